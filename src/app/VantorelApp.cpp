@@ -1,0 +1,34 @@
+// Application start-up and the main window scene.
+#include "app/VantorelApp.h"
+
+#include <gtkmm/window.h>
+
+namespace vantorel {
+
+namespace {
+constexpr int kDefaultWidth = 1180;
+constexpr int kDefaultHeight = 720;
+} // namespace
+
+Glib::RefPtr<VantorelApp> VantorelApp::create() {
+    return Glib::make_refptr_for_instance<VantorelApp>(new VantorelApp());
+}
+
+VantorelApp::VantorelApp() : Gtk::Application("dev.vantorel") {}
+
+void VantorelApp::on_startup() { Gtk::Application::on_startup(); }
+
+void VantorelApp::on_activate() {
+    if (auto windows = get_windows(); !windows.empty()) {
+        windows.front()->present();
+        return;
+    }
+    auto* window = new Gtk::Window();
+    window->set_title("Vantorel");
+    window->set_default_size(kDefaultWidth, kDefaultHeight);
+    add_window(*window);
+    window->signal_hide().connect([window] { delete window; });
+    window->present();
+}
+
+} // namespace vantorel

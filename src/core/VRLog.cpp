@@ -1,0 +1,86 @@
+// VRLog over GLib structured logging: journald where it runs, stderr elsewhere.
+#include "core/VRLog.h"
+
+#include <glib.h>
+
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace vantorel {
+
+namespace {
+
+std::mutex& sinkMutex() {
+    static std::mutex m;
+    return m;
+}
+
+VRLog::Sink& testSink() {
+    static VRLog::Sink sink;
+    return sink;
+}
+
+// GLib's default writer drops info and debug entries unless G_MESSAGES_DEBUG
+// names the domain; ours are always kept, and other domains keep GLib's rules.
+GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    bool ours = false;
+    for (gsize i = 0; i < count; ++i) {
+        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0 &&
+            g_strcmp0(static_cast<const char*>(fields[i].value), VRLog::kDomain) == 0) {
+            ours = true;
+            break;
+        }
+    }
+    if (!ours)
+        return g_log_writer_default(level, fields, count, nullptr);
+    if (g_log_writer_is_journald(fileno(stderr)) &&
+        g_log_writer_journald(level, fields, count, nullptr) == G_LOG_WRITER_HANDLED)
+        return G_LOG_WRITER_HANDLED;
+    return g_log_writer_standard_streams(level, fields, count, nullptr);
+}
+
+void installWriter() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_log_set_writer_func(writer, nullptr, nullptr); });
+}
+
+} // namespace
+
+void VRLog::setSinkForTesting(Sink sink) {
+    std::lock_guard lock(sinkMutex());
+    testSink() = std::move(sink);
+}
+
+void VRLog::write(Level level, std::string_view message) {
+    {
+        std::lock_guard lock(sinkMutex());
+        if (testSink()) {
+            testSink()(level, message);
+            return;
+        }
+    }
+    installWriter();
+    // G_LOG_LEVEL_ERROR would abort the process; an error entry is a
+    // critical-level GLib entry carrying the syslog "err" priority.
+    GLogLevelFlags flags = G_LOG_LEVEL_CRITICAL;
+    const char* priority = "3";
+    if (level == Level::Info) {
+        flags = G_LOG_LEVEL_INFO;
+        priority = "6";
+    } else if (level == Level::Debug) {
+        flags = G_LOG_LEVEL_DEBUG;
+        priority = "7";
+    }
+    // The message travels as a field value, never as a format.
+    const std::string text(message);
+    const GLogField fields[] = {
+        {"GLIB_DOMAIN", kDomain, -1},
+        {"PRIORITY", priority, -1},
+        {"CATEGORY", kCategory, -1},
+        {"MESSAGE", text.c_str(), -1},
+    };
+    g_log_structured_array(flags, fields, G_N_ELEMENTS(fields));
+}
+
+} // namespace vantorel

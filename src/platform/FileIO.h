@@ -1,0 +1,40 @@
+// Careful file reading and atomic writing for files we and other programs share.
+#pragma once
+
+#include "core/Result.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace vantorel {
+
+class FileIO {
+  public:
+    // Reads a regular file whole. FIFOs, devices and folders are refused
+    // without blocking, and so is a file larger than maxBytes.
+    static Result<std::string> readRegularFile(const std::string& path,
+                                               size_t maxBytes = kDefaultMaxBytes);
+
+    // Replaces the file with data: a temporary file in the same folder,
+    // flushed, then renamed over it. An existing file keeps its permission
+    // bits (new files get newFileMode); a symbolic link keeps pointing where it
+    // did and its target is replaced instead.
+    static Result<void> writeAtomically(const std::string& path, const std::string& data,
+                                        mode_t newFileMode = 0600);
+
+    // Creates a new file with data, failing when the name is already taken.
+    static Result<void> createExclusively(const std::string& path, const std::string& data,
+                                          mode_t mode);
+
+    // The path a write to `path` lands on: the final target of a symbolic link.
+    static std::string resolveWriteTarget(const std::string& path);
+
+    static bool isRegularFile(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    static bool exists(const std::string& path);
+
+    static constexpr size_t kDefaultMaxBytes = size_t{256} * 1024 * 1024;
+};
+
+} // namespace vantorel
