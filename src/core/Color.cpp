@@ -1,0 +1,93 @@
+// Hexadecimal colour texts.
+#include "core/Color.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace vantorel {
+
+namespace {
+
+bool isLetterMarkOrDigit(UChar32 c) {
+    if (c < 0)
+        return false;
+    const auto mask = U_GET_GC_MASK(c);
+    return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view trimToAlphanumerics(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (isLetterMarkOrDigit(c))
+            break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t prev = end;
+        UChar32 c;
+        U8_PREV(s, begin, prev, c);
+        if (isLetterMarkOrDigit(c))
+            break;
+        end = prev;
+    }
+    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+}
+
+} // namespace
+
+RGBA colorFromHex(std::string_view text) {
+    std::string_view rest = trimToAlphanumerics(text);
+    if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X') &&
+        hexValue(rest[2]) >= 0)
+        rest.remove_prefix(2);
+    uint64_t value = 0;
+    for (char c : rest) {
+        const int digit = hexValue(c);
+        if (digit < 0)
+            break;
+        // An overlong number saturates, as a scanner does on overflow.
+        if (value > (std::numeric_limits<uint64_t>::max() >> 4)) {
+            value = std::numeric_limits<uint64_t>::max();
+            continue;
+        }
+        value = (value << 4) | static_cast<uint64_t>(digit);
+    }
+    return RGBA{static_cast<double>((value >> 16) & 0xff) / 255.0,
+                static_cast<double>((value >> 8) & 0xff) / 255.0,
+                static_cast<double>(value & 0xff) / 255.0, 1.0};
+}
+
+std::string RGBA::hexString() const {
+    auto channel = [](double v) {
+        if (!(v >= 0))
+            v = 0;
+        if (v > 1)
+            v = 1;
+        return static_cast<unsigned>(v * 255.0 + 0.5);
+    };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", channel(red), channel(green), channel(blue));
+    return buf;
+}
+
+} // namespace vantorel

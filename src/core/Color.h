@@ -1,0 +1,28 @@
+// Colours as plain RGBA values (components 0 to 1), and the opaque colour of a
+// hexadecimal text that interface and session colours are written in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+struct RGBA {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+
+    friend bool operator==(const RGBA&, const RGBA&) = default;
+
+    // "#rrggbb" (alpha ignored), for CSS and logs.
+    std::string hexString() const;
+    RGBA withAlpha(double a) const { return {red, green, blue, a}; }
+};
+
+// Trims everything but letters, marks and digits from both ends, then reads a
+// hexadecimal number (optional 0x prefix; 0 when nothing reads). Only the low
+// 24 bits count; the result is always opaque.
+RGBA colorFromHex(std::string_view text);
+
+} // namespace vantorel
