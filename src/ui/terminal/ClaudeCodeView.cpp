@@ -1,0 +1,45 @@
+// Claude Code tab.
+#include "ui/terminal/ClaudeCodeView.h"
+
+#include "core/terminal/ClaudeCodeCoordinator.h"
+#include "ui/terminal/StageContainerView.h"
+#include "ui/terminal/TerminalHostView.h"
+#include "ui/terminal/TerminalRegistration.h"
+
+namespace vantorel {
+
+StageContainerView* ClaudeCodeView::makeView() const {
+    auto* container =
+        TerminalHostView::makeContainer(*session, initialWorkingDirectory, true, kStartFontSize);
+    const auto& terminal = container->terminal();
+
+    auto coordinator = std::make_shared<ClaudeCodeCoordinator>(session);
+    coordinator->tabID = tabID;
+    std::weak_ptr<TerminalTabServices> weakManager = sessionManager;
+    coordinator->onTabWorkingDirectory = [weakManager](const std::string& tab,
+                                                       const std::string& dir) {
+        if (auto m = weakManager.lock())
+            m->setTabWorkingDirectory(tab, dir);
+    };
+    // The close-tab function holds the manager it was given.
+    auto manager = sessionManager;
+    coordinator->onClaudeExited = [manager](const std::string& tab) {
+        if (manager)
+            manager->closeTab(tab);
+    };
+    std::weak_ptr<VteTerminalView> weakTerminal = terminal;
+    coordinator->isClaudeStillRunning = [weakTerminal] {
+        auto t = weakTerminal.lock();
+        return t && t->foregroundRuns(kProgram);
+    };
+    terminal->setCallbacks({
+        [coordinator](const std::string& t) { coordinator->titleChanged(t); },
+        [coordinator](const std::optional<std::string>& d) { coordinator->directoryReported(d); },
+        [coordinator](int c, int r) { coordinator->sizeChanged(c, r); },
+        [coordinator](std::optional<int> code) { coordinator->processEnded(code); },
+    });
+    TerminalRegistration::registerTerminal(tabID, terminal);
+    return container;
+}
+
+} // namespace vantorel

@@ -1,0 +1,98 @@
+// One VteTerminal with its child process: spawning with our own environment,
+// typing, colours and font, and the four callbacks a tab coordinator takes.
+#pragma once
+
+#include "core/terminal/TerminalAppearance.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _VteTerminal VteTerminal;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GError GError;
+typedef struct _GtkEventController GtkEventController;
+
+namespace vantorel {
+
+class VteTerminalView : public std::enable_shared_from_this<VteTerminalView> {
+  public:
+    struct Callbacks {
+        std::function<void(const std::string& title)> titleChanged;
+        std::function<void(const std::optional<std::string>& directory)> directoryReported;
+        std::function<void(int columns, int rows)> sizeChanged;
+        std::function<void(std::optional<int> exitCode)> processEnded;
+    };
+
+    static std::shared_ptr<VteTerminalView> create();
+    ~VteTerminalView();
+    VteTerminalView(const VteTerminalView&) = delete;
+    VteTerminalView& operator=(const VteTerminalView&) = delete;
+
+    GtkWidget* widget() const;
+    VteTerminal* terminal() const { return terminal_; }
+
+    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+
+    // Starts argv with exactly env as its environment and no start directory.
+    // Once the child runs, startText (if any) is typed: typed earlier, VTE
+    // drops it. A failure is logged and shown as one line in the terminal.
+    void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::optional<std::string> startText);
+    pid_t childPid() const { return childPid_; }
+    bool childRunning() const { return childPid_ > 0 && !childExited_; }
+
+    // Typed as keyboard input to the child.
+    void sendText(std::string_view text);
+    // Shown in the terminal, never sent to the child.
+    void showNotice(const std::string& line);
+    // Only a terminal on screen takes the keyboard.
+    void focus();
+
+    // All colours in one go: VTE resets cursor and selection colours (and the
+    // palette when none is passed) on every colour change, and has no getter
+    // for the palette, so the last one installed is remembered here.
+    void applyColors(const TerminalAppearance& appearance);
+    // Font family (empty: monospace) at size in CSS pixels.
+    void setFont(const std::string& family, double size);
+    // True when Pango knows the family (case-insensitive).
+    bool hasFontFamily(const std::string& family) const;
+
+    // The foreground process group of the terminal, or -1.
+    pid_t foregroundGroup() const;
+    bool foregroundRuns(std::string_view program) const;
+    // The foreground process's directory, else the last reported one.
+    std::optional<std::string> currentDirectory() const;
+    // For shells that never report (no OSC 7): hands the foreground
+    // process's directory to the directory callback when it moved since the
+    // last hand-off. Called when the terminal loses focus and on title changes.
+    void reportDirectoryFallback();
+
+    std::optional<std::vector<RGBA>> installedPalette() const { return palette_; }
+
+  private:
+    VteTerminalView();
+    static void onTitle(VteTerminal*, void* self);
+    static void onDirectory(VteTerminal*, void* self);
+    static void onChildExited(VteTerminal*, int status, void* self);
+    static void onFocusLeave(void* controller, void* self);
+    void spawnFinished(pid_t pid, GError* error);
+
+    VteTerminal* terminal_ = nullptr;
+    GtkEventController* focusController_ = nullptr;
+    Callbacks callbacks_;
+    pid_t childPid_ = -1;
+    bool childExited_ = false;
+    std::string spawnedPath_;
+    std::optional<std::string> startText_;
+    bool sawDirectoryReport_ = false;
+    std::optional<std::string> lastFallbackDirectory_;
+    std::optional<std::vector<RGBA>> palette_;
+};
+
+} // namespace vantorel

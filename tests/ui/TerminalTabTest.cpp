@@ -1,0 +1,323 @@
+// Terminal and Claude Code tabs with the real VTE widget and real shells.
+#include "core/NotificationCenter.h"
+#include "core/terminal/ShellEnvironment.h"
+#include "core/terminal/TerminalTabServices.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+#include "ui/terminal/ClaudeCodeView.h"
+#include "ui/terminal/StageContainerView.h"
+#include "ui/terminal/TerminalHostView.h"
+#include "ui/terminal/TerminalRegistration.h"
+#include "ui/terminal/TerminalSkinSource.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+#include <vte/vte.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace vantorel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Upper bound for a shell to start and answer; a wait, not a timing check.
+constexpr auto kPatience = 30s;
+
+template <typename Pred> bool waitUntil(Pred pred) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_main_context_iteration(nullptr, false);
+        g_usleep(2000);
+    }
+    return true;
+}
+
+void drainIdle() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string windowTitle(const StageContainerView* c) {
+    const char* t = vte_terminal_get_window_title(c->terminal()->terminal());
+    return t ? t : "";
+}
+
+std::string screen(const StageContainerView* c) {
+    char* text = vte_terminal_get_text(c->terminal()->terminal(), nullptr, nullptr, nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+struct FakeManager : TerminalTabServices {
+    std::vector<std::pair<std::string, std::string>> tabDirectories;
+    std::vector<std::tuple<std::string, std::string, bool>> detections;
+    std::vector<std::string> closed;
+    int sessionChanges = 0;
+    void setTabWorkingDirectory(const std::string& tab, const std::string& dir) override {
+        tabDirectories.emplace_back(tab, dir);
+    }
+    void setClaudeDetected(const std::string& tab, const std::string& session, bool d) override {
+        detections.emplace_back(tab, session, d);
+    }
+    void sessionDidChange(const TerminalSession&) override { ++sessionChanges; }
+    void closeTab(const std::string& tab) override { closed.push_back(tab); }
+};
+
+class TerminalTabTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gtk_init();
+        Gtk::init_gtkmm_internals();
+        work_ = test::makeTempDir("vantorel-tab");
+        window_ = std::make_unique<Gtk::Window>();
+        window_->set_default_size(800, 600);
+        stack_ = Gtk::make_managed<Gtk::Stack>();
+        window_->set_child(*stack_);
+        window_->present();
+    }
+    void TearDown() override {
+        TerminalSkinSource::setOverrideForTesting(nullptr);
+        window_->destroy();
+        window_.reset();
+        drainIdle();
+        test::removeTree(work_);
+    }
+
+    std::shared_ptr<TerminalSession> session(const std::string& name, const std::string& shell,
+                                             const std::string& dir) {
+        return std::make_shared<TerminalSession>(name, dir, shell, 1);
+    }
+    StageContainerView* mount(StageContainerView* view, const std::string& name,
+                              bool waitForChild = true) {
+        stack_->add(*view, name);
+        stack_->set_visible_child(name);
+        // Text typed before the child exists is lost.
+        if (waitForChild) {
+            EXPECT_TRUE(waitUntil([&] { return view->terminal()->childPid() > 0; })) << name;
+        }
+        return view;
+    }
+    // Types a command and waits for the file it writes last.
+    void run(StageContainerView* view, const std::string& command, const std::string& done) {
+        view->terminal()->sendText(command + "\n");
+        ASSERT_TRUE(waitUntil([&] { return exists(done); })) << command << "\n" << screen(view);
+    }
+
+    test::TempHome home_;
+    std::string work_;
+    std::unique_ptr<Gtk::Window> window_;
+    Gtk::Stack* stack_ = nullptr;
+    std::shared_ptr<FakeManager> manager_ = std::make_shared<FakeManager>();
+};
+
+TEST_F(TerminalTabTest, StartLineMovesShellAndEnvironmentIsOurs) {
+    const std::string dir = work_ + "/it's a $dir";
+    ::mkdir(dir.c_str(), 0700);
+    setenv("CLAUDECODE", "1", 1);
+    setenv("CLAUDE_CODE", "1", 1);
+    setenv("CLAUDE_CODE_SESSION", "abc", 1);
+    setenv("TERM", "dumb", 1);
+    auto s = session("Session 1", "/bin/bash", "/nonexistent");
+    TerminalHostView host{s, manager_, "tab-a", dir};
+    auto* view = mount(host.makeView(), "a");
+    unsetenv("CLAUDECODE");
+    unsetenv("CLAUDE_CODE");
+    unsetenv("CLAUDE_CODE_SESSION");
+
+    run(view,
+        "pwd > '" + work_ + "/pwd'; env > '" + work_ + "/env.tmp'; mv '" + work_ + "/env.tmp' '" +
+            work_ + "/env'",
+        work_ + "/env");
+    EXPECT_EQ(slurp(work_ + "/pwd"), dir + "\n");
+    const std::string env = "\n" + slurp(work_ + "/env");
+    for (const char* gone : {"\nCLAUDECODE=", "\nCLAUDE_CODE=", "\nCLAUDE_CODE_SESSION="})
+        EXPECT_EQ(env.find(gone), std::string::npos) << gone;
+    EXPECT_NE(env.find("\nTERM=xterm-256color\n"), std::string::npos);
+    EXPECT_NE(env.find("\nCOLORTERM=truecolor\n"), std::string::npos);
+    EXPECT_NE(env.find("\nLANG=" + ShellEnvironment::preferredLang() + "\n"), std::string::npos);
+    EXPECT_NE(env.find("\nHOME=" + home_.path() + "\n"), std::string::npos);
+
+    // The session id names the latest terminal tab of the session.
+    TerminalHostView second{s, manager_, "tab-b", std::nullopt};
+    auto* other = mount(second.makeView(), "b");
+    EXPECT_EQ(TerminalRegistration::terminal("tab-a"), view->terminal());
+    EXPECT_EQ(TerminalRegistration::terminal("tab-b"), other->terminal());
+    EXPECT_EQ(TerminalRegistration::terminal(s->id), other->terminal());
+    for (const char* id : {"tab-a", "tab-b"})
+        TerminalRegistration::unregister(id);
+    TerminalRegistration::unregister(s->id);
+}
+
+TEST_F(TerminalTabTest, TitleAndDirectoryReachTheSessionManager) {
+    const std::string sub = work_ + "/sub dir";
+    ::mkdir(sub.c_str(), 0700);
+    auto s = session("Terminal 1", "/bin/bash", work_);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-t", std::nullopt}.makeView(), "t");
+
+    // bash --login reports its directory itself (OSC 7 from the system's vte.sh).
+    view->terminal()->sendText("cd '" + sub + "'\n");
+    ASSERT_TRUE(waitUntil([&] { return s->workingDirectory == sub; }));
+    EXPECT_EQ(manager_->tabDirectories.back(), (std::pair<std::string, std::string>{"tab-t", sub}));
+
+    TerminalRegistration::unregister("tab-t");
+    TerminalRegistration::unregister(s->id);
+
+    // dash sets no titles of its own, so the test's titles are the only ones.
+    auto d = session("Terminal 2", "/bin/sh", work_);
+    auto* dash = mount(TerminalHostView{d, manager_, "tab-u", std::nullopt}.makeView(), "u");
+    dash->terminal()->sendText("printf '\\033]0;Claude Code\\007'\n");
+    ASSERT_TRUE(waitUntil([&] { return d->name == "Claude Code"; }));
+    EXPECT_EQ(manager_->detections.back(), std::make_tuple("tab-u", d->id, true));
+    dash->terminal()->sendText("printf '\\033]0;Terminal zsh\\007'\n");
+    ASSERT_TRUE(waitUntil([&] { return !std::get<2>(manager_->detections.back()); }));
+    EXPECT_EQ(d->name, "Claude Code") << "a renamed session follows titles no more";
+    TerminalRegistration::unregister("tab-u");
+    TerminalRegistration::unregister(d->id);
+}
+
+TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
+    const std::string sub = work_ + "/dash dir";
+    ::mkdir(sub.c_str(), 0700);
+    auto s = session("Session 2", "/bin/sh", work_);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-d", std::nullopt}.makeView(), "d");
+    run(view, "cd '" + sub + "' && touch '" + work_ + "/moved'", work_ + "/moved");
+    view->terminal()->reportDirectoryFallback();
+    ASSERT_TRUE(waitUntil([&] { return s->workingDirectory == sub; }));
+    EXPECT_EQ(view->terminal()->currentDirectory(), sub);
+    TerminalRegistration::unregister("tab-d");
+    TerminalRegistration::unregister(s->id);
+}
+
+TEST_F(TerminalTabTest, PaletteIsAppliedAndRemembered) {
+    TerminalSkinValues skin = TerminalSkinSource::current();
+    skin.termAnsi = std::vector<RGBA>(16, RGBA{0, 0, 0, 1});
+    (*skin.termAnsi)[1] = {0.5, 0, 1, 1};
+    skin.scanlines = true;
+    skin.scanlineOpacity = 0.3;
+    TerminalSkinSource::setOverrideForTesting([&] { return skin; });
+
+    auto s = session("Session 3", "/bin/bash", work_);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-p", std::nullopt}.makeView(), "p");
+    EXPECT_TRUE(view->hasScanlineOverlay());
+    ASSERT_TRUE(waitUntil([&] { return view->get_width() > 200; }));
+    graphene_rect_t bounds;
+    ASSERT_TRUE(
+        gtk_widget_compute_bounds(view->terminal()->widget(), GTK_WIDGET(view->gobj()), &bounds));
+    EXPECT_EQ(bounds.origin.x, StageContainerView::padLeft);
+    EXPECT_EQ(bounds.origin.y, StageContainerView::padTop);
+    EXPECT_EQ(view->get_width() - bounds.size.width,
+              StageContainerView::padLeft + StageContainerView::padRight);
+
+    // A skin without a palette keeps the installed one (VTE would reset it).
+    skin.termAnsi.reset();
+    skin.scanlines = false;
+    NotificationCenter::defaultCenter().post(Notifications::themeChanged);
+    EXPECT_FALSE(view->hasScanlineOverlay());
+
+    // Ask the terminal for colour 1 from inside the shell (OSC 4 query).
+    const std::string out = work_ + "/color";
+    run(view,
+        "stty -echo; printf '\\033]4;1;?\\007'; IFS= read -rs -d $'\\a' r; printf '%s' \"${r#*]}\" "
+        "> '" +
+            out + ".tmp'; mv '" + out + ".tmp' '" + out + "'",
+        out);
+    EXPECT_EQ(slurp(out), "4;1;rgb:7fff/0000/ffff");
+    TerminalRegistration::unregister("tab-p");
+    TerminalRegistration::unregister(s->id);
+}
+
+TEST_F(TerminalTabTest, ClaudeCodeTabRunsClaudeAndClosesWhenItEnds) {
+    // A fake claude first on PATH through the login profile (the system
+    // profile resets PATH). It sets a title, then one without the word while
+    // it still runs, then ends.
+    const std::string bin = work_ + "/bin";
+    test::writeFile(bin + "/claude", "#!/bin/sh\n"
+                                     "printf '\\033]0;Claude Code\\007'\n"
+                                     "read a\n"
+                                     "printf '\\033]0;thinking\\007'\n"
+                                     "read b\n");
+    ::chmod((bin + "/claude").c_str(), 0755);
+    test::writeFile(home_.path() + "/.profile", "PATH='" + bin + "':$PATH\n");
+    const std::string dir = work_ + "/proj";
+    ::mkdir(dir.c_str(), 0700);
+
+    auto s = session("Session 4", "/bin/bash", "/nonexistent");
+    ClaudeCodeView tab{s, "tab-c", manager_, dir};
+    auto* view = mount(tab.makeView(), "c");
+    EXPECT_EQ(TerminalRegistration::terminal("tab-c"), view->terminal());
+    EXPECT_EQ(TerminalRegistration::terminal(s->id), nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return windowTitle(view) == "Claude Code"; }));
+    EXPECT_EQ(view->terminal()->currentDirectory(), dir);
+    view->terminal()->sendText("\n");
+    ASSERT_TRUE(waitUntil([&] { return windowTitle(view) == "thinking"; }));
+    drainIdle();
+    EXPECT_TRUE(manager_->closed.empty()) << "claude still runs in the foreground";
+
+    view->terminal()->sendText("\n");
+    ASSERT_TRUE(waitUntil([&] { return !manager_->closed.empty(); }));
+    EXPECT_EQ(manager_->closed.front(), "tab-c");
+    EXPECT_EQ(s->name, "Session 4");
+    TerminalRegistration::unregister("tab-c");
+}
+
+TEST_F(TerminalTabTest, HiddenTabsKeepRunningAndOnlyVisibleOnesTakeFocus) {
+    auto s = session("Session 5", "/bin/bash", work_);
+    auto* a = mount(TerminalHostView{s, manager_, "tab-1", std::nullopt}.makeView(), "1");
+    auto* b = mount(TerminalHostView{s, manager_, "tab-2", std::nullopt}.makeView(), "2");
+    stack_->set_visible_child("1");
+    run(b, "echo hidden > '" + work_ + "/b'", work_ + "/b");
+    stack_->set_visible_child("2");
+    run(a, "echo hidden > '" + work_ + "/a'", work_ + "/a");
+
+    a->terminal()->focus();
+    EXPECT_NE(window_->gobj() ? gtk_window_get_focus(window_->gobj()) : nullptr,
+              a->terminal()->widget());
+    b->terminal()->focus();
+    EXPECT_EQ(gtk_window_get_focus(window_->gobj()), b->terminal()->widget());
+    for (const char* id : {"tab-1", "tab-2"})
+        TerminalRegistration::unregister(id);
+    TerminalRegistration::unregister(s->id);
+}
+
+TEST_F(TerminalTabTest, ShellThatCannotStartIsLoggedAndShown) {
+    test::LogCapture log;
+    const std::string shell = work_ + "/broken-shell";
+    test::writeFile(shell, "#!/nonexistent/interpreter\n");
+    ::chmod(shell.c_str(), 0755);
+    auto s = session("Session 6", shell, work_);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-x", std::nullopt}.makeView(), "x", false);
+    ASSERT_TRUE(waitUntil([&] { return !log.messages().empty(); }));
+    EXPECT_EQ(log.messages().front().rfind("Failed to start shell " + shell, 0), 0u);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen(view).find("could not start") != std::string::npos;
+    })) << screen(view);
+    TerminalRegistration::unregister("tab-x");
+    TerminalRegistration::unregister(s->id);
+}
+
+} // namespace
+} // namespace vantorel
