@@ -18,14 +18,14 @@ long reachedIndex(int64_t score) {
 
 const std::vector<RankTier>& tiers() {
     static const std::vector<RankTier> table = {
-        {"Spark", "", 0, "6b7280"},        {"Circuit", "III", 300, "a78bfa"},
-        {"Circuit", "II", 500, "a78bfa"},  {"Circuit", "I", 700, "a78bfa"},
-        {"Hacker", "III", 900, "34d399"},  {"Hacker", "II", 1200, "34d399"},
-        {"Hacker", "I", 1500, "34d399"},   {"Architect", "IV", 1800, "60a5fa"},
+        {"Spark", "", 0, "6b7280"},           {"Circuit", "III", 300, "a78bfa"},
+        {"Circuit", "II", 500, "a78bfa"},     {"Circuit", "I", 700, "a78bfa"},
+        {"Hacker", "III", 900, "34d399"},     {"Hacker", "II", 1200, "34d399"},
+        {"Hacker", "I", 1500, "34d399"},      {"Architect", "IV", 1800, "60a5fa"},
         {"Architect", "III", 2100, "60a5fa"}, {"Architect", "II", 2400, "60a5fa"},
-        {"Architect", "I", 2700, "60a5fa"}, {"Titan", "IV", 3000, "f59e0b"},
-        {"Titan", "III", 3300, "f59e0b"},  {"Titan", "II", 3700, "f59e0b"},
-        {"Titan", "I", 4100, "f59e0b"},    {"Pinnacle", "", 4500, "ef4444"},
+        {"Architect", "I", 2700, "60a5fa"},   {"Titan", "IV", 3000, "f59e0b"},
+        {"Titan", "III", 3300, "f59e0b"},     {"Titan", "II", 3700, "f59e0b"},
+        {"Titan", "I", 4100, "f59e0b"},       {"Pinnacle", "", 4500, "ef4444"},
     };
     return table;
 }

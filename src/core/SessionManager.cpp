@@ -92,7 +92,8 @@ SessionManager::SessionRef SessionManager::createSession(std::optional<std::stri
     const int colorIndex = static_cast<int>(sessions_.size() % static_cast<size_t>(colorCount));
     const std::string shell = deps_.shellPath ? deps_.shellPath() : defaultShellPath();
 
-    auto created = std::make_shared<TerminalSession>(sessionName, workingDirectory, shell, colorIndex);
+    auto created =
+        std::make_shared<TerminalSession>(sessionName, workingDirectory, shell, colorIndex);
     sessions_.push_back(created);
     // The whole state is in place before anyone hears of it, so an observer
     // of the new session already finds its tab.
@@ -146,8 +147,8 @@ void SessionManager::destroySession(const TerminalSession& target) {
     // Copied first: the record may be owned only by the list we erase from.
     const std::string id = target.id;
     registry().unregister(id);
-    const std::vector<SessionTab> tabs = sessionTabs_.count(id) ? sessionTabs_[id]
-                                                                : std::vector<SessionTab>{};
+    const std::vector<SessionTab> tabs =
+        sessionTabs_.count(id) ? sessionTabs_[id] : std::vector<SessionTab>{};
     for (const auto& tab : tabs)
         if (tab.kind.isTerminalLike())
             registry().unregister(tab.id);

@@ -41,7 +41,7 @@ class SessionManager {
     struct Dependencies {
         // The number of session colours of the current skin.
         std::function<int()> sessionColorCount = [] { return kBuiltInSessionColorCount; };
-        TerminalRegistry* registry = nullptr; // nullptr: the shared registry
+        TerminalRegistry* registry = nullptr;   // nullptr: the shared registry
         std::function<std::string()> shellPath; // empty: the default shell rule
     };
 

@@ -78,8 +78,8 @@ bool pathExists(const std::string& path) {
 } // namespace
 
 bool SessionManager::isFilenameSafe(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos || name.front() == '~' ||
-        name == "." || name == "..")
+    if (name.empty() || name.find('/') != std::string::npos || name.front() == '~' || name == "." ||
+        name == "..")
         return false;
     const std::string decoded = percentDecoded(name).value_or(name);
     return decoded.find("..") == std::string::npos && decoded.find('/') == std::string::npos;
@@ -173,8 +173,8 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
     if (tab.kind.isTerminalLike())
         unregisterTerminal(tab, owner.id);
 
-    const bool cleanUp = tab.isCreatedByVantorel && tab.kind.isDocument() &&
-                         tab.kind.filename != "config.json";
+    const bool cleanUp =
+        tab.isCreatedByVantorel && tab.kind.isDocument() && tab.kind.filename != "config.json";
     if (cleanUp) {
         if (!isFilenameSafe(tab.kind.filename)) {
             VRLog::error("Unsafe filename blocked in closeTab: " + tab.kind.filename);
@@ -252,7 +252,9 @@ void SessionManager::setPending(std::optional<PendingFileCleanup> pending) {
     pendingChanged_.emit();
 }
 
-void SessionManager::cancelPendingFileCleanup() { setPending(std::nullopt); }
+void SessionManager::cancelPendingFileCleanup() {
+    setPending(std::nullopt);
+}
 
 void SessionManager::setTabWorkingDirectory(const std::string& tabID,
                                             const std::string& directory) {

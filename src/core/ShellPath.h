@@ -7,7 +7,7 @@
 namespace vantorel {
 
 struct ShellCandidates {
-    std::string loginShell; // from the password database; empty when unknown
+    std::string loginShell;       // from the password database; empty when unknown
     std::string environmentShell; // $SHELL; empty when unset
     std::function<bool(const std::string&)> isExecutable;
 };

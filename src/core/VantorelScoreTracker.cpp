@@ -114,8 +114,7 @@ bool readText(const json& j, const char* key, std::string& out) {
 }
 
 double referenceSeconds(TimePoint moment) {
-    return std::chrono::duration<double>(moment.time_since_epoch()).count() -
-           kReferenceDateOffset;
+    return std::chrono::duration<double>(moment.time_since_epoch()).count() - kReferenceDateOffset;
 }
 
 // "yyyy-MM-dd" as a calendar day; nothing for any other text or an invalid date.
@@ -211,9 +210,9 @@ void VantorelScoreTracker::applyDecay() {
     // midnight are the difference of the calendar days.
     const int64_t days = (std::chrono::sys_days(*current) - std::chrono::sys_days(*last)).count();
     if (days >= 2) {
-        const int64_t penalty =
-            days - 1 >= kDecayMaxPoints / kDecayPointsPerDay ? kDecayMaxPoints
-                                                             : kDecayPointsPerDay * (days - 1);
+        const int64_t penalty = days - 1 >= kDecayMaxPoints / kDecayPointsPerDay
+                                    ? kDecayMaxPoints
+                                    : kDecayPointsPerDay * (days - 1);
         changeStats([&](ScoreStats& s) {
             s.totalScore = std::max<int64_t>(saturatingAdd(s.totalScore, -penalty), 0);
         });
@@ -305,19 +304,16 @@ VantorelScoreTracker::decodeStats(const std::string& text, const std::string& ke
     if (!j.is_object())
         return std::nullopt;
     ScoreStats s;
-    const bool ok = readInt(j, "totalScore", s.totalScore) &&
-                    readInt(j, "appLaunches", s.appLaunches) &&
-                    readInt(j, "sessionsCreated", s.sessionsCreated) &&
-                    readInt(j, "ccTabsOpened", s.ccTabsOpened) &&
-                    readInt(j, "ccSessionsCompleted", s.ccSessionsCompleted) &&
-                    readInt(j, "minutesActive", s.minutesActive) &&
-                    readNumber(j, "lastActive", s.lastActive) && readInt(j, "streak", s.streak) &&
-                    readText(j, "lastStreakDate", s.lastStreakDate) &&
-                    readText(j, "lastDecayDate", s.lastDecayDate) &&
-                    readInt(j, "todayChars", s.todayChars) &&
-                    readInt(j, "yesterdayChars", s.yesterdayChars) &&
-                    readText(j, "todayDate", s.todayDate) &&
-                    readInt(j, "lastCharBonusAt", s.lastCharBonusAt);
+    const bool ok =
+        readInt(j, "totalScore", s.totalScore) && readInt(j, "appLaunches", s.appLaunches) &&
+        readInt(j, "sessionsCreated", s.sessionsCreated) &&
+        readInt(j, "ccTabsOpened", s.ccTabsOpened) &&
+        readInt(j, "ccSessionsCompleted", s.ccSessionsCompleted) &&
+        readInt(j, "minutesActive", s.minutesActive) && readNumber(j, "lastActive", s.lastActive) &&
+        readInt(j, "streak", s.streak) && readText(j, "lastStreakDate", s.lastStreakDate) &&
+        readText(j, "lastDecayDate", s.lastDecayDate) && readInt(j, "todayChars", s.todayChars) &&
+        readInt(j, "yesterdayChars", s.yesterdayChars) && readText(j, "todayDate", s.todayDate) &&
+        readInt(j, "lastCharBonusAt", s.lastCharBonusAt);
     if (!ok)
         return std::nullopt;
     return s;
