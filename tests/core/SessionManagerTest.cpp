@@ -6,6 +6,7 @@
 #include "core/VantorelScoreTracker.h"
 #include "platform/SupportPaths.h"
 #include "preferences/VantorelConfig.h"
+#include "support/FakeTerminal.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
@@ -18,11 +19,6 @@
 using namespace vantorel;
 
 namespace {
-
-struct NullTerminal : TerminalView {
-    void focus() override {}
-    void sendText(std::string_view) override {}
-};
 
 // A manager over a real store file in a temporary home, as the window builds it.
 struct World {
@@ -181,7 +177,7 @@ TEST(SessionManager, DestroyingMovesTheSelectionAndLeavesNoTerminalBehind) {
     const auto claude = w.manager->addTab(TabKind::claudeCode(), *b);
     const std::string terminalTab = w.manager->tabs(*b)[0].id;
     for (const std::string& id : {b->id, terminalTab, claude->id})
-        w.registry.registerTerminal(id, std::make_shared<NullTerminal>());
+        w.registry.registerTerminal(id, std::make_shared<test::FakeTerminal>());
     w.manager->setTabWorkingDirectory(terminalTab, "/tmp");
 
     w.manager->destroySession(*a);

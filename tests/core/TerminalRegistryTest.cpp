@@ -1,5 +1,7 @@
 #include "core/TerminalRegistry.h"
 
+#include "support/FakeTerminal.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,17 +10,7 @@
 
 using namespace vantorel;
 
-namespace {
-
-class FakeTerminal : public TerminalView {
-  public:
-    void focus() override { ++focused; }
-    void sendText(std::string_view text) override { typed += text; }
-    int focused = 0;
-    std::string typed;
-};
-
-} // namespace
+using test::FakeTerminal;
 
 TEST(TerminalRegistry, TypesCommandsAndPastesOnlyIntoTheNamedTerminal) {
     TerminalRegistry registry;
