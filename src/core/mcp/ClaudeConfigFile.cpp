@@ -102,11 +102,11 @@ Result<Snapshot> readSnapshot() {
     return Snapshot{std::move(*text), std::move(*document), before};
 }
 
-Result<void> writeText(const std::string& text) {
-    std::string data = text;
+// `text` ends up as exactly the bytes that reached the file.
+Result<void> writeText(std::string& text) {
     if (ClaudeConfigFile::testHooks().beforeWrite)
-        ClaudeConfigFile::testHooks().beforeWrite(data);
-    auto written = FileIO::writeAtomically(ClaudeConfigFile::path(), data, 0600);
+        ClaudeConfigFile::testHooks().beforeWrite(text);
+    auto written = FileIO::writeAtomically(ClaudeConfigFile::path(), text, 0600);
     if (written && ClaudeConfigFile::testHooks().afterWrite)
         ClaudeConfigFile::testHooks().afterWrite();
     return written;
