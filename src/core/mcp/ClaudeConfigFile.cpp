@@ -47,8 +47,8 @@ class StrictSax {
     bool end_object() { return dom_.end_object(); }
     bool start_array(std::size_t n) { return dom_.start_array(n); }
     bool end_array() { return dom_.end_array(); }
-    template <class Exception> bool parse_error(std::size_t position, const std::string&,
-                                                const Exception&) {
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception&) {
         // The library's message quotes the text near the error, which may be
         // a token; only the position is reported.
         position_ = position;
@@ -121,7 +121,9 @@ std::set<std::string> serverNames(const json& servers) {
 
 } // namespace
 
-std::string ClaudeConfigFile::path() { return SupportPaths::homeDirectory() + "/" + kFileName; }
+std::string ClaudeConfigFile::path() {
+    return SupportPaths::homeDirectory() + "/" + kFileName;
+}
 
 ClaudeConfigFile::TestHooks& ClaudeConfigFile::testHooks() {
     static TestHooks hooks;
@@ -165,7 +167,8 @@ Result<void> ClaudeConfigFile::changeServer(const std::string& name, const Serve
         json& doc = snapshot->document;
         auto servers = doc.find("mcpServers");
         if (servers != doc.end() && !servers->is_object())
-            return makeError("\"" + path() + "\" has an \"mcpServers\" value that is not an object");
+            return makeError("\"" + path() +
+                             "\" has an \"mcpServers\" value that is not an object");
         json current;
         if (servers != doc.end())
             if (auto it = servers->find(name); it != servers->end())
@@ -243,7 +246,8 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
 
     if (auto w = writeText(written); !w) {
         VRLog::error("Failed to write claude.json: " + w.error());
-        return MCPRemoveResult::make(Kind::aborted, "Could not write claude.json — nothing changed");
+        return MCPRemoveResult::make(Kind::aborted,
+                                     "Could not write claude.json — nothing changed");
     }
 
     // Verify what is on disk now; a restore may only replace our own write,
@@ -252,8 +256,10 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
         auto now = FileIO::readRegularFile(file);
         if (!now || *now != written)
             return MCPRemoveResult::make(Kind::aborted,
-                                         what + " — claude.json was changed by another program; "
-                                                "backup kept at " + backup);
+                                         what +
+                                             " — claude.json was changed by another program; "
+                                             "backup kept at " +
+                                             backup);
         if (std::rename(backup.c_str(), FileIO::resolveWriteTarget(file).c_str()) != 0)
             return MCPRemoveResult::make(Kind::aborted, what + " — restoring failed (" +
                                                             std::strerror(errno) +

@@ -8,8 +8,8 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace vantorel {
 
@@ -61,7 +61,9 @@ ClaudeMCPListRunner::~ClaudeMCPListRunner() {
     }
 }
 
-bool ClaudeMCPListRunner::isRunning() const { return running_ != nullptr; }
+bool ClaudeMCPListRunner::isRunning() const {
+    return running_ != nullptr;
+}
 
 ClaudeMCPListRunner::Command ClaudeMCPListRunner::command() {
     const std::string home = SupportPaths::homeDirectory();
@@ -148,8 +150,8 @@ void ClaudeMCPListRunner::start(Request r) {
             std::unique_ptr<Callback> cb(static_cast<Callback*>(data));
             GBytes* out = nullptr;
             GError* err = nullptr;
-            const bool ok = g_subprocess_communicate_finish(G_SUBPROCESS(source), result, &out,
-                                                            nullptr, &err);
+            const bool ok =
+                g_subprocess_communicate_finish(G_SUBPROCESS(source), result, &out, nullptr, &err);
             std::string text;
             if (ok && out) {
                 gsize size = 0;

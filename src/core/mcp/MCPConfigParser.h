@@ -25,7 +25,9 @@ struct ParsedMCPServer {
 struct MCPParseResult {
     std::variant<std::vector<ParsedMCPServer>, std::string> value;
 
-    static MCPParseResult valid(std::vector<ParsedMCPServer> servers) { return {std::move(servers)}; }
+    static MCPParseResult valid(std::vector<ParsedMCPServer> servers) {
+        return {std::move(servers)};
+    }
     static MCPParseResult invalid(std::string message) { return {std::move(message)}; }
     bool isValid() const { return value.index() == 0; }
     const std::vector<ParsedMCPServer>& servers() const { return std::get<0>(value); }

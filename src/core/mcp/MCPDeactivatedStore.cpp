@@ -20,7 +20,9 @@ Result<void> save(const json& servers) {
 
 } // namespace
 
-std::string MCPDeactivatedStore::path() { return SupportPaths::supportFolder() + "/" + kFileName; }
+std::string MCPDeactivatedStore::path() {
+    return SupportPaths::supportFolder() + "/" + kFileName;
+}
 
 json MCPDeactivatedStore::load() {
     if (!FileIO::exists(path()))

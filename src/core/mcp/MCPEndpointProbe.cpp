@@ -26,7 +26,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     std::string line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
         const auto space = line.find(' ');
-        st->code = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        st->code =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         st->hasLocation = false;
         return n;
     }
@@ -46,7 +47,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
+size_t discardBody(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -110,8 +113,7 @@ MCPEndpointProbe::Result MCPEndpointProbe::probe(const std::string& url,
     return {MCPStatus::failed("HTTP " + std::to_string(code)), latency};
 }
 
-void MCPEndpointProbe::probeInBackground(const std::string& url,
-                                         std::function<void(Result)> done) {
+void MCPEndpointProbe::probeInBackground(const std::string& url, std::function<void(Result)> done) {
     initCurlOnce();
     std::thread([url, done = std::move(done)]() mutable {
         Result r = probe(url);

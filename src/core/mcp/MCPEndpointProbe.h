@@ -19,8 +19,7 @@ class MCPEndpointProbe {
 
     // Blocks for up to the time limit. The answer is decided by the status
     // line and headers alone: a streaming endpoint never ends its body.
-    static Result probe(const std::string& url,
-                        std::chrono::milliseconds timeLimit = kTimeLimit);
+    static Result probe(const std::string& url, std::chrono::milliseconds timeLimit = kTimeLimit);
 
     // Probes on a worker thread and hands the result to the main thread.
     static void probeInBackground(const std::string& url, std::function<void(Result)> done);

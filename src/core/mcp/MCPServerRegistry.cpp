@@ -60,13 +60,17 @@ MCPServerRegistry::MCPServerRegistry()
           [this](const ClaudeMCPListRunner::Outcome& o) { onDiscoveryFinished(o); })),
       self_(std::make_shared<MCPServerRegistry*>(this)) {}
 
-MCPServerRegistry::~MCPServerRegistry() { *self_ = nullptr; }
+MCPServerRegistry::~MCPServerRegistry() {
+    *self_ = nullptr;
+}
 
 std::string MCPServerRegistry::sanitizeServerName(const std::string& name) {
     return MCPServerNames::sanitize(name);
 }
 
-std::string MCPServerRegistry::claudeConfigPath() { return ClaudeConfigFile::path(); }
+std::string MCPServerRegistry::claudeConfigPath() {
+    return ClaudeConfigFile::path();
+}
 
 void MCPServerRegistry::setDiscoveryTimeLimit(std::chrono::seconds limit) {
     runner_->setTimeLimit(limit);
@@ -107,8 +111,8 @@ bool MCPServerRegistry::failEdit(const std::string& message) {
 }
 
 MCPServerEntry* MCPServerRegistry::find(const std::string& id) {
-    auto it = std::find_if(servers_.begin(), servers_.end(),
-                           [&](const auto& e) { return e.id == id; });
+    auto it =
+        std::find_if(servers_.begin(), servers_.end(), [&](const auto& e) { return e.id == id; });
     return it == servers_.end() ? nullptr : &*it;
 }
 
@@ -286,8 +290,7 @@ void MCPServerRegistry::testConnection(const std::string& id) {
 
 bool MCPServerRegistry::addServer(const std::string& name, const std::string& command,
                                   const std::vector<std::string>& args, const StringMap& env,
-                                  const std::optional<std::string>& url,
-                                  const StringMap& headers) {
+                                  const std::optional<std::string>& url, const StringMap& headers) {
     const std::string n = MCPServerNames::sanitize(name);
     if (n.empty() || find(n))
         return false;
@@ -299,8 +302,8 @@ bool MCPServerRegistry::addServer(const std::string& name, const std::string& co
     e.url = url;
     e.transport = url ? "http" : "stdio";
     e.source = ConfigSource::claudeJson;
-    auto written = ClaudeConfigFile::changeServer(
-        n, [&](const json& current) -> Result<std::optional<json>> {
+    auto written =
+        ClaudeConfigFile::changeServer(n, [&](const json& current) -> Result<std::optional<json>> {
             // Our list may be older than the file: never replace a server we do not know.
             if (!current.is_null())
                 return makeError("a server named \"" + n + "\" is already in claude.json");
@@ -419,8 +422,8 @@ MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::strin
     if (entry->isActive) {
         result = ClaudeConfigFile::removeServerWithBackup(name);
     } else if (auto removed = MCPDeactivatedStore::remove(name); !removed) {
-        result = RemoveResult::make(Kind::aborted, "Could not update switched-off servers: " +
-                                                       removed.error());
+        result = RemoveResult::make(Kind::aborted,
+                                    "Could not update switched-off servers: " + removed.error());
     }
     if (result.kind != Kind::success)
         return result;
@@ -431,8 +434,8 @@ MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::strin
 }
 
 std::optional<std::string> MCPServerRegistry::configJSON(const std::string& name) const {
-    auto it = std::find_if(servers_.begin(), servers_.end(),
-                           [&](const auto& e) { return e.id == name; });
+    auto it =
+        std::find_if(servers_.begin(), servers_.end(), [&](const auto& e) { return e.id == name; });
     if (it == servers_.end())
         return std::nullopt;
     // Members in the order a person writes them, unlike the sorted file.

@@ -30,6 +30,6 @@ TEST(ClaudeMCPListParserTest, ReadsTheToolsOutput) {
 
 TEST(ClaudeMCPListParserTest, EmptyAndUnmatchedTextGiveNothing) {
     EXPECT_TRUE(ClaudeMCPListParser::parse("").empty());
-    EXPECT_TRUE(ClaudeMCPListParser::parse("No MCP servers configured. Use `claude mcp add`\n")
-                    .empty());
+    EXPECT_TRUE(
+        ClaudeMCPListParser::parse("No MCP servers configured. Use `claude mcp add`\n").empty());
 }

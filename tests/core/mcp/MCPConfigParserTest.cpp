@@ -8,8 +8,13 @@ namespace {
 
 ParsedMCPServer server(std::string name, std::string command, std::vector<std::string> args,
                        std::optional<std::string> url, std::string transport) {
-    return {std::move(name), std::move(command), std::move(args), std::move(url),
-            std::move(transport), {}, {}};
+    return {std::move(name),
+            std::move(command),
+            std::move(args),
+            std::move(url),
+            std::move(transport),
+            {},
+            {}};
 }
 
 } // namespace
@@ -53,8 +58,10 @@ TEST(MCPConfigParserTest, ServersFromEachShape) {
         const char* text;
         std::vector<ParsedMCPServer> servers;
     } cases[] = {
-        {"\n\n" R"({"mcpServers": {"fs": {"command": "npx", "args": ["-y", "fs"]},
-                    "web": {"url": "https://w/mcp"}}})" "\n",
+        {"\n\n"
+         R"({"mcpServers": {"fs": {"command": "npx", "args": ["-y", "fs"]},
+                    "web": {"url": "https://w/mcp"}}})"
+         "\n",
          {server("fs", "npx", {"-y", "fs"}, std::nullopt, "stdio"),
           server("web", "", {}, "https://w/mcp", "url")}},
         // Text order is kept, and a bare object of named servers qualifies.
@@ -62,7 +69,8 @@ TEST(MCPConfigParserTest, ServersFromEachShape) {
          {server("zeta", "z", {}, std::nullopt, "stdio"),
           server("alpha", "", {}, std::nullopt, "stdio")}},
         {R"({"s": {"type": "sse", "url": 5}})", {server("s", "", {}, std::nullopt, "sse")}},
-        {R"({"s": {"type": "sse", "url": "https://s"}})", {server("s", "", {}, "https://s", "sse")}},
+        {R"({"s": {"type": "sse", "url": "https://s"}})",
+         {server("s", "", {}, "https://s", "sse")}},
         {R"({"s": {"command": 7, "args": ["a", 1], "type": 3}})",
          {server("s", "", {}, std::nullopt, "stdio")}},
         // With "mcpServers" present, servers beside it play no part.

@@ -57,8 +57,7 @@ TEST_F(MCPServerEditTest, EditsTouchOnlyTheirServerAndModelledFields) {
 
     const json after = test::readJson(file);
     EXPECT_EQ(withoutServers(after), withoutServers(before));
-    EXPECT_EQ(after["mcpServers"]["api"],
-              json::parse(R"({"type": "http", "url": "https://api/v2",
+    EXPECT_EQ(after["mcpServers"]["api"], json::parse(R"({"type": "http", "url": "https://api/v2",
                   "headers": {"Authorization": "Bearer t"}, "timeout": 30})"));
     EXPECT_EQ(after["mcpServers"]["sse"]["type"], "sse") << "an SSE server must stay SSE";
     EXPECT_EQ(after["mcpServers"]["fs"], before["mcpServers"]["fs"]);
@@ -73,8 +72,7 @@ TEST_F(MCPServerEditTest, EditsTouchOnlyTheirServerAndModelledFields) {
 TEST_F(MCPServerEditTest, PastedHeadersReachTheFile) {
     ASSERT_TRUE(registry.addServer("remote", "", {}, {}, "https://r/mcp",
                                    {{"Authorization", "Bearer secret"}}));
-    EXPECT_EQ(servers()["remote"],
-              json::parse(R"({"type": "http", "url": "https://r/mcp",
+    EXPECT_EQ(servers()["remote"], json::parse(R"({"type": "http", "url": "https://r/mcp",
                   "headers": {"Authorization": "Bearer secret"}})"));
 }
 

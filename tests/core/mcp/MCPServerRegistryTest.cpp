@@ -1,6 +1,6 @@
+#include "core/mcp/MCPServerRegistry.h"
 #include "MCPTestSupport.h"
 #include "core/ConnectionHolder.h"
-#include "core/mcp/MCPServerRegistry.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +109,11 @@ TEST_F(MCPServerRegistryTest, NamesAndLabels) {
     const struct {
         const char* in;
         const char* out;
-    } names[] = {{"my-server!", "my-server"}, {"!!!", ""}, {"a b_c.d", "a b_c.d"},
-                 {"日本語-é", "日本語-é"},    {"x/y\\z", "xyz"}};
+    } names[] = {{"my-server!", "my-server"},
+                 {"!!!", ""},
+                 {"a b_c.d", "a b_c.d"},
+                 {"日本語-é", "日本語-é"},
+                 {"x/y\\z", "xyz"}};
     for (const auto& n : names)
         EXPECT_EQ(MCPServerRegistry::sanitizeServerName(n.in), n.out) << n.in;
     // Sixty-five user-perceived characters, each two code points long.

@@ -40,8 +40,9 @@ inline unsigned modeOf(const std::string& path) {
 }
 
 // A stand-in for the Claude Code tool: prints list.txt of its working folder.
-inline void installFakeClaude(const TempHome& home, const std::string& script =
-                                                        "#!/bin/sh\ncat ./list.txt 2>/dev/null\n") {
+inline void
+installFakeClaude(const TempHome& home,
+                  const std::string& script = "#!/bin/sh\ncat ./list.txt 2>/dev/null\n") {
     const std::string path = home.file(".local/bin/claude");
     writeFile(path, script);
     chmod(path.c_str(), 0755);
