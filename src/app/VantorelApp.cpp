@@ -1,7 +1,9 @@
 // Application start-up and the main window scene.
 #include "app/VantorelApp.h"
 
-#include <gtkmm/window.h>
+#include "preferences/VantorelConfig.h"
+
+#include <gtkmm/applicationwindow.h>
 
 namespace vantorel {
 
@@ -16,14 +18,22 @@ Glib::RefPtr<VantorelApp> VantorelApp::create() {
 
 VantorelApp::VantorelApp() : Gtk::Application("dev.vantorel") {}
 
-void VantorelApp::on_startup() { Gtk::Application::on_startup(); }
+// Runs once, in the primary instance only, before any window exists.
+void VantorelApp::on_startup() {
+    Gtk::Application::on_startup();
+    // The configuration may be created or repaired here; of it, start-up
+    // needs only the configured skin.
+    const auto config = VantorelConfig::load();
+    (void)config.activeSkinID;
+    store_ = SessionStore::openAtStartup();
+}
 
 void VantorelApp::on_activate() {
     if (auto windows = get_windows(); !windows.empty()) {
         windows.front()->present();
         return;
     }
-    auto* window = new Gtk::Window();
+    auto* window = new Gtk::ApplicationWindow();
     window->set_title("Vantorel");
     window->set_default_size(kDefaultWidth, kDefaultHeight);
     add_window(*window);

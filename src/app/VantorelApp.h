@@ -1,7 +1,11 @@
 // The application: start-up in a fixed order, then one main window.
 #pragma once
 
+#include "core/SessionStore.h"
+
 #include <gtkmm/application.h>
+
+#include <memory>
 
 namespace vantorel {
 
@@ -9,10 +13,16 @@ class VantorelApp : public Gtk::Application {
   public:
     static Glib::RefPtr<VantorelApp> create();
 
+    // The session store opened at start-up (file, or memory as a fallback).
+    SessionStore& store() { return *store_; }
+
   protected:
     VantorelApp();
     void on_startup() override;
     void on_activate() override;
+
+  private:
+    std::unique_ptr<SessionStore> store_;
 };
 
 } // namespace vantorel

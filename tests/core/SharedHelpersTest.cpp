@@ -53,3 +53,15 @@ TEST(NotificationCenter, DeliversToObserversOfTheName) {
     center.post(Notifications::openFile, std::string("late"));
     EXPECT_EQ(got, std::vector<std::string>{"config.json"});
 }
+
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
+
+TEST(UserDefaults, AbsentUntilSetThenPersisted) {
+    test::TempHome home;
+    EXPECT_FALSE(UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted));
+    EXPECT_TRUE(UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true));
+    EXPECT_EQ(UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted), true);
+    test::writeFile(home.file(".local/share/dev.vantorel/user-defaults.ini"), "\x01garbage[");
+    EXPECT_FALSE(UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted));
+}

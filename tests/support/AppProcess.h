@@ -1,0 +1,38 @@
+// Runs the real vantorel executable in a temporary home, for UI tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vantorel::test {
+
+class AppProcess {
+  public:
+    // Starts the executable with HOME and XDG folders inside home.
+    AppProcess(const std::string& executable, const std::string& home,
+               const std::vector<std::string>& args = {});
+    ~AppProcess();
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Ends the process (SIGTERM, then SIGKILL) and waits for it.
+    void stop();
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Polls cond every 50 ms until it holds or the time runs out.
+bool waitFor(const std::function<bool()>& cond,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Runs a shell command and returns its standard output.
+std::string capture(const std::string& command);
+
+// The X window ids of top-level windows whose title contains text.
+std::vector<std::string> windowsTitled(const std::string& text);
+
+} // namespace vantorel::test
