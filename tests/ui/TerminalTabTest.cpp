@@ -1,5 +1,6 @@
 // Terminal and Claude Code tabs with the real VTE widget and real shells.
 #include "core/NotificationCenter.h"
+#include "core/TerminalRegistry.h"
 #include "core/terminal/ShellEnvironment.h"
 #include "core/terminal/TerminalTabServices.h"
 #include "support/LogCapture.h"
@@ -7,7 +8,6 @@
 #include "ui/terminal/ClaudeCodeView.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
-#include "ui/terminal/TerminalRegistration.h"
 #include "ui/terminal/TerminalSkinSource.h"
 
 #include <gtest/gtest.h>
@@ -163,12 +163,12 @@ TEST_F(TerminalTabTest, StartLineMovesShellAndEnvironmentIsOurs) {
     // The session id names the latest terminal tab of the session.
     TerminalHostView second{s, manager_, "tab-b", std::nullopt};
     auto* other = mount(second.makeView(), "b");
-    EXPECT_EQ(TerminalRegistration::terminal("tab-a"), view->terminal());
-    EXPECT_EQ(TerminalRegistration::terminal("tab-b"), other->terminal());
-    EXPECT_EQ(TerminalRegistration::terminal(s->id), other->terminal());
+    EXPECT_EQ(TerminalRegistry::shared().terminal("tab-a"), view->terminal());
+    EXPECT_EQ(TerminalRegistry::shared().terminal("tab-b"), other->terminal());
+    EXPECT_EQ(TerminalRegistry::shared().terminal(s->id), other->terminal());
     for (const char* id : {"tab-a", "tab-b"})
-        TerminalRegistration::unregister(id);
-    TerminalRegistration::unregister(s->id);
+        TerminalRegistry::shared().unregister(id);
+    TerminalRegistry::shared().unregister(s->id);
 }
 
 TEST_F(TerminalTabTest, TitleAndDirectoryReachTheSessionManager) {
@@ -182,8 +182,8 @@ TEST_F(TerminalTabTest, TitleAndDirectoryReachTheSessionManager) {
     ASSERT_TRUE(waitUntil([&] { return s->workingDirectory == sub; }));
     EXPECT_EQ(manager_->tabDirectories.back(), (std::pair<std::string, std::string>{"tab-t", sub}));
 
-    TerminalRegistration::unregister("tab-t");
-    TerminalRegistration::unregister(s->id);
+    TerminalRegistry::shared().unregister("tab-t");
+    TerminalRegistry::shared().unregister(s->id);
 
     // dash sets no titles of its own, so the test's titles are the only ones.
     auto d = session("Terminal 2", "/bin/sh", work_);
@@ -194,8 +194,8 @@ TEST_F(TerminalTabTest, TitleAndDirectoryReachTheSessionManager) {
     dash->terminal()->sendText("printf '\\033]0;Terminal zsh\\007'\n");
     ASSERT_TRUE(waitUntil([&] { return !std::get<2>(manager_->detections.back()); }));
     EXPECT_EQ(d->name, "Claude Code") << "a renamed session follows titles no more";
-    TerminalRegistration::unregister("tab-u");
-    TerminalRegistration::unregister(d->id);
+    TerminalRegistry::shared().unregister("tab-u");
+    TerminalRegistry::shared().unregister(d->id);
 }
 
 TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
@@ -207,8 +207,8 @@ TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
     view->terminal()->reportDirectoryFallback();
     ASSERT_TRUE(waitUntil([&] { return s->workingDirectory == sub; }));
     EXPECT_EQ(view->terminal()->currentDirectory(), sub);
-    TerminalRegistration::unregister("tab-d");
-    TerminalRegistration::unregister(s->id);
+    TerminalRegistry::shared().unregister("tab-d");
+    TerminalRegistry::shared().unregister(s->id);
 }
 
 TEST_F(TerminalTabTest, PaletteIsAppliedAndRemembered) {
@@ -245,8 +245,8 @@ TEST_F(TerminalTabTest, PaletteIsAppliedAndRemembered) {
             out + ".tmp'; mv '" + out + ".tmp' '" + out + "'",
         out);
     EXPECT_EQ(slurp(out), "4;1;rgb:7fff/0000/ffff");
-    TerminalRegistration::unregister("tab-p");
-    TerminalRegistration::unregister(s->id);
+    TerminalRegistry::shared().unregister("tab-p");
+    TerminalRegistry::shared().unregister(s->id);
 }
 
 TEST_F(TerminalTabTest, ClaudeCodeTabRunsClaudeAndClosesWhenItEnds) {
@@ -267,8 +267,8 @@ TEST_F(TerminalTabTest, ClaudeCodeTabRunsClaudeAndClosesWhenItEnds) {
     auto s = session("Session 4", "/bin/bash", "/nonexistent");
     ClaudeCodeView tab{s, "tab-c", manager_, dir};
     auto* view = mount(tab.makeView(), "c");
-    EXPECT_EQ(TerminalRegistration::terminal("tab-c"), view->terminal());
-    EXPECT_EQ(TerminalRegistration::terminal(s->id), nullptr);
+    EXPECT_EQ(TerminalRegistry::shared().terminal("tab-c"), view->terminal());
+    EXPECT_EQ(TerminalRegistry::shared().terminal(s->id), nullptr);
 
     ASSERT_TRUE(waitUntil([&] { return windowTitle(view) == "Claude Code"; }));
     EXPECT_EQ(view->terminal()->currentDirectory(), dir);
@@ -281,7 +281,7 @@ TEST_F(TerminalTabTest, ClaudeCodeTabRunsClaudeAndClosesWhenItEnds) {
     ASSERT_TRUE(waitUntil([&] { return !manager_->closed.empty(); }));
     EXPECT_EQ(manager_->closed.front(), "tab-c");
     EXPECT_EQ(s->name, "Session 4");
-    TerminalRegistration::unregister("tab-c");
+    TerminalRegistry::shared().unregister("tab-c");
 }
 
 TEST_F(TerminalTabTest, HiddenTabsKeepRunningAndOnlyVisibleOnesTakeFocus) {
@@ -299,8 +299,8 @@ TEST_F(TerminalTabTest, HiddenTabsKeepRunningAndOnlyVisibleOnesTakeFocus) {
     b->terminal()->focus();
     EXPECT_EQ(gtk_window_get_focus(window_->gobj()), b->terminal()->widget());
     for (const char* id : {"tab-1", "tab-2"})
-        TerminalRegistration::unregister(id);
-    TerminalRegistration::unregister(s->id);
+        TerminalRegistry::shared().unregister(id);
+    TerminalRegistry::shared().unregister(s->id);
 }
 
 TEST_F(TerminalTabTest, ShellThatCannotStartIsLoggedAndShown) {
@@ -315,8 +315,8 @@ TEST_F(TerminalTabTest, ShellThatCannotStartIsLoggedAndShown) {
     EXPECT_TRUE(waitUntil([&] {
         return screen(view).find("could not start") != std::string::npos;
     })) << screen(view);
-    TerminalRegistration::unregister("tab-x");
-    TerminalRegistration::unregister(s->id);
+    TerminalRegistry::shared().unregister("tab-x");
+    TerminalRegistry::shared().unregister(s->id);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 // Shell choice, login flag and the quoted start line.
 #include "core/terminal/ShellLaunch.h"
 
-#include <pwd.h>
+#include "core/ShellPath.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace vantorel {
 
@@ -19,12 +18,6 @@ bool isExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string loginShell() {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_shell)
-        return pw->pw_shell;
-    return {};
-}
-
 std::string baseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -33,16 +26,7 @@ std::string baseName(const std::string& path) {
 } // namespace
 
 std::string ShellLaunch::executable(const std::string& storedShellPath) {
-    if (isExecutableFile(storedShellPath))
-        return storedShellPath;
-    const char* envShell = std::getenv("SHELL");
-    for (const std::string& candidate :
-         {std::string("/bin/zsh"), loginShell(), std::string(envShell ? envShell : ""),
-          std::string("/bin/bash")}) {
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
-    return "/bin/sh";
+    return isExecutableFile(storedShellPath) ? storedShellPath : defaultShellPath();
 }
 
 std::vector<std::string> ShellLaunch::arguments(const std::string& executable) {

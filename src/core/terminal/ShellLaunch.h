@@ -10,10 +10,9 @@ namespace vantorel {
 
 class ShellLaunch {
   public:
-    // The stored shell when it is an executable file; otherwise the first
-    // that exists of "/bin/zsh", the login shell of the password database,
-    // $SHELL, "/bin/bash" and "/bin/sh" (a session restored from another
-    // machine may name a shell this one lacks).
+    // The stored shell when it is an executable file, else the default
+    // shell rule (a session restored from another machine may name a shell
+    // this one lacks).
     static std::string executable(const std::string& storedShellPath);
 
     // argv for the shell: itself, then the login flag. Shells of the Almquist

@@ -1,10 +1,10 @@
 // Claude Code tab.
 #include "ui/terminal/ClaudeCodeView.h"
 
+#include "core/TerminalRegistry.h"
 #include "core/terminal/ClaudeCodeCoordinator.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
-#include "ui/terminal/TerminalRegistration.h"
 
 namespace vantorel {
 
@@ -38,7 +38,7 @@ StageContainerView* ClaudeCodeView::makeView() const {
         [coordinator](int c, int r) { coordinator->sizeChanged(c, r); },
         [coordinator](std::optional<int> code) { coordinator->processEnded(code); },
     });
-    TerminalRegistration::registerTerminal(tabID, terminal);
+    TerminalRegistry::shared().registerTerminal(tabID, terminal);
     return container;
 }
 

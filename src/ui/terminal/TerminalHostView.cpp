@@ -1,6 +1,7 @@
 // Terminal tab host.
 #include "ui/terminal/TerminalHostView.h"
 
+#include "core/TerminalRegistry.h"
 #include "core/VRLog.h"
 #include "core/terminal/ShellEnvironment.h"
 #include "core/terminal/ShellLaunch.h"
@@ -8,7 +9,6 @@
 #include "core/terminal/TerminalCoordinator.h"
 #include "preferences/VantorelConfig.h"
 #include "ui/terminal/StageContainerView.h"
-#include "ui/terminal/TerminalRegistration.h"
 #include "ui/terminal/TerminalSkinSource.h"
 
 #include <gtkmm/object.h>
@@ -71,8 +71,8 @@ StageContainerView* TerminalHostView::makeView() const {
         [coordinator](std::optional<int> code) { coordinator->processEnded(code); },
     });
     if (tabID)
-        TerminalRegistration::registerTerminal(*tabID, terminal);
-    TerminalRegistration::registerTerminal(session->id, terminal);
+        TerminalRegistry::shared().registerTerminal(*tabID, terminal);
+    TerminalRegistry::shared().registerTerminal(session->id, terminal);
     return container;
 }
 

@@ -2,6 +2,7 @@
 // typing, colours and font, and the four callbacks a tab coordinator takes.
 #pragma once
 
+#include "core/TerminalView.h"
 #include "core/terminal/TerminalAppearance.h"
 
 #include <sys/types.h>
@@ -20,7 +21,7 @@ typedef struct _GtkEventController GtkEventController;
 
 namespace vantorel {
 
-class VteTerminalView : public std::enable_shared_from_this<VteTerminalView> {
+class VteTerminalView : public TerminalView, public std::enable_shared_from_this<VteTerminalView> {
   public:
     struct Callbacks {
         std::function<void(const std::string& title)> titleChanged;
@@ -30,7 +31,7 @@ class VteTerminalView : public std::enable_shared_from_this<VteTerminalView> {
     };
 
     static std::shared_ptr<VteTerminalView> create();
-    ~VteTerminalView();
+    ~VteTerminalView() override;
     VteTerminalView(const VteTerminalView&) = delete;
     VteTerminalView& operator=(const VteTerminalView&) = delete;
 
@@ -48,11 +49,11 @@ class VteTerminalView : public std::enable_shared_from_this<VteTerminalView> {
     bool childRunning() const { return childPid_ > 0 && !childExited_; }
 
     // Typed as keyboard input to the child.
-    void sendText(std::string_view text);
+    void sendText(std::string_view text) override;
     // Shown in the terminal, never sent to the child.
     void showNotice(const std::string& line);
     // Only a terminal on screen takes the keyboard.
-    void focus();
+    void focus() override;
 
     // All colours in one go: VTE resets cursor and selection colours (and the
     // palette when none is passed) on every colour change, and has no getter
