@@ -1,8 +1,9 @@
-// Thin stand-ins for the Claude Code session monitor and the MCP server
-// registry, which are built elsewhere and not merged yet. They carry only
-// what the main window calls; swap the aliases for the real classes when
-// those land.
+// The service objects the main window owns. The Claude Code session monitor
+// is a thin stand-in until its core is merged: it carries only what the
+// window calls; swap its alias for the real class then.
 #pragma once
+
+#include "core/mcp/MCPServerRegistry.h"
 
 #include <sigc++/signal.h>
 
@@ -22,22 +23,7 @@ class ClaudeMonitorStandIn {
     sigc::signal<void()> isMonitoringChanged_;
 };
 
-// STAND-IN: remembers the project folder; loading lists nothing.
-class MCPRegistryStandIn {
-  public:
-    const std::optional<std::string>& projectDirectory() const { return projectDirectory_; }
-    void setProjectDirectory(std::optional<std::string> directory) {
-        projectDirectory_ = std::move(directory);
-    }
-    void loadFromClaudeConfig() { ++loadCount_; }
-    int loadCount() const { return loadCount_; }
-
-  private:
-    std::optional<std::string> projectDirectory_;
-    int loadCount_ = 0;
-};
-
 using ShellClaudeMonitor = ClaudeMonitorStandIn;
-using ShellMCPRegistry = MCPRegistryStandIn;
+using ShellMCPRegistry = MCPServerRegistry;
 
 } // namespace vantorel
