@@ -40,7 +40,7 @@ inline constexpr std::array<const char*, kInterfaceColorCount> kInterfaceColorNa
 
 // Colour strings of the seventeen interface colours, each optional.
 struct SkinColorPalette {
-    std::array<std::optional<std::string>, kInterfaceColorCount> values;
+    std::array<std::optional<std::string>, kInterfaceColorCount> values{};
 
     std::optional<std::string>& operator[](InterfaceColor c) {
         return values[static_cast<size_t>(c)];
@@ -52,56 +52,56 @@ struct SkinColorPalette {
 };
 
 struct SkinColors {
-    std::optional<std::string> mode;
-    SkinColorPalette flat;
-    std::optional<SkinColorPalette> dark;
-    std::optional<SkinColorPalette> light;
+    std::optional<std::string> mode{};
+    SkinColorPalette flat{};
+    std::optional<SkinColorPalette> dark{};
+    std::optional<SkinColorPalette> light{};
     friend bool operator==(const SkinColors&, const SkinColors&) = default;
 };
 
 struct SkinTerminalColors {
-    std::optional<std::string> background;
-    std::optional<std::string> foreground;
-    std::optional<std::string> cursor;
-    std::optional<std::string> cursorText;
-    std::optional<std::string> selection;
-    std::optional<std::vector<std::string>> ansi;
+    std::optional<std::string> background{};
+    std::optional<std::string> foreground{};
+    std::optional<std::string> cursor{};
+    std::optional<std::string> cursorText{};
+    std::optional<std::string> selection{};
+    std::optional<std::vector<std::string>> ansi{};
     friend bool operator==(const SkinTerminalColors&, const SkinTerminalColors&) = default;
 };
 
 struct SkinTypography {
-    std::optional<std::string> terminalFont;
-    std::optional<double> terminalFontSize;
-    std::optional<std::string> uiFont;
-    std::optional<double> uiFontSize;
+    std::optional<std::string> terminalFont{};
+    std::optional<double> terminalFontSize{};
+    std::optional<std::string> uiFont{};
+    std::optional<double> uiFontSize{};
     friend bool operator==(const SkinTypography&, const SkinTypography&) = default;
 };
 
 struct SkinAssets {
-    std::optional<std::string> backgroundImage;
-    std::optional<double> backgroundOpacity;
-    std::optional<std::string> backgroundBlendMode;
-    std::optional<std::string> borderImage;
-    std::optional<std::string> cursorImage;
-    std::optional<std::string> soundOnBell;
+    std::optional<std::string> backgroundImage{};
+    std::optional<double> backgroundOpacity{};
+    std::optional<std::string> backgroundBlendMode{};
+    std::optional<std::string> borderImage{};
+    std::optional<std::string> cursorImage{};
+    std::optional<std::string> soundOnBell{};
     friend bool operator==(const SkinAssets&, const SkinAssets&) = default;
 };
 
 struct SkinEffects {
-    std::optional<bool> scanlines;
-    std::optional<double> scanlineOpacity;
-    std::optional<bool> crtCurvature;
-    std::optional<std::string> glowColor;
-    std::optional<double> glowRadius;
+    std::optional<bool> scanlines{};
+    std::optional<double> scanlineOpacity{};
+    std::optional<bool> crtCurvature{};
+    std::optional<std::string> glowColor{};
+    std::optional<double> glowRadius{};
     friend bool operator==(const SkinEffects&, const SkinEffects&) = default;
 };
 
 struct SkinChromeAsset {
-    std::string image;
-    std::optional<std::vector<double>> capInsets;
-    std::optional<double> cornerRadius;
-    std::optional<double> height;
-    std::optional<bool> tiling;
+    std::string image{};
+    std::optional<std::vector<double>> capInsets{};
+    std::optional<double> cornerRadius{};
+    std::optional<double> height{};
+    std::optional<bool> tiling{};
     friend bool operator==(const SkinChromeAsset&, const SkinChromeAsset&) = default;
 };
 
@@ -125,7 +125,7 @@ inline constexpr std::array<const char*, kChromeSlotCount> kChromeSlotNames{
     "tabActive", "input",      "divider", "sidebarBg",   "badge"};
 
 struct SkinChrome {
-    std::array<std::optional<SkinChromeAsset>, kChromeSlotCount> slots;
+    std::array<std::optional<SkinChromeAsset>, kChromeSlotCount> slots{};
 
     std::optional<SkinChromeAsset>& operator[](ChromeSlot s) {
         return slots[static_cast<size_t>(s)];
@@ -137,23 +137,23 @@ struct SkinChrome {
 };
 
 struct SkinDefinition {
-    std::string id;
-    std::string name;
-    std::string version;
-    std::optional<std::string> author;
-    std::optional<std::string> description;
-    std::optional<std::string> license;
-    std::optional<std::string> homepage;
-    std::optional<std::string> preview;
-    std::optional<std::vector<std::string>> tags;
-    std::optional<std::string> minVantorelVersion;
-    std::optional<SkinColors> colors;
-    std::optional<SkinTerminalColors> terminal;
-    std::optional<SkinTypography> typography;
-    std::optional<SkinAssets> assets;
-    std::optional<SkinEffects> effects;
-    std::optional<SkinChrome> chrome;
-    std::optional<std::vector<std::string>> sessionColors;
+    std::string id{};
+    std::string name{};
+    std::string version{};
+    std::optional<std::string> author{};
+    std::optional<std::string> description{};
+    std::optional<std::string> license{};
+    std::optional<std::string> homepage{};
+    std::optional<std::string> preview{};
+    std::optional<std::vector<std::string>> tags{};
+    std::optional<std::string> minVantorelVersion{};
+    std::optional<SkinColors> colors{};
+    std::optional<SkinTerminalColors> terminal{};
+    std::optional<SkinTypography> typography{};
+    std::optional<SkinAssets> assets{};
+    std::optional<SkinEffects> effects{};
+    std::optional<SkinChrome> chrome{};
+    std::optional<std::vector<std::string>> sessionColors{};
 
     // Strict decoding of "skin.json": one JSON object; a required key missing
     // or null, or any value of another JSON type than its field's, fails the

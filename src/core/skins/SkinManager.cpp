@@ -133,8 +133,15 @@ std::optional<std::string> SkinManager::installedApplicationSkinsDirectory() {
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
         return std::nullopt;
-    std::string exe(buffer, static_cast<size_t>(n));
-    const std::string dir = exe.substr(0, exe.rfind('/'));
+    return applicationSkinsDirectoryFor(std::string(buffer, static_cast<size_t>(n)));
+}
+
+std::optional<std::string>
+SkinManager::applicationSkinsDirectoryFor(const std::string& executable) {
+    const auto slash = executable.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const std::string dir = executable.substr(0, slash);
     if (auto buildTree = directoryIfPresent(dir + "/Skins"))
         return buildTree;
     return directoryIfPresent(dir + "/../share/vantorel/Skins");

@@ -65,6 +65,8 @@ class SkinManager {
     // Tests point the application folder elsewhere (nullopt: none at all).
     void setApplicationSkinsDirectory(std::optional<std::string> folder);
     static std::optional<std::string> installedApplicationSkinsDirectory();
+    // The same for a given executable path.
+    static std::optional<std::string> applicationSkinsDirectoryFor(const std::string& executable);
 
     // One signal per property, each only on a real change.
     sigc::signal<void()>& signalIsDarkChanged() { return isDarkChanged_; }

@@ -68,6 +68,20 @@ TEST_F(SkinManagerTest, UserFolderIsCreatedOnAccess) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(SkinManagerTest, ApplicationFolderIsFoundFromTheExecutable) {
+    const std::string prefix = test::makeTempDir("vantorel-prefix");
+    EXPECT_FALSE(SkinManager::applicationSkinsDirectoryFor(prefix + "/bin/vantorel"));
+    std::filesystem::create_directories(prefix + "/share/vantorel/Skins");
+    std::filesystem::create_directories(prefix + "/bin");
+    EXPECT_EQ(SkinManager::applicationSkinsDirectoryFor(prefix + "/bin/vantorel"),
+              prefix + "/share/vantorel/Skins");
+    std::filesystem::create_directories(prefix + "/bin/Skins");
+    EXPECT_EQ(SkinManager::applicationSkinsDirectoryFor(prefix + "/bin/vantorel"),
+              prefix + "/bin/Skins")
+        << "a build tree keeps the skins beside the executable";
+    test::removeTree(prefix);
+}
+
 TEST_F(SkinManagerTest, DiscoveryOrderShadowingAndSorting) {
     test::writeSkin(user(), "u1", test::minimalSkin("dup", "Beta"));
     test::writeSkin(user(), "u2", test::minimalSkin("dup", "Alpha"));
