@@ -231,9 +231,7 @@ void SkinManager::reloadCurrentSkin() {
     ChangeBatch batch(*this);
     unregisterFonts();
     if (const SkinDefinition* skin = findSkin(activeSkinID_)) {
-        // Resolve from a copy: the definition lives in availableSkins_.
-        const SkinDefinition definition = *skin;
-        setCurrentSkin(SkinResolver::resolve(definition, isDark_, skinDirectoryURL(definition.id)));
+        setCurrentSkin(SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id)));
         registerFonts(currentSkin_);
     } else {
         setCurrentSkin(ResolvedSkin::builtinDefault(isDark_));
