@@ -1,6 +1,7 @@
 // Application start-up and the main window scene.
 #include "app/VantorelApp.h"
 
+#include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 
 #include <gtkmm/applicationwindow.h>
@@ -24,7 +25,9 @@ void VantorelApp::on_startup() {
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();
-    (void)config.activeSkinID;
+    auto& skins = SkinManager::shared();
+    skins.discoverSkins();
+    skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
 }
 
