@@ -4,6 +4,7 @@
 #include "core/TerminalRegistry.h"
 #include "core/shell/ShellLayout.h"
 #include "core/shell/TabSelection.h"
+#include "core/skins/SkinManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/shell/ShellTheme.h"
 #include "ui/shell/WorkspacePanels.h"
@@ -60,6 +61,10 @@ AppShell::AppShell(AppActions& appActions, SessionStore& store)
     buildLayout();
     installSessionShortcuts();
     watchActiveSessionAndTab();
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        ShellTheme::applyCurrentSkin();
+        updatePanes();
+    });
     signal_map().connect(sigc::mem_fun(*this, &AppShell::onAppear));
 }
 
@@ -243,6 +248,7 @@ void AppShell::configureWindowAppearance() {
     // The window draws its own slim title area (see MainWindow) in the
     // window background, so the content reads as reaching the top edge.
     window->add_css_class("vantorel-window");
+    SkinManager::shared().applyToWindow();
     // The window-wide file-drop overlay is installed here by the drop routing.
 }
 

@@ -2,6 +2,7 @@
 #include "app/VantorelApp.h"
 
 #include "app/MainWindow.h"
+#include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 
 namespace vantorel {
@@ -18,7 +19,9 @@ void VantorelApp::on_startup() {
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();
-    (void)config.activeSkinID;
+    auto& skins = SkinManager::shared();
+    skins.discoverSkins();
+    skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
 }
 

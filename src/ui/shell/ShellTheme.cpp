@@ -1,7 +1,9 @@
 // The main window's style sheets.
 #include "ui/shell/ShellTheme.h"
 
+#include "core/VR.h"
 #include "core/shell/ShellLayout.h"
+#include "core/skins/SkinManager.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
@@ -15,17 +17,17 @@ namespace vantorel {
 
 namespace {
 
-// STAND-IN session colours until the built-in theme lands.
-constexpr std::array<const char*, 10> kSessionColors = {"#4f9dff", "#3ecf8e", "#f5a524", "#e5484d",
-                                                        "#a78bfa", "#2dd4bf", "#f472b6", "#facc15",
-                                                        "#fb923c", "#94a3b8"};
-
 std::string rgba(const RGBA& c, double alpha) {
     char text[64];
     std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
                   static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
                   alpha);
     return text;
+}
+
+Glib::RefPtr<Gtk::CssProvider>& baseProvider() {
+    static Glib::RefPtr<Gtk::CssProvider> provider;
+    return provider;
 }
 
 Glib::RefPtr<Gtk::CssProvider>& tintProvider() {
@@ -69,36 +71,43 @@ std::string baseCss(const ShellTheme::Palette& p) {
 } // namespace
 
 RGBA ShellTheme::Palette::sessionColor(int colorIndex) const {
-    const int n = static_cast<int>(kSessionColors.size());
-    return colorFromHex(kSessionColors[((colorIndex % n) + n) % n]);
+    return VR::sessionColor(colorIndex);
 }
 
 ShellTheme::Palette ShellTheme::palette() {
     Palette p;
-    p.bg0 = colorFromHex("#16171c");
-    p.bg1 = colorFromHex("#0f1014");
-    p.borderWeak = RGBA{1, 1, 1, 0.08};
-    p.text2 = colorFromHex("#a3a8b8");
-    p.text3 = colorFromHex("#6b7084");
+    p.bg0 = VR::bg0();
+    p.bg1 = VR::bg1();
+    p.borderWeak = VR::borderWeak();
+    p.text2 = VR::text2();
+    p.text3 = VR::text3();
+    p.isDark = SkinManager::shared().isDark();
     return p;
 }
 
 void ShellTheme::install() {
-    static bool installed = false;
-    if (installed)
+    if (baseProvider())
         return;
-    installed = true;
     const auto display = Gdk::Display::get_default();
-    const auto p = palette();
-    if (auto settings = Gtk::Settings::get_default())
-        settings->property_gtk_application_prefer_dark_theme() = p.isDark;
-    auto base = Gtk::CssProvider::create();
-    base->load_from_data(baseCss(p));
-    Gtk::StyleContext::add_provider_for_display(display, base,
+    baseProvider() = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_display(display, baseProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     tintProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, tintProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    // The skin manager paints windows through this hook: the colour scheme
+    // and every colour of the window follow the current skin and mode.
+    SkinManager::shared().setWindowApplier([](const ResolvedSkin&, bool) { applyCurrentSkin(); });
+    applyCurrentSkin();
+}
+
+void ShellTheme::applyCurrentSkin() {
+    if (!baseProvider())
+        return;
+    const auto p = palette();
+    if (auto settings = Gtk::Settings::get_default())
+        settings->property_gtk_application_prefer_dark_theme() = p.isDark;
+    baseProvider()->load_from_data(baseCss(p));
 }
 
 void ShellTheme::setSessionTint(std::optional<RGBA> color) {

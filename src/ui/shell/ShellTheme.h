@@ -10,8 +10,7 @@ namespace vantorel {
 
 class ShellTheme {
   public:
-    // Colours the window reads. STAND-IN values until the skin manager and
-    // its theme namespace land; then they come from the current skin.
+    // Colours the window reads, from the current skin and mode.
     struct Palette {
         RGBA bg0;
         RGBA bg1;
@@ -23,8 +22,11 @@ class ShellTheme {
     };
     static Palette palette();
 
-    // Loads the window's style sheet for the default display (once).
+    // Loads the window's style sheet for the default display (once) and
+    // lets the skin manager repaint it.
     static void install();
+    // Re-reads the current skin and mode into the style sheet.
+    static void applyCurrentSkin();
     // The session colour shown over the centre column and panel; none
     // leaves the plain background.
     static void setSessionTint(std::optional<RGBA> color);
