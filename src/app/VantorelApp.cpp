@@ -1,16 +1,11 @@
 // Application start-up and the main window scene.
 #include "app/VantorelApp.h"
 
+#include "app/MainWindow.h"
+#include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 
-#include <gtkmm/applicationwindow.h>
-
 namespace vantorel {
-
-namespace {
-constexpr int kDefaultWidth = 1180;
-constexpr int kDefaultHeight = 720;
-} // namespace
 
 Glib::RefPtr<VantorelApp> VantorelApp::create() {
     return Glib::make_refptr_for_instance<VantorelApp>(new VantorelApp());
@@ -24,7 +19,9 @@ void VantorelApp::on_startup() {
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();
-    (void)config.activeSkinID;
+    auto& skins = SkinManager::shared();
+    skins.discoverSkins();
+    skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
 }
 
@@ -33,9 +30,7 @@ void VantorelApp::on_activate() {
         windows.front()->present();
         return;
     }
-    auto* window = new Gtk::ApplicationWindow();
-    window->set_title("Vantorel");
-    window->set_default_size(kDefaultWidth, kDefaultHeight);
+    auto* window = new MainWindow(actions_, *store_);
     add_window(*window);
     window->signal_hide().connect([window] { delete window; });
     window->present();

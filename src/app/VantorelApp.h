@@ -1,6 +1,7 @@
 // The application: start-up in a fixed order, then one main window.
 #pragma once
 
+#include "core/AppActions.h"
 #include "core/SessionStore.h"
 
 #include <gtkmm/application.h>
@@ -15,6 +16,8 @@ class VantorelApp : public Gtk::Application {
 
     // The session store opened at start-up (file, or memory as a fallback).
     SessionStore& store() { return *store_; }
+    // The menu-action flags shared by the menus, the URL handler and the window.
+    AppActions& actions() { return actions_; }
 
   protected:
     VantorelApp();
@@ -23,6 +26,7 @@ class VantorelApp : public Gtk::Application {
 
   private:
     std::unique_ptr<SessionStore> store_;
+    AppActions actions_;
 };
 
 } // namespace vantorel
