@@ -1,9 +1,8 @@
-// Terminal values of the current skin.
-// ADAPTER: until the skin manager is on this branch, this serves the built-in
-// dark theme's terminal values and session colours.
+// Terminal values of the current skin, read at the moment of the call.
 #include "ui/terminal/TerminalSkinSource.h"
 
-#include <array>
+#include "core/VR.h"
+#include "core/skins/SkinManager.h"
 
 namespace vantorel {
 
@@ -21,20 +20,22 @@ void TerminalSkinSource::setOverrideForTesting(std::function<TerminalSkinValues(
 TerminalSkinValues TerminalSkinSource::current() {
     if (override())
         return override()();
+    const ResolvedSkin& skin = SkinManager::shared().currentSkin();
     TerminalSkinValues s;
-    s.termBg = {10 / 255.0, 10 / 255.0, 15 / 255.0, 1};
-    s.termFg = {1, 1, 1, 0.85};
-    s.termCursor = {0, 212 / 255.0, 182 / 255.0, 1};
-    s.termSelection = {124 / 255.0, 77 / 255.0, 1, 0.3};
+    s.termBg = skin.termBg;
+    s.termFg = skin.termFg;
+    s.termCursor = skin.termCursor;
+    s.termSelection = skin.termSelection;
+    s.termAnsi = skin.termAnsi;
+    s.terminalFontName = skin.terminalFontName;
+    s.terminalFontSize = skin.terminalFontSize;
+    s.scanlines = skin.scanlines;
+    s.scanlineOpacity = skin.scanlineOpacity;
     return s;
 }
 
 RGBA TerminalSkinSource::sessionColor(int colorIndex) {
-    static const std::array<const char*, 10> colors{"#7c4dff", "#00d4b6", "#f5a623", "#ff6b6b",
-                                                    "#64b5f6", "#4cd97b", "#ff8a65", "#ba68c8",
-                                                    "#4dd0e1", "#ffd54f"};
-    const int n = static_cast<int>(colors.size());
-    return colorFromHex(colors[static_cast<std::size_t>(((colorIndex % n) + n) % n)]);
+    return VR::sessionColor(colorIndex);
 }
 
 } // namespace vantorel
