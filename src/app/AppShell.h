@@ -9,6 +9,7 @@
 #include "core/SessionStore.h"
 #include "core/shell/ActiveTabState.h"
 #include "core/shell/ShellState.h"
+#include "core/terminal/SessionManagerTabServices.h"
 #include "ui/shell/ShellContext.h"
 #include "ui/shell/TabStage.h"
 
@@ -51,6 +52,8 @@ class AppShell : public Gtk::Box {
     SessionStore& store_;
     ShellState state_;
     SessionManager sessionManager_;
+    // Terminal tabs reach the manager through this; they hold it weakly.
+    std::shared_ptr<SessionManagerTabServices> tabServices_;
     ShellClaudeMonitor claudeMonitor_;
     VantorelScoreTracker scoreTracker_;
     ShellMCPRegistry mcpRegistry_;

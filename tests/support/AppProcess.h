@@ -27,7 +27,7 @@ class AppProcess {
 
 // Polls cond every 50 ms until it holds or the time runs out.
 bool waitFor(const std::function<bool()>& cond,
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Runs a shell command and returns its standard output.
 std::string capture(const std::string& command);

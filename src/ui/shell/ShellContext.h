@@ -5,16 +5,19 @@
 #include "core/SessionManager.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/shell/ShellState.h"
+#include "core/terminal/TerminalTabServices.h"
 #include "models/ConfigEditorTarget.h"
 #include "ui/shell/ShellServices.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vantorel {
 
 struct ShellContext {
     SessionManager& sessionManager;
+    std::shared_ptr<TerminalTabServices> tabServices;
     ShellClaudeMonitor& claudeMonitor;
     VantorelScoreTracker& scoreTracker;
     ShellMCPRegistry& mcpRegistry;

@@ -6,7 +6,9 @@
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
 #include "ui/shell/standins/StandInTabBar.h"
-#include "ui/shell/standins/StandInTerminalView.h"
+#include "ui/terminal/ClaudeCodeView.h"
+#include "ui/terminal/StageContainerView.h"
+#include "ui/terminal/TerminalHostView.h"
 
 #include <gtkmm/button.h>
 
@@ -87,8 +89,13 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
     const auto& kind = args.tab.kind;
     switch (kind.kase) {
     case TabKind::Case::terminal:
+        return TerminalHostView{args.session, context.tabServices, args.tab.id,
+                                args.tab.initialWorkingDirectory}
+            .makeView();
     case TabKind::Case::claudeCode:
-        return Gtk::make_managed<StandInTerminalView>(args);
+        return ClaudeCodeView{args.session, args.tab.id, context.tabServices,
+                              args.tab.initialWorkingDirectory}
+            .makeView();
     case TabKind::Case::markdown:
     case TabKind::Case::json:
         return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
