@@ -55,6 +55,11 @@ double bare(const std::string& file) {
     vte_terminal_set_font(VTE_TERMINAL(term), font);
     pango_font_description_free(font);
     vte_terminal_set_scroll_on_output(VTE_TERMINAL(term), FALSE);
+    // The same grid as our tab: its container insets the terminal.
+    gtk_widget_set_margin_top(term, vantorel::StageContainerView::padTop);
+    gtk_widget_set_margin_bottom(term, vantorel::StageContainerView::padBottom);
+    gtk_widget_set_margin_start(term, vantorel::StageContainerView::padLeft);
+    gtk_widget_set_margin_end(term, vantorel::StageContainerView::padRight);
     gtk_window_set_child(GTK_WINDOW(window), term);
     gtk_window_present(GTK_WINDOW(window));
     bool done = false;
@@ -68,6 +73,8 @@ double bare(const std::string& file) {
                              nullptr, nullptr);
     iterateUntil(done);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("  bare grid %ldx%ld\n", vte_terminal_get_column_count(VTE_TERMINAL(term)),
+                vte_terminal_get_row_count(VTE_TERMINAL(term)));
     gtk_window_destroy(GTK_WINDOW(window));
     return seconds;
 }
@@ -89,6 +96,9 @@ double ours(const std::string& shell) {
         G_CALLBACK(+[](VteTerminal*, int, gpointer d) { *static_cast<bool*>(d) = true; }), &done);
     iterateUntil(done);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    VteTerminal* vt = view->terminal()->terminal();
+    std::printf("  our grid  %ldx%ld\n", vte_terminal_get_column_count(vt),
+                vte_terminal_get_row_count(vt));
     vantorel::TerminalRegistry::shared().unregister("bench-tab");
     vantorel::TerminalRegistry::shared().unregister(session->id);
     window->destroy();
