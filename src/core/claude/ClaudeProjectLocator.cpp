@@ -34,11 +34,20 @@ std::string ClaudeProjectLocator::claudeProjectsBase() {
 }
 
 std::string ClaudeProjectLocator::claudeProjectDirName(std::string_view dir) {
-    std::string out(dir);
-    for (char& c : out) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!keep)
-            c = '-';
+    std::string out;
+    out.reserve(dir.size());
+    for (size_t i = 0; i < dir.size();) {
+        unsigned char c = static_cast<unsigned char>(dir[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Claude Code replaces each UTF-16 unit: one "-" for a character of
+        // the Basic Multilingual Plane, two for one beyond it.
+        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        out.append(len == 4 ? 2 : 1, '-');
+        i += std::min(len, dir.size() - i);
     }
     return out;
 }

@@ -21,8 +21,9 @@ class ClaudeProjectLocator {
     // "~/.claude/projects", from HOME at the moment of the call.
     static std::string claudeProjectsBase();
     // Claude Code's folder name for a working directory: every character
-    // outside [A-Za-z0-9] becomes "-" (each UTF-8 byte of a non-ASCII letter
-    // included), nothing is collapsed or trimmed.
+    // outside [A-Za-z0-9] becomes "-" (non-ASCII letters too; two for a
+    // character beyond the Basic Multilingual Plane), nothing is collapsed
+    // or trimmed.
     static std::string claudeProjectDirName(std::string_view workingDirectory);
     // The project folder for a working directory; for names over the length
     // limit, the existing folder whose name starts with the cut name.
