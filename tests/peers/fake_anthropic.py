@@ -6,7 +6,7 @@ Usage: fake_anthropic.py SCRIPT.json [--port-file FILE] [--log FILE]
 
 The script is a JSON object:
   {"conversations": [{"match": "text", "turns": [[block, ...], ...]}, ...],
-   "default": [block, ...], "usage": {...}}
+   "default": [block, ...], "usage": {...}, "model": "name", "delay_ms": 0}
 
 A request belongs to the first conversation whose "match" text occurs in the
 text of its first user message (so a subagent's prompt can pick its own
@@ -45,6 +45,8 @@ class Script:
         self.conversations = data.get("conversations", [])
         self.default = data.get("default", [{"text": "OK."}])
         self.usage = data.get("usage", {})
+        self.model = data.get("model")
+        self.delay = data.get("delay_ms", 0) / 1000.0
 
     def reply_for(self, request):
         messages = request.get("messages", [])
@@ -127,7 +129,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         spec, model_override = self.script.reply_for(request)
         blocks = _blocks(spec)
-        model = model_override or request.get("model") or "claude-fake"
+        model = model_override or self.script.model or request.get("model") or "claude-fake"
+        if self.script.delay:
+            time.sleep(self.script.delay)
         usage = _usage(self.script, request, blocks)
         stop = "tool_use" if any(b["type"] == "tool_use" for b in blocks) else "end_turn"
         msg_id = "msg_fake%06d" % next(_ids)

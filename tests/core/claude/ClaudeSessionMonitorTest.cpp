@@ -1,7 +1,7 @@
 // The monitor's life cycle: finding, waiting for and following a transcript,
 // driven tick by tick without sleeping; one test with the real worker thread.
-#include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
+#include "core/claude/ClaudeProjectLocator.h"
 
 #include "support/TempHome.h"
 

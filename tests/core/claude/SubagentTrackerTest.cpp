@@ -54,9 +54,11 @@ TEST_F(SubagentTrackerTest, FollowsOneSubagentThroughItsWork) {
     EXPECT_EQ(only().status, Status::thinking());
     EXPECT_EQ(only().agentType, "agent");
 
-    append("agent-a1.jsonl",
-           assistantLine(R"([{"type":"text","text":"x"},{"type":"tool_use","name":"Read"},{"type":"tool_use","name":"Grep"}])",
-                         R"(,"id":"m1","usage":{"output_tokens":250})"));
+    append(
+        "agent-a1.jsonl",
+        assistantLine(
+            R"([{"type":"text","text":"x"},{"type":"tool_use","name":"Read"},{"type":"tool_use","name":"Grep"}])",
+            R"(,"id":"m1","usage":{"output_tokens":250})"));
     append("agent-a1.jsonl", assistantLine(R"([{"type":"tool_use","name":"Bash"}])",
                                            R"(,"id":"m1","usage":{"output_tokens":250})"));
     tracker_.poll(now_);
@@ -64,7 +66,8 @@ TEST_F(SubagentTrackerTest, FollowsOneSubagentThroughItsWork) {
     EXPECT_EQ(only().status, Status::toolCall("Bash"));
     EXPECT_EQ(only().outputTokens, 250); // one message, written as two records
 
-    append("agent-a1.jsonl", R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result"}]}})");
+    append("agent-a1.jsonl",
+           R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result"}]}})");
     tracker_.poll(now_);
     EXPECT_EQ(only().status, Status::thinking());
     EXPECT_FALSE(tracker_.poll(now_ + std::chrono::seconds(5))); // quiet, not yet idle
@@ -77,8 +80,8 @@ TEST_F(SubagentTrackerTest, FollowsOneSubagentThroughItsWork) {
     EXPECT_EQ(only().lastActivity, now_ + std::chrono::seconds(12));
 
     // A final answer ends the subagent's turn at once.
-    append("agent-a1.jsonl",
-           assistantLine(R"([{"type":"text","text":"Found it."}])", R"(,"stop_reason":"end_turn")"));
+    append("agent-a1.jsonl", assistantLine(R"([{"type":"text","text":"Found it."}])",
+                                           R"(,"stop_reason":"end_turn")"));
     tracker_.poll(now_ + std::chrono::seconds(13));
     EXPECT_EQ(only().status, Status::done());
 }
@@ -113,7 +116,8 @@ TEST_F(SubagentTrackerTest, TypesOrderCompactionsAndRemovals) {
     tracker_ = SubagentTracker(session_);
     append("agent-a1.jsonl", R"({"type":"user","message":{"role":"user","content":"one"}})");
     append("agent-a2.jsonl", R"({"type":"user","message":{"role":"user","content":"two"}})");
-    append("agent-acompact-e1f845.jsonl", R"({"type":"user","message":{"role":"user","content":"s"}})");
+    append("agent-acompact-e1f845.jsonl",
+           R"({"type":"user","message":{"role":"user","content":"s"}})");
     writeFile(file("agent-a1.meta.json"), R"({"description":"x"})");
     tracker_.poll(now_);
     ASSERT_EQ(tracker_.subagents().size(), 2u);
