@@ -42,19 +42,22 @@ class TailReaderTest : public ::testing::Test {
 } // namespace
 
 TEST_F(TailReaderTest, EveryLineArrivesOnceWhateverByteTheWritesStopAt) {
-    const std::string text = "{\"a\":1}\n\n{\"b\":\"ü€\"}\nplain line\n{\"c\":[1,2]}\n";
-    for (size_t cut = 0; cut <= text.size(); ++cut) {
-        std::string path = dir_ + "/t" + std::to_string(cut) + ".jsonl";
-        TailReader r(path, TailReader::OnShrink::WaitForGrowth);
-        append(path, text.substr(0, cut));
-        auto lines = poll(r);
-        append(path, text.substr(cut));
-        auto more = poll(r);
-        lines.insert(lines.end(), more.begin(), more.end());
-        EXPECT_EQ(lines, (std::vector<std::string>{"{\"a\":1}", "{\"b\":\"ü€\"}", "plain line",
-                                                   "{\"c\":[1,2]}"}))
-            << "cut at " << cut;
-    }
+    const std::string text =
+        "{\"a\":1}\n\n{\"b\":\"ü€\",\"n\":{\"x\":[1,{\"y\":2}]}}\nplain line\n{\"c\":[1,2]}\n";
+    for (bool jsonTail : {false, true})
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            std::string path = dir_ + "/t" + std::to_string(cut) + std::to_string(jsonTail);
+            TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+            append(path, text.substr(0, cut));
+            auto lines = poll(r, jsonTail);
+            append(path, text.substr(cut));
+            auto more = poll(r, jsonTail);
+            lines.insert(lines.end(), more.begin(), more.end());
+            EXPECT_EQ(lines, (std::vector<std::string>{"{\"a\":1}",
+                                                       "{\"b\":\"ü€\",\"n\":{\"x\":[1,{\"y\":2}]}}",
+                                                       "plain line", "{\"c\":[1,2]}"}))
+                << "cut at " << cut << (jsonTail ? " with complete objects early" : "");
+        }
 }
 
 TEST_F(TailReaderTest, CompleteLastObjectWithoutLineFeedIsHandedOverOnce) {
