@@ -79,6 +79,10 @@ void ClaudeSessionMonitor::rescheduleIf(uint64_t generation,
         change(job_);
 }
 
+std::string ClaudeSessionMonitor::claudeProjectDirName(std::string_view workingDirectory) {
+    return ClaudeProjectLocator::claudeProjectDirName(workingDirectory);
+}
+
 bool ClaudeSessionMonitor::runPendingWork() {
     Job job;
     {

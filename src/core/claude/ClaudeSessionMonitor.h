@@ -68,6 +68,9 @@ class ClaudeSessionMonitor {
     sigc::signal<void()>& signalIsMonitoringChanged() { return isMonitoringChanged_; }
     sigc::signal<void()>& signalIsWaitingForSessionChanged() { return isWaitingChanged_; }
 
+    // Claude Code's folder name for a working directory.
+    static std::string claudeProjectDirName(std::string_view workingDirectory);
+
     // With manualTicks: runs the step that is pending (one search, the
     // connection, or one polling tick) on the calling thread, whatever its
     // time. False when there was nothing to do.
