@@ -5,6 +5,7 @@
 
 #include "core/claude/ClaudeSessionState.h"
 #include "core/claude/MCPDebugLogParser.h"
+#include "core/mcp/MCPServerRegistry.h"
 
 #include <set>
 #include <string>
@@ -16,8 +17,9 @@ namespace vantorel {
 class MCPServerTracker {
   public:
     // The Claude web service's domain: Claude Code names the servers it
-    // manages with it, a blank and the server's own name.
-    static constexpr std::string_view kCloudServicePrefix = "claude.ai";
+    // manages with it, a blank and the server's own name. One setting with
+    // the registry's.
+    static constexpr std::string_view kCloudServicePrefix = MCPServerRegistry::kCloudServicePrefix;
 
     explicit MCPServerTracker(std::vector<ClaudeSessionState::MCPServerInfo>& servers)
         : servers_(servers) {}

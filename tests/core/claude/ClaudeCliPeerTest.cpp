@@ -3,6 +3,7 @@
 // while the monitor follows the session tick by tick.
 #include "core/claude/ClaudeSessionMonitor.h"
 
+#include "support/Peers.h"
 #include "support/TempHome.h"
 
 #include <glib.h>
@@ -26,16 +27,7 @@ using Status = ClaudeSessionState::Status;
 
 namespace {
 
-// scripts/peers.sh installs into the main build tree; other build trees
-// (the sanitizer build) use that copy.
-std::string peersDir() {
-    for (std::string dir : {VANTOREL_BINARY_DIR "/peers/node_modules/.bin",
-                            VANTOREL_SOURCE_DIR "/build/peers/node_modules/.bin"})
-        if (std::filesystem::exists(dir + "/claude"))
-            return dir;
-    return {};
-}
-const std::string kPeers = peersDir();
+const std::string kPeers = vantorel::test::peersDir() + "/node_modules/.bin";
 const std::string kFakeServer = VANTOREL_SOURCE_DIR "/tests/peers/fake_anthropic.py";
 
 // Fixed usage per answer, so the expected sums follow from the transcript.
@@ -110,7 +102,7 @@ Oracle countTranscript(const std::string& path) {
 } // namespace
 
 TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
-    if (kPeers.empty())
+    if (!std::filesystem::exists(vantorel::test::peerBinary("claude")))
         GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh needs the npm "
                         "registry)";
     gchar* found = g_find_program_in_path("python3");
