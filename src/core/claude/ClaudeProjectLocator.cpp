@@ -1,0 +1,103 @@
+// Project folders and transcript discovery.
+#include "core/claude/ClaudeProjectLocator.h"
+
+#include "platform/SupportPaths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vantorel {
+
+namespace {
+
+// Birth time where the file system keeps one; the status-change time otherwise.
+std::optional<ClaudeProjectLocator::TimePoint> creationTime(const std::string& path) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME | STATX_TYPE, &sx) != 0)
+        return std::nullopt;
+    if (!S_ISREG(sx.stx_mode))
+        return std::nullopt;
+    const struct statx_timestamp& t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+    return ClaudeProjectLocator::TimePoint(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+} // namespace
+
+std::string ClaudeProjectLocator::claudeProjectsBase() {
+    return SupportPaths::homeDirectory() + "/.claude/projects";
+}
+
+std::string ClaudeProjectLocator::claudeProjectDirName(std::string_view dir) {
+    std::string out;
+    out.reserve(dir.size());
+    for (size_t i = 0; i < dir.size();) {
+        unsigned char c = static_cast<unsigned char>(dir[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Claude Code replaces each UTF-16 unit: one "-" for a character of
+        // the Basic Multilingual Plane, two for one beyond it.
+        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        out.append(len == 4 ? 2 : 1, '-');
+        i += std::min(len, dir.size() - i);
+    }
+    return out;
+}
+
+std::string ClaudeProjectLocator::projectFolder(std::string_view workingDirectory) {
+    const std::string base = claudeProjectsBase();
+    std::string name = claudeProjectDirName(workingDirectory);
+    if (name.size() <= kMaxDirNameLength)
+        return base + "/" + name;
+    const std::string prefix = name.substr(0, kMaxDirNameLength);
+    std::string found;
+    if (DIR* d = ::opendir(base.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view entry = e->d_name;
+            if (entry.size() > kMaxDirNameLength && entry.starts_with(prefix)) {
+                found = std::string(entry);
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return base + "/" + (found.empty() ? prefix : found);
+}
+
+std::optional<std::string>
+ClaudeProjectLocator::findLatestJSONL(const std::string& folder,
+                                      std::optional<TimePoint> tabCreatedAt) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return std::nullopt;
+    std::vector<std::pair<std::string, TimePoint>> candidates;
+    std::optional<TimePoint> cutoff;
+    if (tabCreatedAt)
+        cutoff = *tabCreatedAt - kCreationSlack;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (!name.ends_with(".jsonl"))
+            continue;
+        std::string path = folder + "/" + std::string(name);
+        auto created = creationTime(path);
+        if (!created || (cutoff && *created < *cutoff))
+            continue;
+        candidates.emplace_back(std::move(path), *created);
+    }
+    ::closedir(d);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (candidates.empty())
+        return std::nullopt;
+    return candidates.front().first;
+}
+
+} // namespace vantorel

@@ -1,0 +1,63 @@
+// The work of following one connected transcript, done on the monitor's
+// worker: the transcript, its subagents and its debug log are read
+// incrementally into a private state, and a copy is handed out only when it
+// changed. Never touches the main thread; the monitor publishes.
+#pragma once
+
+#include "core/claude/ClaudeSessionState.h"
+#include "core/claude/MCPServerTracker.h"
+#include "core/claude/SubagentTracker.h"
+#include "core/claude/TailReader.h"
+#include "core/claude/TranscriptRecordInterpreter.h"
+
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+class ClaudeSessionFollower {
+  public:
+    using TimePoint = ClaudeSessionState::TimePoint;
+
+    ClaudeSessionFollower(std::string transcriptPath, TimePoint connectedAt);
+    ClaudeSessionFollower(const ClaudeSessionFollower&) = delete;
+    ClaudeSessionFollower& operator=(const ClaudeSessionFollower&) = delete;
+
+    // Reads what the transcript holds now. The state then shows it with the
+    // MCP list emptied, as servers are known from the debug log onwards.
+    void attachTranscript();
+    // Finds the session's debug log (only when it exists now) and reads it,
+    // then the subagents.
+    void attachSidecars(TimePoint now);
+    // One polling tick: transcript, subagents, debug log.
+    void tick(TimePoint now);
+
+    // A copy of the state when it changed since the last call.
+    std::optional<ClaudeSessionState> takeChangedState();
+    const ClaudeSessionState& state() const { return state_; }
+
+    const std::string& transcriptPath() const { return transcript_.path(); }
+    const std::string& sessionId() const { return sessionId_; }
+    const std::string& sessionDirPath() const { return sessionDir_; }
+    const std::optional<std::string>& debugLogPath() const { return debugLogPath_; }
+
+    static std::string debugLogPathFor(const std::string& sessionId);
+
+  private:
+    void readTranscript();
+    void readDebugLog();
+
+    ClaudeSessionState state_;
+    std::optional<ClaudeSessionState> published_;
+    MCPServerTracker mcp_;
+    TranscriptRecordInterpreter interpreter_;
+    TailReader transcript_;
+    std::string sessionId_;
+    std::string sessionDir_;
+    std::optional<std::string> debugLogPath_;
+    std::optional<TailReader> debugLog_;
+    SubagentTracker subagents_;
+    TranscriptRecordParser tailParser_;
+};
+
+} // namespace vantorel

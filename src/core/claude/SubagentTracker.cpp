@@ -1,0 +1,139 @@
+// Per-tick reading of the subagent transcripts.
+#include "core/claude/SubagentTracker.h"
+
+#include "core/claude/UnicodeText.h"
+
+#include <nlohmann/json.hpp>
+#include <platform/FileIO.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view kExtension = ".jsonl";
+constexpr size_t kMaxMetaBytes = 1 << 20;
+
+std::vector<std::string> listTranscripts(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (SubagentTracker::isSubagentTranscript(name))
+            names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+bool SubagentTracker::isSubagentTranscript(const std::string& name) {
+    return name.size() > kExtension.size() && name.ends_with(kExtension) &&
+           !name.starts_with("agent-acompact-");
+}
+
+const std::string& SubagentTracker::agentType(const std::string& id, Follow& follow) {
+    std::string path = folder_ + "/" + id + ".meta.json";
+    struct stat st;
+    Meta& meta = follow.meta;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        meta = Meta{};
+        return meta.agentType;
+    }
+    int64_t mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    if (meta.known && meta.mtimeNs == mtimeNs && meta.size == st.st_size && meta.inode == st.st_ino)
+        return meta.agentType;
+    meta = Meta{true, mtimeNs, static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_ino),
+                "agent"};
+    if (auto text = FileIO::readRegularFile(path, kMaxMetaBytes)) {
+        auto json = nlohmann::json::parse(*text, nullptr, false);
+        if (json.is_object()) {
+            auto t = json.find("agentType");
+            if (t != json.end() && t->is_string())
+                meta.agentType = t->get<std::string>();
+        }
+    }
+    return meta.agentType;
+}
+
+bool SubagentTracker::poll(TimePoint now) {
+    DIR* probe = ::opendir(folder_.c_str());
+    if (!probe)
+        return false;
+    ::closedir(probe);
+
+    std::vector<ClaudeSessionState::SubagentInfo> list;
+    for (const std::string& name : listTranscripts(folder_)) {
+        std::string id = name.substr(0, name.size() - kExtension.size());
+        Follow& follow = follows_[id];
+        if (!follow.reader)
+            follow.reader = std::make_unique<TailReader>(folder_ + "/" + name,
+                                                         TailReader::OnShrink::ContinueAtSize);
+        const std::string& type = agentType(id, follow);
+
+        ClaudeSessionState::SubagentInfo info;
+        auto previous = std::find_if(published_.begin(), published_.end(),
+                                     [&](const auto& s) { return s.id == id; });
+        bool isNew = previous == published_.end();
+        if (!isNew)
+            info = *previous;
+
+        bool createdThisTick = false;
+        auto ensureEntry = [&] {
+            if (isNew && !createdThisTick) {
+                info = ClaudeSessionState::SubagentInfo{
+                    id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
+                createdThisTick = true;
+            }
+        };
+        ensureEntry();
+        info.agentType = type;
+
+        auto outcome = follow.reader->poll(
+            [&](std::string_view line, size_t capacity) {
+                applyLine(line, capacity, info, follow, now);
+            },
+            [&](std::string_view line, size_t capacity) {
+                return parser_.isCompleteObject(line, capacity);
+            });
+        if (outcome == TailReader::Outcome::Unreadable)
+            continue;
+        if (outcome == TailReader::Outcome::Unchanged && now - info.lastActivity > kIdleAfter)
+            info.status = ClaudeSessionState::Status::done();
+        list.push_back(std::move(info));
+    }
+    if (list == published_)
+        return false;
+    published_ = std::move(list);
+    return true;
+}
+
+void SubagentTracker::applyLine(std::string_view line, size_t capacity,
+                                ClaudeSessionState::SubagentInfo& info, Follow& follow,
+                                TimePoint now) {
+    TranscriptRecord& r = record_;
+    if (!parser_.parse(line, capacity, r) || !r.hasMessage || !r.isConversationKind())
+        return;
+    if (r.isUser() && !r.isMeta && info.prompt.empty() && r.contentString)
+        info.prompt = UnicodeText::firstGraphemes(*r.contentString, kPromptGraphemes);
+    if (r.hasUsage && r.outputTokens) {
+        auto delta = follow.usage.count(r);
+        info.outputTokens = saturatingAdd(info.outputTokens, delta.output);
+    }
+    if (r.isAssistant()) {
+        info.lastActivity = now;
+        if (!r.contentIsObjectArray)
+            return;
+        if (r.hasToolUse())
+            info.toolCallCount = saturatingAdd(info.toolCallCount, 1);
+    }
+    if (auto status = TranscriptRecordInterpreter::statusFor(r, true))
+        info.status = *status;
+}
+
+} // namespace vantorel

@@ -1,0 +1,68 @@
+// Turns the records of the main transcript into changes of the session state:
+// status, model, tokens, counts, recent activities and MCP servers.
+#pragma once
+
+#include "core/claude/ClaudeSessionState.h"
+#include "core/claude/MCPServerTracker.h"
+#include "core/claude/TranscriptRecord.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// Claude Code writes one record per content block, each repeating the
+// message's usage (older versions with the output count still growing).
+// Counting each message once, at its largest figures, keeps the sums right.
+class MessageUsageCounter {
+  public:
+    struct Delta {
+        int64_t input = 0, output = 0, cacheRead = 0;
+        bool newMessage = true;
+    };
+    Delta count(const TranscriptRecord& record);
+    void reset() { recent_.clear(); }
+
+  private:
+    struct Seen {
+        std::string id;
+        int64_t input = 0, output = 0, cacheRead = 0;
+    };
+    // Blocks of one message sit close together; a short memory suffices.
+    static constexpr size_t kRemembered = 64;
+    std::deque<Seen> recent_;
+};
+
+class TranscriptRecordInterpreter {
+  public:
+    TranscriptRecordInterpreter(ClaudeSessionState& state, MCPServerTracker& mcp)
+        : state_(state), mcp_(mcp) {}
+
+    // One transcript line; the padded-capacity rules of TranscriptRecordParser apply.
+    void parseLine(std::string_view line, size_t capacity);
+    void parseLine(std::string_view line); // copies; for tests
+    void apply(const TranscriptRecord& record);
+    void reset() { usage_.reset(); }
+
+    // The status a record implies, shared with the subagent follower; nothing
+    // when the record leaves the status as it is. With firstToolWins the first
+    // tool of a message names a tool call, else the last.
+    static std::optional<ClaudeSessionState::Status> statusFor(const TranscriptRecord& record,
+                                                               bool firstToolWins);
+    static std::string extractToolDetail(std::string_view name, const TranscriptRecord::Item& item);
+    static std::string toolIcon(std::string_view name);
+
+    static constexpr std::string_view kSyntheticModel = "<synthetic>";
+
+  private:
+    ClaudeSessionState& state_;
+    MCPServerTracker& mcp_;
+    MessageUsageCounter usage_;
+    TranscriptRecordParser parser_;
+    TranscriptRecord record_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,147 @@
+// Grapheme counting, folding and character classes through ICU.
+#include "core/claude/UnicodeText.h"
+
+#include <simdjson.h>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vantorel {
+
+namespace {
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Offset of the end of the first n clusters; ICU for anything beyond ASCII.
+size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
+    if (isAscii(s)) {
+        size_t i = 0, clusters = 0;
+        while (i < s.size() && clusters < n) {
+            i += (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+            ++clusters;
+        }
+        if (count)
+            *count = clusters;
+        return i;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
+    thread_local std::unique_ptr<icu::BreakIterator> iter;
+    if (!iter) {
+        UErrorCode st = U_ZERO_ERROR;
+        iter.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
+        if (U_FAILURE(st))
+            iter.reset();
+    }
+    if (U_FAILURE(status) || !iter) {
+        if (text)
+            utext_close(text);
+        if (count)
+            *count = std::min(n, s.size());
+        return std::min(n, s.size());
+    }
+    iter->setText(text, status);
+    size_t clusters = 0;
+    int32_t pos = iter->first();
+    int32_t end = pos;
+    while (clusters < n) {
+        int32_t next = iter->next();
+        if (next == icu::BreakIterator::DONE)
+            break;
+        end = next;
+        ++clusters;
+    }
+    // Leave the iterator pointing at nothing we are about to free.
+    iter->setText(icu::UnicodeString());
+    utext_close(text);
+    if (count)
+        *count = clusters;
+    return static_cast<size_t>(end);
+}
+
+} // namespace
+
+size_t UnicodeText::graphemeCount(std::string_view utf8) {
+    size_t count = 0;
+    clusterBoundary(utf8, static_cast<size_t>(-1), &count);
+    return count;
+}
+
+std::string UnicodeText::firstGraphemes(std::string_view utf8, size_t n) {
+    return std::string(utf8.substr(0, clusterBoundary(utf8, n, nullptr)));
+}
+
+bool UnicodeText::isBlank(std::string_view utf8) {
+    if (isAscii(utf8))
+        return std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+        });
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    for (int32_t i = 0; i < s.length();) {
+        UChar32 c = s.char32At(i);
+        if (!u_isUWhiteSpace(c))
+            return false;
+        i += U16_LENGTH(c);
+    }
+    return true;
+}
+
+bool UnicodeText::containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    auto fold = [](std::string_view v) {
+        icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(v.data(), static_cast<int32_t>(v.size())));
+        s.foldCase();
+        return s;
+    };
+    icu::UnicodeString h = fold(haystack), n = fold(needle);
+    return h.indexOf(n) >= 0;
+}
+
+bool UnicodeText::isValidUtf8(std::string_view bytes) {
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
+
+bool UnicodeText::isWordChar(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    if (c == 0x200c || c == 0x200d)
+        return true;
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))
+        return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_CONNECTOR_PUNCTUATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool UnicodeText::isSpaceChar(char32_t c) {
+    if (c == '\t' || c == '\n' || c == '\f' || c == '\r')
+        return true;
+    if (c < 0x80)
+        return c == ' ';
+    int8_t type = u_charType(static_cast<UChar32>(c));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+bool UnicodeText::isDigitChar(char32_t c) {
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+} // namespace vantorel

@@ -1,0 +1,29 @@
+// User-perceived characters and Unicode character classes over UTF-8 text,
+// with a fast path for ASCII, which is nearly all of what transcripts hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+class UnicodeText {
+  public:
+    // Number of grapheme clusters.
+    static size_t graphemeCount(std::string_view utf8);
+    // The first n grapheme clusters (the whole text when it is shorter).
+    static std::string firstGraphemes(std::string_view utf8, size_t n);
+    // Whether the text holds nothing but white space and line breaks.
+    static bool isBlank(std::string_view utf8);
+    // Case-insensitive containment after Unicode case folding.
+    static bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
+    static bool isValidUtf8(std::string_view bytes);
+
+    // Regular-expression classes as ICU defines them: \w, \s and \d.
+    static bool isWordChar(char32_t c);
+    static bool isSpaceChar(char32_t c);
+    static bool isDigitChar(char32_t c);
+};
+
+} // namespace vantorel

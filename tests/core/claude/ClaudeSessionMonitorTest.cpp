@@ -1,0 +1,195 @@
+// The monitor's life cycle: finding, waiting for and following a transcript,
+// driven tick by tick without sleeping; one test with the real worker thread.
+#include "core/claude/ClaudeSessionMonitor.h"
+#include "core/claude/ClaudeProjectLocator.h"
+
+#include "support/TempHome.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using vantorel::ClaudeProjectLocator;
+using vantorel::ClaudeSessionMonitor;
+using vantorel::ClaudeSessionState;
+using vantorel::test::TempHome;
+using vantorel::test::writeFile;
+using Status = ClaudeSessionState::Status;
+
+namespace {
+
+constexpr const char* kProject = "/work/demo-app";
+
+std::string userLine(const std::string& text) {
+    return R"({"type":"user","message":{"role":"user","content":")" + text + R"("}})";
+}
+std::string toolLine(const std::string& tool, int n) {
+    return R"({"type":"assistant","message":{"id":"m)" + std::to_string(n) +
+           R"(","role":"assistant","model":"claude-x","content":[{"type":"tool_use","name":")" +
+           tool + R"(","input":{}}],"usage":{"input_tokens":10,"output_tokens":5}}})";
+}
+
+class ClaudeSessionMonitorTest : public ::testing::Test {
+  protected:
+    ClaudeSessionMonitorTest() {
+        ClaudeSessionMonitor::Options o;
+        o.manualTicks = true;
+        o.clock = [this] { return now_; };
+        o.post = [](std::function<void()> fn) { fn(); };
+        monitor_ = std::make_unique<ClaudeSessionMonitor>(o);
+        folder_ = ClaudeProjectLocator::projectFolder(kProject);
+        monitor_->signalStateChanged().connect([this] { ++stateSignals_; });
+    }
+
+    std::string transcript(const std::string& id = "s1") { return folder_ + "/" + id + ".jsonl"; }
+    void append(const std::string& path, const std::string& line) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::app) << line << "\n";
+    }
+
+    TempHome home_;
+    ClaudeSessionState::TimePoint now_{std::chrono::seconds(1'800'000'000)};
+    std::unique_ptr<ClaudeSessionMonitor> monitor_;
+    std::string folder_;
+    int stateSignals_ = 0;
+};
+
+} // namespace
+
+TEST_F(ClaudeSessionMonitorTest, ConnectsReadsAndFollowsGrowth) {
+    append(transcript(), userLine("hi"));
+    append(transcript(), toolLine("Read", 1));
+    append(transcript(), toolLine("Bash", 2));
+    monitor_->startMonitoring(kProject, std::nullopt);
+    EXPECT_TRUE(monitor_->isMonitoring());
+    EXPECT_FALSE(monitor_->isWaitingForSession());
+    EXPECT_EQ(monitor_->monitoredPath(), transcript());
+
+    monitor_->runPendingWork(); // connection
+    EXPECT_EQ(monitor_->state().messageCount, 3);
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Bash"));
+    EXPECT_EQ(monitor_->state().sessionStarted, now_);
+    EXPECT_EQ(monitor_->sessionDirPath(), folder_ + "/s1");
+
+    int before = stateSignals_;
+    monitor_->runPendingWork(); // quiet tick: nothing published
+    EXPECT_EQ(stateSignals_, before);
+
+    // A record written in two pieces arrives whole.
+    std::string line = toolLine("Grep", 3);
+    std::ofstream(transcript(), std::ios::app) << line.substr(0, 40);
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().toolCallCount, 2);
+    std::ofstream(transcript(), std::ios::app) << line.substr(40) << "\n";
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().toolCallCount, 3);
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Grep"));
+
+    // A newer session in the same folder does not take over.
+    append(transcript("s2"), userLine("other"));
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->monitoredPath(), transcript());
+
+    monitor_->stopMonitoring();
+    EXPECT_FALSE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->state().toolCallCount, 3); // the last session stays visible
+    EXPECT_FALSE(monitor_->runPendingWork());
+}
+
+TEST_F(ClaudeSessionMonitorTest, WaitsForTheTranscriptThenGivesUp) {
+    int waitingSignals = 0;
+    monitor_->signalIsWaitingForSessionChanged().connect([&] { ++waitingSignals; });
+    monitor_->startMonitoring(kProject, std::nullopt);
+    EXPECT_TRUE(monitor_->isWaitingForSession());
+    for (int search = 0; search < ClaudeSessionMonitor::kMaxRetries; ++search) {
+        monitor_->runPendingWork();
+        EXPECT_TRUE(monitor_->isWaitingForSession()) << search;
+    }
+    monitor_->runPendingWork(); // the sixteenth timed search
+    EXPECT_FALSE(monitor_->isWaitingForSession());
+    EXPECT_FALSE(monitor_->isMonitoring());
+    EXPECT_EQ(waitingSignals, 2);
+    EXPECT_FALSE(monitor_->runPendingWork());
+}
+
+TEST_F(ClaudeSessionMonitorTest, TranscriptAppearingWhileWaitingIsFollowed) {
+    monitor_->startMonitoring(kProject, std::chrono::system_clock::now());
+    monitor_->runPendingWork();
+    monitor_->runPendingWork();
+    append(transcript(), userLine("late"));
+    monitor_->runPendingWork();
+    EXPECT_FALSE(monitor_->isWaitingForSession());
+    EXPECT_TRUE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->state().messageCount, 1);
+    EXPECT_EQ(monitor_->monitoredPath(), transcript());
+}
+
+TEST_F(ClaudeSessionMonitorTest, WorkOfAnOldConnectionNeverLandsInANewOne) {
+    // Posts are held back, as the main loop would while it is busy.
+    std::vector<std::function<void()>> queued;
+    ClaudeSessionMonitor::Options o;
+    o.manualTicks = true;
+    o.post = [&](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+    ClaudeSessionMonitor monitor(o);
+    append(transcript("a"), toolLine("Read", 1));
+    monitor.startMonitoring(kProject, std::nullopt);
+    monitor.runPendingWork(); // reads "a"; its results wait in the queue
+
+    std::filesystem::remove(transcript("a"));
+    append(transcript("b"), userLine("new"));
+    monitor.startMonitoring(kProject, std::nullopt);
+    for (auto& fn : queued)
+        fn();
+    queued.clear();
+    EXPECT_EQ(monitor.state().messageCount, 0);
+    EXPECT_EQ(monitor.monitoredPath(), transcript("b"));
+
+    monitor.runPendingWork();
+    for (auto& fn : queued)
+        fn();
+    EXPECT_EQ(monitor.state().messageCount, 1);
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
+}
+
+TEST_F(ClaudeSessionMonitorTest, DebugLogAndSubagentsJoinTheState) {
+    append(transcript(), toolLine("mcp__github__search", 1)); // dropped at connection
+    writeFile(home_.file(".claude/debug/s1.txt"),
+              "x [DEBUG] MCP server \"github\": Starting connection with timeout of 30000ms\n");
+    append(folder_ + "/s1/subagents/agent-a1.jsonl", userLine("look around"));
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+    ASSERT_EQ(monitor_->state().mcpServers.size(), 1u);
+    EXPECT_EQ(monitor_->state().mcpServers[0].statusRaw, "connecting");
+    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 0);
+    ASSERT_EQ(monitor_->state().subagents.size(), 1u);
+    EXPECT_EQ(monitor_->state().subagents[0].prompt, "look around");
+    EXPECT_EQ(monitor_->debugLogPath(), home_.file(".claude/debug/s1.txt"));
+
+    std::ofstream(home_.file(".claude/debug/s1.txt"), std::ios::app)
+        << "x [DEBUG] MCP server \"github\": Successfully connected (transport: stdio) in 80ms\n";
+    append(transcript(), toolLine("mcp__github__list", 2));
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().mcpServers[0].statusRaw, "connected");
+    EXPECT_EQ(monitor_->state().mcpServers[0].connectionTime, "in 80ms");
+    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 1);
+}
+
+TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {
+    ClaudeSessionMonitor::Options o;
+    o.pollInterval = std::chrono::milliseconds(20);
+    ClaudeSessionMonitor monitor(o); // real worker, GLib main-loop hand-off
+    append(transcript(), userLine("hi"));
+    monitor.startMonitoring(kProject, std::nullopt);
+    auto until = [&](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE), std::this_thread::yield();
+        return done();
+    };
+    EXPECT_TRUE(until([&] { return monitor.state().messageCount == 1; }));
+    append(transcript(), toolLine("Edit", 1));
+    EXPECT_TRUE(until([&] { return monitor.state().toolCallCount == 1; }));
+    EXPECT_EQ(monitor.state().status, Status::toolCall("Edit"));
+}
