@@ -1,6 +1,7 @@
 // The application: start-up in a fixed order, then one main window.
 #pragma once
 
+#include "core/AppActions.h"
 #include "core/SessionStore.h"
 
 #include <gtkmm/application.h>
@@ -9,20 +10,31 @@
 
 namespace vantorel {
 
+class DetachedWorkspace;
+class MainWindowActions;
+
 class VantorelApp : public Gtk::Application {
   public:
     static Glib::RefPtr<VantorelApp> create();
+    ~VantorelApp() override;
 
     // The session store opened at start-up (file, or memory as a fallback).
     SessionStore& store() { return *store_; }
+    // The menu-action flags, one set per process.
+    AppActions& actions() { return actions_; }
 
   protected:
     VantorelApp();
     void on_startup() override;
     void on_activate() override;
+    // "vantorel://" URLs, from this launch or handed over by a second one.
+    void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
   private:
     std::unique_ptr<SessionStore> store_;
+    AppActions actions_;
+    std::unique_ptr<DetachedWorkspace> workspace_;
+    std::unique_ptr<MainWindowActions> windowActions_;
 };
 
 } // namespace vantorel
