@@ -1,0 +1,203 @@
+// Session operations: create, restore, destroy, rename, select, and saving the records.
+#include "core/SessionManager.h"
+
+#include "core/SessionStore.h"
+#include "core/ShellPath.h"
+#include "core/TerminalRegistry.h"
+#include "core/TextLimits.h"
+#include "core/VRLog.h"
+#include "core/VantorelScoreTracker.h"
+#include "platform/SupportPaths.h"
+#include "preferences/VantorelConfig.h"
+
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+// Every "~", not only a leading one, stands for the home folder here.
+std::string replaceEveryTilde(const std::string& text, const std::string& home) {
+    std::string out;
+    for (char c : text) {
+        if (c == '~')
+            out += home;
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+SessionManager::SessionManager() : SessionManager(Dependencies{}) {}
+
+SessionManager::SessionManager(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+
+TerminalRegistry& SessionManager::registry() const {
+    return deps_.registry ? *deps_.registry : TerminalRegistry::shared();
+}
+
+SessionManager::SessionRef SessionManager::session(const std::string& id) const {
+    for (const auto& s : sessions_)
+        if (s->id == id)
+            return s;
+    return nullptr;
+}
+
+Result<void> SessionManager::saveSessions() {
+    if (!store_)
+        return {};
+    std::vector<TerminalSession> records;
+    records.reserve(sessions_.size());
+    for (const auto& s : sessions_)
+        records.push_back(*s);
+    return store_->saveAll(records);
+}
+
+void SessionManager::saveAfter(const char* what) {
+    if (auto saved = saveSessions(); !saved)
+        VRLog::error(what + saved.error());
+}
+
+void SessionManager::setActiveSession(SessionRef next) {
+    if (next == activeSession_)
+        return;
+    activeSession_ = std::move(next);
+    activeSessionChanged_.emit(activeSession_);
+}
+
+SessionTab SessionManager::addFirstTerminalTab(const std::string& sessionID) {
+    SessionTab tab(TabKind::terminal());
+    sessionTabs_[sessionID] = {tab};
+    activeTabID_[sessionID] = tab.id;
+    return tab;
+}
+
+SessionManager::SessionRef SessionManager::createSession(std::optional<std::string> name,
+                                                         std::optional<std::string> directory) {
+    const VantorelConfig config = VantorelConfig::load();
+    std::string workingDirectory;
+    if (directory)
+        workingDirectory = *directory;
+    else if (config.homeDirectory)
+        workingDirectory = replaceEveryTilde(*config.homeDirectory, SupportPaths::homeDirectory());
+    else
+        workingDirectory = SupportPaths::homeDirectory();
+
+    const std::string sessionName =
+        name ? *name : "Session " + std::to_string(sessions_.size() + 1);
+    const int colorCount = std::max(1, deps_.sessionColorCount ? deps_.sessionColorCount()
+                                                               : kBuiltInSessionColorCount);
+    const int colorIndex = static_cast<int>(sessions_.size() % static_cast<size_t>(colorCount));
+    const std::string shell = deps_.shellPath ? deps_.shellPath() : defaultShellPath();
+
+    auto created =
+        std::make_shared<TerminalSession>(sessionName, workingDirectory, shell, colorIndex);
+    sessions_.push_back(created);
+    // The whole state is in place before anyone hears of it, so an observer
+    // of the new session already finds its tab.
+    const SessionTab tab = addFirstTerminalTab(created->id);
+    sessionAdded_.emit(created);
+    tabAdded_.emit(created->id, tab);
+    activeTabChanged_.emit(created->id, tab.id);
+    setActiveSession(created);
+
+    saveAfter("Failed to save new session: ");
+    if (scoreTracker_)
+        scoreTracker_->recordSessionCreated();
+    return created;
+}
+
+void SessionManager::restoreSessions() {
+    if (!store_)
+        return;
+    auto fetched = store_->fetchAll();
+    if (!fetched || fetched->empty()) {
+        createSession();
+        return;
+    }
+    // A record already in memory keeps its object: views hold it, and it may
+    // carry changes not yet saved.
+    std::vector<SessionRef> restored;
+    for (auto& record : *fetched) {
+        SessionRef existing = session(record.id);
+        restored.push_back(existing ? existing
+                                    : std::make_shared<TerminalSession>(std::move(record)));
+    }
+    std::vector<SessionRef> previous = std::exchange(sessions_, restored);
+    for (const auto& old : previous)
+        if (std::find(restored.begin(), restored.end(), old) == restored.end())
+            sessionRemoved_.emit(old->id);
+    for (const auto& s : restored) {
+        if (std::find(previous.begin(), previous.end(), s) == previous.end())
+            sessionAdded_.emit(s);
+    }
+    setActiveSession(sessions_.front());
+    for (const auto& s : restored) {
+        if (sessionTabs_.count(s->id))
+            continue;
+        const SessionTab tab = addFirstTerminalTab(s->id);
+        tabAdded_.emit(s->id, tab);
+        activeTabChanged_.emit(s->id, tab.id);
+    }
+}
+
+void SessionManager::destroySession(const TerminalSession& target) {
+    // Copied first: the record may be owned only by the list we erase from.
+    const std::string id = target.id;
+    registry().unregister(id);
+    const std::vector<SessionTab> tabs =
+        sessionTabs_.count(id) ? sessionTabs_[id] : std::vector<SessionTab>{};
+    for (const auto& tab : tabs)
+        if (tab.kind.isTerminalLike())
+            registry().unregister(tab.id);
+
+    const auto removedFrom = std::remove_if(sessions_.begin(), sessions_.end(),
+                                            [&](const SessionRef& s) { return s->id == id; });
+    const bool removed = removedFrom != sessions_.end();
+    sessions_.erase(removedFrom, sessions_.end());
+
+    sessionTabs_.erase(id);
+    activeTabID_.erase(id);
+    for (const auto& tab : tabs) {
+        if (tabWorkingDirectories_.erase(tab.id))
+            tabWorkingDirectoryChanged_.emit(tab.id, std::nullopt);
+        tabRemoved_.emit(id, tab.id);
+    }
+    if (pendingFileCleanup_ && pendingFileCleanup_->session.id == id)
+        setPending(std::nullopt);
+    if (removed)
+        sessionRemoved_.emit(id);
+
+    saveAfter("Failed to save after session destroy: ");
+    if (activeSession_ && activeSession_->id == id)
+        setActiveSession(sessions_.empty() ? nullptr : sessions_.back());
+}
+
+void SessionManager::renameSession(const TerminalSession& target, const std::string& name) {
+    SessionRef record = session(target.id);
+    if (!record)
+        return;
+    record->name = prefixGraphemes(name, kMaxSessionNameCharacters);
+    record->lastActivity = Clock::now();
+    sessionChanged_.emit(record);
+    saveAfter("Failed to save session rename: ");
+}
+
+void SessionManager::sessionDidChange(const TerminalSession& target) {
+    if (SessionRef record = session(target.id))
+        sessionChanged_.emit(record);
+}
+
+void SessionManager::selectSession(const TerminalSession& target) {
+    if (SessionRef record = session(target.id))
+        setActiveSession(record);
+}
+
+void SessionManager::selectSessionByIndex(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < sessions_.size())
+        setActiveSession(sessions_[static_cast<size_t>(index)]);
+}
+
+} // namespace vantorel

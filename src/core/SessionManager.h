@@ -1,0 +1,172 @@
+// The owner of the user's sessions and their tabs: every creation, selection,
+// renaming and closing of a session or tab goes through it.
+#pragma once
+
+#include "core/Result.h"
+#include "models/SessionTab.h"
+#include "models/TerminalSession.h"
+
+#include <sigc++/signal.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class SessionStore;
+class TerminalRegistry;
+class VantorelScoreTracker;
+
+class SessionManager {
+  public:
+    // Sessions are shared records: views and the terminal callbacks hold the
+    // same object the manager saves, so a direct write reaches the next save.
+    using SessionRef = std::shared_ptr<TerminalSession>;
+
+    // A closed application-created document whose content waits for the
+    // user's keep-or-delete answer.
+    struct PendingFileCleanup {
+        SessionTab tab;
+        TerminalSession session;
+        std::string path;
+    };
+
+    static constexpr size_t kMaxSessionNameCharacters = 128;
+    static constexpr int kBuiltInSessionColorCount = 10;
+
+    struct Dependencies {
+        // The number of session colours of the current skin.
+        std::function<int()> sessionColorCount = [] { return kBuiltInSessionColorCount; };
+        TerminalRegistry* registry = nullptr;   // nullptr: the shared registry
+        std::function<std::string()> shellPath; // empty: the default shell rule
+    };
+
+    SessionManager();
+    explicit SessionManager(Dependencies dependencies);
+    SessionManager(const SessionManager&) = delete;
+    SessionManager& operator=(const SessionManager&) = delete;
+
+    // Without a store nothing is fetched or saved; sessions live in memory only.
+    void setStore(SessionStore* store) { store_ = store; }
+    void setScoreTracker(VantorelScoreTracker* tracker) { scoreTracker_ = tracker; }
+    VantorelScoreTracker* scoreTracker() const { return scoreTracker_; }
+
+    // ---- sessions ----
+    const std::vector<SessionRef>& sessions() const { return sessions_; }
+    const SessionRef& activeSession() const { return activeSession_; }
+    SessionRef session(const std::string& id) const;
+
+    SessionRef createSession(std::optional<std::string> name = std::nullopt,
+                             std::optional<std::string> workingDirectory = std::nullopt);
+    void restoreSessions();
+    void destroySession(const TerminalSession& session);
+    void renameSession(const TerminalSession& session, const std::string& name);
+    void selectSession(const TerminalSession& session);
+    void selectSessionByIndex(int index);
+    // Writes every record as it stands in memory (the save-all command).
+    Result<void> saveSessions();
+    // For the terminal callbacks after they wrote a record's fields directly.
+    void sessionDidChange(const TerminalSession& session);
+
+    // ---- tabs ----
+    const std::map<std::string, std::vector<SessionTab>>& sessionTabs() const {
+        return sessionTabs_;
+    }
+    const std::map<std::string, std::string>& activeTabID() const { return activeTabID_; }
+    const std::map<std::string, std::string>& tabWorkingDirectories() const {
+        return tabWorkingDirectories_;
+    }
+    const std::optional<PendingFileCleanup>& pendingFileCleanup() const {
+        return pendingFileCleanup_;
+    }
+
+    std::vector<SessionTab> tabs(const TerminalSession& session) const;
+    std::optional<SessionTab> activeTab(const TerminalSession& session) const;
+    void selectTab(const SessionTab& tab, const TerminalSession& session);
+    // The new tab; nothing when the session is not one of the manager's.
+    std::optional<SessionTab> addTab(const TabKind& kind, const TerminalSession& session,
+                                     bool createdByVantorel = false);
+    void closeTab(const SessionTab& tab, const TerminalSession& session);
+    void forceCloseTab(const SessionTab& tab, const TerminalSession& session,
+                       const std::optional<std::string>& deletingFileAt);
+    // The user cancelled the keep-or-delete question: the tab stays open.
+    void cancelPendingFileCleanup();
+    void setTabWorkingDirectory(const std::string& tabID, const std::string& directory);
+    std::optional<std::string> activeWorkingDirectory() const;
+    void setClaudeDetected(const std::string& tabID, const std::string& sessionID, bool detected);
+
+    // Guards the deletion of application-created documents.
+    static bool isFilenameSafe(const std::string& name);
+    // Empty, only the Markdown template line, or only an empty JSON object.
+    static bool isUntouchedDocument(const std::string& text, const TabKind& kind);
+
+    // ---- change signals; each emits only on a real change ----
+    sigc::signal<void(const SessionRef&)>& signalSessionAdded() { return sessionAdded_; }
+    sigc::signal<void(const std::string&)>& signalSessionRemoved() { return sessionRemoved_; }
+    sigc::signal<void(const SessionRef&)>& signalSessionChanged() { return sessionChanged_; }
+    sigc::signal<void(const SessionRef&)>& signalActiveSessionChanged() {
+        return activeSessionChanged_;
+    }
+    // (session id, tab)
+    sigc::signal<void(const std::string&, const SessionTab&)>& signalTabAdded() {
+        return tabAdded_;
+    }
+    // (session id, tab id)
+    sigc::signal<void(const std::string&, const std::string&)>& signalTabRemoved() {
+        return tabRemoved_;
+    }
+    sigc::signal<void(const std::string&, const SessionTab&)>& signalTabChanged() {
+        return tabChanged_;
+    }
+    // (session id, active tab id or empty)
+    sigc::signal<void(const std::string&, const std::string&)>& signalActiveTabChanged() {
+        return activeTabChanged_;
+    }
+    // (tab id, directory or nothing once the tab closed)
+    sigc::signal<void(const std::string&, const std::optional<std::string>&)>&
+    signalTabWorkingDirectoryChanged() {
+        return tabWorkingDirectoryChanged_;
+    }
+    sigc::signal<void()>& signalPendingFileCleanupChanged() { return pendingChanged_; }
+
+  private:
+    TerminalRegistry& registry() const;
+    void saveAfter(const char* what);
+    SessionTab addFirstTerminalTab(const std::string& sessionID);
+    void setActiveSession(SessionRef session);
+    void setActiveTab(const std::string& sessionID, const std::string& tabID);
+    void setPending(std::optional<PendingFileCleanup> pending);
+    void unregisterTerminal(const SessionTab& tab, const std::string& sessionID);
+    // Removes the tab and keeps the session's tab list non-empty.
+    void removeTab(const SessionTab& tab, const std::string& sessionID);
+    bool holdsTab(const std::string& sessionID, const std::string& tabID) const;
+
+    Dependencies deps_;
+    SessionStore* store_ = nullptr;
+    VantorelScoreTracker* scoreTracker_ = nullptr;
+
+    std::vector<SessionRef> sessions_;
+    SessionRef activeSession_;
+    std::map<std::string, std::vector<SessionTab>> sessionTabs_;
+    std::map<std::string, std::string> activeTabID_;
+    std::map<std::string, std::string> tabWorkingDirectories_;
+    std::optional<PendingFileCleanup> pendingFileCleanup_;
+
+    sigc::signal<void(const SessionRef&)> sessionAdded_;
+    sigc::signal<void(const std::string&)> sessionRemoved_;
+    sigc::signal<void(const SessionRef&)> sessionChanged_;
+    sigc::signal<void(const SessionRef&)> activeSessionChanged_;
+    sigc::signal<void(const std::string&, const SessionTab&)> tabAdded_;
+    sigc::signal<void(const std::string&, const std::string&)> tabRemoved_;
+    sigc::signal<void(const std::string&, const SessionTab&)> tabChanged_;
+    sigc::signal<void(const std::string&, const std::string&)> activeTabChanged_;
+    sigc::signal<void(const std::string&, const std::optional<std::string>&)>
+        tabWorkingDirectoryChanged_;
+    sigc::signal<void()> pendingChanged_;
+};
+
+} // namespace vantorel

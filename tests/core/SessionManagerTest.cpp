@@ -1,0 +1,292 @@
+#include "core/SessionManager.h"
+#include "core/SessionStore.h"
+#include "core/ShellPath.h"
+#include "core/TerminalRegistry.h"
+#include "core/TextLimits.h"
+#include "core/VantorelScoreTracker.h"
+#include "platform/SupportPaths.h"
+#include "preferences/VantorelConfig.h"
+#include "support/FakeTerminal.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace vantorel;
+
+namespace {
+
+// A manager over a real store file in a temporary home, as the window builds it.
+struct World {
+    test::TempHome home;
+    TerminalRegistry registry;
+    int colorCount = 10;
+    std::unique_ptr<SessionStore> store = SessionStore::openAtStartup();
+    std::unique_ptr<VantorelScoreTracker> tracker = std::make_unique<VantorelScoreTracker>();
+    std::unique_ptr<SessionManager> manager = makeManager();
+
+    std::unique_ptr<SessionManager> makeManager() {
+        SessionManager::Dependencies deps;
+        deps.sessionColorCount = [this] { return colorCount; };
+        deps.registry = &registry;
+        deps.shellPath = [] { return std::string("/bin/test-shell"); };
+        auto m = std::make_unique<SessionManager>(deps);
+        m->setStore(store.get());
+        m->setScoreTracker(tracker.get());
+        return m;
+    }
+    // Quits and starts again over the same files.
+    void restart() {
+        manager.reset();
+        store.reset();
+        store = SessionStore::openAtStartup();
+        tracker = std::make_unique<VantorelScoreTracker>();
+        manager = makeManager();
+        manager->restoreSessions();
+    }
+    std::vector<std::string> storedNames() {
+        std::vector<std::string> names;
+        const auto records = store->fetchAll();
+        for (const auto& s : *records)
+            names.push_back(s.name);
+        return names;
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& s : manager->sessions())
+            out.push_back(s->name);
+        return out;
+    }
+};
+
+bool isTerminalNickname(const std::string& name) {
+    const auto& list = SessionTab::nicknames(TabKind::Case::terminal);
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+} // namespace
+
+TEST(SessionManager, EmptyStoreStartsWithOneCreditedSession) {
+    World w;
+    w.manager->restoreSessions();
+    ASSERT_EQ(w.manager->sessions().size(), 1u);
+    const auto& s = w.manager->sessions()[0];
+    EXPECT_EQ(s->name, "Session 1");
+    EXPECT_EQ(s->colorIndex, 0);
+    EXPECT_EQ(s->shellPath, "/bin/test-shell");
+    EXPECT_EQ(s->workingDirectory, w.home.path() + "/development");
+    EXPECT_EQ(w.manager->activeSession(), s);
+    const auto tabs = w.manager->tabs(*s);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].kind, TabKind::terminal());
+    EXPECT_FALSE(tabs[0].isCreatedByVantorel);
+    EXPECT_FALSE(tabs[0].initialWorkingDirectory);
+    EXPECT_EQ(w.manager->activeTab(*s)->id, tabs[0].id);
+    EXPECT_EQ(w.storedNames(), std::vector<std::string>{"Session 1"});
+    EXPECT_EQ(w.tracker->stats().sessionsCreated, 1);
+    EXPECT_EQ(w.tracker->score(), 5);
+}
+
+TEST(SessionManager, RestartRestoresOldestFirstWithOneNewTerminalTabEach) {
+    World w;
+    w.manager->restoreSessions();
+    w.manager->createSession("second");
+    const auto third = w.manager->createSession("third", "relative/dir");
+    w.manager->addTab(TabKind::claudeCode(), *third);
+    // A terminal callback's direct write reaches the disk at the next save.
+    w.manager->sessions()[0]->workingDirectory = "/moved/by/cd";
+    w.manager->renameSession(*third, "third");
+    const int64_t created = w.tracker->stats().sessionsCreated;
+
+    w.restart();
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"Session 1", "second", "third"}));
+    EXPECT_EQ(w.manager->activeSession(), w.manager->sessions()[0]);
+    EXPECT_EQ(w.manager->sessions()[0]->workingDirectory, "/moved/by/cd");
+    EXPECT_EQ(w.manager->sessions()[2]->workingDirectory, "relative/dir");
+    std::set<std::string> tabIds;
+    for (const auto& s : w.manager->sessions()) {
+        const auto tabs = w.manager->tabs(*s);
+        ASSERT_EQ(tabs.size(), 1u);
+        EXPECT_TRUE(isTerminalNickname(tabs[0].nickname)) << tabs[0].nickname;
+        EXPECT_EQ(w.manager->activeTab(*s)->id, tabs[0].id);
+        tabIds.insert(tabs[0].id);
+    }
+    EXPECT_EQ(w.tracker->stats().sessionsCreated, created) << "restoring credits nothing";
+
+    // Restoring again keeps the records' objects and their tabs.
+    const auto first = w.manager->sessions()[0];
+    w.manager->restoreSessions();
+    EXPECT_EQ(w.manager->sessions()[0], first);
+    for (const auto& s : w.manager->sessions())
+        EXPECT_TRUE(tabIds.count(w.manager->tabs(*s)[0].id));
+}
+
+TEST(SessionManager, NamesAndColoursFollowTheCount) {
+    World w;
+    const auto one = w.manager->createSession();
+    w.manager->createSession();
+    w.manager->destroySession(*one);
+    const auto again = w.manager->createSession();
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"Session 2", "Session 2"}));
+    EXPECT_EQ(again->colorIndex, 1);
+
+    for (int i = 0; i < 8; ++i)
+        w.manager->createSession();
+    EXPECT_EQ(w.manager->sessions().back()->colorIndex, 9);
+    EXPECT_EQ(w.manager->createSession()->colorIndex, 0) << "the eleventh wraps";
+
+    w.colorCount = 3; // another skin
+    EXPECT_EQ(w.manager->createSession()->colorIndex, 11 % 3);
+    w.colorCount = 0; // a broken skin never divides by zero
+    EXPECT_EQ(w.manager->createSession()->colorIndex, 0);
+    EXPECT_EQ(w.manager->createSession("")->name, "");
+}
+
+TEST(SessionManager, WorkingDirectoryOfANewSession) {
+    struct Case {
+        std::string configured;
+        std::optional<std::string> argument;
+        std::string expected; // "HOME" stands for the home folder
+    } cases[] = {
+        {"~/development", std::nullopt, "HOME/development"},
+        {"/data/~x/~", std::nullopt, "/data/HOMEx/HOME"},
+        {"~/development", "relative/dir", "relative/dir"},
+        {"~/development", "", ""},
+    };
+    for (const auto& c : cases) {
+        World w;
+        VantorelConfig config = VantorelConfig::load();
+        config.homeDirectory = c.configured;
+        ASSERT_TRUE(config.save().ok());
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("HOME")) != std::string::npos;)
+            expected.replace(at, 4, w.home.path());
+        EXPECT_EQ(w.manager->createSession(std::nullopt, c.argument)->workingDirectory, expected);
+    }
+}
+
+TEST(SessionManager, DestroyingMovesTheSelectionAndLeavesNoTerminalBehind) {
+    World w;
+    const auto a = w.manager->createSession("A");
+    const auto b = w.manager->createSession("B");
+    const auto c = w.manager->createSession("C");
+    const auto claude = w.manager->addTab(TabKind::claudeCode(), *b);
+    const std::string terminalTab = w.manager->tabs(*b)[0].id;
+    for (const std::string& id : {b->id, terminalTab, claude->id})
+        w.registry.registerTerminal(id, std::make_shared<test::FakeTerminal>());
+    w.manager->setTabWorkingDirectory(terminalTab, "/tmp");
+
+    w.manager->destroySession(*a);
+    EXPECT_EQ(w.manager->activeSession(), c) << "destroying another session keeps the selection";
+    w.manager->selectSession(*b);
+    w.manager->destroySession(*b);
+    EXPECT_EQ(w.names(), std::vector<std::string>{"C"});
+    EXPECT_EQ(w.manager->activeSession(), c);
+    for (const std::string& id : {b->id, terminalTab, claude->id})
+        EXPECT_EQ(w.registry.terminal(id), nullptr);
+    EXPECT_FALSE(w.manager->sessionTabs().count(b->id));
+    EXPECT_FALSE(w.manager->tabWorkingDirectories().count(terminalTab));
+    EXPECT_EQ(w.storedNames(), std::vector<std::string>{"C"});
+
+    w.manager->destroySession(*c);
+    EXPECT_TRUE(w.manager->sessions().empty());
+    EXPECT_EQ(w.manager->activeSession(), nullptr) << "no replacement session";
+    EXPECT_TRUE(w.storedNames().empty());
+}
+
+TEST(SessionManager, RenameCapsUserPerceivedCharactersAndSaves) {
+    World w;
+    const auto s = w.manager->createSession();
+    w.manager->renameSession(*s, std::string(200, 'x'));
+    EXPECT_EQ(s->name, std::string(128, 'x'));
+    EXPECT_EQ(w.storedNames()[0], s->name);
+
+    const auto before = s->lastActivity;
+    w.manager->renameSession(*s, s->name);
+    EXPECT_GT(s->lastActivity, before) << "the same name still counts as activity";
+
+    std::string flags, accents;
+    for (int i = 0; i < 130; ++i) {
+        flags += "\U0001F1E9\U0001F1EA"; // one flag: two code points, one character
+        accents += "e\u0301";
+    }
+    w.manager->renameSession(*s, flags);
+    EXPECT_EQ(s->name, flags.substr(0, 128 * 8));
+    EXPECT_EQ(prefixGraphemes(accents, 128), accents.substr(0, 128 * 3));
+    w.manager->renameSession(*s, "");
+    EXPECT_EQ(s->name, "");
+}
+
+TEST(SessionManager, SelectionSignalsOnlyRealChanges) {
+    World w;
+    const auto a = w.manager->createSession();
+    const auto b = w.manager->createSession();
+    int changes = 0;
+    w.manager->signalActiveSessionChanged().connect([&](const auto&) { ++changes; });
+    w.manager->selectSessionByIndex(-1);
+    w.manager->selectSessionByIndex(2);
+    w.manager->selectSession(*b);
+    EXPECT_EQ(changes, 0);
+    w.manager->selectSessionByIndex(0);
+    EXPECT_EQ(w.manager->activeSession(), a);
+    w.manager->selectSession(*a);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(SessionManager, WithoutAStoreSessionsLiveInMemory) {
+    World w;
+    w.manager->setStore(nullptr);
+    w.manager->restoreSessions();
+    EXPECT_TRUE(w.manager->sessions().empty());
+    w.manager->createSession();
+    EXPECT_EQ(w.manager->sessions().size(), 1u);
+    EXPECT_EQ(w.tracker->stats().sessionsCreated, 1);
+    EXPECT_TRUE(w.storedNames().empty());
+}
+
+TEST(SessionManager, FailedSavesAreLoggedAndMemoryKeepsTheChange) {
+    World w;
+    const auto s = w.manager->createSession();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(SupportPaths::storePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON TerminalSession "
+                           "BEGIN SELECT RAISE(ABORT, 'disk refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    test::LogCapture logs;
+    w.manager->renameSession(*s, "kept");
+    const auto created = w.manager->createSession();
+    w.manager->destroySession(*created);
+    EXPECT_EQ(s->name, "kept");
+    const auto messages = logs.messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].rfind("Failed to save session rename: ", 0), 0u);
+    EXPECT_EQ(messages[1].rfind("Failed to save new session: ", 0), 0u);
+    EXPECT_EQ(messages[2].rfind("Failed to save after session destroy: ", 0), 0u);
+    EXPECT_NE(messages[0].find("disk refused"), std::string::npos);
+}
+
+TEST(ShellPath, FirstExecutableCandidateWins) {
+    struct Case {
+        std::set<std::string> executable;
+        std::string login, env, expected;
+    } cases[] = {
+        {{"/bin/zsh", "/bin/bash"}, "/usr/bin/fish", "/bin/bash", "/bin/zsh"},
+        {{"/usr/bin/fish", "/bin/bash"}, "/usr/bin/fish", "/bin/dash", "/usr/bin/fish"},
+        {{"/bin/dash", "/bin/bash"}, "", "/bin/dash", "/bin/dash"},
+        {{"/bin/bash"}, "/usr/bin/gone", "fish", "/bin/bash"},
+        {{}, "", "", "/bin/sh"},
+    };
+    for (const auto& c : cases) {
+        ShellCandidates candidates{c.login, c.env,
+                                   [&](const std::string& p) { return c.executable.count(p) > 0; }};
+        EXPECT_EQ(chooseShellPath(candidates), c.expected) << c.login << " " << c.env;
+    }
+}
