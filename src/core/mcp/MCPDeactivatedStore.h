@@ -1,0 +1,25 @@
+// Definitions of switched-off global MCP servers, kept in our support folder
+// because Claude Code's file has no place for a server that is off.
+#pragma once
+
+#include "core/Result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace vantorel {
+
+class MCPDeactivatedStore {
+  public:
+    static std::string path();
+    // Name to server object exactly as Claude Code's file held it; empty
+    // when the store is missing or unreadable.
+    static nlohmann::json load();
+    static Result<void> put(const std::string& name, const nlohmann::json& server);
+    static Result<void> remove(const std::string& name);
+
+    static constexpr const char* kFileName = "mcp-deactivated-servers.json";
+};
+
+} // namespace vantorel

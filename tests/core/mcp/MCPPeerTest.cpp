@@ -1,0 +1,252 @@
+// Against the real Claude Code CLI and a real MCP server over HTTP, plus a
+// writer killed in the middle of its work.
+#include "MCPTestSupport.h"
+#include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "platform/SupportPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vantorel;
+using json = nlohmann::json;
+
+namespace {
+
+const std::string kPeers = std::string(VANTOREL_BINARY_DIR) + "/peers/node_modules/.bin/";
+
+bool peerInstalled(const std::string& name) {
+    return access((kPeers + name).c_str(), X_OK) == 0;
+}
+
+// Runs the real CLI in the sealed home; output and error text together.
+std::string claude(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"timeout", "120", kPeers + "claude"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    const std::string cwd = SupportPaths::homeDirectory();
+    g_spawn_sync(cwd.c_str(), cargv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                 &err, nullptr, nullptr);
+    std::string text = std::string(out ? out : "") + (err ? err : "");
+    g_free(out);
+    g_free(err);
+    return text;
+}
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+// Starts a program with one extra environment variable, its output discarded.
+GPid spawnQuietly(std::vector<std::string> argv,
+                  const std::vector<std::pair<std::string, std::string>>& vars) {
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    gchar** envp = g_get_environ();
+    for (const auto& [var, value] : vars)
+        envp = g_environ_setenv(envp, var.c_str(), value.c_str(), TRUE);
+    GPid pid = 0;
+    const bool ok = g_spawn_async(nullptr, cargv.data(), envp,
+                                  static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD |
+                                                           G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                           G_SPAWN_STDERR_TO_DEV_NULL),
+                                  nullptr, nullptr, &pid, nullptr);
+    g_strfreev(envp);
+    return ok ? pid : 0;
+}
+
+const MCPServerEntry* entry(const MCPServerRegistry& r, const std::string& id) {
+    for (const auto& e : r.servers())
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MCPPeerTest, ClaudeCodeAndWeReadEachOthersServers) {
+    if (!peerInstalled("claude"))
+        GTEST_SKIP() << "the Claude Code CLI is not installed (run scripts/peers.sh)";
+    test::TempHome home;
+    claude({"mcp", "add-json", "--scope", "user", "theirs",
+            R"({"type":"stdio","command":"/bin/true","args":["a","b"],"env":{"K":"v"}})"});
+    claude({"mcp", "add-json", "--scope", "user", "web",
+            R"({"type":"http","url":"http://127.0.0.1:1/mcp","headers":{"X-Key":"k1"}})"});
+    // Besides Claude Code's own keys, some of every JSON kind.
+    json doc = test::readJson(home.file(".claude.json"));
+    ASSERT_TRUE(doc.contains("mcpServers")) << doc.dump();
+    doc["projects"] = {{"/work/é", {{"history", {1, -2, 3.25, "x", nullptr, true}}}}};
+    doc["bigCounter"] = 18446744073709551615ULL;
+    doc["nested"] = {{"a", {{"b", {{"c", json::array()}}}}}};
+    test::writeFile(home.file(".claude.json"), doc.dump(2));
+    const json before = test::readJson(home.file(".claude.json"));
+
+    MCPServerRegistry registry;
+    registry.loadFromClaudeConfig();
+    const auto* theirs = entry(registry, "theirs");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->command, "/bin/true");
+    EXPECT_EQ(theirs->args, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(theirs->envVars, (std::map<std::string, std::string>{{"K", "v"}}));
+    ASSERT_NE(entry(registry, "web"), nullptr);
+    EXPECT_EQ(entry(registry, "web")->url, "http://127.0.0.1:1/mcp");
+    EXPECT_EQ(entry(registry, "web")->transport, "http");
+
+    ASSERT_TRUE(registry.addServer("ours", "/bin/echo", {"hi"}, {{"TOKEN", "t"}}, std::nullopt));
+    ASSERT_TRUE(registry.toggleServer("web"));
+    ASSERT_TRUE(registry.toggleServer("web"));
+
+    const json after = test::readJson(home.file(".claude.json"));
+    for (const auto& [key, value] : before.items()) {
+        if (key != "mcpServers") {
+            EXPECT_EQ(after[key], value) << key;
+        }
+    }
+    EXPECT_EQ(after["mcpServers"]["theirs"], before["mcpServers"]["theirs"]);
+    EXPECT_EQ(after["mcpServers"]["web"], before["mcpServers"]["web"]);
+
+    const std::string got = claude({"mcp", "get", "ours"});
+    EXPECT_NE(got.find("/bin/echo"), std::string::npos) << got;
+    EXPECT_NE(got.find("TOKEN"), std::string::npos) << got;
+    EXPECT_NE(claude({"mcp", "get", "web"}).find("X-Key"), std::string::npos);
+    const std::string list = claude({"mcp", "list"});
+    EXPECT_NE(list.find("ours: /bin/echo hi - "), std::string::npos) << list;
+}
+
+TEST(MCPPeerTest, ARealServerOverHttpIsConnected) {
+    if (!peerInstalled("claude") || !peerInstalled("mcp-server-everything"))
+        GTEST_SKIP() << "the test peers are not installed (run scripts/peers.sh)";
+    test::TempHome home;
+    const int port = freePort();
+    const GPid pid = spawnQuietly({kPeers + "mcp-server-everything", "streamableHttp"},
+                                  {{"PORT", std::to_string(port)}});
+    ASSERT_NE(pid, 0);
+    struct Stop {
+        GPid pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{pid};
+    for (int i = 0; i < 300 && !accepts(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(accepts(port)) << "the MCP server did not start";
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/mcp";
+    test::writeFile(home.file(".claude.json"),
+                    json{{"mcpServers",
+                          {{"everything", {{"type", "http"}, {"url", url}}},
+                           {"closed",
+                            {{"type", "http"},
+                             {"url", "http://127.0.0.1:" + std::to_string(freePort()) + "/mcp"}}}}}}
+                        .dump());
+    std::filesystem::create_directories(home.file(".local/bin"));
+    std::filesystem::create_symlink(kPeers + "claude", home.file(".local/bin/claude"));
+
+    MCPServerRegistry registry;
+    registry.loadFromClaudeConfig();
+    EXPECT_TRUE(test::runMainLoopUntil(
+        [&] { return entry(registry, "everything")->status == MCPStatus::connected(); }, 120))
+        << "claude mcp list did not report the server connected";
+
+    registry.testConnection("everything");
+    registry.testConnection("closed");
+    ASSERT_TRUE(test::runMainLoopUntil([&] {
+        return entry(registry, "everything")->status.kind != MCPStatus::Kind::connecting &&
+               entry(registry, "closed")->status.kind != MCPStatus::Kind::connecting;
+    }));
+    const auto* everything = entry(registry, "everything");
+    EXPECT_EQ(everything->status, MCPStatus::connected());
+    ASSERT_TRUE(everything->connectionTime.has_value());
+    EXPECT_EQ(everything->connectionTime->back(), 's');
+    const auto* closed = entry(registry, "closed");
+    EXPECT_EQ(closed->status.kind, MCPStatus::Kind::failed);
+    EXPECT_FALSE(closed->status.reason.empty());
+    EXPECT_FALSE(closed->connectionTime.has_value());
+}
+
+// Runs only as the child of the test below: starts one write of the file and
+// kills itself the given number of microseconds into it.
+TEST(MCPFaultInjection, ChildDiesDuringItsWrite) {
+    const char* home = std::getenv("VANTOREL_FAULT_CHILD_HOME");
+    const char* delay = std::getenv("VANTOREL_FAULT_CHILD_DELAY_US");
+    if (!home || !delay)
+        GTEST_SKIP() << "runs only as the child of WriterKilledMidWriteLeavesAWholeFile";
+    setenv("HOME", home, 1);
+    const auto micros = std::chrono::microseconds(std::atoi(delay));
+    ClaudeConfigFile::testHooks().beforeWrite = [micros](std::string&) {
+        std::thread([micros] {
+            std::this_thread::sleep_for(micros);
+            kill(getpid(), SIGKILL);
+        }).detach();
+    };
+    (void)ClaudeConfigFile::changeServer("counter", [](const json&) {
+        return Result<std::optional<json>>(std::optional<json>(json{{"command", "c"}, {"n", 0}}));
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(10)); // the kill comes first
+}
+
+TEST(MCPFaultInjection, WriterKilledMidWriteLeavesAWholeFile) {
+    test::TempHome home;
+    json doc = {{"mcpServers", {{"counter", {{"command", "c"}, {"n", -1}}}}}};
+    for (int i = 0; i < 20000; ++i)
+        doc["projects"]["/p/" + std::to_string(i)] = {{"history", {"entry with some text", i}}};
+    const std::string file = home.file(".claude.json");
+    const json rest = [&] {
+        json r = doc;
+        r.erase("mcpServers");
+        return r;
+    }();
+
+    for (int delay : {0, 50, 200, 500, 1000, 2000, 5000}) {
+        test::writeFile(file, doc.dump(2));
+        const GPid pid = spawnQuietly({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                       "--gtest_filter=MCPFaultInjection.ChildDiesDuringItsWrite"},
+                                      {{"VANTOREL_FAULT_CHILD_HOME", home.path()},
+                                       {"VANTOREL_FAULT_CHILD_DELAY_US", std::to_string(delay)}});
+        ASSERT_NE(pid, 0);
+        waitpid(pid, nullptr, 0);
+
+        auto parsed = ClaudeConfigFile::parseStrict(test::readFile(file));
+        ASSERT_TRUE(parsed.ok()) << delay << " µs into the write: " << parsed.error();
+        json r = *parsed;
+        const int n = r["mcpServers"]["counter"].value("n", 99);
+        EXPECT_TRUE(n == -1 || n == 0) << "neither the old nor the new server";
+        r.erase("mcpServers");
+        EXPECT_EQ(r, rest) << delay << " µs into the write";
+    }
+}

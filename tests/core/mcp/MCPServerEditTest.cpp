@@ -1,0 +1,238 @@
+#include "MCPTestSupport.h"
+#include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/MCPDeactivatedStore.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace vantorel;
+using json = nlohmann::json;
+
+namespace {
+
+const char* kClaudeJson = R"({
+  "numStartups": 12, "userID": "abc", "projects": {"/p": {"history": [1, 2.5, "x"]}},
+  "tipsHistory": {"a": 1}, "oauthAccount": {"email": "e@x"},
+  "mcpServers": {
+    "api": {"type": "http", "url": "https://api/mcp", "headers": {"Authorization": "Bearer t"},
+            "timeout": 30},
+    "fs": {"type": "stdio", "command": "npx", "args": ["-y", "fs"], "env": {}},
+    "sse": {"type": "sse", "url": "https://sse/events"}
+  }
+})";
+
+json withoutServers(json doc) {
+    doc.erase("mcpServers");
+    return doc;
+}
+
+} // namespace
+
+class MCPServerEditTest : public testing::Test {
+  protected:
+    test::TempHome home;
+    std::string file = home.file(".claude.json");
+    MCPServerRegistry registry;
+
+    void SetUp() override {
+        test::installFakeClaude(home);
+        test::writeFile(file, kClaudeJson);
+        chmod(file.c_str(), 0600);
+        registry.loadFromClaudeConfig();
+    }
+    void TearDown() override { ClaudeConfigFile::testHooks() = {}; }
+    json servers() { return test::readJson(file)["mcpServers"]; }
+};
+
+TEST_F(MCPServerEditTest, EditsTouchOnlyTheirServerAndModelledFields) {
+    const json before = test::readJson(file);
+    ASSERT_TRUE(registry.updateServer("api", "", {}, {}, "https://api/v2"));
+    ASSERT_TRUE(registry.updateServer("sse", "", {}, {}, "https://sse/v2"));
+    ASSERT_TRUE(registry.addServer("new one!", "node", {"s.js"}, {{"K", "v"}}, std::nullopt));
+
+    const json after = test::readJson(file);
+    EXPECT_EQ(withoutServers(after), withoutServers(before));
+    EXPECT_EQ(after["mcpServers"]["api"], json::parse(R"({"type": "http", "url": "https://api/v2",
+                  "headers": {"Authorization": "Bearer t"}, "timeout": 30})"));
+    EXPECT_EQ(after["mcpServers"]["sse"]["type"], "sse") << "an SSE server must stay SSE";
+    EXPECT_EQ(after["mcpServers"]["fs"], before["mcpServers"]["fs"]);
+    EXPECT_EQ(after["mcpServers"]["new one"],
+              json::parse(R"({"command": "node", "args": ["s.js"], "env": {"K": "v"}})"));
+    EXPECT_EQ(test::modeOf(file), 0600u);
+
+    ASSERT_TRUE(registry.updateServer("fs", "npx", {"-y", "fs"}, {}, std::nullopt));
+    EXPECT_EQ(servers()["fs"], before["mcpServers"]["fs"]) << "an unchanged server keeps its text";
+}
+
+TEST_F(MCPServerEditTest, PastedHeadersReachTheFile) {
+    ASSERT_TRUE(registry.addServer("remote", "", {}, {}, "https://r/mcp",
+                                   {{"Authorization", "Bearer secret"}}));
+    EXPECT_EQ(servers()["remote"], json::parse(R"({"type": "http", "url": "https://r/mcp",
+                  "headers": {"Authorization": "Bearer secret"}})"));
+}
+
+TEST_F(MCPServerEditTest, UnsafeOrMissingFilesAreNeverWritten) {
+    const struct {
+        const char* label;
+        std::optional<std::string> content;
+    } cases[] = {
+        {"not JSON", std::string("{\"mcpServers\": {")},
+        {"not an object", std::string("[1, 2]")},
+        {"integer beyond 64 bits", std::string(R"({"id": 123456789012345678901234567890})")},
+        {"float beyond range", std::string(R"({"x": 1e400})")},
+        {"servers not an object", std::string(R"({"mcpServers": []})")},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (c.content)
+            test::writeFile(file, *c.content);
+        const auto list = registry.servers();
+        EXPECT_FALSE(registry.addServer("added", "x", {}, {}, std::nullopt)) << c.label;
+        EXPECT_FALSE(registry.updateServer("fs", "other", {}, {}, std::nullopt)) << c.label;
+        EXPECT_FALSE(registry.toggleServer("fs")) << c.label;
+        EXPECT_EQ(registry.servers(), list) << c.label << ": the change is rolled back";
+        EXPECT_FALSE(registry.lastError().empty()) << c.label;
+        EXPECT_EQ(registry.lastError().find('\n'), std::string::npos);
+        if (c.content)
+            EXPECT_EQ(test::readFile(file), *c.content) << c.label;
+        else
+            EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
+    }
+    EXPECT_NE(registry.lastError().find("claude.json"), std::string::npos);
+}
+
+TEST_F(MCPServerEditTest, AddRefusesANameTheFileGainedMeanwhile) {
+    json doc = test::readJson(file);
+    doc["mcpServers"]["late"] = {{"command", "claude-added"}};
+    test::writeFile(file, doc.dump());
+    EXPECT_FALSE(registry.addServer("late", "ours", {}, {}, std::nullopt));
+    EXPECT_EQ(servers()["late"]["command"], "claude-added");
+    EXPECT_FALSE(registry.addServer("api", "dup", {}, {}, std::nullopt));
+}
+
+TEST_F(MCPServerEditTest, ASwitchedOffServerSurvivesARestart) {
+    ASSERT_TRUE(registry.toggleServer("api"));
+    EXPECT_FALSE(servers().contains("api"));
+    EXPECT_EQ(test::modeOf(MCPDeactivatedStore::path()), 0600u);
+
+    MCPServerRegistry restarted;
+    restarted.loadFromClaudeConfig();
+    auto it = std::find_if(restarted.servers().begin(), restarted.servers().end(),
+                           [](const auto& e) { return e.id == "api"; });
+    ASSERT_NE(it, restarted.servers().end());
+    EXPECT_FALSE(it->isActive);
+    EXPECT_EQ(it->status, MCPStatus::idle());
+    EXPECT_EQ(it->url, "https://api/mcp");
+
+    ASSERT_TRUE(restarted.toggleServer("api"));
+    EXPECT_EQ(servers()["api"]["headers"]["Authorization"], "Bearer t");
+    EXPECT_EQ(servers()["api"]["timeout"], 30);
+    EXPECT_FALSE(MCPDeactivatedStore::load().contains("api"));
+}
+
+TEST_F(MCPServerEditTest, KeepsTheLinkAndWritesItsTarget) {
+    const std::string real = home.file("dotfiles/claude.json");
+    test::writeFile(real, kClaudeJson);
+    chmod(real.c_str(), 0600);
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(real, file);
+    ASSERT_TRUE(registry.toggleServer("fs"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_FALSE(test::readJson(real)["mcpServers"].contains("fs"));
+    EXPECT_EQ(test::modeOf(real), 0600u);
+}
+
+TEST_F(MCPServerEditTest, RemovalBacksUpAndDeletesExactlyOneKey) {
+    test::LogCapture log;
+    const std::string original = test::readFile(file);
+    const auto result = registry.removeServer("fs");
+    ASSERT_EQ(result.kind, MCPRemoveResult::Kind::success) << result.message;
+
+    const json after = test::readJson(file);
+    json expected = json::parse(original);
+    expected["mcpServers"].erase("fs");
+    EXPECT_EQ(after, expected);
+    std::string backup;
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        if (e.path().filename().string().rfind(".claude.json.backup-", 0) == 0)
+            backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(test::readFile(backup), original);
+    EXPECT_EQ(test::modeOf(backup), 0600u);
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(log.messages().back(), "Removed MCP server 'fs'. Backup at: " + backup);
+    for (const auto& e : registry.servers())
+        EXPECT_NE(e.id, "fs");
+}
+
+TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
+    using Kind = MCPRemoveResult::Kind;
+    const std::string project = home.file("project");
+    test::writeFile(project + "/.mcp.json", R"({"mcpServers": {"proj": {"command": "p"}}})");
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    registry.updateServerStatus("reported", MCPStatus::connected(), std::nullopt, std::nullopt);
+    const auto list = registry.servers();
+    const std::string original = test::readFile(file);
+
+    EXPECT_EQ(registry.removeServer("nope").kind, Kind::notFound);
+    EXPECT_EQ(registry.removeServer("reported").kind, Kind::cloudServer);
+    const auto proj = registry.removeServer("proj");
+    EXPECT_EQ(proj.kind, Kind::projectServer);
+    EXPECT_NE(proj.message.find(".mcp.json"), std::string::npos);
+    EXPECT_EQ(registry.servers(), list);
+    EXPECT_EQ(test::readFile(file), original);
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(e.path().filename().string().find(".claude.json.backup-"), std::string::npos)
+            << "a refused removal makes no backup";
+
+    // Backups are never overwritten: the names of this second and the next are taken.
+    const auto now = static_cast<long long>(std::time(nullptr));
+    for (long long t = now; t <= now + 2; ++t)
+        test::writeFile(home.file(".claude.json.backup-" + std::to_string(t)), "older");
+    const auto taken = registry.removeServer("fs");
+    EXPECT_EQ(taken.kind, Kind::backupFailed);
+    EXPECT_EQ(test::readFile(home.file(".claude.json.backup-" + std::to_string(now))), "older");
+    EXPECT_EQ(test::readFile(file), original);
+
+    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now));
+    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 1));
+    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 2));
+    test::writeFile(file, R"({"numStartups": 1})");
+    const auto noServers = registry.removeServer("fs");
+    EXPECT_EQ(noServers.kind, Kind::aborted);
+    EXPECT_EQ(noServers.message, "Could not parse claude.json");
+    EXPECT_EQ(test::readFile(file), R"({"numStartups": 1})");
+    EXPECT_EQ(registry.servers(), list);
+}
+
+TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {
+    const std::string original = test::readFile(file);
+    // Our own write went wrong: the backup goes back in one rename.
+    ClaudeConfigFile::testHooks().beforeWrite = [](std::string& text) {
+        json doc = json::parse(text);
+        doc["mcpServers"].erase("api");
+        text = doc.dump();
+    };
+    const auto ours = registry.removeServer("fs");
+    EXPECT_EQ(ours.kind, MCPRemoveResult::Kind::aborted);
+    EXPECT_EQ(ours.message, "Other servers were affected — restored backup");
+    EXPECT_EQ(test::readFile(file), original);
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(e.path().filename().string().find(".claude.json.backup-"), std::string::npos);
+
+    // Claude Code wrote after us: its content stays and so does the backup.
+    const std::string theirs = R"({"mcpServers": {"theirs": {}}})";
+    ClaudeConfigFile::testHooks().beforeWrite = nullptr;
+    ClaudeConfigFile::testHooks().afterWrite = [&] { test::writeFile(file, theirs); };
+    const auto other = registry.removeServer("fs");
+    EXPECT_EQ(other.kind, MCPRemoveResult::Kind::aborted);
+    EXPECT_NE(other.message.find("backup kept"), std::string::npos);
+    EXPECT_EQ(test::readFile(file), theirs);
+}
