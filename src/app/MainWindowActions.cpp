@@ -6,8 +6,9 @@
 namespace vantorel {
 
 MainWindowActions::MainWindowActions(Gtk::Window& window, AppActions& actions,
-                                     SessionWorkspace& workspace)
-    : window_(window), presenter_(window), handlers_(actions, workspace, presenter_) {
+                                     SessionWorkspace& workspace, ShellState& state)
+    : window_(window), state_(state), presenter_(window, state),
+      handlers_(actions, workspace, presenter_) {
     presenter_.setHandlers(&handlers_);
 }
 
@@ -15,7 +16,9 @@ void MainWindowActions::windowAppeared() {
     WindowFileDropHandler::install(window_, [this](const std::vector<std::string>& paths) {
         handlers_.handleFileDrop(paths);
     });
-    presenter_.presentAlphaDisclaimerIfNeeded();
+    // The window raised the acknowledgement flag while it appeared.
+    if (state_.isPresented(ShellState::Sheet::alphaDisclaimer))
+        presenter_.presentAlphaDisclaimer();
 }
 
 } // namespace vantorel

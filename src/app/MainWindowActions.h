@@ -16,7 +16,8 @@ namespace vantorel {
 class MainWindowActions {
   public:
     // The workspace must outlive this object.
-    MainWindowActions(Gtk::Window& window, AppActions& actions, SessionWorkspace& workspace);
+    MainWindowActions(Gtk::Window& window, AppActions& actions, SessionWorkspace& workspace,
+                      ShellState& state);
 
     MainWindowPresenter& presenter() { return presenter_; }
     MenuActionHandlers& handlers() { return handlers_; }
@@ -26,6 +27,7 @@ class MainWindowActions {
 
   private:
     Gtk::Window& window_;
+    ShellState& state_;
     MainWindowPresenter presenter_;
     MenuActionHandlers handlers_;
 };

@@ -16,19 +16,27 @@
 
 namespace vantorel {
 
-MainWindowPresenter::MainWindowPresenter(Gtk::Window& window) : window_(window) {}
-
-MainWindowPresenter::~MainWindowPresenter() {
-    focusTimer_.disconnect();
+MainWindowPresenter::MainWindowPresenter(Gtk::Window& window, ShellState& state)
+    : window_(window), state_(state) {
+    connections_ +=
+        state_.signalSheetChanged().connect([this](ShellState::Sheet sheet, bool shown) {
+            if (sheet == ShellState::Sheet::alphaDisclaimer && shown)
+                presentAlphaDisclaimer();
+        });
 }
 
-void MainWindowPresenter::show(Gtk::Window*& slot, Gtk::Window* sheet) {
+MainWindowPresenter::~MainWindowPresenter() = default;
+
+void MainWindowPresenter::show(ShellState::Sheet kind, Gtk::Window*& slot, Gtk::Window* sheet) {
     slot = sheet;
+    state_.setPresented(kind, true);
     std::weak_ptr<bool> alive = alive_;
     Gtk::Window** where = &slot;
-    sheet->signal_hide().connect([sheet, where, alive] {
-        if (!alive.expired() && *where == sheet)
+    sheet->signal_hide().connect([this, kind, sheet, where, alive] {
+        if (!alive.expired() && *where == sheet) {
             *where = nullptr;
+            state_.setPresented(kind, false);
+        }
         // Not inside its own signal: the window is deleted once it is done.
         Glib::signal_idle().connect_once([sheet] { delete sheet; });
     });
@@ -38,7 +46,7 @@ void MainWindowPresenter::show(Gtk::Window*& slot, Gtk::Window* sheet) {
 void MainWindowPresenter::presentCloseSessionConfirm() {
     if (closeSessionSheet_)
         return closeSessionSheet_->present();
-    show(closeSessionSheet_,
+    show(ShellState::Sheet::closeSessionConfirm, closeSessionSheet_,
          new ConfirmationSheet(window_, MenuActionHandlers::kCloseSessionTitle,
                                MenuActionHandlers::kCloseSessionMessage, "Close", [this] {
                                    if (handlers_)
@@ -50,11 +58,12 @@ void MainWindowPresenter::presentCloseAllConfirm() {
     if (closeAllSheet_)
         return closeAllSheet_->present();
     const std::string message = handlers_ ? handlers_->closeAllMessage() : std::string();
-    show(closeAllSheet_, new ConfirmationSheet(window_, MenuActionHandlers::kCloseAllTitle, message,
-                                               "Close All", [this] {
-                                                   if (handlers_)
-                                                       handlers_->confirmCloseAll();
-                                               }));
+    show(ShellState::Sheet::closeAllConfirm, closeAllSheet_,
+         new ConfirmationSheet(window_, MenuActionHandlers::kCloseAllTitle, message, "Close All",
+                               [this] {
+                                   if (handlers_)
+                                       handlers_->confirmCloseAll();
+                               }));
 }
 
 void MainWindowPresenter::presentAbout() {
@@ -62,7 +71,7 @@ void MainWindowPresenter::presentAbout() {
         return aboutSheet_->present();
     auto* sheet = new SheetWindow(window_, kAboutTitle, true);
     sheet->set_child(*Gtk::make_managed<AboutView>());
-    show(aboutSheet_, sheet);
+    show(ShellState::Sheet::about, aboutSheet_, sheet);
 }
 
 void MainWindowPresenter::presentHelp() {
@@ -90,19 +99,18 @@ void MainWindowPresenter::presentHelp() {
         }
         sheet->set_child(*grid);
     }
-    show(helpSheet_, sheet);
+    show(ShellState::Sheet::help, helpSheet_, sheet);
 }
 
-void MainWindowPresenter::presentAlphaDisclaimerIfNeeded() {
-    if (disclaimerSheet_ ||
-        UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted).value_or(false))
+void MainWindowPresenter::presentAlphaDisclaimer() {
+    if (disclaimerSheet_)
         return;
     auto* sheet = new SheetWindow(window_, AlphaDisclaimerView::kTitle, false);
     sheet->set_child(*Gtk::make_managed<AlphaDisclaimerView>([sheet] {
         UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true);
         sheet->finish();
     }));
-    show(disclaimerSheet_, sheet);
+    show(ShellState::Sheet::alphaDisclaimer, disclaimerSheet_, sheet);
 }
 
 void MainWindowPresenter::presentOpenPanel(const std::string& startDirectory,
@@ -129,14 +137,8 @@ void MainWindowPresenter::presentOpenPanel(const std::string& startDirectory,
 }
 
 void MainWindowPresenter::focusActiveTerminal() {
-    focusTimer_.disconnect();
-    focusTimer_ = Glib::signal_timeout().connect(
-        [this] {
-            if (focusTerminal_)
-                focusTerminal_();
-            return false;
-        },
-        kFocusDelayMs);
+    if (focusTerminal_)
+        focusTerminal_();
 }
 
 } // namespace vantorel

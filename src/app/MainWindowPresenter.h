@@ -2,7 +2,9 @@
 // menu handlers ask for them.
 #pragma once
 
+#include "core/ConnectionHolder.h"
 #include "core/WindowPresenter.h"
+#include "core/shell/ShellState.h"
 
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/window.h>
@@ -15,20 +17,23 @@ class MenuActionHandlers;
 
 class MainWindowPresenter : public WindowPresenter {
   public:
-    explicit MainWindowPresenter(Gtk::Window& window);
+    // The window's sheet flags follow the sheets shown here; the
+    // acknowledgement sheet appears when the window raises its flag.
+    MainWindowPresenter(Gtk::Window& window, ShellState& state);
     ~MainWindowPresenter() override;
 
     // The handlers whose confirmation actions the alerts run.
     void setHandlers(MenuActionHandlers* handlers) { handlers_ = handlers; }
-    // Focuses the active tab's terminal; set by the window's root view.
+    // Focuses the active tab's terminal (delayed by the callee); set by the
+    // window's root view.
     void setFocusTerminal(std::function<void()> focus) { focusTerminal_ = std::move(focus); }
     // The help sheet's content; a list of the commands and keys until set.
     void setHelpViewFactory(std::function<Gtk::Widget*()> factory) {
         helpFactory_ = std::move(factory);
     }
 
-    // Shows the acknowledgement sheet until the user has accepted it once.
-    void presentAlphaDisclaimerIfNeeded();
+    // The acknowledgement sheet; accepting stores the default and lowers the flag.
+    void presentAlphaDisclaimer();
 
     void presentCloseSessionConfirm() override;
     void presentCloseAllConfirm() override;
@@ -40,14 +45,14 @@ class MainWindowPresenter : public WindowPresenter {
 
     static constexpr const char* kAboutTitle = "About Vantorel";
     static constexpr const char* kHelpTitle = "Vantorel Help";
-    // The active tab may change just before; its terminal is focused after this.
-    static constexpr unsigned kFocusDelayMs = 150;
 
   private:
-    // Shows a sheet, one at a time per kind; it is deleted when it closes.
-    void show(Gtk::Window*& slot, Gtk::Window* sheet);
+    // Shows a sheet, one at a time per kind, and raises its flag; closing
+    // it lowers the flag and deletes the window.
+    void show(ShellState::Sheet kind, Gtk::Window*& slot, Gtk::Window* sheet);
 
     Gtk::Window& window_;
+    ShellState& state_;
     MenuActionHandlers* handlers_ = nullptr;
     std::function<void()> focusTerminal_;
     std::function<Gtk::Widget*()> helpFactory_;
@@ -57,7 +62,7 @@ class MainWindowPresenter : public WindowPresenter {
     Gtk::Window* helpSheet_ = nullptr;
     Gtk::Window* disclaimerSheet_ = nullptr;
     Glib::RefPtr<Gtk::FileChooserNative> openPanel_; // the latest one; replaced on reopen
-    sigc::connection focusTimer_;
+    ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

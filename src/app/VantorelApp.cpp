@@ -2,22 +2,20 @@
 #include "app/VantorelApp.h"
 
 #include "app/AppMenu.h"
-#include "app/DetachedWorkspace.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowActions.h"
 #include "core/ProductInfo.h"
+#include "core/SessionManagerWorkspace.h"
+#include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
-#include <gtkmm/applicationwindow.h>
 #include <gtkmm/icontheme.h>
 
 namespace vantorel {
 
 namespace {
-constexpr int kDefaultWidth = 1180;
-constexpr int kDefaultHeight = 720;
-
 // A build tree keeps the icons beside the executable; an installed copy
 // finds them in the system's icon theme.
 void addBuildTreeIcons() {
@@ -47,7 +45,9 @@ void VantorelApp::on_startup() {
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();
-    (void)config.activeSkinID;
+    auto& skins = SkinManager::shared();
+    skins.discoverSkins();
+    skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
     addBuildTreeIcons();
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
@@ -59,13 +59,14 @@ void VantorelApp::on_activate() {
         windows.front()->present();
         return;
     }
-    auto* window = new Gtk::ApplicationWindow();
-    window->set_title("Vantorel");
-    window->set_default_size(kDefaultWidth, kDefaultHeight);
+    auto* window = new MainWindow(actions_, *store_);
     window->set_show_menubar(true);
     add_window(*window);
-    workspace_ = std::make_unique<DetachedWorkspace>();
-    windowActions_ = std::make_unique<MainWindowActions>(*window, actions_, *workspace_);
+    AppShell& shell = window->shell();
+    workspace_ = std::make_unique<SessionManagerWorkspace>(shell.sessionManager());
+    windowActions_ =
+        std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
+    windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
         delete window;

@@ -10,8 +10,8 @@
 
 namespace vantorel {
 
-class DetachedWorkspace;
 class MainWindowActions;
+class SessionManagerWorkspace;
 
 class VantorelApp : public Gtk::Application {
   public:
@@ -20,7 +20,7 @@ class VantorelApp : public Gtk::Application {
 
     // The session store opened at start-up (file, or memory as a fallback).
     SessionStore& store() { return *store_; }
-    // The menu-action flags, one set per process.
+    // The menu-action flags shared by the menus, the URL handler and the window.
     AppActions& actions() { return actions_; }
 
   protected:
@@ -33,7 +33,7 @@ class VantorelApp : public Gtk::Application {
   private:
     std::unique_ptr<SessionStore> store_;
     AppActions actions_;
-    std::unique_ptr<DetachedWorkspace> workspace_;
+    std::unique_ptr<SessionManagerWorkspace> workspace_;
     std::unique_ptr<MainWindowActions> windowActions_;
 };
 

@@ -29,6 +29,8 @@ int hexValue(char c) {
     return -1;
 }
 
+} // namespace
+
 std::string_view trimToAlphanumerics(std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t length = static_cast<int32_t>(text.size());
@@ -53,10 +55,7 @@ std::string_view trimToAlphanumerics(std::string_view text) {
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
-} // namespace
-
-RGBA colorFromHex(std::string_view text) {
-    std::string_view rest = trimToAlphanumerics(text);
+uint64_t scanHexPrefix(std::string_view rest) {
     if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X') &&
         hexValue(rest[2]) >= 0)
         rest.remove_prefix(2);
@@ -72,6 +71,11 @@ RGBA colorFromHex(std::string_view text) {
         }
         value = (value << 4) | static_cast<uint64_t>(digit);
     }
+    return value;
+}
+
+RGBA colorFromHex(std::string_view text) {
+    const uint64_t value = scanHexPrefix(trimToAlphanumerics(text));
     return RGBA{static_cast<double>((value >> 16) & 0xff) / 255.0,
                 static_cast<double>((value >> 8) & 0xff) / 255.0,
                 static_cast<double>(value & 0xff) / 255.0, 1.0};

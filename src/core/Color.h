@@ -2,6 +2,7 @@
 // hexadecimal text that interface and session colours are written in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,11 @@ struct RGBA {
 // hexadecimal number (optional 0x prefix; 0 when nothing reads). Only the low
 // 24 bits count; the result is always opaque.
 RGBA colorFromHex(std::string_view text);
+
+// The two steps of colorFromHex, for parsers that read more than 24 bits:
+// the text without non-alphanumerics at either end, and the hexadecimal
+// value at its start (optional 0x prefix; 0 when nothing reads; saturates).
+std::string_view trimToAlphanumerics(std::string_view text);
+uint64_t scanHexPrefix(std::string_view text);
 
 } // namespace vantorel

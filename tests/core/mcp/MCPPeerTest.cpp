@@ -1,6 +1,7 @@
 // Against the real Claude Code CLI and a real MCP server over HTTP, plus a
 // writer killed in the middle of its work.
 #include "MCPTestSupport.h"
+#include "support/Peers.h"
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "platform/SupportPaths.h"
@@ -21,7 +22,7 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string kPeers = std::string(VANTOREL_BINARY_DIR) + "/peers/node_modules/.bin/";
+const std::string kPeers = test::peersDir() + "/node_modules/.bin/";
 
 bool peerInstalled(const std::string& name) {
     return access((kPeers + name).c_str(), X_OK) == 0;

@@ -1,0 +1,303 @@
+// The main window's root view: layout, pane reactions and first appearance.
+#include "app/AppShell.h"
+
+#include "core/TerminalRegistry.h"
+#include "core/shell/ShellLayout.h"
+#include "core/shell/TabSelection.h"
+#include "core/skins/SkinManager.h"
+#include "platform/UserDefaults.h"
+#include "ui/shell/ShellTheme.h"
+#include "ui/shell/WorkspacePanels.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/shortcutcontroller.h>
+#include <gtkmm/window.h>
+
+namespace vantorel {
+
+namespace {
+constexpr const char* kCompactForm = "compact";
+constexpr const char* kExpandedForm = "expanded";
+constexpr int kInfoPanelSpacing = 12;
+constexpr int kInfoPanelPadding = 10;
+constexpr int kSessionShortcuts = 9;
+} // namespace
+
+AppShell::AppShell(AppActions& appActions, SessionStore& store)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), appActions_(appActions),
+      store_(store), context_{sessionManager_,
+                              claudeMonitor_,
+                              scoreTracker_,
+                              mcpRegistry_,
+                              state_,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {}},
+      row_(Gtk::Orientation::HORIZONTAL), centre_(Gtk::Orientation::VERTICAL),
+      infoPanel_(Gtk::Orientation::HORIZONTAL) {
+    (void)appActions_; // observed by the menu handlers attached to this view
+    context_.onToggleCheatSheet = [this] { state_.toggleCheatSheet(); };
+    context_.onToggleAddMCP = [this] { state_.toggleAddMCP(); };
+    context_.onOpenMCPConfig = [this] { selectOrAddTab(TabKind::mcpConfig()); };
+    context_.onOpenConfigEditor = [this](ConfigEditorTarget target) {
+        selectOrAddTab(TabKind::configEditor(target));
+    };
+    context_.onCloseDrawer = [this] { state_.setDrawerMode(BottomDrawerMode::closed()); };
+    context_.onCollapseInfoPanel = [this] { state_.setInfoPanelCollapsed(true); };
+    context_.onExpandInfoPanel = [this] { state_.setInfoPanelCollapsed(false); };
+    context_.onServerClicked = [this](const std::string& name) {
+        state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
+    };
+
+    ShellTheme::install();
+    add_css_class("vantorel-root");
+    set_size_request(ShellLayout::kMinWindowWidth, ShellLayout::kMinWindowHeight);
+    buildLayout();
+    installSessionShortcuts();
+    watchActiveSessionAndTab();
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        ShellTheme::applyCurrentSkin();
+        updatePanes();
+    });
+    signal_map().connect(sigc::mem_fun(*this, &AppShell::onAppear));
+}
+
+AppShell::~AppShell() {
+    connections_.clear();
+    focusTimer_.disconnect();
+}
+
+void AppShell::buildLayout() {
+    row_.set_vexpand(true);
+    row_.append(*WorkspacePanels::sessionSidebar(context_));
+
+    centre_.add_css_class("centre-column");
+    centre_.set_hexpand(true);
+    centre_.append(*WorkspacePanels::tabBar(context_));
+    stage_ = Gtk::make_managed<TabStage>(context_);
+    centre_.append(*stage_);
+    drawerRevealer_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_UP);
+    drawerRevealer_.set_transition_duration(ShellLayout::kPaneAnimationMilliseconds);
+    drawerRevealer_.set_child(*WorkspacePanels::bottomDrawer(context_));
+    centre_.append(drawerRevealer_);
+    centre_.append(*WorkspacePanels::statusBar(context_));
+    row_.append(centre_);
+
+    infoPanel_.add_css_class("claude-info-panel");
+    auto* divider = Gtk::make_managed<Gtk::Box>();
+    divider->add_css_class("pane-divider");
+    infoPanel_.append(*divider);
+    infoForms_.set_hhomogeneous(false);
+    infoForms_.set_interpolate_size(true);
+    infoForms_.set_transition_type(Gtk::StackTransitionType::CROSSFADE);
+    infoForms_.set_transition_duration(ShellLayout::kPaneAnimationMilliseconds);
+    auto* compact = WorkspacePanels::compactClaudeStatus(context_);
+    compact->set_size_request(static_cast<int>(ShellLayout::kInfoPanelCompactWidth), -1);
+    compact->set_overflow(Gtk::Overflow::HIDDEN);
+    infoForms_.add(*compact, kCompactForm);
+    infoPanel_.append(infoForms_);
+    infoPanel_.set_visible(false);
+    row_.append(infoPanel_);
+    append(row_);
+
+    connections_ += state_.signalDrawerModeChanged().connect(
+        [this](const BottomDrawerMode&) { updatePanes(); });
+    connections_ +=
+        state_.signalInfoPanelCollapsedChanged().connect([this](bool) { showInfoPanelForm(); });
+}
+
+void AppShell::installSessionShortcuts() {
+    auto controller = Gtk::ShortcutController::create();
+    // Ahead of the terminal, which would otherwise type the keys into the shell.
+    controller->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    for (int i = 1; i <= kSessionShortcuts; ++i) {
+        auto trigger = Gtk::KeyvalTrigger::create(GDK_KEY_0 + i, Gdk::ModifierType::ALT_MASK);
+        auto action =
+            Gtk::CallbackAction::create([this, i](Gtk::Widget&, const Glib::VariantBase&) {
+                sessionManager_.selectSessionByIndex(i - 1);
+                return true;
+            });
+        controller->add_shortcut(Gtk::Shortcut::create(trigger, action));
+    }
+    add_controller(controller);
+}
+
+void AppShell::watchActiveSessionAndTab() {
+    auto& m = sessionManager_;
+    const auto again = [this](auto&&...) { updatePanes(); };
+    connections_ += m.signalSessionAdded().connect(again);
+    connections_ += m.signalSessionRemoved().connect(again);
+    connections_ += m.signalSessionChanged().connect(again);
+    connections_ += m.signalActiveSessionChanged().connect(again);
+    connections_ += m.signalTabChanged().connect(again);
+    connections_ += m.signalTabAdded().connect(again);
+    connections_ += m.signalTabRemoved().connect(again);
+    connections_ += m.signalActiveTabChanged().connect(again);
+    updatePanes();
+}
+
+ActiveTabState AppShell::activeTabState() const {
+    const auto& session = sessionManager_.activeSession();
+    if (!session)
+        return ActiveTabState::from(nullptr);
+    const auto tab = sessionManager_.activeTab(*session);
+    return ActiveTabState::from(tab ? &*tab : nullptr);
+}
+
+// Re-derives everything the panes show from the session manager and the
+// pane state, and runs the reactions to a new active session, tab or folder.
+void AppShell::updatePanes() {
+    const auto activeTab = activeTabState();
+    const auto& session = sessionManager_.activeSession();
+
+    const bool wasShown = infoPanel_.get_visible();
+    infoPanel_.set_visible(activeTab.isClaudeCodeTabActive);
+    if (!wasShown && activeTab.isClaudeCodeTabActive)
+        showInfoPanelForm();
+
+    const auto& mode = state_.drawerMode();
+    if (!mode.isClosed()) {
+        const int height = ShellLayout::drawerHeight(mode);
+        drawerRevealer_.get_child()->set_size_request(-1, height > 0 ? height : -1);
+    }
+    drawerRevealer_.set_reveal_child(!mode.isClosed());
+
+    const auto palette = ShellTheme::palette();
+    ShellTheme::setSessionTint(session ? std::optional(palette.sessionColor(session->colorIndex))
+                                       : std::nullopt);
+
+    // Change keys: the reactions run only when a key differs from the last one.
+    const std::string sessionKey = session ? session->id : std::string();
+    std::string tabKey;
+    if (session) {
+        const auto tab = sessionManager_.activeTab(*session);
+        if (tab)
+            tabKey = session->id + "-" + tab->id + "-" +
+                     (activeTab.isClaudeCodeTabActive ? "true" : "false");
+    }
+    const std::optional<std::string> directory =
+        session ? std::optional(session->workingDirectory) : std::nullopt;
+
+    const bool sessionChanged = sessionKey != lastSessionKey_;
+    const bool tabChanged = tabKey != lastTabKey_;
+    const bool directoryChanged = directory != lastDirectory_;
+    lastSessionKey_ = sessionKey;
+    lastTabKey_ = tabKey;
+    lastDirectory_ = directory;
+    if (!appeared_)
+        return;
+    if (sessionChanged || directoryChanged)
+        reloadMCPForActiveSession();
+    if (sessionChanged || tabChanged) {
+        // Following a Claude Code session on a Claude tab joins here once the
+        // session monitor lands.
+        focusActiveTerminal();
+        state_.closeCheatSheet();
+    }
+}
+
+void AppShell::showInfoPanelForm() {
+    if (state_.infoPanelCollapsed()) {
+        infoForms_.set_visible_child(kCompactForm);
+        return;
+    }
+    // The island and the server panel start afresh each time the expanded
+    // form is built, as after a collapse or while the panel was away.
+    if (expandedForm_)
+        infoForms_.remove(*expandedForm_);
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
+    scroller->set_size_request(static_cast<int>(ShellLayout::kInfoPanelExpandedWidth), -1);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kInfoPanelSpacing);
+    column->set_margin(kInfoPanelPadding);
+    column->append(*WorkspacePanels::claudeInfoIsland(context_));
+    column->append(*WorkspacePanels::mcpPanel(context_));
+    scroller->set_child(*column);
+    expandedForm_ = scroller;
+    infoForms_.add(*scroller, kExpandedForm);
+    infoForms_.set_visible_child(kExpandedForm);
+}
+
+void AppShell::onAppear() {
+    if (appeared_)
+        return;
+    appeared_ = true;
+    sessionManager_.setStore(&store_);
+    sessionManager_.setScoreTracker(&scoreTracker_);
+    sessionManager_.restoreSessions();
+    scoreTracker_.recordAppLaunch();
+    const auto& session = sessionManager_.activeSession();
+    mcpRegistry_.setProjectDirectory(session ? std::optional(session->workingDirectory)
+                                             : std::nullopt);
+    mcpRegistry_.loadFromClaudeConfig();
+    configureWindowAppearance();
+    if (UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted) != true)
+        state_.setPresented(ShellState::Sheet::alphaDisclaimer, true);
+}
+
+void AppShell::configureWindowAppearance() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    if (!window)
+        return;
+    // The window draws its own slim title area (see MainWindow) in the
+    // window background, so the content reads as reaching the top edge.
+    window->add_css_class("vantorel-window");
+    SkinManager::shared().applyToWindow();
+    // The window-wide file-drop overlay is installed here by the drop routing.
+}
+
+void AppShell::selectOrAddTab(const TabKind& kind) {
+    const auto session = sessionManager_.activeSession();
+    const auto decision = TabSelection::selectOrAdd(
+        session != nullptr, session ? sessionManager_.tabs(*session) : std::vector<SessionTab>{},
+        kind);
+    switch (decision.action) {
+    case TabSelection::Action::nothing:
+        return;
+    case TabSelection::Action::select:
+        for (const auto& tab : sessionManager_.tabs(*session))
+            if (tab.id == decision.tabId)
+                sessionManager_.selectTab(tab, *session);
+        return;
+    case TabSelection::Action::add:
+        sessionManager_.addTab(kind, *session, false);
+        return;
+    }
+}
+
+void AppShell::reloadMCPForActiveSession() {
+    const auto& session = sessionManager_.activeSession();
+    mcpRegistry_.setProjectDirectory(session ? std::optional(session->workingDirectory)
+                                             : std::nullopt);
+    mcpRegistry_.loadFromClaudeConfig();
+}
+
+void AppShell::focusActiveTerminal() {
+    const auto& session = sessionManager_.activeSession();
+    if (!session)
+        return;
+    const auto tab = sessionManager_.activeTab(*session);
+    if (!tab || !tab->kind.isTerminalLike())
+        return;
+    // Ids only: the registry outlives this view, and the tab may be gone by then.
+    const std::string tabId = tab->id;
+    const std::string sessionId = session->id;
+    Glib::signal_timeout().connect_once(
+        [tabId, sessionId] {
+            auto& registry = TerminalRegistry::shared();
+            auto view = registry.terminal(tabId);
+            if (!view)
+                view = registry.terminal(sessionId);
+            if (view)
+                view->focus();
+        },
+        ShellLayout::kFocusDelayMilliseconds);
+}
+
+} // namespace vantorel

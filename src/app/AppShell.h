@@ -1,0 +1,76 @@
+// The main window's root view: owns the session manager, the Claude Code
+// session monitor, the usage score tracker and the MCP server registry for
+// the window's life, lays out the panes around the tab stage and joins them
+// together when it first appears.
+#pragma once
+
+#include "core/AppActions.h"
+#include "core/ConnectionHolder.h"
+#include "core/SessionStore.h"
+#include "core/shell/ActiveTabState.h"
+#include "core/shell/ShellState.h"
+#include "ui/shell/ShellContext.h"
+#include "ui/shell/TabStage.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/stack.h>
+
+namespace vantorel {
+
+class AppShell : public Gtk::Box {
+  public:
+    AppShell(AppActions& appActions, SessionStore& store);
+    ~AppShell() override;
+
+    SessionManager& sessionManager() { return sessionManager_; }
+    ShellState& state() { return state_; }
+    TabStage& stage() { return *stage_; }
+    ShellMCPRegistry& mcpRegistry() { return mcpRegistry_; }
+    ShellContext& context() { return context_; }
+    ActiveTabState activeTabState() const;
+    // Focuses the active tab's terminal a moment later (menu commands too).
+    void focusActiveTerminal();
+
+  private:
+    void buildLayout();
+    void installSessionShortcuts();
+    void watchActiveSessionAndTab();
+
+    // First appearance: joins the owned objects, restores the sessions,
+    // credits the launch, points the MCP registry at the active session and
+    // styles the window. Runs once even when the view is mapped again.
+    void onAppear();
+    void configureWindowAppearance();
+
+    void selectOrAddTab(const TabKind& kind);
+    void reloadMCPForActiveSession();
+    void updatePanes();
+    void showInfoPanelForm();
+
+    AppActions& appActions_;
+    SessionStore& store_;
+    ShellState state_;
+    SessionManager sessionManager_;
+    ShellClaudeMonitor claudeMonitor_;
+    VantorelScoreTracker scoreTracker_;
+    ShellMCPRegistry mcpRegistry_;
+    ShellContext context_;
+
+    Gtk::Box row_;
+    Gtk::Box centre_;
+    TabStage* stage_ = nullptr;
+    Gtk::Revealer drawerRevealer_;
+    Gtk::Box infoPanel_;
+    Gtk::Stack infoForms_;
+    Gtk::Widget* expandedForm_ = nullptr;
+
+    bool appeared_ = false;
+    std::string lastSessionKey_;
+    std::string lastTabKey_;
+    std::optional<std::string> lastDirectory_;
+    sigc::connection focusTimer_;
+    ConnectionHolder connections_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,116 @@
+// The process-wide, observable owner of the look: the current resolved skin,
+// the dark or light mode, the skin packages found on disk and the active id.
+#pragma once
+
+#include "core/skins/ResolvedSkin.h"
+#include "core/skins/SkinDefinition.h"
+
+#include <sigc++/signal.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class SkinManager {
+  public:
+    // The instance every view reads; lives as long as the process.
+    static SkinManager& shared();
+
+    // A separate instance with the start values (dark, built-in theme), for
+    // tests; the application uses shared() only.
+    SkinManager();
+    SkinManager(const SkinManager&) = delete;
+    SkinManager& operator=(const SkinManager&) = delete;
+
+    bool isDark() const { return isDark_; }
+    // Only changes the flag; toggle() also reloads.
+    void setIsDark(bool dark);
+    const ResolvedSkin& currentSkin() const { return currentSkin_; }
+    const std::vector<SkinDefinition>& availableSkins() const { return availableSkins_; }
+    const std::optional<std::string>& activeSkinID() const { return activeSkinID_; }
+    // Every assignment reloads, also one of the same value; observers hear of
+    // a different value only.
+    void setActiveSkinID(const std::optional<std::string>& id);
+    // Fonts registered for the current skin.
+    const std::vector<std::string>& registeredFontPaths() const { return registeredFontPaths_; }
+    // The number of session colours of the current skin (at least one).
+    int sessionColorCount() const { return static_cast<int>(currentSkin_.sessionColors.size()); }
+
+    void toggle();
+    // Rebuilds availableSkins from the user and the application skin folders.
+    void discoverSkins();
+    // Start-up activation of the configured id: no reload, no window update,
+    // no theme notification.
+    void loadInitialSkin(const std::optional<std::string>& id);
+    // Re-resolves the active skin (or the built-in theme), re-registers its
+    // fonts, updates the windows and posts "vantorelThemeChanged".
+    void reloadCurrentSkin();
+    // Paints the mode and the window background through the installed hook.
+    void applyToWindow();
+
+    // The interface installs how windows take the mode and background; until
+    // then (and without a display) applyToWindow does nothing.
+    using WindowApplier = std::function<void(const ResolvedSkin&, bool isDark)>;
+    void setWindowApplier(WindowApplier applier) { windowApplier_ = std::move(applier); }
+
+    // "~/.vantorel/skins", created on every access (failures ignored).
+    static std::string userSkinsDirectory();
+    // The "Skins" folder of the application's resources: beside the
+    // executable in a build tree, <prefix>/share/vantorel/Skins installed.
+    std::optional<std::string> applicationSkinsDirectory() const;
+    // Tests point the application folder elsewhere (nullopt: none at all).
+    void setApplicationSkinsDirectory(std::optional<std::string> folder);
+    static std::optional<std::string> installedApplicationSkinsDirectory();
+    // The same for a given executable path.
+    static std::optional<std::string> applicationSkinsDirectoryFor(const std::string& executable);
+
+    // One signal per property, each only on a real change.
+    sigc::signal<void()>& signalIsDarkChanged() { return isDarkChanged_; }
+    sigc::signal<void()>& signalCurrentSkinChanged() { return currentSkinChanged_; }
+    sigc::signal<void()>& signalAvailableSkinsChanged() { return availableSkinsChanged_; }
+    sigc::signal<void()>& signalActiveSkinIDChanged() { return activeSkinIDChanged_; }
+    // Once per operation in which the skin or the mode changed: what views
+    // that read the theme redraw on.
+    sigc::signal<void()>& signalChanged() { return changed_; }
+
+    // A user "skin.json" above this size is skipped.
+    static constexpr size_t kMaxUserSkinFileBytes = 1'024'000;
+    // Application skins ship with us; the bound only keeps a broken install
+    // from exhausting start-up.
+    static constexpr size_t kMaxApplicationSkinFileBytes = size_t{64} * 1024 * 1024;
+
+  private:
+    std::string skinDirectoryURL(const std::string& id) const;
+    const SkinDefinition* findSkin(const std::optional<std::string>& id) const;
+    void setCurrentSkin(ResolvedSkin skin);
+    void registerFonts(const ResolvedSkin& skin);
+    void unregisterFonts();
+
+    // Collects change notices inside one operation and emits signalChanged once.
+    class ChangeBatch;
+    void noteChange();
+
+    bool isDark_ = true;
+    ResolvedSkin currentSkin_ = ResolvedSkin::builtinDefault(true);
+    std::vector<SkinDefinition> availableSkins_;
+    std::optional<std::string> activeSkinID_;
+    std::vector<std::string> registeredFontPaths_;
+    bool skipReload_ = false;
+
+    std::optional<std::optional<std::string>> applicationSkinsOverride_;
+    WindowApplier windowApplier_;
+    int batchDepth_ = 0;
+    bool batchChanged_ = false;
+
+    sigc::signal<void()> isDarkChanged_;
+    sigc::signal<void()> currentSkinChanged_;
+    sigc::signal<void()> availableSkinsChanged_;
+    sigc::signal<void()> activeSkinIDChanged_;
+    sigc::signal<void()> changed_;
+};
+
+} // namespace vantorel

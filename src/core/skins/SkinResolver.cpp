@@ -1,0 +1,268 @@
+// Colour parsing, palette choice, defaults and chrome loading of a skin.
+#include "core/skins/SkinResolver.h"
+
+#include "platform/FileIO.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view kRgbaPrefix = "rgba(";
+
+double clampUnit(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+
+// Whole-text number; infinities and NaN do not count as colour channels.
+std::optional<double> parseFinite(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<RGBA> parseRgba(std::string_view text) {
+    std::string_view body = text.substr(kRgbaPrefix.size());
+    // The closing character is dropped whatever it is; a multi-byte one whole.
+    if (!body.empty()) {
+        size_t cut = body.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+            --cut;
+        body = body.substr(0, cut);
+    }
+    double channels[4];
+    int found = 0;
+    while (found < 4 && !body.empty()) {
+        const size_t comma = body.find(',');
+        const std::string_view piece = body.substr(0, comma);
+        body = comma == std::string_view::npos ? std::string_view{} : body.substr(comma + 1);
+        if (piece.empty())
+            continue;
+        const auto value = parseFinite(trimBlanks(piece));
+        if (!value)
+            return std::nullopt;
+        channels[found++] = *value;
+    }
+    if (found < 4)
+        return std::nullopt;
+    double r = channels[0], g = channels[1], b = channels[2];
+    if (std::max({r, g, b}) > 1) {
+        r /= 255;
+        g /= 255;
+        b /= 255;
+    }
+    return RGBA{clampUnit(r), clampUnit(g), clampUnit(b), clampUnit(channels[3])};
+}
+
+// A finite number, or the fallback; then limited to [low, high].
+double bounded(const std::optional<double>& v, double fallback, double low, double high) {
+    if (!v || !std::isfinite(*v))
+        return fallback;
+    return std::clamp(*v, low, high);
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer))
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+// Two opposite bands may not together exceed the image's extent.
+void fitBands(double& first, double& second, double extent) {
+    first = std::min(first, extent);
+    second = std::min(second, extent - first);
+}
+
+} // namespace
+
+RGBA SkinResolver::parseColor(std::string_view text) {
+    if (text.starts_with(kRgbaPrefix))
+        return parseNSColor(text);
+    std::string withoutHashes(text);
+    std::erase(withoutHashes, '#');
+    return colorFromHex(withoutHashes);
+}
+
+RGBA SkinResolver::parseNSColor(std::string_view text) {
+    if (text.starts_with(kRgbaPrefix))
+        return parseRgba(text).value_or(RGBA{1, 1, 1, 1});
+    const std::string_view trimmed = trimToAlphanumerics(text);
+    const uint64_t value = scanHexPrefix(trimmed);
+    auto byte = [value](int shift) { return static_cast<double>((value >> shift) & 0xff) / 255; };
+    if (trimmed.size() == 8)
+        return RGBA{byte(24), byte(16), byte(8), byte(0)};
+    return RGBA{byte(16), byte(8), byte(0), 1};
+}
+
+SkinColorPalette SkinResolver::colorPalette(const std::optional<SkinColors>& colors, bool isDark) {
+    if (!colors)
+        return {};
+    if (colors->mode != "dual")
+        return colors->flat;
+    const auto& chosen = isDark ? colors->dark : colors->light;
+    SkinColorPalette palette = colors->flat;
+    if (chosen) {
+        for (size_t i = 0; i < kInterfaceColorCount; ++i)
+            if (chosen->values[i])
+                palette.values[i] = chosen->values[i];
+    }
+    return palette;
+}
+
+std::optional<std::string> SkinResolver::validateAssetPath(const std::optional<std::string>& path) {
+    if (!path || path->empty())
+        return std::nullopt;
+    if (path->find("..") != std::string::npos || path->front() == '/' || path->front() == '~')
+        return std::nullopt;
+    return path;
+}
+
+std::optional<ResolvedChromeAsset>
+SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
+                              const std::string& folder) {
+    if (!asset)
+        return std::nullopt;
+    const auto relative = validateAssetPath(asset->image);
+    if (!relative)
+        return std::nullopt;
+    const std::string file = folder + "/" + *relative;
+
+    // The file itself must be a plain file of bounded size, not a link, a
+    // FIFO or a device: reading those could leave the folder or block.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_size) > kMaxChromeImageBytes)
+        return std::nullopt;
+    // Resolved paths, so a linked subfolder cannot lead out of the skin.
+    const auto realFolder = realPath(folder);
+    const auto realFile = realPath(file);
+    if (!realFolder || !realFile || !realFile->starts_with(*realFolder + "/"))
+        return std::nullopt;
+
+    auto bytes = FileIO::readRegularFile(*realFile, kMaxChromeImageBytes);
+    if (!bytes)
+        return std::nullopt;
+    auto decoded = ChromeImage::decodePng(*bytes, kMaxChromeImagePixels);
+    if (!decoded)
+        return std::nullopt;
+    decoded->sourcePath = *realFile;
+
+    ResolvedChromeAsset out;
+    const double width = decoded->width;
+    const double height = decoded->height;
+    if (asset->capInsets && asset->capInsets->size() == 4) {
+        const auto& v = *asset->capInsets;
+        const double top = bounded(v[0], 0, 0, height), leading = bounded(v[1], 0, 0, width);
+        double bottom = bounded(v[2], 0, 0, height), trailing = bounded(v[3], 0, 0, width);
+        out.capInsets = {top, leading, bottom, trailing};
+        fitBands(out.capInsets.top, out.capInsets.bottom, height);
+        fitBands(out.capInsets.leading, out.capInsets.trailing, width);
+    }
+    out.image = std::make_shared<const ChromeImage>(std::move(*decoded));
+    out.cornerRadius = bounded(asset->cornerRadius, 0, 0, kMaxChromeImagePixels);
+    if (asset->height && std::isfinite(*asset->height))
+        out.height = std::clamp(*asset->height, 0.0, double{kMaxChromeImagePixels});
+    out.tiling = asset->tiling.value_or(false);
+    return out;
+}
+
+std::optional<ResolvedChrome> SkinResolver::resolveChrome(const SkinChrome& chrome,
+                                                          const std::string& folder) {
+    ResolvedChrome out;
+    bool any = false;
+    for (size_t i = 0; i < kChromeSlotCount; ++i) {
+        out.slots[i] = loadChromeAsset(chrome.slots[i], folder);
+        any = any || out.slots[i].has_value();
+    }
+    if (!any)
+        return std::nullopt;
+    return out;
+}
+
+ResolvedSkin SkinResolver::resolve(const std::optional<SkinDefinition>& skin, bool isDark,
+                                   const std::optional<std::string>& skinDirectory) {
+    ResolvedSkin r = ResolvedSkin::builtinDefault(isDark);
+    if (!skin)
+        return r;
+    r.id = skin->id;
+    r.name = skin->name;
+    r.skinDirectory = skinDirectory;
+
+    const SkinColorPalette palette = colorPalette(skin->colors, isDark);
+    for (size_t i = 0; i < kInterfaceColorCount; ++i) {
+        if (palette.values[i])
+            r.*ResolvedSkin::interfaceColorMember(static_cast<InterfaceColor>(i)) =
+                parseColor(*palette.values[i]);
+    }
+
+    if (const auto& t = skin->terminal) {
+        if (t->background)
+            r.termBg = parseNSColor(*t->background);
+        if (t->foreground)
+            r.termFg = parseNSColor(*t->foreground);
+        if (t->cursor)
+            r.termCursor = parseNSColor(*t->cursor);
+        if (t->cursorText)
+            r.termCursorText = parseNSColor(*t->cursorText);
+        if (t->selection)
+            r.termSelection = parseNSColor(*t->selection);
+        if (t->ansi && t->ansi->size() == 16) {
+            r.termAnsi.emplace();
+            for (const auto& c : *t->ansi)
+                r.termAnsi->push_back(parseNSColor(c));
+        }
+    }
+
+    if (const auto& t = skin->typography) {
+        r.terminalFontName = t->terminalFont;
+        if (t->terminalFontSize && std::isfinite(*t->terminalFontSize) &&
+            *t->terminalFontSize >= kMinFontSize && *t->terminalFontSize <= kMaxFontSize)
+            r.terminalFontSize = t->terminalFontSize;
+    }
+
+    if (skin->sessionColors && !skin->sessionColors->empty()) {
+        const size_t count = std::min(skin->sessionColors->size(), kMaxSessionColors);
+        r.sessionColors.clear();
+        for (size_t i = 0; i < count; ++i)
+            r.sessionColors.push_back(parseColor((*skin->sessionColors)[i]));
+    }
+
+    if (const auto& e = skin->effects) {
+        r.scanlines = e->scanlines.value_or(false);
+        r.scanlineOpacity = bounded(e->scanlineOpacity, kDefaultScanlineOpacity, 0, 1);
+        r.crtCurvature = e->crtCurvature.value_or(false);
+        if (e->glowColor)
+            r.glowColor = parseNSColor(*e->glowColor);
+        r.glowRadius = bounded(e->glowRadius, 0, 0, kMaxChromeImagePixels);
+    }
+
+    if (const auto& a = skin->assets) {
+        r.backgroundImagePath = validateAssetPath(a->backgroundImage);
+        r.backgroundOpacity = bounded(a->backgroundOpacity, kDefaultBackgroundOpacity, 0, 1);
+        r.backgroundBlendMode = a->backgroundBlendMode.value_or(kDefaultBlendMode);
+        r.soundOnBellPath = validateAssetPath(a->soundOnBell);
+    }
+
+    if (skin->chrome && skinDirectory)
+        r.chrome = resolveChrome(*skin->chrome, *skinDirectory);
+    return r;
+}
+
+} // namespace vantorel

@@ -1,0 +1,129 @@
+// The main window's style sheets.
+#include "ui/shell/ShellTheme.h"
+
+#include "core/VR.h"
+#include "core/shell/ShellLayout.h"
+#include "core/skins/SkinManager.h"
+
+#include <gdkmm/display.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+
+#include <array>
+#include <cstdio>
+
+namespace vantorel {
+
+namespace {
+
+std::string rgba(const RGBA& c, double alpha) {
+    char text[64];
+    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
+                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
+                  alpha);
+    return text;
+}
+
+Glib::RefPtr<Gtk::CssProvider>& baseProvider() {
+    static Glib::RefPtr<Gtk::CssProvider> provider;
+    return provider;
+}
+
+Glib::RefPtr<Gtk::CssProvider>& tintProvider() {
+    static Glib::RefPtr<Gtk::CssProvider> provider;
+    return provider;
+}
+
+std::string baseCss(const ShellTheme::Palette& p) {
+    const int ms = ShellLayout::kPaneAnimationMilliseconds;
+    return ".vantorel-window, .vantorel-root, .title-area { background-color: " +
+           p.bg1.hexString() +
+           "; }\n"
+           ".title-area { min-height: 30px; padding: 0 6px; }\n"
+           ".title-area windowcontrols button { min-height: 20px; min-width: 20px; padding: 2px; "
+           "margin: 0 2px; }\n"
+           ".centre-column, .claude-info-panel { background-color: " +
+           p.bg0.hexString() +
+           "; }\n"
+           ".pane-divider { background-color: " +
+           rgba(p.borderWeak, p.borderWeak.alpha) +
+           "; min-width: 1px; min-height: 1px; }\n"
+           ".empty-state-symbol { color: " +
+           p.text3.hexString() +
+           "; }\n"
+           ".empty-state-title { font-size: 16px; font-weight: 500; color: " +
+           p.text2.hexString() +
+           "; }\n"
+           ".empty-state-hint { font-size: 13px; color: " +
+           p.text3.hexString() +
+           "; }\n"
+           ".bottom-drawer, .claude-info-panel stack { transition: all " +
+           std::to_string(ms) +
+           "ms ease-in-out; }\n"
+           ".standin-panel { padding: 10px; }\n"
+           ".standin-title { font-weight: 600; }\n"
+           ".status-bar, .tab-bar { padding: 2px 6px; }\n"
+           ".session-row.active, .tab-button.active { font-weight: 700; }\n"
+           ".accent-teal { color: #2dd4bf; }\n";
+}
+
+} // namespace
+
+RGBA ShellTheme::Palette::sessionColor(int colorIndex) const {
+    return VR::sessionColor(colorIndex);
+}
+
+ShellTheme::Palette ShellTheme::palette() {
+    Palette p;
+    p.bg0 = VR::bg0();
+    p.bg1 = VR::bg1();
+    p.borderWeak = VR::borderWeak();
+    p.text2 = VR::text2();
+    p.text3 = VR::text3();
+    p.isDark = SkinManager::shared().isDark();
+    return p;
+}
+
+void ShellTheme::install() {
+    if (baseProvider())
+        return;
+    const auto display = Gdk::Display::get_default();
+    baseProvider() = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_display(display, baseProvider(),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    tintProvider() = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_display(display, tintProvider(),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    // The skin manager paints windows through this hook: the colour scheme
+    // and every colour of the window follow the current skin and mode.
+    SkinManager::shared().setWindowApplier([](const ResolvedSkin&, bool) { applyCurrentSkin(); });
+    applyCurrentSkin();
+}
+
+void ShellTheme::applyCurrentSkin() {
+    if (!baseProvider())
+        return;
+    const auto p = palette();
+    if (auto settings = Gtk::Settings::get_default())
+        settings->property_gtk_application_prefer_dark_theme() = p.isDark;
+    baseProvider()->load_from_data(baseCss(p));
+}
+
+void ShellTheme::setSessionTint(std::optional<RGBA> color) {
+    if (!tintProvider())
+        return;
+    if (!color) {
+        tintProvider()->load_from_data("");
+        return;
+    }
+    const auto layer = [&](double opacity) {
+        const auto c = rgba(*color, opacity);
+        return "background-image: linear-gradient(" + c + ", " + c + ");";
+    };
+    tintProvider()->load_from_data(".centre-column { " + layer(ShellLayout::kCentreTintOpacity) +
+                                   " }\n.claude-info-panel { " +
+                                   layer(ShellLayout::kInfoPanelTintOpacity) + " }\n");
+}
+
+} // namespace vantorel

@@ -1,0 +1,105 @@
+// Builds the panes and tab views the main window places. Panes still marked
+// STAND-IN are replaced here by their real views as those land.
+#include "ui/shell/WorkspacePanels.h"
+
+#include "ui/shell/standins/StandInPanel.h"
+#include "ui/shell/standins/StandInSidebar.h"
+#include "ui/shell/standins/StandInStatusBar.h"
+#include "ui/shell/standins/StandInTabBar.h"
+#include "ui/shell/standins/StandInTerminalView.h"
+
+#include <gtkmm/button.h>
+
+namespace vantorel::WorkspacePanels {
+
+namespace {
+std::string drawerText(const BottomDrawerMode& mode) {
+    switch (mode.kase) {
+    case BottomDrawerMode::Case::cheatSheet:
+        return "Shortcuts";
+    case BottomDrawerMode::Case::addMCP:
+        return "Add MCP server";
+    case BottomDrawerMode::Case::mcpDetail:
+        return "MCP server " + mode.serverName;
+    case BottomDrawerMode::Case::closed:
+        break;
+    }
+    return {};
+}
+
+Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()> action) {
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->set_icon_name(icon);
+    button->set_tooltip_text(help);
+    button->add_css_class("flat");
+    button->set_halign(Gtk::Align::END);
+    button->signal_clicked().connect(std::move(action));
+    return button;
+}
+} // namespace
+
+Gtk::Widget* sessionSidebar(ShellContext& context) {
+    return Gtk::make_managed<StandInSidebar>(context);
+}
+
+Gtk::Widget* tabBar(ShellContext& context) {
+    return Gtk::make_managed<StandInTabBar>(context);
+}
+
+Gtk::Widget* statusBar(ShellContext& context) {
+    return Gtk::make_managed<StandInStatusBar>(context);
+}
+
+Gtk::Widget* bottomDrawer(ShellContext& context) {
+    auto* panel = Gtk::make_managed<StandInPanel>(drawerText(context.state.drawerMode()));
+    panel->add_css_class("bottom-drawer");
+    panel->prepend(*iconButton("window-close-symbolic", "Close drawer", context.onCloseDrawer));
+    // The panel lives as long as the window's drawer slot, which outlives no
+    // part of the context; the connection ends with the panel.
+    auto connection =
+        context.state.signalDrawerModeChanged().connect([panel](const BottomDrawerMode& mode) {
+            if (!mode.isClosed())
+                panel->setDetail(drawerText(mode));
+        });
+    panel->signal_destroy().connect([connection]() mutable { connection.disconnect(); });
+    panel->setDetail(drawerText(context.state.drawerMode()));
+    return panel;
+}
+
+Gtk::Widget* claudeInfoIsland(ShellContext& context) {
+    auto* panel = Gtk::make_managed<StandInPanel>("Claude Code", "Session figures");
+    panel->prepend(
+        *iconButton("sidebar-show-right-symbolic", "Collapse", context.onCollapseInfoPanel));
+    return panel;
+}
+
+Gtk::Widget* mcpPanel(ShellContext&) {
+    return Gtk::make_managed<StandInPanel>("MCP Servers");
+}
+
+Gtk::Widget* compactClaudeStatus(ShellContext& context) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    box->append(*iconButton("sidebar-show-left-symbolic", "Expand", context.onExpandInfoPanel));
+    return box;
+}
+
+Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
+    const auto& kind = args.tab.kind;
+    switch (kind.kase) {
+    case TabKind::Case::terminal:
+    case TabKind::Case::claudeCode:
+        return Gtk::make_managed<StandInTerminalView>(args);
+    case TabKind::Case::markdown:
+    case TabKind::Case::json:
+        return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
+    case TabKind::Case::mcpConfig:
+        (void)context.mcpRegistry;
+        return Gtk::make_managed<StandInPanel>("MCP Servers");
+    case TabKind::Case::configEditor:
+        return Gtk::make_managed<StandInPanel>(
+            label(kind.target), args.session ? args.session->workingDirectory : std::string());
+    }
+    return Gtk::make_managed<StandInPanel>(args.tab.nickname);
+}
+
+} // namespace vantorel::WorkspacePanels

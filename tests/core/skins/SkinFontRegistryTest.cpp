@@ -1,0 +1,126 @@
+#include "core/skins/SkinFontRegistry.h"
+#include "core/skins/SkinManager.h"
+#include "support/LogCapture.h"
+#include "support/SkinFixtures.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace vantorel;
+using nlohmann::json;
+
+namespace {
+
+const std::string kHackFile = test::sourceSkinsDirectory() + "/phosphor/Hack-Regular.ttf";
+
+bool pangoHasFamily(const std::string& name) {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || name == pango_font_family_get_name(families[i]);
+    g_free(families);
+    return found;
+}
+
+std::vector<std::string> baseNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const auto& p : paths)
+        out.push_back(std::filesystem::path(p).filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+class SkinFonts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        appFolder = test::makeTempDir("vantorel-font-skins");
+        manager.setApplicationSkinsDirectory(appFolder);
+    }
+    void TearDown() override {
+        SkinFontRegistry::unregisterAll();
+        test::removeTree(appFolder);
+    }
+    std::string makeSkin(const std::string& id, std::optional<std::string> font) {
+        json skin = test::minimalSkin(id);
+        if (font)
+            skin["typography"] = {{"terminalFont", *font}};
+        test::writeSkin(appFolder, id, skin);
+        return appFolder + "/" + id;
+    }
+
+    test::TempHome home;
+    std::string appFolder;
+    SkinManager manager;
+};
+
+TEST_F(SkinFonts, RegisteredFontIsVisibleToPangoUntilTheSkinChanges) {
+    if (pangoHasFamily("Hack"))
+        GTEST_SKIP() << "Hack is installed system-wide, so registration cannot be observed";
+    manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
+    manager.discoverSkins();
+    manager.setActiveSkinID("phosphor");
+    EXPECT_EQ(baseNames(manager.registeredFontPaths()),
+              (std::vector<std::string>{"Hack-Regular.ttf"}));
+    EXPECT_TRUE(pangoHasFamily("Hack"));
+    for (const char* name : {"Hack", "Hack Regular", "Hack-Regular"})
+        EXPECT_EQ(SkinFontRegistry::familyForName(name), "Hack") << name;
+
+    manager.toggle();
+    EXPECT_EQ(manager.registeredFontPaths().size(), 1u) << "a reload registers the files again";
+    EXPECT_TRUE(pangoHasFamily("Hack"));
+
+    manager.setActiveSkinID(std::nullopt);
+    EXPECT_TRUE(manager.registeredFontPaths().empty());
+    EXPECT_FALSE(pangoHasFamily("Hack"));
+    EXPECT_FALSE(SkinFontRegistry::fontExists("Hack"));
+}
+
+TEST_F(SkinFonts, OnlyPlainTopLevelFontFilesWithinTheLimitRegister) {
+    const std::string folder = makeSkin("fonts", "Hack");
+    const std::string font = test::readFile(kHackFile);
+    std::string padded = font;
+    padded.resize(SkinFontRegistry::kMaxFontFileBytes, '\0');
+    test::writeFile(folder + "/AtLimit.TTF", padded);
+    padded.push_back('\0');
+    test::writeFile(folder + "/OverLimit.ttf", padded);
+    test::writeFile(folder + "/fonts/Nested.ttf", font);
+    test::writeFile(folder + "/Other.woff2", font);
+    test::writeFile(folder + "/NotAFont.otf", "plain text");
+    ASSERT_EQ(symlink(kHackFile.c_str(), (folder + "/Linked.ttf").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + "/Pipe.ttf").c_str(), 0600), 0);
+
+    manager.discoverSkins();
+    manager.setActiveSkinID("fonts");
+    EXPECT_EQ(baseNames(manager.registeredFontPaths()), (std::vector<std::string>{"AtLimit.TTF"}));
+}
+
+TEST_F(SkinFonts, FontsRegisterOnlyWhenTheSkinNamesOne) {
+    const std::string folder = makeSkin("no-font-name", std::nullopt);
+    test::writeFile(folder + "/Hack.ttf", test::readFile(kHackFile));
+    manager.discoverSkins();
+    manager.setActiveSkinID("no-font-name");
+    EXPECT_TRUE(manager.registeredFontPaths().empty());
+}
+
+TEST_F(SkinFonts, MissingFontIsLoggedOncePerActivation) {
+    makeSkin("missing", "No Such Font Family 7f3a");
+    manager.discoverSkins();
+    test::LogCapture log;
+    manager.setActiveSkinID("missing");
+    manager.reloadCurrentSkin();
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, VRLog::Level::Debug);
+    EXPECT_EQ(entries[0].second,
+              "Skin font 'No Such Font Family 7f3a' not found after registration");
+    EXPECT_EQ(manager.currentSkin().id, "missing") << "the skin still becomes current";
+}

@@ -1,0 +1,21 @@
+// Small skin packages and PNG images written on the fly for skin tests.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace vantorel::test {
+
+// The smallest valid "skin.json" object for an id and a name.
+nlohmann::json minimalSkin(const std::string& id, const std::string& name = "");
+
+// Writes <folder>/<subfolder>/skin.json.
+void writeSkin(const std::string& folder, const std::string& subfolder, const nlohmann::json& skin);
+
+// A solid PNG of the given size (through cairo, RGBA).
+void writePng(const std::string& path, int width, int height, unsigned rgba = 0x336699ff);
+
+std::string sourceSkinsDirectory();
+
+} // namespace vantorel::test
