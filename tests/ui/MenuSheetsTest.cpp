@@ -1,5 +1,6 @@
 // The real executable under Xvfb: menu keys, confirmations, the About and
 // acknowledgement sheets and the vantorel:// hand-off.
+#include "core/SessionStore.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
 #include "support/TempHome.h"
@@ -131,4 +132,31 @@ TEST(VantorelURL, XdgOpenReachesTheRunningInstanceThroughTheDesktopEntry) {
         0);
     EXPECT_TRUE(test::waitFor(
         [&] { return app.stderrText().find("not a directory: " + missing) != std::string::npos; }));
+}
+
+TEST(MenuCommands, NewSessionKeyAndAnOpenURLCreateStoredSessions) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    const std::string project = app.home + "/projects/demo";
+    fs::create_directories(project);
+    app.start();
+    const auto stored = [&]() -> std::vector<TerminalSession> {
+        SessionStore::OpenError error;
+        auto store = SessionStore::openFile(app.support + "/vantorel.store", &error);
+        if (!store)
+            return {};
+        auto all = store->fetchAll();
+        return all ? all.value() : std::vector<TerminalSession>{};
+    };
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 1; })) << "the first session";
+    ASSERT_TRUE(test::pressKeys(kMainTitle, "ctrl+shift+t"));
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 2; }));
+    ASSERT_EQ(
+        test::runInHome(app.home, std::string(VANTOREL_EXECUTABLE) + " " +
+                                      test::shellWord("vantorel://open?path=~/projects/demo")),
+        0);
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 3; }));
+    const auto sessions = stored();
+    EXPECT_EQ(sessions.back().name, "demo");
+    EXPECT_EQ(sessions.back().workingDirectory, project);
 }
