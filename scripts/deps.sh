@@ -12,7 +12,7 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11
-             imagemagick python3 nodejs npm x11-utils xdotool)
+             imagemagick python3 nodejs npm x11-utils xdotool xdg-utils)
 fi
 
 missing=()

@@ -30,6 +30,8 @@ class AppShell : public Gtk::Box {
     ShellMCPRegistry& mcpRegistry() { return mcpRegistry_; }
     ShellContext& context() { return context_; }
     ActiveTabState activeTabState() const;
+    // Focuses the active tab's terminal a moment later (menu commands too).
+    void focusActiveTerminal();
 
   private:
     void buildLayout();
@@ -44,7 +46,6 @@ class AppShell : public Gtk::Box {
 
     void selectOrAddTab(const TabKind& kind);
     void reloadMCPForActiveSession();
-    void focusActiveTerminal();
     void updatePanes();
     void showInfoPanelForm();
 

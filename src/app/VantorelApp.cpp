@@ -1,17 +1,43 @@
 // Application start-up and the main window scene.
 #include "app/VantorelApp.h"
 
+#include "app/AppMenu.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowActions.h"
+#include "core/ProductInfo.h"
+#include "core/SessionManagerWorkspace.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/icontheme.h>
+
 namespace vantorel {
+
+namespace {
+// A build tree keeps the icons beside the executable; an installed copy
+// finds them in the system's icon theme.
+void addBuildTreeIcons() {
+    gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+    if (!exe)
+        return;
+    const std::string icons = Glib::build_filename(Glib::path_get_dirname(exe), "icons");
+    g_free(exe);
+    if (Glib::file_test(icons, Glib::FileTest::IS_DIR))
+        Gtk::IconTheme::get_for_display(Gdk::Display::get_default())->add_search_path(icons);
+}
+} // namespace
 
 Glib::RefPtr<VantorelApp> VantorelApp::create() {
     return Glib::make_refptr_for_instance<VantorelApp>(new VantorelApp());
 }
 
-VantorelApp::VantorelApp() : Gtk::Application("dev.vantorel") {}
+// A second launch hands its URLs to the running instance and exits.
+VantorelApp::VantorelApp()
+    : Gtk::Application("dev.vantorel", Gio::Application::Flags::HANDLES_OPEN) {}
+
+VantorelApp::~VantorelApp() = default;
 
 // Runs once, in the primary instance only, before any window exists.
 void VantorelApp::on_startup() {
@@ -23,6 +49,9 @@ void VantorelApp::on_startup() {
     skins.discoverSkins();
     skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
+    addBuildTreeIcons();
+    Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
+    AppMenu::install(*this, actions_);
 }
 
 void VantorelApp::on_activate() {
@@ -31,9 +60,26 @@ void VantorelApp::on_activate() {
         return;
     }
     auto* window = new MainWindow(actions_, *store_);
+    window->set_show_menubar(true);
     add_window(*window);
-    window->signal_hide().connect([window] { delete window; });
+    AppShell& shell = window->shell();
+    workspace_ = std::make_unique<SessionManagerWorkspace>(shell.sessionManager());
+    windowActions_ =
+        std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
+    windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
+    window->signal_hide().connect([this, window] {
+        windowActions_.reset();
+        delete window;
+    });
     window->present();
+    windowActions_->windowAppeared();
+}
+
+void VantorelApp::on_open(const type_vec_files& files, const Glib::ustring&) {
+    // The window's handlers must be listening before a URL sets its flag.
+    activate();
+    for (const auto& file : files)
+        handleVantorelURL(file->get_uri(), actions_);
 }
 
 } // namespace vantorel

@@ -10,9 +10,13 @@
 
 namespace vantorel {
 
+class MainWindowActions;
+class SessionManagerWorkspace;
+
 class VantorelApp : public Gtk::Application {
   public:
     static Glib::RefPtr<VantorelApp> create();
+    ~VantorelApp() override;
 
     // The session store opened at start-up (file, or memory as a fallback).
     SessionStore& store() { return *store_; }
@@ -23,10 +27,14 @@ class VantorelApp : public Gtk::Application {
     VantorelApp();
     void on_startup() override;
     void on_activate() override;
+    // "vantorel://" URLs, from this launch or handed over by a second one.
+    void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
   private:
     std::unique_ptr<SessionStore> store_;
     AppActions actions_;
+    std::unique_ptr<SessionManagerWorkspace> workspace_;
+    std::unique_ptr<MainWindowActions> windowActions_;
 };
 
 } // namespace vantorel

@@ -12,9 +12,12 @@
 namespace vantorel::test {
 
 AppProcess::AppProcess(const std::string& executable, const std::string& home,
-                       const std::vector<std::string>& args) {
+                       const std::vector<std::string>& args, const std::string& stderrPath) {
     pid_ = fork();
     if (pid_ == 0) {
+        if (!stderrPath.empty())
+            if (FILE* err = std::freopen(stderrPath.c_str(), "w", stderr); !err)
+                _exit(126);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
@@ -30,7 +33,9 @@ AppProcess::AppProcess(const std::string& executable, const std::string& home,
     }
 }
 
-AppProcess::~AppProcess() { stop(); }
+AppProcess::~AppProcess() {
+    stop();
+}
 
 bool AppProcess::running() {
     if (pid_ <= 0)

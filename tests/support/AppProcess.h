@@ -11,9 +11,10 @@ namespace vantorel::test {
 
 class AppProcess {
   public:
-    // Starts the executable with HOME and XDG folders inside home.
+    // Starts the executable with HOME and XDG folders inside home; its
+    // standard error goes to stderrPath when one is given.
     AppProcess(const std::string& executable, const std::string& home,
-               const std::vector<std::string>& args = {});
+               const std::vector<std::string>& args = {}, const std::string& stderrPath = {});
     ~AppProcess();
 
     pid_t pid() const { return pid_; }

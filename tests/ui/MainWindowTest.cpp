@@ -59,6 +59,8 @@ TEST(MainWindow, RestoredSessionsRunShellsThatSurviveSwitching) {
         b.createdAt = a.createdAt + std::chrono::seconds(1);
         ASSERT_TRUE(store->saveAll({a, b}));
     }
+    // The acknowledgement sheet would hold the keyboard until accepted.
+    test::writeFile(support + "/user-defaults.ini", "[Defaults]\nalphaDisclaimerAccepted=true\n");
 
     test::AppProcess app(VANTOREL_EXECUTABLE, home);
     ASSERT_TRUE(test::waitFor([] { return !test::windowsTitled("Vantorel").empty(); }));

@@ -1,0 +1,144 @@
+// Sheets and alerts of the main window.
+#include "app/MainWindowPresenter.h"
+
+#include "core/MenuActionHandlers.h"
+#include "core/MenuCommands.h"
+#include "platform/UserDefaults.h"
+#include "ui/sheets/AboutView.h"
+#include "ui/sheets/AlphaDisclaimerView.h"
+#include "ui/sheets/ConfirmationSheet.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+
+namespace vantorel {
+
+MainWindowPresenter::MainWindowPresenter(Gtk::Window& window, ShellState& state)
+    : window_(window), state_(state) {
+    connections_ +=
+        state_.signalSheetChanged().connect([this](ShellState::Sheet sheet, bool shown) {
+            if (sheet == ShellState::Sheet::alphaDisclaimer && shown)
+                presentAlphaDisclaimer();
+        });
+}
+
+MainWindowPresenter::~MainWindowPresenter() = default;
+
+void MainWindowPresenter::show(ShellState::Sheet kind, Gtk::Window*& slot, Gtk::Window* sheet) {
+    slot = sheet;
+    state_.setPresented(kind, true);
+    std::weak_ptr<bool> alive = alive_;
+    Gtk::Window** where = &slot;
+    sheet->signal_hide().connect([this, kind, sheet, where, alive] {
+        if (!alive.expired() && *where == sheet) {
+            *where = nullptr;
+            state_.setPresented(kind, false);
+        }
+        // Not inside its own signal: the window is deleted once it is done.
+        Glib::signal_idle().connect_once([sheet] { delete sheet; });
+    });
+    sheet->present();
+}
+
+void MainWindowPresenter::presentCloseSessionConfirm() {
+    if (closeSessionSheet_)
+        return closeSessionSheet_->present();
+    show(ShellState::Sheet::closeSessionConfirm, closeSessionSheet_,
+         new ConfirmationSheet(window_, MenuActionHandlers::kCloseSessionTitle,
+                               MenuActionHandlers::kCloseSessionMessage, "Close", [this] {
+                                   if (handlers_)
+                                       handlers_->confirmCloseSession();
+                               }));
+}
+
+void MainWindowPresenter::presentCloseAllConfirm() {
+    if (closeAllSheet_)
+        return closeAllSheet_->present();
+    const std::string message = handlers_ ? handlers_->closeAllMessage() : std::string();
+    show(ShellState::Sheet::closeAllConfirm, closeAllSheet_,
+         new ConfirmationSheet(window_, MenuActionHandlers::kCloseAllTitle, message, "Close All",
+                               [this] {
+                                   if (handlers_)
+                                       handlers_->confirmCloseAll();
+                               }));
+}
+
+void MainWindowPresenter::presentAbout() {
+    if (aboutSheet_)
+        return aboutSheet_->present();
+    auto* sheet = new SheetWindow(window_, kAboutTitle, true);
+    sheet->set_child(*Gtk::make_managed<AboutView>());
+    show(ShellState::Sheet::about, aboutSheet_, sheet);
+}
+
+void MainWindowPresenter::presentHelp() {
+    if (helpSheet_)
+        return helpSheet_->present();
+    auto* sheet = new SheetWindow(window_, kHelpTitle, true);
+    if (helpFactory_) {
+        sheet->set_child(*helpFactory_());
+    } else {
+        auto* grid = Gtk::make_managed<Gtk::Grid>();
+        grid->set_margin(24);
+        grid->set_row_spacing(6);
+        grid->set_column_spacing(24);
+        int row = 0;
+        for (const auto& command : MenuCommands::all()) {
+            if (command.accelerator.empty())
+                continue;
+            auto* title = Gtk::make_managed<Gtk::Label>(command.title);
+            title->set_xalign(0);
+            auto* keys = Gtk::make_managed<Gtk::Label>(MenuCommands::keyText(command.accelerator));
+            keys->set_xalign(0);
+            keys->add_css_class("vr-settings-value");
+            grid->attach(*title, 0, row);
+            grid->attach(*keys, 1, row++);
+        }
+        sheet->set_child(*grid);
+    }
+    show(ShellState::Sheet::help, helpSheet_, sheet);
+}
+
+void MainWindowPresenter::presentAlphaDisclaimer() {
+    if (disclaimerSheet_)
+        return;
+    auto* sheet = new SheetWindow(window_, AlphaDisclaimerView::kTitle, false);
+    sheet->set_child(*Gtk::make_managed<AlphaDisclaimerView>([sheet] {
+        UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true);
+        sheet->finish();
+    }));
+    show(ShellState::Sheet::alphaDisclaimer, disclaimerSheet_, sheet);
+}
+
+void MainWindowPresenter::presentOpenPanel(const std::string& startDirectory,
+                                           std::function<void(std::vector<std::string>)> onChosen) {
+    openPanel_ = Gtk::FileChooserNative::create("Open File", window_,
+                                                Gtk::FileChooser::Action::OPEN, "Open", "Cancel");
+    openPanel_->set_select_multiple(true);
+    if (!startDirectory.empty())
+        openPanel_->set_current_folder(Gio::File::create_for_path(startDirectory));
+    auto* panel = openPanel_.get();
+    panel->signal_response().connect([panel, onChosen = std::move(onChosen)](int response) {
+        if (response != Gtk::ResponseType::ACCEPT)
+            return;
+        std::vector<std::string> paths;
+        auto files = panel->get_files();
+        for (guint i = 0; i < files->get_n_items(); ++i) {
+            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
+            if (file && !file->get_path().empty())
+                paths.push_back(file->get_path());
+        }
+        onChosen(std::move(paths));
+    });
+    panel->show();
+}
+
+void MainWindowPresenter::focusActiveTerminal() {
+    if (focusTerminal_)
+        focusTerminal_();
+}
+
+} // namespace vantorel

@@ -1,0 +1,180 @@
+// Menu flags, open requests and drops turned into session changes.
+#include "core/MenuActionHandlers.h"
+
+#include "core/FileTabRules.h"
+#include "core/VRLog.h"
+#include "preferences/VantorelConfig.h"
+
+#include <memory>
+
+namespace vantorel {
+
+using Flag = AppActions::Flag;
+
+MenuActionHandlers::MenuActionHandlers(AppActions& actions, SessionWorkspace& workspace,
+                                       WindowPresenter& presenter, NotificationCenter& center)
+    : actions_(actions), workspace_(workspace), presenter_(presenter), center_(center) {
+    connections_ += actions_.signalFlagChanged().connect(
+        [this](Flag flag, bool value) { onFlag(flag, value); });
+    connections_ += actions_.signalOpenAtPathChanged().connect(
+        [this](const std::optional<std::string>& path) { onOpenAtPath(path); });
+    connections_ += center_.observe(Notifications::openFile, [this](const auto& object) {
+        if (object)
+            openFileAsTab(*object);
+    });
+}
+
+void MenuActionHandlers::onFlag(Flag flag, bool value) {
+    // Only the change to true asks for work; our own reset comes back as false.
+    if (!value)
+        return;
+    switch (flag) {
+    case Flag::newSession:
+        workspace_.createSession(std::nullopt, std::nullopt);
+        actions_.set(flag, false);
+        presenter_.focusActiveTerminal();
+        return;
+    case Flag::closeSession:
+        presenter_.presentCloseSessionConfirm();
+        break;
+    case Flag::closeAll:
+        presenter_.presentCloseAllConfirm();
+        break;
+    case Flag::saveSessions:
+        workspace_.saveAllSessions();
+        break;
+    case Flag::openFile:
+        showOpenPanel();
+        break;
+    case Flag::saveFile:
+        saveActiveDocument();
+        break;
+    case Flag::renameFile:
+        center_.post(Notifications::renameFile);
+        break;
+    case Flag::showAbout:
+        presenter_.presentAbout();
+        break;
+    case Flag::showHelp:
+        presenter_.presentHelp();
+        break;
+    }
+    actions_.set(flag, false);
+}
+
+void MenuActionHandlers::onOpenAtPath(const std::optional<std::string>& path) {
+    if (!path)
+        return;
+    const std::string folder = *path;
+    workspace_.createSession(FileTabRules::lastPathComponent(folder), folder);
+    actions_.setOpenAtPath(std::nullopt);
+    presenter_.focusActiveTerminal();
+}
+
+void MenuActionHandlers::confirmCloseSession() {
+    if (const auto active = workspace_.activeSessionId())
+        workspace_.destroySession(*active);
+}
+
+void MenuActionHandlers::confirmCloseAll() {
+    // Last first, until none is left.
+    for (auto sessions = workspace_.sessions(); !sessions.empty();
+         sessions = workspace_.sessions()) {
+        const std::size_t before = sessions.size();
+        workspace_.destroySession(sessions.back().id);
+        if (workspace_.sessions().size() >= before)
+            return; // a session that refuses to go must not spin us forever
+    }
+}
+
+std::string MenuActionHandlers::closeAllMessage() const {
+    return "All " + std::to_string(workspace_.sessions().size()) +
+           " sessions will be closed, including any running Claude Code instances.";
+}
+
+bool MenuActionHandlers::sessionExists(const std::string& sessionId) const {
+    for (const auto& s : workspace_.sessions())
+        if (s.id == sessionId)
+            return true;
+    return false;
+}
+
+void MenuActionHandlers::showOpenPanel() {
+    const auto active = workspace_.activeSessionId();
+    if (!active)
+        return;
+    std::string start;
+    for (const auto& s : workspace_.sessions())
+        if (s.id == *active)
+            start = s.workingDirectory;
+    // The session active now receives the files, even if another is active
+    // when the panel closes; a session closed meanwhile receives nothing.
+    const std::string target = *active;
+    std::weak_ptr<bool> alive = alive_;
+    presenter_.presentOpenPanel(start, [this, alive, target](std::vector<std::string> paths) {
+        if (alive.expired() || !sessionExists(target))
+            return;
+        for (const auto& path : paths)
+            workspace_.addTab(FileTabRules::documentTab(path), target, false);
+    });
+}
+
+void MenuActionHandlers::saveActiveDocument() {
+    const auto active = workspace_.activeSessionId();
+    if (!active)
+        return;
+    const auto tab = workspace_.activeTab(*active);
+    if (!tab || !tab->kind.isDocument())
+        return;
+    std::string path = tab->kind.filePath;
+    if (path.empty())
+        for (const auto& s : workspace_.sessions())
+            if (s.id == *active)
+                path = s.workingDirectory + "/" + tab->kind.filename;
+    center_.post(Notifications::mdEditorSave, path);
+}
+
+void MenuActionHandlers::openFileAsTab(const std::string& path) {
+    const auto sessions = workspace_.sessions();
+    if (sessions.empty())
+        return;
+    const std::string target = workspace_.activeSessionId().value_or(sessions.front().id);
+    const auto request = FileTabRules::openRequest(path);
+    if (request.writesDefaultConfig)
+        (void)VantorelConfig::load();
+    // The same document already open in any session is selected instead.
+    for (const auto& s : sessions) {
+        for (const auto& tab : workspace_.tabs(s.id)) {
+            if (tab.kind == request.kind) {
+                workspace_.selectSession(s.id);
+                workspace_.selectTab(tab.id, s.id);
+                return;
+            }
+        }
+    }
+    workspace_.addTab(request.kind, target, false);
+}
+
+void MenuActionHandlers::handleFileDrop(const std::vector<std::string>& paths) {
+    const auto session = workspace_.activeSessionId();
+    if (!session)
+        return;
+    // One decision for the whole drop, even after a new tab became active.
+    const auto tab = workspace_.activeTab(*session);
+    const bool toTerminal = tab && (tab->kind.isTerminalLike() || tab->isClaudeDetected);
+    for (const auto& path : paths) {
+        if (path.empty())
+            continue;
+        // A path is typed into a shell: control characters could run commands.
+        if (containsControlCharacters(path)) {
+            VRLog::error("Dropped file path holds control characters and is refused");
+            continue;
+        }
+        if (!toTerminal && FileTabRules::isTextFile(path))
+            workspace_.addTab(FileTabRules::documentTab(path), *session, false);
+        else if (tab)
+            workspace_.pasteText(FileTabRules::shellQuoted(path) + " ", tab->id);
+    }
+}
+
+} // namespace vantorel

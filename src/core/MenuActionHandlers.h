@@ -1,0 +1,58 @@
+// The main window's side of the menu-action flags, the open-file
+// notification and file drops: it performs each request on the sessions and
+// clears the flag again.
+#pragma once
+
+#include "core/AppActions.h"
+#include "core/ConnectionHolder.h"
+#include "core/NotificationCenter.h"
+#include "core/SessionWorkspace.h"
+#include "core/WindowPresenter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class MenuActionHandlers {
+  public:
+    MenuActionHandlers(AppActions& actions, SessionWorkspace& workspace, WindowPresenter& presenter,
+                       NotificationCenter& center = NotificationCenter::defaultCenter());
+    MenuActionHandlers(const MenuActionHandlers&) = delete;
+    MenuActionHandlers& operator=(const MenuActionHandlers&) = delete;
+
+    // The destructive buttons of the two confirmations.
+    void confirmCloseSession();
+    void confirmCloseAll();
+    // "All N sessions will be closed, …" with the count at the time of asking.
+    std::string closeAllMessage() const;
+
+    // Opens a requested path as a JSON tab, or selects the one already open.
+    void openFileAsTab(const std::string& path);
+    // Dropped files in drop order: typed into the active terminal, or opened
+    // as document tabs of the active session.
+    void handleFileDrop(const std::vector<std::string>& paths);
+
+    static constexpr const char* kCloseSessionTitle = "Close Session?";
+    static constexpr const char* kCloseSessionMessage =
+        "This session and all its tabs will be closed.";
+    static constexpr const char* kCloseAllTitle = "Close All Sessions?";
+
+  private:
+    void onFlag(AppActions::Flag flag, bool value);
+    void onOpenAtPath(const std::optional<std::string>& path);
+    void showOpenPanel();
+    void saveActiveDocument();
+    bool sessionExists(const std::string& sessionId) const;
+
+    AppActions& actions_;
+    SessionWorkspace& workspace_;
+    WindowPresenter& presenter_;
+    NotificationCenter& center_;
+    ConnectionHolder connections_;
+    // Lets a late open-panel answer notice that the handlers are gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vantorel

@@ -1,0 +1,129 @@
+// The command table. Terminals keep Ctrl+letter for the shell, so the
+// desktop's Command key becomes Ctrl+Shift and Shift-Command Ctrl+Shift+Alt.
+#include "core/MenuCommands.h"
+
+#include "core/ProductInfo.h"
+
+#include <glib.h>
+
+#include <cctype>
+
+namespace vantorel {
+
+using Flag = AppActions::Flag;
+
+const std::vector<MenuCommands::Command>& MenuCommands::all() {
+    static const std::vector<Command> commands = {
+        {"new-session",
+         "New Session",
+         Menu::file,
+         0,
+         "<Control><Shift>t",
+         Flag::newSession,
+         {},
+         {}},
+        {"open-file", "Open File...", Menu::file, 0, "<Control><Shift>o", Flag::openFile, {}, {}},
+        {"save-file", "Save", Menu::file, 1, "<Control><Shift>s", Flag::saveFile, {}, {}},
+        {"rename-file", "Rename...", Menu::file, 1, "", Flag::renameFile, {}, {}},
+        {"close-session",
+         "Close Session",
+         Menu::file,
+         2,
+         "<Control><Shift>w",
+         Flag::closeSession,
+         {},
+         {}},
+        {"close-all",
+         "Close All Sessions",
+         Menu::file,
+         2,
+         "<Control><Shift><Alt>w",
+         Flag::closeAll,
+         {},
+         {}},
+        {"save-sessions",
+         "Save All Sessions",
+         Menu::file,
+         3,
+         "<Control><Shift><Alt>s",
+         Flag::saveSessions,
+         {},
+         {}},
+        {"about", "About Vantorel", Menu::application, 0, "", Flag::showAbout, {}, {}},
+        {"settings",
+         "Vantorel Settings...",
+         Menu::application,
+         1,
+         "<Control>comma",
+         std::nullopt,
+         "config.json",
+         {}},
+        {"claude-config",
+         "Claude Code Config...",
+         Menu::application,
+         1,
+         "",
+         std::nullopt,
+         "~/.claude.json",
+         {}},
+        {"help", "Vantorel Help", Menu::help, 0, "F1", Flag::showHelp, {}, {}},
+        {"feedback",
+         "Send Feedback...",
+         Menu::help,
+         1,
+         "",
+         std::nullopt,
+         {},
+         ProductInfo::kFeedbackURL},
+        {"website", "Visit Website", Menu::help, 2, "", std::nullopt, {}, ProductInfo::kWebsiteURL},
+    };
+    return commands;
+}
+
+const MenuCommands::Command* MenuCommands::find(const std::string& action) {
+    for (const auto& c : all())
+        if (c.action == action)
+            return &c;
+    return nullptr;
+}
+
+std::string MenuCommands::keyText(const std::string& accelerator) {
+    static const std::pair<const char*, const char*> modifiers[] = {
+        {"<Control>", "Ctrl+"}, {"<Shift>", "Shift+"}, {"<Alt>", "Alt+"}, {"<Super>", "Super+"}};
+    static const std::pair<const char*, const char*> keys[] = {
+        {"comma", ","}, {"period", "."}, {"question", "?"}, {"slash", "/"}, {"Return", "Enter"}};
+    std::string rest = accelerator;
+    std::string text;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [tag, label] : modifiers) {
+            if (rest.rfind(tag, 0) == 0) {
+                rest.erase(0, std::string(tag).size());
+                text += label;
+                found = true;
+            }
+        }
+    }
+    for (const auto& [name, label] : keys)
+        if (rest == name)
+            return text + label;
+    if (rest.size() == 1)
+        rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    return text + rest;
+}
+
+void MenuCommands::perform(const Command& command, AppActions& actions,
+                           const std::function<void(const std::string&)>& openWeb,
+                           NotificationCenter& center) {
+    if (command.flag) {
+        actions.set(*command.flag, true);
+    } else if (!command.openFileObject.empty()) {
+        center.post(Notifications::openFile, command.openFileObject);
+    } else if (!command.webAddress.empty()) {
+        // Nothing is shown or logged for an address that does not parse.
+        if (g_uri_is_valid(command.webAddress.c_str(), G_URI_FLAGS_NONE, nullptr) && openWeb)
+            openWeb(command.webAddress);
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,289 @@
+#include "core/MenuActionHandlers.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace vantorel;
+using Flag = AppActions::Flag;
+
+namespace {
+
+// Sessions and tabs in memory, with terminals registered under the ids of
+// terminal-like tabs, as the window's registry does.
+class FakeWorkspace : public SessionWorkspace {
+  public:
+    struct Session {
+        SessionInfo info;
+        std::string name;
+        std::vector<SessionTab> tabs;
+        std::optional<std::string> activeTab;
+    };
+    std::vector<Session> list;
+    std::optional<std::string> active;
+    std::vector<std::string> destroyed;
+    std::vector<std::pair<std::string, std::string>> typed; // terminal id, text
+    int saves = 0;
+
+    Session& make(const std::string& id, const std::string& dir, TabKind firstTab) {
+        list.push_back({{id, dir}, id, {}, std::nullopt});
+        addTab(firstTab, id, false);
+        return list.back();
+    }
+    Session* find(const std::string& id) {
+        for (auto& s : list)
+            if (s.info.id == id)
+                return &s;
+        return nullptr;
+    }
+
+    std::vector<SessionInfo> sessions() const override {
+        std::vector<SessionInfo> out;
+        for (const auto& s : list)
+            out.push_back(s.info);
+        return out;
+    }
+    std::optional<std::string> activeSessionId() const override { return active; }
+    std::vector<SessionTab> tabs(const std::string& id) const override {
+        for (const auto& s : list)
+            if (s.info.id == id)
+                return s.tabs;
+        return {};
+    }
+    std::optional<SessionTab> activeTab(const std::string& id) const override {
+        for (const auto& s : list)
+            if (s.info.id == id)
+                for (const auto& t : s.tabs)
+                    if (s.activeTab == t.id)
+                        return t;
+        return std::nullopt;
+    }
+    void createSession(const std::optional<std::string>& name,
+                       const std::optional<std::string>& dir) override {
+        const std::string id = "s" + std::to_string(list.size() + destroyed.size() + 1);
+        make(id, dir.value_or("/default"), TabKind::terminal()).name = name.value_or("default");
+        active = id;
+    }
+    void destroySession(const std::string& id) override {
+        destroyed.push_back(id);
+        std::erase_if(list, [&](const Session& s) { return s.info.id == id; });
+        if (active == id)
+            active.reset();
+    }
+    void addTab(const TabKind& kind, const std::string& id, bool) override {
+        SessionTab tab(kind);
+        find(id)->tabs.push_back(tab);
+        find(id)->activeTab = tab.id;
+    }
+    void selectSession(const std::string& id) override { active = id; }
+    void selectTab(const std::string& tab, const std::string& id) override {
+        find(id)->activeTab = tab;
+    }
+    void saveAllSessions() override { ++saves; }
+    void pasteText(const std::string& text, const std::string& terminalId) override {
+        for (const auto& s : list)
+            for (const auto& t : s.tabs)
+                if (t.id == terminalId && t.kind.isTerminalLike())
+                    typed.emplace_back(terminalId, text);
+    }
+};
+
+class FakePresenter : public WindowPresenter {
+  public:
+    std::vector<std::string> shown;
+    std::string panelStart;
+    std::function<void(std::vector<std::string>)> panelDone;
+    int focusRequests = 0;
+
+    void presentCloseSessionConfirm() override { shown.push_back("Close Session?"); }
+    void presentCloseAllConfirm() override { shown.push_back("Close All Sessions?"); }
+    void presentAbout() override { shown.push_back("about"); }
+    void presentHelp() override { shown.push_back("help"); }
+    void presentOpenPanel(const std::string& start,
+                          std::function<void(std::vector<std::string>)> done) override {
+        shown.push_back("open panel");
+        panelStart = start;
+        panelDone = std::move(done);
+    }
+    void focusActiveTerminal() override { ++focusRequests; }
+};
+
+struct Fixture {
+    AppActions actions;
+    FakeWorkspace workspace;
+    FakePresenter presenter;
+    NotificationCenter center;
+    MenuActionHandlers handlers{actions, workspace, presenter, center};
+
+    bool anyFlagSet() const {
+        for (int i = 0; i < AppActions::kFlagCount; ++i)
+            if (actions.get(static_cast<Flag>(i)))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(MenuActionHandlers, EachCommandActsOnceAndClearsItsFlag) {
+    Fixture f;
+    std::vector<std::string> renames;
+    auto c =
+        f.center.observe(Notifications::renameFile, [&](const auto&) { renames.push_back(""); });
+
+    f.actions.set(Flag::newSession, true);
+    ASSERT_EQ(f.workspace.list.size(), 1u);
+    EXPECT_EQ(f.workspace.list[0].name, "default") << "no name: the manager picks the default";
+    EXPECT_EQ(f.presenter.focusRequests, 1);
+    f.actions.set(Flag::newSession, true);
+    EXPECT_EQ(f.workspace.list.size(), 2u) << "after the reset the command works again";
+
+    for (Flag flag : {Flag::closeSession, Flag::closeAll, Flag::showAbout, Flag::showHelp,
+                      Flag::saveSessions, Flag::renameFile})
+        f.actions.set(flag, true);
+    EXPECT_EQ(f.presenter.shown,
+              (std::vector<std::string>{"Close Session?", "Close All Sessions?", "about", "help"}));
+    EXPECT_EQ(f.workspace.saves, 1);
+    EXPECT_EQ(renames.size(), 1u);
+    EXPECT_EQ(f.workspace.list.size(), 2u) << "asking to close closes nothing yet";
+    EXPECT_FALSE(f.anyFlagSet());
+}
+
+TEST(MenuActionHandlers, OpenAtPathCreatesASessionNamedAfterTheFolder) {
+    Fixture f;
+    f.actions.setOpenAtPath("/Users/me/projects/app");
+    ASSERT_EQ(f.workspace.list.size(), 1u);
+    EXPECT_EQ(f.workspace.list[0].name, "app");
+    EXPECT_EQ(f.workspace.list[0].info.workingDirectory, "/Users/me/projects/app");
+    EXPECT_FALSE(f.actions.openAtPath());
+    EXPECT_EQ(f.presenter.focusRequests, 1);
+    f.actions.setOpenAtPath("/Users/me/projects/app");
+    EXPECT_EQ(f.workspace.list.size(), 2u) << "the same URL again, after the reset, opens another";
+}
+
+TEST(MenuActionHandlers, ConfirmationsCloseTheActiveSessionOrAllLastFirst) {
+    Fixture f;
+    f.handlers.confirmCloseSession();
+    EXPECT_TRUE(f.workspace.destroyed.empty()) << "no active session: Close does nothing";
+    for (const char* id : {"a", "b", "c"})
+        f.workspace.make(id, "/w", TabKind::terminal());
+    EXPECT_EQ(f.handlers.closeAllMessage(),
+              "All 3 sessions will be closed, including any running Claude Code instances.");
+    f.workspace.active = "b";
+    f.handlers.confirmCloseSession();
+    EXPECT_EQ(f.workspace.destroyed, std::vector<std::string>{"b"});
+    EXPECT_EQ(f.handlers.closeAllMessage(),
+              "All 2 sessions will be closed, including any running Claude Code instances.");
+    f.workspace.make("d", "/w", TabKind::terminal());
+    f.handlers.confirmCloseAll();
+    EXPECT_EQ(f.workspace.destroyed, (std::vector<std::string>{"b", "d", "c", "a"}));
+    EXPECT_TRUE(f.workspace.list.empty());
+}
+
+TEST(MenuActionHandlers, SavePostsTheActiveDocumentsFullPathOnly) {
+    Fixture f;
+    std::vector<std::string> saved;
+    auto c = f.center.observe(Notifications::mdEditorSave,
+                              [&](const auto& object) { saved.push_back(object.value_or("?")); });
+    f.workspace.make("a", "/proj", TabKind::terminal());
+    f.workspace.active = "a";
+    f.actions.set(Flag::saveFile, true);
+    EXPECT_TRUE(saved.empty()) << "a terminal tab has nothing to save";
+    EXPECT_FALSE(f.actions.get(Flag::saveFile));
+    f.workspace.addTab(TabKind::markdown("notes.md"), "a", false);
+    f.actions.set(Flag::saveFile, true);
+    f.workspace.addTab(TabKind::json("x.json", "/else/x.json"), "a", false);
+    f.actions.set(Flag::saveFile, true);
+    EXPECT_EQ(saved, (std::vector<std::string>{"/proj/notes.md", "/else/x.json"}));
+}
+
+TEST(MenuActionHandlers, OpenPanelFilesGoToTheSessionActiveWhenItOpened) {
+    Fixture f;
+    f.actions.set(Flag::openFile, true);
+    EXPECT_TRUE(f.presenter.shown.empty()) << "no active session, no panel";
+    f.workspace.make("a", "/proj/a", TabKind::terminal());
+    f.workspace.make("b", "/proj/b", TabKind::terminal());
+    f.workspace.active = "a";
+    f.actions.set(Flag::openFile, true);
+    EXPECT_FALSE(f.actions.get(Flag::openFile));
+    EXPECT_EQ(f.presenter.panelStart, "/proj/a");
+    f.workspace.active = "b";
+    f.presenter.panelDone({"/other/notes.MD", "/other/data.json"});
+    const auto& tabs = f.workspace.list[0].tabs;
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_EQ(tabs[1].kind, TabKind::markdown("notes.MD", "/other/notes.MD"));
+    EXPECT_EQ(tabs[2].kind, TabKind::json("data.json", "/other/data.json"));
+    EXPECT_EQ(f.workspace.list[0].activeTab, tabs[2].id);
+    EXPECT_EQ(f.workspace.list[1].tabs.size(), 1u);
+
+    f.actions.set(Flag::openFile, true);
+    f.workspace.destroySession("b");
+    f.presenter.panelDone({"/late.md"}); // the target session is gone: nothing
+    EXPECT_EQ(f.workspace.list[0].tabs.size(), 3u);
+}
+
+TEST(MenuActionHandlers, OpenFileRequestsSelectAnOpenTabInAnySession) {
+    test::TempHome home;
+    Fixture f;
+    f.center.post(Notifications::openFile, "~/.claude.json");
+    EXPECT_TRUE(f.workspace.list.empty()) << "no session: nothing happens";
+    f.workspace.make("a", "/proj/a", TabKind::terminal());
+    f.workspace.make("b", "/proj/b", TabKind::terminal());
+    f.center.post(Notifications::openFile, "~/.claude.json");
+    ASSERT_EQ(f.workspace.list[0].tabs.size(), 2u) << "no active session: the first one";
+    EXPECT_FALSE(f.workspace.active) << "and it does not become active";
+    const auto claudeTab = f.workspace.list[0].tabs[1];
+    EXPECT_EQ(claudeTab.kind.filePath, home.file(".claude.json"));
+
+    f.workspace.active = "b";
+    f.center.post(Notifications::openFile, "~/.claude.json");
+    EXPECT_EQ(f.workspace.list[1].tabs.size(), 1u);
+    EXPECT_EQ(f.workspace.active, "a");
+    EXPECT_EQ(f.workspace.list[0].activeTab, claudeTab.id);
+
+    // A project's own config.json is another document than ours.
+    f.workspace.addTab(TabKind::json("config.json", "/proj/a/config.json"), "a", false);
+    const std::string config = home.file(".local/share/dev.vantorel/config.json");
+    EXPECT_FALSE(std::filesystem::exists(config));
+    f.center.post(Notifications::openFile, "config.json");
+    EXPECT_TRUE(std::filesystem::exists(config)) << "the default configuration is written first";
+    ASSERT_EQ(f.workspace.list[0].tabs.size(), 4u);
+    EXPECT_EQ(f.workspace.list[0].tabs[3].kind.filePath, config);
+}
+
+TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {
+    Fixture f;
+    f.handlers.handleFileDrop({"/tmp/a.txt"});
+    EXPECT_TRUE(f.workspace.typed.empty()) << "no session: the drop is lost";
+
+    auto& claude = f.workspace.make("a", "/proj", TabKind::claudeCode());
+    const std::string claudeId = claude.tabs[0].id;
+    f.workspace.active = "a";
+    f.handlers.handleFileDrop({"/Users/me/My Notes.txt", "/tmp/a.txt", "/x/photo.png"});
+    EXPECT_EQ(f.workspace.typed, (std::vector<std::pair<std::string, std::string>>{
+                                     {claudeId, "'/Users/me/My Notes.txt' "},
+                                     {claudeId, "/tmp/a.txt "},
+                                     {claudeId, "/x/photo.png "}}));
+    EXPECT_EQ(f.workspace.list[0].tabs.size(), 1u) << "text files on a terminal are typed too";
+
+    f.workspace.typed.clear();
+    f.workspace.addTab(TabKind::markdown("plan.md"), "a", false);
+    f.handlers.handleFileDrop({"/p/README.md", "/p/photo.png", "/p/conf.JSON"});
+    const auto& tabs = f.workspace.list[0].tabs;
+    ASSERT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(tabs[2].kind, TabKind::markdown("README.md", "/p/README.md"));
+    EXPECT_EQ(tabs[3].kind, TabKind::json("conf.JSON", "/p/conf.JSON"));
+    EXPECT_TRUE(f.workspace.typed.empty()) << "photo.png has nowhere to go";
+
+    // Detected Claude Code turns a document-less terminal decision on.
+    f.workspace.list[0].tabs[3].isClaudeDetected = true;
+    f.workspace.list[0].tabs[3].kind = TabKind::terminal();
+    test::LogCapture logs;
+    f.handlers.handleFileDrop({"/tmp/x\n rm -rf ~", "/tmp/ok.md"});
+    EXPECT_EQ(f.workspace.typed,
+              (std::vector<std::pair<std::string, std::string>>{{tabs[3].id, "/tmp/ok.md "}}));
+    EXPECT_EQ(logs.messages().size(), 1u);
+}

@@ -1,0 +1,64 @@
+// X key presses, D-Bus action calls and commands for UI tests.
+#include "support/DesktopDriver.h"
+
+#include "support/AppProcess.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace vantorel::test {
+
+std::string shellWord(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string windowTitled(const std::string& title) {
+    std::istringstream lines(capture("xwininfo -root -tree 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("\"" + title + "\":") == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        std::string id;
+        words >> id;
+        if (capture("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos)
+            return id;
+    }
+    return {};
+}
+
+bool hasWindow(const std::string& title) {
+    return !windowTitled(title).empty();
+}
+
+bool pressKeys(const std::string& title, const std::string& keys) {
+    const std::string id = windowTitled(title);
+    if (id.empty())
+        return false;
+    return std::system(("xdotool windowfocus --sync " + id + " key --clearmodifiers " + keys +
+                        " >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+bool activateAppAction(const std::string& action) {
+    const std::string command =
+        "gdbus call --session --dest dev.vantorel --object-path /dev/vantorel "
+        "--method org.gtk.Actions.Activate " +
+        shellWord(action) + " '[]' '{}' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+int runInHome(const std::string& home, const std::string& command) {
+    const std::string full = "HOME=" + shellWord(home) +
+                             " XDG_DATA_HOME=" + shellWord(home + "/.local/share") +
+                             " XDG_CONFIG_HOME=" + shellWord(home + "/.config") +
+                             " XDG_CACHE_HOME=" + shellWord(home + "/.cache") + " " + command;
+    const int status = std::system(full.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace vantorel::test

@@ -1,0 +1,26 @@
+// Drives a running vantorel under Xvfb the way a user and the desktop do:
+// key presses through the X server, application actions over D-Bus, and
+// commands run with the app's temporary home.
+#pragma once
+
+#include <string>
+
+namespace vantorel::test {
+
+// The X id of the mapped top-level window titled exactly title, or empty.
+std::string windowTitled(const std::string& title);
+bool hasWindow(const std::string& title);
+
+// Focuses the window titled title and presses keys ("ctrl+shift+t", "Escape").
+bool pressKeys(const std::string& title, const std::string& keys);
+
+// Activates an "app." action of the running instance on the session bus.
+bool activateAppAction(const std::string& action);
+
+// Runs command with HOME and the XDG folders of home; returns its exit status.
+int runInHome(const std::string& home, const std::string& command);
+
+// Single quotes for sh.
+std::string shellWord(const std::string& text);
+
+} // namespace vantorel::test

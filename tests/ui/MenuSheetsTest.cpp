@@ -1,0 +1,162 @@
+// The real executable under Xvfb: menu keys, confirmations, the About and
+// acknowledgement sheets and the vantorel:// hand-off.
+#include "core/SessionStore.h"
+#include "support/AppProcess.h"
+#include "support/DesktopDriver.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMainTitle = "Vantorel";
+constexpr const char* kDisclaimerTitle = "Alpha Software";
+
+struct App {
+    std::string home = test::makeTempDir("vantorel-ui-menus");
+    std::string support = home + "/.local/share/dev.vantorel";
+    std::string log = home + "/stderr.log";
+    std::unique_ptr<test::AppProcess> process;
+
+    void start() {
+        process = std::make_unique<test::AppProcess>(VANTOREL_EXECUTABLE, home,
+                                                     std::vector<std::string>{}, log);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kMainTitle); }))
+            << "no main window appeared";
+    }
+    void stop() { process.reset(); }
+    void acceptDisclaimerBeforehand() {
+        test::writeFile(support + "/user-defaults.ini",
+                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
+    }
+    // A sheet shown by an action proves the app handled all earlier input.
+    void roundTrip() {
+        ASSERT_TRUE(test::activateAppAction("about"));
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("About Vantorel"); }));
+        ASSERT_TRUE(test::pressKeys("About Vantorel", "Escape"));
+        ASSERT_TRUE(test::waitFor([] { return !test::hasWindow("About Vantorel"); }));
+    }
+    std::string stderrText() const { return fs::exists(log) ? test::readFile(log) : ""; }
+    ~App() {
+        process.reset();
+        test::removeTree(home);
+    }
+};
+
+} // namespace
+
+TEST(AcknowledgementSheet, StaysUntilAcceptedAndThenNeverReturns) {
+    App app;
+    app.start();
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kDisclaimerTitle); }));
+    ASSERT_TRUE(test::pressKeys(kDisclaimerTitle, "Escape"));
+    app.roundTrip();
+    EXPECT_TRUE(test::hasWindow(kDisclaimerTitle)) << "Escape must not dismiss it";
+    EXPECT_FALSE(fs::exists(app.support + "/user-defaults.ini"));
+
+    ASSERT_TRUE(test::pressKeys(kDisclaimerTitle, "Return")); // Accept holds the focus
+    ASSERT_TRUE(test::waitFor([] { return !test::hasWindow(kDisclaimerTitle); }));
+    EXPECT_NE(
+        test::readFile(app.support + "/user-defaults.ini").find("alphaDisclaimerAccepted=true"),
+        std::string::npos);
+    app.stop();
+
+    app.start();
+    app.roundTrip();
+    EXPECT_FALSE(test::hasWindow(kDisclaimerTitle)) << "accepted once, never shown again";
+    app.stop();
+
+    fs::remove(app.support + "/user-defaults.ini");
+    app.start();
+    EXPECT_TRUE(test::waitFor([] { return test::hasWindow(kDisclaimerTitle); }))
+        << "removing the default brings the sheet back";
+}
+
+TEST(MenuCommands, CloseCommandsAskFirstAndCancelKeepsEverything) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    app.start();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ctrl+shift+w", "Close Session?"},
+        {"ctrl+shift+alt+w", "Close All Sessions?"},
+    };
+    for (const auto& [keys, title] : cases) {
+        ASSERT_TRUE(test::pressKeys(kMainTitle, keys));
+        ASSERT_TRUE(test::waitFor([t = title] { return test::hasWindow(t); })) << keys;
+        ASSERT_TRUE(test::pressKeys(title, "Escape"));
+        EXPECT_TRUE(test::waitFor([t = title] { return !test::hasWindow(t); })) << title;
+    }
+    ASSERT_TRUE(test::pressKeys(kMainTitle, "F1"));
+    EXPECT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel Help"); }));
+}
+
+TEST(VantorelURL, ASecondLaunchHandsItsURLToTheRunningInstance) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    app.start();
+    const std::string file = app.home + "/notes.txt";
+    test::writeFile(file, "x");
+    // The second process exits once it has handed over; the first one acts.
+    EXPECT_EQ(test::runInHome(app.home, std::string(VANTOREL_EXECUTABLE) + " " +
+                                            test::shellWord("vantorel://open?path=" + file)),
+              0);
+    EXPECT_EQ(test::runInHome(app.home, std::string(VANTOREL_EXECUTABLE) + " " +
+                                            test::shellWord("vantorel://open?path=/tmp%0aid")),
+              0);
+    app.roundTrip();
+    EXPECT_NE(app.stderrText().find("vantorel://open path is not a directory: " + file),
+              std::string::npos);
+    EXPECT_NE(app.stderrText().find("control characters and is refused"), std::string::npos);
+    EXPECT_TRUE(app.process->running());
+}
+
+TEST(VantorelURL, XdgOpenReachesTheRunningInstanceThroughTheDesktopEntry) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    // The installed entry, pointed at this build's executable.
+    std::string entry =
+        test::readFile(std::string(VANTOREL_SOURCE_DIR) + "/resources/dev.vantorel.desktop");
+    entry.replace(entry.find("Exec=vantorel"), 13, std::string("Exec=") + VANTOREL_EXECUTABLE);
+    test::writeFile(app.home + "/.local/share/applications/dev.vantorel.desktop", entry);
+    test::writeFile(app.home + "/.config/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/vantorel=dev.vantorel.desktop\n");
+    app.start();
+    const std::string missing = app.home + "/no such folder";
+    ASSERT_EQ(
+        test::runInHome(app.home, "xdg-open " + test::shellWord("vantorel://open?path=" + missing)),
+        0);
+    EXPECT_TRUE(test::waitFor(
+        [&] { return app.stderrText().find("not a directory: " + missing) != std::string::npos; }));
+}
+
+TEST(MenuCommands, NewSessionKeyAndAnOpenURLCreateStoredSessions) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    const std::string project = app.home + "/projects/demo";
+    fs::create_directories(project);
+    app.start();
+    const auto stored = [&]() -> std::vector<TerminalSession> {
+        SessionStore::OpenError error;
+        auto store = SessionStore::openFile(app.support + "/vantorel.store", &error);
+        if (!store)
+            return {};
+        auto all = store->fetchAll();
+        return all ? all.value() : std::vector<TerminalSession>{};
+    };
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 1; })) << "the first session";
+    ASSERT_TRUE(test::pressKeys(kMainTitle, "ctrl+shift+t"));
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 2; }));
+    ASSERT_EQ(
+        test::runInHome(app.home, std::string(VANTOREL_EXECUTABLE) + " " +
+                                      test::shellWord("vantorel://open?path=~/projects/demo")),
+        0);
+    ASSERT_TRUE(test::waitFor([&] { return stored().size() == 3; }));
+    const auto sessions = stored();
+    EXPECT_EQ(sessions.back().name, "demo");
+    EXPECT_EQ(sessions.back().workingDirectory, project);
+}
