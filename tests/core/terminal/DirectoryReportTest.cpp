@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +64,17 @@ TEST(ForegroundProcessTest, ReadsProcOfThisProcess) {
     EXPECT_EQ(ForegroundProcess::workingDirectory(::getpid()), std::string(cwd));
     EXPECT_EQ(ForegroundProcess::workingDirectory(-1), std::nullopt);
     EXPECT_EQ(ForegroundProcess::processGroupOf("/proc", ::getpid()), ::getpgrp());
-    EXPECT_FALSE(ForegroundProcess::groupRuns(::getpgrp(), "claude"));
+    // A group of its own: the test runner's group may hold a real `claude`.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::pause();
+        ::_exit(0);
+    }
+    ::setpgid(child, child);
+    EXPECT_FALSE(ForegroundProcess::groupRuns(child, "claude"));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(ForegroundProcess::groupRuns(-1, "claude"));
     EXPECT_EQ(ForegroundProcess::group(-1), -1);
 }
