@@ -3,9 +3,10 @@
 #include "ui/shell/WorkspacePanels.h"
 
 #include "ui/shell/standins/StandInPanel.h"
-#include "ui/shell/standins/StandInSidebar.h"
-#include "ui/shell/standins/StandInStatusBar.h"
 #include "ui/shell/standins/StandInTabBar.h"
+#include "ui/sidebar/SessionSidebar.h"
+#include "ui/statusbar/BottomDrawer.h"
+#include "ui/statusbar/StatusBar.h"
 #include "ui/terminal/ClaudeCodeView.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
@@ -15,20 +16,6 @@
 namespace vantorel::WorkspacePanels {
 
 namespace {
-std::string drawerText(const BottomDrawerMode& mode) {
-    switch (mode.kase) {
-    case BottomDrawerMode::Case::cheatSheet:
-        return "Shortcuts";
-    case BottomDrawerMode::Case::addMCP:
-        return "Add MCP server";
-    case BottomDrawerMode::Case::mcpDetail:
-        return "MCP server " + mode.serverName;
-    case BottomDrawerMode::Case::closed:
-        break;
-    }
-    return {};
-}
-
 Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()> action) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_icon_name(icon);
@@ -41,7 +28,7 @@ Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()
 } // namespace
 
 Gtk::Widget* sessionSidebar(ShellContext& context) {
-    return Gtk::make_managed<StandInSidebar>(context);
+    return Gtk::make_managed<SessionSidebar>(context);
 }
 
 Gtk::Widget* tabBar(ShellContext& context) {
@@ -49,23 +36,14 @@ Gtk::Widget* tabBar(ShellContext& context) {
 }
 
 Gtk::Widget* statusBar(ShellContext& context) {
-    return Gtk::make_managed<StandInStatusBar>(context);
+    return Gtk::make_managed<StatusBar>(context);
 }
 
 Gtk::Widget* bottomDrawer(ShellContext& context) {
-    auto* panel = Gtk::make_managed<StandInPanel>(drawerText(context.state.drawerMode()));
-    panel->add_css_class("bottom-drawer");
-    panel->prepend(*iconButton("window-close-symbolic", "Close drawer", context.onCloseDrawer));
-    // The panel lives as long as the window's drawer slot, which outlives no
-    // part of the context; the connection ends with the panel.
-    auto connection =
-        context.state.signalDrawerModeChanged().connect([panel](const BottomDrawerMode& mode) {
-            if (!mode.isClosed())
-                panel->setDetail(drawerText(mode));
-        });
-    panel->signal_destroy().connect([connection]() mutable { connection.disconnect(); });
-    panel->setDetail(drawerText(context.state.drawerMode()));
-    return panel;
+    // The MCP views hand in the add-server form and the server detail here;
+    // until then the drawer shows their titles.
+    BottomDrawer::Forms forms;
+    return Gtk::make_managed<BottomDrawer>(context, std::move(forms));
 }
 
 Gtk::Widget* claudeInfoIsland(ShellContext& context) {

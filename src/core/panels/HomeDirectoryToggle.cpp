@@ -1,0 +1,35 @@
+// Home directory toggle of the status bar.
+#include "core/panels/HomeDirectoryToggle.h"
+
+#include "core/PathText.h"
+#include "preferences/VantorelConfig.h"
+
+namespace vantorel::HomeDirectoryToggle {
+
+bool isActive(const std::optional<std::string>& storedHome,
+              const std::optional<std::string>& activeDirectory) {
+    if (!storedHome || !activeDirectory)
+        return false;
+    return shortenedWithTilde(*activeDirectory) == *storedHome;
+}
+
+std::optional<std::string> toggled(const std::optional<std::string>& storedHome,
+                                   const std::string& directory) {
+    const std::string shortened = shortenedWithTilde(directory);
+    if (storedHome && *storedHome == shortened)
+        return std::nullopt;
+    return shortened;
+}
+
+bool check(const std::optional<std::string>& activeDirectory) {
+    return isActive(VantorelConfig::load().homeDirectory, activeDirectory);
+}
+
+bool toggle(const std::string& directory) {
+    auto config = VantorelConfig::load();
+    config.homeDirectory = toggled(config.homeDirectory, directory);
+    (void)config.save();
+    return config.homeDirectory.has_value();
+}
+
+} // namespace vantorel::HomeDirectoryToggle

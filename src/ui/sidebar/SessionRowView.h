@@ -1,0 +1,65 @@
+// One session in the sidebar: a tile with the initials while the sidebar is
+// collapsed, a card (name, folder, tab badges, age, Claude Code tabs) or the
+// rename field while it is expanded. The row keeps its gestures across
+// redraws, so a double click survives the redraw its first click causes.
+#pragma once
+
+#include "core/SessionManager.h"
+#include "core/claude/ClaudeSessionState.h"
+#include "core/panels/SessionSidebarModel.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/popover.h>
+
+namespace vantorel {
+
+class SessionRowView : public Gtk::Box {
+  public:
+    // What the row draws besides its session: the sidebar's mode and the
+    // followed Claude Code session.
+    struct Context {
+        bool collapsed = false;
+        bool isMonitoring = false;
+        ClaudeSessionState::Status monitoredStatus;
+    };
+
+    SessionRowView(SessionManager& manager, SessionSidebarModel& model,
+                   SessionManager::SessionRef session);
+    ~SessionRowView() override;
+
+    const std::string& sessionID() const { return session_->id; }
+    // Draws the row afresh from the manager and the sidebar's state.
+    void update(const Context& context);
+    // Hover only restyles; it never rebuilds (that would re-enter the row).
+    void setHovered(bool hovered);
+    // Keyboard focus to the rename field, when the row shows it.
+    void focusRenameField();
+
+  private:
+    bool isEditing() const;
+    bool isActive() const;
+    Gtk::Widget* buildTile();
+    Gtk::Widget* buildCard();
+    Gtk::Widget* buildRenameField();
+    Gtk::Widget* buildClaudeItem(const SessionTab& tab, const ClaudeSessionState::Status& status,
+                                 bool isActiveTab);
+    void setDecoration(const char* shape);
+    void onPressed(int pressCount, double x, double y);
+    void showMenu(double x, double y);
+    // Whether the point lies on a button inside the row (close, status item).
+    bool isOnButton(double x, double y);
+
+    SessionManager& manager_;
+    SessionSidebarModel& model_;
+    SessionManager::SessionRef session_;
+    Context context_;
+    bool hovered_ = false;
+    std::string colorClass_;
+    Gtk::Widget* content_ = nullptr;
+    Gtk::Button* closeButton_ = nullptr;
+    Gtk::Widget* renameField_ = nullptr;
+    Gtk::Popover* menu_ = nullptr;
+};
+
+} // namespace vantorel

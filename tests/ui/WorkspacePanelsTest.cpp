@@ -1,0 +1,266 @@
+#include "core/TerminalRegistry.h"
+#include "core/VantorelScoreTracker.h"
+#include "preferences/VantorelConfig.h"
+#include "support/TempHome.h"
+#include "ui/sidebar/SessionRowView.h"
+#include "ui/sidebar/SessionSidebar.h"
+#include "ui/statusbar/BottomDrawer.h"
+#include "ui/statusbar/StatusBar.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/application.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+using namespace vantorel;
+
+namespace {
+
+void drain() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+}
+
+// Runs the main loop until the condition holds (frames and idle work too).
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void collect(Gtk::Widget& root, const std::function<void(Gtk::Widget&)>& visit) {
+    visit(root);
+    for (auto* child = root.get_first_child(); child; child = child->get_next_sibling())
+        collect(*child, visit);
+}
+
+std::vector<std::string> visibleTexts(Gtk::Widget& root) {
+    std::vector<std::string> texts;
+    collect(root, [&](Gtk::Widget& w) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && label->is_drawable())
+            texts.push_back(label->get_text());
+    });
+    return texts;
+}
+
+bool showsText(Gtk::Widget& root, const std::string& text) {
+    const auto texts = visibleTexts(root);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+Gtk::Button* buttonWithTooltip(Gtk::Widget& root, const std::string& tooltip) {
+    Gtk::Button* found = nullptr;
+    collect(root, [&](Gtk::Widget& w) {
+        if (auto* b = dynamic_cast<Gtk::Button*>(&w);
+            b && !found && b->get_tooltip_text().raw() == tooltip)
+            found = b;
+    });
+    return found;
+}
+
+void click(Gtk::Button& button) {
+    g_signal_emit_by_name(button.gobj(), "clicked");
+}
+
+template <class T> std::vector<T*> all(Gtk::Widget& root) {
+    std::vector<T*> out;
+    collect(root, [&](Gtk::Widget& w) {
+        if (auto* t = dynamic_cast<T*>(&w))
+            out.push_back(t);
+    });
+    return out;
+}
+
+} // namespace
+
+// The panels over their own shared objects, in a plain window.
+class WorkspacePanels : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app_ = Gtk::Application::create("dev.vantorel.panels", Gio::Application::Flags::NON_UNIQUE);
+        gtk_init();
+    }
+    void SetUp() override {
+        SessionManager::Dependencies deps;
+        deps.registry = &registry_;
+        deps.shellPath = [] { return std::string("/bin/sh"); };
+        manager_ = std::make_unique<SessionManager>(deps);
+        context_ = std::make_unique<ShellContext>(
+            ShellContext{*manager_,
+                         nullptr,
+                         monitor_,
+                         tracker_,
+                         mcp_,
+                         state_,
+                         [this] { state_.toggleCheatSheet(); },
+                         [this] { state_.toggleAddMCP(); },
+                         [this] { ++mcpOpened_; },
+                         [this](ConfigEditorTarget target) { opened_.push_back(target); },
+                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
+                         {},
+                         {},
+                         {}});
+        window_ = std::make_unique<Gtk::Window>();
+        window_->set_default_size(900, 600);
+    }
+    void TearDown() override {
+        window_->destroy();
+        window_.reset();
+        drain();
+    }
+    void show(Gtk::Widget& widget) {
+        window_->set_child(widget);
+        window_->present();
+        ASSERT_TRUE(waitUntil([&] { return widget.get_mapped(); }));
+    }
+
+    static inline Glib::RefPtr<Gtk::Application> app_;
+    test::TempHome home_;
+    TerminalRegistry registry_;
+    ShellClaudeMonitor monitor_;
+    VantorelScoreTracker tracker_;
+    ShellMCPRegistry mcp_;
+    ShellState state_;
+    std::unique_ptr<SessionManager> manager_;
+    std::unique_ptr<ShellContext> context_;
+    std::unique_ptr<Gtk::Window> window_;
+    int mcpOpened_ = 0;
+    std::vector<ConfigEditorTarget> opened_;
+};
+
+TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking) {
+    auto a = manager_->createSession("alpha", home_.path());
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(*context_);
+    show(*sidebar);
+    EXPECT_TRUE(showsText(*sidebar, "alpha"));
+    EXPECT_TRUE(showsText(*sidebar, "1 session"));
+    EXPECT_TRUE(showsText(*sidebar, "Ready"));
+    EXPECT_EQ(sidebar->shownWidth(), 260);
+
+    auto b = manager_->createSession("beta", home_.path());
+    manager_->addTab(TabKind::claudeCode(), *b);
+    ASSERT_TRUE(waitUntil([&] { return showsText(*sidebar, "2 sessions"); }));
+    EXPECT_EQ(all<SessionRowView>(*sidebar).size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return showsText(*sidebar, "CC"); })) << "the tab badges";
+
+    // Collapsing shows tiles at once and narrows to 82; the width is kept.
+    state_.setSidebarWidth(300);
+    EXPECT_EQ(sidebar->shownWidth(), 300);
+    state_.setSidebarCollapsed(true);
+    EXPECT_TRUE(showsText(*sidebar, "AL"));
+    EXPECT_FALSE(showsText(*sidebar, "1 session"));
+    ASSERT_TRUE(waitUntil([&] { return sidebar->shownWidth() == 82; }));
+    state_.setSidebarCollapsed(false);
+    ASSERT_TRUE(
+        waitUntil([&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
+
+    // A row's close request asks first; "Close" destroys exactly that session.
+    sidebar->model().requestClose(*a);
+    Gtk::Window* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* w : Gtk::Window::list_toplevels())
+            if (w != window_.get() && w->get_visible() && showsText(*w, "Close Session?"))
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    Gtk::Button* close = nullptr;
+    collect(*sheet, [&](Gtk::Widget& w) {
+        if (auto* button = dynamic_cast<Gtk::Button*>(&w); button && button->get_label() == "Close")
+            close = button;
+    });
+    ASSERT_NE(close, nullptr);
+    close->activate();
+    ASSERT_TRUE(waitUntil([&] { return showsText(*sidebar, "1 session"); }));
+    ASSERT_EQ(manager_->sessions().size(), 1u);
+    EXPECT_EQ(manager_->sessions()[0], b);
+    EXPECT_FALSE(sidebar->model().sessionToDelete());
+}
+
+TEST_F(WorkspacePanels, StatusBarTogglesTheHomeDirectoryAndCallsBack) {
+    const std::string dir = home_.path() + "/work";
+    std::filesystem::create_directories(dir);
+    manager_->createSession("s", dir);
+    auto* bar = Gtk::make_managed<StatusBar>(*context_);
+    show(*bar);
+    EXPECT_TRUE(showsText(*bar, "~/work"));
+    EXPECT_FALSE(bar->isHomeActive());
+
+    auto* home = buttonWithTooltip(*bar, "Set as home directory");
+    ASSERT_NE(home, nullptr);
+    click(*home);
+    drain();
+    EXPECT_TRUE(bar->isHomeActive());
+    EXPECT_EQ(home->get_tooltip_text(), "Home directory (active)");
+    EXPECT_EQ(VantorelConfig::load().homeDirectory, "~/work");
+    click(*home);
+    drain();
+    EXPECT_FALSE(bar->isHomeActive());
+
+    for (const char* tooltip : {"Vantorel Config", "Claude Code Config — ~/.claude/settings.json",
+                                "Claude Code Project — .claude.json", "MCP Server Config"}) {
+        auto* chip = buttonWithTooltip(*bar, tooltip);
+        ASSERT_NE(chip, nullptr) << tooltip;
+        click(*chip);
+    }
+    drain();
+    EXPECT_EQ(opened_, (std::vector<ConfigEditorTarget>{ConfigEditorTarget::vantorel,
+                                                        ConfigEditorTarget::claudeGlobal,
+                                                        ConfigEditorTarget::claudeProject}));
+    EXPECT_EQ(mcpOpened_, 1);
+
+    // Without a session there is no directory to show.
+    manager_->destroySession(*manager_->sessions()[0]);
+    drain();
+    EXPECT_FALSE(home->get_visible());
+}
+
+TEST_F(WorkspacePanels, DrawerShowsTheCheatSheetForTheTabAndKeepsFormsWhileOpen) {
+    auto session = manager_->createSession("s", home_.path());
+    int built = 0;
+    BottomDrawer::Forms forms;
+    forms.addServer = [&](ShellContext&) {
+        ++built;
+        return Gtk::make_managed<Gtk::Label>("add form");
+    };
+    auto* drawer = Gtk::make_managed<BottomDrawer>(*context_, forms);
+    show(*drawer);
+
+    state_.toggleCheatSheet();
+    drain();
+    EXPECT_TRUE(showsText(*drawer, "TABS"));
+    EXPECT_TRUE(showsText(*drawer, "Ctrl+Shift+T"));
+    manager_->addTab(TabKind::claudeCode(), *session);
+    drain();
+    EXPECT_TRUE(showsText(*drawer, "NAVIGATION"));
+    EXPECT_TRUE(drawer->showsClaudeShortcuts());
+
+    state_.setDrawerMode(BottomDrawerMode::addMCP());
+    state_.setDrawerMode(BottomDrawerMode::cheatSheet());
+    state_.setDrawerMode(BottomDrawerMode::addMCP());
+    drain();
+    EXPECT_TRUE(showsText(*drawer, "Add MCP Server"));
+    EXPECT_EQ(built, 1) << "switching modes while open keeps the form";
+
+    state_.setDrawerMode(BottomDrawerMode::mcpDetail("unknown server"));
+    drain();
+    EXPECT_TRUE(showsText(*drawer, "unknown server"));
+
+    auto* close = all<Gtk::Button>(*drawer).front();
+    click(*close);
+    drain();
+    EXPECT_TRUE(state_.drawerMode().isClosed());
+    state_.toggleAddMCP();
+    drain();
+    EXPECT_EQ(built, 2) << "a new opening starts the form afresh";
+}
