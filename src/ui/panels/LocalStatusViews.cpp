@@ -53,7 +53,8 @@ Gtk::Widget* activePill(const std::string& tintClass) {
     auto* pill = Gtk::make_managed<Gtk::Box>();
     pill->add_css_class("vr-pill");
     pill->add_css_class(tintClass);
-    pill->set_vexpand(true);
+    // Fills the row it stands in; expanding would stretch the row itself.
+    pill->set_valign(Gtk::Align::FILL);
     return pill;
 }
 

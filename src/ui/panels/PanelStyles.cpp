@@ -132,6 +132,7 @@ std::string sidebar(bool dark) {
     css += rule(".vr-claude-item", "font-size: 11px;");
     css += rule(".vr-claude-item-name", color(VR::text1()) + " font-weight: 500;");
     css += rule(".vr-claude-item-name.active", "font-weight: 600;");
+    css += rule(".vr-menu-destructive", color(VR::error()));
     css += rule(".vr-tint.text2", color(VR::text2()));
     css += rule(".vr-tint.amber", color(VR::amber()));
     css += rule(".vr-tint.teal", color(VR::teal()));

@@ -56,6 +56,8 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
                                SessionManager::SessionRef session)
     : Gtk::Box(Gtk::Orientation::VERTICAL), manager_(manager), model_(model),
       session_(std::move(session)) {
+    // The row's size is its own: a child that fills it must not stretch the list.
+    set_vexpand(false);
     auto click = Gtk::GestureClick::create();
     click->set_button(GDK_BUTTON_PRIMARY);
     click->signal_pressed().connect(sigc::mem_fun(*this, &SessionRowView::onPressed));
@@ -320,7 +322,7 @@ void SessionRowView::showMenu(double x, double y) {
         });
         auto* close = Gtk::make_managed<Gtk::Button>("Close");
         close->add_css_class("flat");
-        close->add_css_class("error");
+        close->add_css_class("vr-menu-destructive");
         close->signal_clicked().connect([this] {
             menu_->popdown();
             model_.requestClose(*session_);
