@@ -97,8 +97,8 @@ SessionSidebar::SessionSidebar(ShellContext& context)
 
     column_.append(header_);
     column_.append(*LocalStatusViews::gradientAccentLine());
-    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller_.set_overlay_scrolling(true);
+    // Scrolls without showing scroll bars.
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller_.set_vexpand(true);
     list_.append(listHead_);
     list_.append(rows_);
@@ -370,28 +370,27 @@ void SessionSidebar::animateWidth(double from, double to, std::function<void()> 
 }
 
 void SessionSidebar::onCollapsedChanged(bool collapsed) {
-    const double expanded = ShellLayout::clampSidebarWidth(context_.state.sidebarWidth());
-    const double from = shownWidth_;
+    const double target = ShellLayout::sidebarWidth(collapsed, context_.state.sidebarWidth());
+    const auto finish = [this, collapsed, target] {
+        if (!collapsed) {
+            showsCollapsed_ = false;
+            rebuildAll();
+        }
+        setShownWidth(target);
+    };
     if (collapsed) {
         // Tiles fit any width on the way down.
         showsCollapsed_ = true;
         rebuildAll();
-        animateWidth(from, ShellLayout::kSidebarCollapsedWidth, nullptr);
+    }
+    if (!get_mapped()) {
+        // No frames come while unmapped: the end state at once.
+        stopAnimation();
+        finish();
         return;
     }
-    // The cards need their width: they appear once the column has it.
-    animateWidth(from, expanded, [this] {
-        showsCollapsed_ = false;
-        setShownWidth(ShellLayout::clampSidebarWidth(context_.state.sidebarWidth()));
-        rebuildAll();
-    });
-    if (!get_mapped()) {
-        // No frames come while unmapped: finish at once.
-        stopAnimation();
-        showsCollapsed_ = false;
-        setShownWidth(expanded);
-        rebuildAll();
-    }
+    // On the way up the cards appear once the column has their width.
+    animateWidth(shownWidth_, target, finish);
 }
 
 void SessionSidebar::installResizeHandle() {
