@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
@@ -92,6 +93,8 @@ void ShellTheme::install() {
     baseProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, baseProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // Panes take their look from the themed styles; their sheet sits beside the window's.
+    ThemedStyles::install();
     tintProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, tintProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
