@@ -1,5 +1,6 @@
 // Chrome drawing pixel by pixel (nearest-neighbour stretching and tiling)
 // and the skin selector built in-process against sealed skin folders.
+#include "ui/theme/ThemedStyles.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 #include "support/SkinFixtures.h"
@@ -82,6 +83,17 @@ TEST(NineSlicePainter, ScalesWithoutSmoothingAndTilesWhenAsked) {
     // Corners stay single while a two-pixel middle repeats.
     const auto stripes = asset(4, 1, {W, R, B, W}, {0, 1, 0, 1}, true);
     EXPECT_EQ(draw(stripes, 7, 1), (std::vector<uint32_t>{W, R, B, R, B, R, W}));
+}
+
+TEST(ThemedStyles, AnExistingButtonKeepsItsContentInsideTheFrame) {
+    initGtk();
+    Gtk::Button button("Go");
+    auto* frame = applyThemedStyle(button, ThemedStyle::button(RGBA{0, 0, 0, 0.5}, 5));
+    EXPECT_EQ(button.get_child(), frame);
+    auto* label = dynamic_cast<Gtk::Label*>(frame->child());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), "Go");
+    EXPECT_TRUE(button.has_css_class("themed-plain"));
 }
 
 TEST(SkinSelectorView, ShowsTheCardsAndStoresTheChoice) {

@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/CssColor.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -17,8 +18,6 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/stylecontext.h>
 
-#include <cstdio>
-
 namespace vantorel {
 
 namespace {
@@ -29,23 +28,15 @@ constexpr double kCardRadius = 10;
 constexpr double kCardBorderWidth = 1.5;
 constexpr double kDividerOpacity = 0.15;
 
-std::string css(const RGBA& c) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha);
-    return text;
-}
-
 std::string styleSheet() {
     const auto purpleAt = [](double opacity) {
-        return css(VR::purple().withAlpha(VR::purple().alpha * opacity));
+        return cssColor(VR::purple().withAlpha(VR::purple().alpha * opacity));
     };
     return ".skin-selector .mode-title { font-size: 11px; font-weight: 500; color: " +
-           css(VR::text1()) +
+           cssColor(VR::text1()) +
            "; }\n"
            ".skin-selector .mode-switch { background-color: " +
-           css(VR::overlay3()) +
+           cssColor(VR::overlay3()) +
            "; border-radius: 8px; }\n"
            ".skin-selector button.mode-button { border-radius: 7px; }\n"
            ".skin-selector button.mode-button.active { background-color: " +
@@ -54,23 +45,23 @@ std::string styleSheet() {
            ".skin-selector .mode-button label { font-size: 10px; font-weight: 500; }\n"
            ".skin-selector .mode-button image { -gtk-icon-size: 9px; }\n"
            ".skin-selector .mode-button label, .skin-selector .mode-button image { color: " +
-           css(VR::text2()) +
+           cssColor(VR::text2()) +
            "; }\n"
            ".skin-selector .mode-button.active label, .skin-selector .mode-button.active image "
            "{ color: " +
-           css(VR::text0()) +
+           cssColor(VR::text0()) +
            "; }\n"
            ".skin-selector .card-name { font-size: 11px; font-weight: 600; color: " +
-           css(VR::text1()) +
+           cssColor(VR::text1()) +
            "; }\n"
            ".skin-selector .card.active .card-name { color: " +
-           css(VR::text0()) +
+           cssColor(VR::text0()) +
            "; }\n"
            ".skin-selector .card-check { -gtk-icon-size: 9px; color: " +
-           css(VR::purple()) +
+           cssColor(VR::purple()) +
            "; }\n"
            ".skin-selector .card-description { font-size: 9px; color: " +
-           css(VR::text2()) +
+           cssColor(VR::text2()) +
            "; }\n"
            ".skin-selector .swatches { border-radius: 6px; }\n";
 }

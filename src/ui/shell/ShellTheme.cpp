@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/CssColor.h"
 #include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
@@ -12,18 +13,13 @@
 #include <gtkmm/stylecontext.h>
 
 #include <array>
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 std::string rgba(const RGBA& c, double alpha) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  alpha);
-    return text;
+    return cssColor(c.withAlpha(alpha));
 }
 
 Glib::RefPtr<Gtk::CssProvider>& baseProvider() {

@@ -60,6 +60,21 @@ ThemedFrame* themedInput(Gtk::Widget& field, ThemeColor border, double cornerRad
     return frame(field, ThemedStyle::input(border, cornerRadius), "themed-input");
 }
 
+ThemedFrame* applyThemedStyle(Gtk::Button& button, const ThemedStyle& style) {
+    ThemedStyles::install();
+    auto* styled = Gtk::make_managed<ThemedFrame>(style);
+    if (Gtk::Widget* child = button.get_child()) {
+        // Keep the child alive between leaving the button and joining the frame.
+        child->reference();
+        button.unset_child();
+        styled->setChild(*child);
+        child->unreference();
+    }
+    button.set_child(*styled);
+    button.add_css_class("themed-plain");
+    return styled;
+}
+
 Gtk::Button* plainButton(Gtk::Widget& content) {
     ThemedStyles::install();
     auto* button = Gtk::make_managed<Gtk::Button>();

@@ -17,6 +17,8 @@
 //   auto* tab = themedTab(row, isActive, ThemeColor::member(&VR::overlay6), ...);
 //   tab->setActive(false);              // when another tab is selected
 //
+//   applyThemedStyle(existingButton, ThemedStyle::button(ThemeColor::member(&VR::overlay6), 5));
+//
 //   auto* field = themedInput(entry, ThemeColor::member(&VR::borderDefault), 4);
 //   column.append(*Gtk::make_managed<ThemedDivider>());
 //
@@ -51,6 +53,12 @@ ThemedFrame* themedTab(Gtk::Widget& content, bool isActive, ThemeColor activeBg,
 // Input fields (entries, text views): the field loses its toolkit frame and
 // lies on the input image, or on VR::bg0 with a 0.5 border.
 ThemedFrame* themedInput(Gtk::Widget& field, ThemeColor border, double cornerRadius);
+
+// Restyles an existing button in place: its child moves into a frame of the
+// given style (ThemedStyle::button(...), ThemedStyle::tab(...)) and the
+// button loses its toolkit chrome. Set the button's label or icon first;
+// setting them later replaces the frame.
+ThemedFrame* applyThemedStyle(Gtk::Button& button, const ThemedStyle& style);
 
 // A button that draws nothing of its own, for content that brings its look
 // (a themed panel as a card, for instance).
