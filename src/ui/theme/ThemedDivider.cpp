@@ -16,7 +16,6 @@ ThemedDivider::ThemedDivider() : ThemedDivider(ThemeColor::member(&VR::borderWea
 ThemedDivider::ThemedDivider(ThemeColor color)
     : Glib::ObjectBase("VantorelThemedDivider"), color_(color) {
     add_css_class("themed-divider");
-    set_hexpand(true);
     // The height can change with the skin, so a change re-measures.
     connections_ += SkinManager::shared().signalChanged().connect([this] { queue_resize(); });
 }
