@@ -65,11 +65,4 @@ Gtk::Widget* gradientAccentLine() {
     return line;
 }
 
-Gtk::Widget* divider(const std::string& cssClass) {
-    auto* rule = Gtk::make_managed<Gtk::Box>();
-    rule->add_css_class(cssClass);
-    rule->set_hexpand(true);
-    return rule;
-}
-
 } // namespace vantorel::LocalStatusViews

@@ -1,5 +1,5 @@
 // STAND-IN: minimal forms of the shared status marks (status dot, activity
-// badge, active pill, gradient line, divider) for the panels, until the
+// badge, active pill, gradient line) for the panels, until the
 // shared status views are on main; then the panels switch to those.
 #pragma once
 
@@ -19,7 +19,5 @@ Gtk::Widget* activityBadge(const std::string& label, int count, const std::strin
 // A 3 px bar as tall as its row; the colour comes from `tintClass`.
 Gtk::Widget* activePill(const std::string& tintClass);
 Gtk::Widget* gradientAccentLine();
-// A horizontal 1 px rule; `cssClass` picks its colour (default: weak border).
-Gtk::Widget* divider(const std::string& cssClass = "vr-divider");
 
 } // namespace vantorel::LocalStatusViews

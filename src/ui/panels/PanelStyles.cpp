@@ -3,24 +3,19 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/CssColor.h"
 
 #include <gdkmm/display.h>
 #include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <cstdio>
-
 namespace vantorel::PanelStyles {
 
 namespace {
 
 std::string rgba(const RGBA& c, double opacity = 1.0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha * opacity);
-    return text;
+    return cssColor(c.withAlpha(c.alpha * opacity));
 }
 
 std::string rule(const std::string& selector, const std::string& body) {
@@ -46,7 +41,6 @@ std::string plainButtons() {
 
 std::string sharedViews() {
     std::string css;
-    css += rule(".vr-divider", "min-height: 1px; " + background(VR::borderWeak()));
     css += rule(".vr-gradient-line", "min-height: 1px; background-image: linear-gradient(to right, "
                                      "transparent, " +
                                          rgba(VR::purple(), 0.6) + ", " + rgba(VR::teal(), 0.5) +
@@ -110,7 +104,6 @@ std::string sidebar(bool dark) {
     css += rule(".vr-new-tile", color(VR::text2()) + " border-radius: 8px; border: 1px solid " +
                                     rgba(VR::overlay8()) + ";");
     css += rule(".vr-footer", background(VR::statusBarBg()) + " font-size: 10.5px;");
-    css += rule(".vr-footer-divider", "min-height: 1px; " + background(VR::statusBarBorder()));
     css += rule(".vr-footer-status", color(VR::text2()));
     css += rule(".vr-footer-status.active", color(VR::teal(), 0.65));
     css += rule(".vr-footer-faint", color(VR::text3()));
@@ -148,7 +141,6 @@ std::string statusBar() {
     std::string css;
     css += rule(".vr-status-bar", background(VR::statusBarBg()) + " padding: 0 14px; " +
                                       "font-size: 10.5px; " + color(VR::text3()));
-    css += rule(".vr-status-bar-divider", "min-height: 1px; " + background(VR::statusBarBorder()));
     css += rule(".vr-home", color(VR::text2()));
     css += rule(".vr-home-icon", color(VR::text3()));
     css += rule(".vr-home-icon.active", color(VR::teal(), 0.8));
@@ -164,7 +156,6 @@ std::string statusBar() {
 std::string drawer() {
     std::string css;
     css += rule(".vr-drawer", background(VR::bg0(), 0.95));
-    css += rule(".vr-drawer-accent", "min-height: 1px; " + background(VR::purple(), 0.15));
     css += rule(".vr-drawer-header", "padding: 7px 16px;");
     css += rule(".vr-drawer-symbol", color(VR::purple(), 0.6));
     css += rule(".vr-drawer-title", "font-size: 10px; font-weight: 600; " + color(VR::text1()));

@@ -1,8 +1,8 @@
 // Shared panel widget builders.
 #include "ui/panels/PanelWidgets.h"
 
-#include "ui/SymbolIcons.h"
 #include "ui/panels/PanelStyles.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/box.h>
 

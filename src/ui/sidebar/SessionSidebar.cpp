@@ -2,6 +2,7 @@
 #include "ui/sidebar/SessionSidebar.h"
 
 #include "core/MenuCommands.h"
+#include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
 #include "ui/panels/LocalRankBadge.h"
@@ -10,6 +11,7 @@
 #include "ui/panels/PanelWidgets.h"
 #include "ui/sheets/ConfirmationSheet.h"
 #include "ui/sidebar/SessionRowView.h"
+#include "ui/theme/ThemedDivider.h"
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
@@ -219,7 +221,7 @@ void SessionSidebar::rebuildHeader() {
             [this] { context_.state.setSidebarCollapsed(true); }));
     }
     header_.append(*title);
-    header_.append(*LocalStatusViews::divider());
+    header_.append(*Gtk::make_managed<ThemedDivider>());
 }
 
 void SessionSidebar::rebuildListHead() {
@@ -296,7 +298,7 @@ void SessionSidebar::updateHover() {
 void SessionSidebar::rebuildFooter() {
     clear(footer_);
     footer_.add_css_class("vr-footer");
-    footer_.append(*LocalStatusViews::divider("vr-footer-divider"));
+    footer_.append(*Gtk::make_managed<ThemedDivider>(ThemeColor::member(&VR::statusBarBorder)));
     const bool monitoring = context_.claudeMonitor.isMonitoring();
     auto* dot = LocalStatusViews::statusDot(monitoring ? LocalStatusViews::DotState::claudeActive
                                                        : LocalStatusViews::DotState::ready,

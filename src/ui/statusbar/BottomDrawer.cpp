@@ -1,12 +1,13 @@
 // Bottom drawer frame and cheat sheet.
 #include "ui/statusbar/BottomDrawer.h"
 
+#include "core/VR.h"
 #include "core/panels/CheatSheet.h"
 #include "core/panels/DrawerHeader.h"
-#include "ui/SymbolIcons.h"
-#include "ui/panels/LocalStatusViews.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
+#include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedDivider.h"
 
 #include <glibmm/ustring.h>
 #include <gtkmm/scrolledwindow.h>
@@ -65,13 +66,13 @@ BottomDrawer::BottomDrawer(ShellContext& context, Forms forms)
         {"xmark", kCloseSize, "vr-drawer-close", "", "Close drawer", kCloseFrame, kCloseFrame},
         [this] { context_.onCloseDrawer(); }));
     frame_.append(*header);
-    frame_.append(*LocalStatusViews::divider());
+    frame_.append(*Gtk::make_managed<ThemedDivider>());
     content_.set_hhomogeneous(false);
     content_.set_vhomogeneous(false);
     frame_.append(content_);
     set_child(frame_);
 
-    auto* accent = LocalStatusViews::divider("vr-drawer-accent");
+    auto* accent = Gtk::make_managed<ThemedDivider>(ThemeColor::member(&VR::purple, 0.15));
     accent->set_valign(Gtk::Align::START);
     add_overlay(*accent);
 

@@ -2,11 +2,12 @@
 #include "ui/statusbar/StatusBar.h"
 
 #include "core/PathText.h"
+#include "core/VR.h"
 #include "core/panels/HomeDirectoryToggle.h"
-#include "ui/SymbolIcons.h"
-#include "ui/panels/LocalStatusViews.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
+#include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedDivider.h"
 
 #include <gtkmm/overlay.h>
 
@@ -84,7 +85,7 @@ StatusBar::StatusBar(ShellContext& context)
     // The divider lies over the bar's top edge rather than above it.
     auto* frame = Gtk::make_managed<Gtk::Overlay>();
     frame->set_child(*row);
-    auto* divider = LocalStatusViews::divider("vr-status-bar-divider");
+    auto* divider = Gtk::make_managed<ThemedDivider>(ThemeColor::member(&VR::statusBarBorder));
     divider->set_valign(Gtk::Align::START);
     frame->add_overlay(*divider);
     append(*frame);
