@@ -1,0 +1,43 @@
+// Settings section layout.
+#include "ui/settings/SettingsSection.h"
+
+#include "ui/settings/SettingsSymbols.h"
+
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+
+namespace vantorel {
+
+SettingsSection::SettingsSection(const std::string& title,
+                                 const std::optional<std::string>& subtitle,
+                                 const std::optional<std::string>& icon)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0) {
+    add_css_class("vr-section");
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    header->add_css_class("vr-section-header");
+    if (icon) {
+        auto* image = Gtk::make_managed<Gtk::Image>();
+        image->set_from_icon_name(SettingsSymbols::iconName(*icon));
+        image->add_css_class("vr-section-icon");
+        header->append(*image);
+    }
+    auto* titleLabel = Gtk::make_managed<Gtk::Label>(title);
+    titleLabel->add_css_class("vr-section-title");
+    header->append(*titleLabel);
+    if (subtitle) {
+        auto* sub = Gtk::make_managed<Gtk::Label>(*subtitle);
+        sub->add_css_class("vr-section-subtitle");
+        header->append(*sub);
+    }
+    append(*header);
+    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
+    divider->add_css_class("vr-divider");
+    divider->set_margin_start(16);
+    divider->set_margin_end(16);
+    append(*divider);
+    body_.add_css_class("vr-section-body");
+    append(body_);
+}
+
+} // namespace vantorel
