@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSymbols.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <gtkmm/expander.h>
 #include <gtkmm/image.h>
@@ -19,7 +20,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr int kSidePadding = 40;
 constexpr int kPickerMaxWidth = 200;
 constexpr int kCompanionMaxHeight = 200;
 constexpr int kBottomSpacer = 60;
@@ -33,12 +33,7 @@ Gtk::Image* icon(const std::string& symbol, const char* css = nullptr) {
 }
 
 Gtk::Label* text(const std::string& content, const char* css, bool mono = false) {
-    auto* label = Gtk::make_managed<Gtk::Label>(content);
-    label->add_css_class(css);
-    if (mono)
-        label->add_css_class("vr-mono");
-    label->set_xalign(0);
-    return label;
+    return SettingsWidgets::label(content, css, mono);
 }
 
 Gtk::Button* accentButton(const std::string& symbol, const std::string& title) {
@@ -52,11 +47,6 @@ Gtk::Button* accentButton(const std::string& symbol, const std::string& title) {
     return button;
 }
 
-void clear(Gtk::Box& box) {
-    while (auto* child = box.get_first_child())
-        box.remove(*child);
-}
-
 } // namespace
 
 ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
@@ -64,11 +54,7 @@ ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
     : model_(target, workingDirectory),
       saveBar_([this] { model_.manager().save(); }, [this] { model_.manager().revert(); }) {
     SettingsStyle::install();
-    add_css_class("vr-settings");
-    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller_.set_child(column_);
-    set_child(scroller_);
-    column_.add_css_class("vr-settings-form");
+    SettingsWidgets::layOutEditor(*this, scroller_, column_, saveBar_);
 
     column_.append(buildHeader());
     errorLine_.add_css_class("vr-error");
@@ -95,12 +81,6 @@ ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_size_request(-1, kBottomSpacer);
     column_.append(*spacer);
-
-    saveBar_.set_valign(Gtk::Align::END);
-    saveBar_.set_margin_start(kSidePadding);
-    saveBar_.set_margin_end(kSidePadding);
-    saveBar_.set_margin_bottom(16);
-    add_overlay(saveBar_);
 
     auto& m = model_.manager();
     for (auto* signal :
@@ -260,7 +240,7 @@ void ClaudeSettingsView::refreshChrome() {
 }
 
 void ClaudeSettingsView::rebuildExtraConfigs() {
-    clear(extraBody_);
+    SettingsWidgets::clear(extraBody_);
     const auto& files = model_.extraConfigFiles();
     extraSection_.set_visible(!files.empty());
     for (const auto& file : files) {
@@ -286,7 +266,7 @@ void ClaudeSettingsView::rebuildExtraConfigs() {
 void ClaudeSettingsView::rebuildCommands() {
     if (!model_.isProject())
         return;
-    clear(scopeBody_);
+    SettingsWidgets::clear(scopeBody_);
     if (!model_.commandsExist()) {
         auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
         empty->set_margin_top(8);
@@ -328,7 +308,7 @@ void ClaudeSettingsView::rebuildCommands() {
 }
 
 void ClaudeSettingsView::rebuildPlugins() {
-    clear(scopeBody_);
+    SettingsWidgets::clear(scopeBody_);
     const auto listing = InstalledPlugins::read();
     if (listing.status != InstalledPlugins::Status::listed) {
         scopeBody_.append(*text(listing.status == InstalledPlugins::Status::noFile

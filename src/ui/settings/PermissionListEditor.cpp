@@ -5,6 +5,7 @@
 #include "core/settings/SettingsText.h"
 #include "ui/settings/PermissionChip.h"
 #include "ui/settings/SettingsSymbols.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <gtkmm/label.h>
 
@@ -22,16 +23,7 @@ PermissionListEditor::PermissionListEditor(const std::string& label,
       presets_(std::move(presets)) {
     set_margin_top(6);
     set_margin_bottom(6);
-    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    auto* title = Gtk::make_managed<Gtk::Label>(label);
-    title->add_css_class("vr-row-label");
-    header->append(*title);
-    if (help) {
-        auto* helpLabel = Gtk::make_managed<Gtk::Label>(*help);
-        helpLabel->add_css_class("vr-row-help");
-        header->append(*helpLabel);
-    }
-    append(*header);
+    append(*SettingsWidgets::caption(label, help));
     append(chips_);
 
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
@@ -44,10 +36,7 @@ PermissionListEditor::PermissionListEditor(const std::string& label,
     field_.signal_changed().connect(
         [this] { addButton_.set_sensitive(PermissionListRules::addEnabled(field_.get_text())); });
     addRow->append(field_);
-    addButton_.set_icon_name(SettingsSymbols::iconName("plus.circle.fill"));
-    addButton_.set_has_frame(false);
-    addButton_.add_css_class("vr-add");
-    addButton_.set_tooltip_text("Add");
+    SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
     addButton_.signal_clicked().connect([this] { addPermission(); });
     addRow->append(addButton_);
@@ -82,8 +71,7 @@ void PermissionListEditor::rebuild() {
         });
         chips_.append(*chip);
     }
-    while (auto* child = quickRow_.get_first_child())
-        quickRow_.remove(*child);
+    SettingsWidgets::clear(quickRow_);
     if (presets_.empty())
         return;
     auto* caption = Gtk::make_managed<Gtk::Label>("Quick add:");

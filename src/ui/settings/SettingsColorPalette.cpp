@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/settings/ColorPaletteRules.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/drawingarea.h>
@@ -33,8 +34,7 @@ SettingsColorPalette::~SettingsColorPalette() {
 }
 
 void SettingsColorPalette::rebuild() {
-    while (auto* child = swatches_.get_first_child())
-        swatches_.remove(*child);
+    SettingsWidgets::clear(swatches_);
     const auto colors = binding_.get();
     for (size_t i = 0; i < colors.size(); ++i) {
         auto* swatch = Gtk::make_managed<Gtk::DrawingArea>();

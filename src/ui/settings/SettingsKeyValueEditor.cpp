@@ -5,6 +5,7 @@
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/SettingsSymbols.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -12,13 +13,6 @@
 namespace vantorel {
 
 namespace {
-Gtk::Separator* divider() {
-    auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
-    line->add_css_class("vr-divider");
-    line->set_margin_start(8);
-    line->set_margin_end(8);
-    return line;
-}
 
 Gtk::Label* monoLabel(const std::string& text, const char* css) {
     auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -45,7 +39,7 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
 
     panel_.add_css_class("vr-list-panel");
     panel_.append(rows_);
-    panel_.append(*divider());
+    panel_.append(*SettingsWidgets::divider(8));
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     addRow->add_css_class("vr-list-row");
     keyField_.set_placeholder_text("KEY");
@@ -61,10 +55,7 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
     valueField_.signal_activate().connect([this] { addPair(); });
     keyField_.signal_changed().connect(
         [this] { addButton_.set_sensitive(ListEditorRules::canAddPair(keyField_.get_text())); });
-    addButton_.set_icon_name(SettingsSymbols::iconName("plus.circle.fill"));
-    addButton_.set_has_frame(false);
-    addButton_.add_css_class("vr-add");
-    addButton_.set_tooltip_text("Add");
+    SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
     addButton_.signal_clicked().connect([this] { addPair(); });
     addRow->append(addButton_);
@@ -86,12 +77,11 @@ void SettingsKeyValueEditor::addPair() {
 }
 
 void SettingsKeyValueEditor::rebuild() {
-    while (auto* child = rows_.get_first_child())
-        rows_.remove(*child);
+    SettingsWidgets::clear(rows_);
     const auto pairs = binding_.get();
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i > 0)
-            rows_.append(*divider());
+            rows_.append(*SettingsWidgets::divider(8));
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
         row->add_css_class("vr-list-row");
         auto* key = monoLabel(pairs[i].key, "vr-kv-key");
@@ -102,11 +92,7 @@ void SettingsKeyValueEditor::rebuild() {
             ListEditorRules::isSensitive(pairs[i].key, sensitiveKeys_) && !revealedKeys_.count(i);
         if (masked) {
             row->append(*monoLabel(ListEditorRules::kMask, "vr-hint"));
-            auto* reveal = Gtk::make_managed<Gtk::Button>();
-            reveal->set_icon_name(SettingsSymbols::iconName("eye"));
-            reveal->set_has_frame(false);
-            reveal->add_css_class("vr-add");
-            reveal->set_tooltip_text("Reveal");
+            auto* reveal = SettingsWidgets::iconButton("eye", "vr-add", "Reveal");
             reveal->signal_clicked().connect([this, i] {
                 revealedKeys_.insert(i);
                 rebuild();
@@ -118,11 +104,7 @@ void SettingsKeyValueEditor::rebuild() {
         auto* spacer = Gtk::make_managed<Gtk::Box>();
         spacer->set_hexpand(true);
         row->append(*spacer);
-        auto* remove = Gtk::make_managed<Gtk::Button>();
-        remove->set_icon_name(SettingsSymbols::iconName("minus.circle.fill"));
-        remove->set_has_frame(false);
-        remove->add_css_class("vr-remove");
-        remove->set_tooltip_text("Remove");
+        auto* remove = SettingsWidgets::iconButton("minus.circle.fill", "vr-remove", "Remove");
         remove->signal_clicked().connect([this, i] {
             binding_.set(SettingsText::removingAt(binding_.get(), i));
             if (!binding_.changed)

@@ -4,21 +4,12 @@
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/SettingsSymbols.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 
 namespace vantorel {
-
-namespace {
-Gtk::Separator* divider() {
-    auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
-    line->add_css_class("vr-divider");
-    line->set_margin_start(8);
-    line->set_margin_end(8);
-    return line;
-}
-} // namespace
 
 SettingsListEditor::SettingsListEditor(const std::string& label,
                                        const std::optional<std::string>& help,
@@ -27,20 +18,11 @@ SettingsListEditor::SettingsListEditor(const std::string& label,
     : Gtk::Box(Gtk::Orientation::VERTICAL, 6), binding_(std::move(items)) {
     set_margin_top(6);
     set_margin_bottom(6);
-    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    auto* title = Gtk::make_managed<Gtk::Label>(label);
-    title->add_css_class("vr-row-label");
-    header->append(*title);
-    if (help) {
-        auto* helpLabel = Gtk::make_managed<Gtk::Label>(*help);
-        helpLabel->add_css_class("vr-row-help");
-        header->append(*helpLabel);
-    }
-    append(*header);
+    append(*SettingsWidgets::caption(label, help));
 
     panel_.add_css_class("vr-list-panel");
     panel_.append(rows_);
-    panel_.append(*divider());
+    panel_.append(*SettingsWidgets::divider(8));
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     addRow->add_css_class("vr-list-row");
     field_.set_placeholder_text(placeholder);
@@ -51,10 +33,7 @@ SettingsListEditor::SettingsListEditor(const std::string& label,
     field_.signal_changed().connect(
         [this] { addButton_.set_sensitive(ListEditorRules::addItemEnabled(field_.get_text())); });
     addRow->append(field_);
-    addButton_.set_icon_name(SettingsSymbols::iconName("plus.circle.fill"));
-    addButton_.set_has_frame(false);
-    addButton_.add_css_class("vr-add");
-    addButton_.set_tooltip_text("Add");
+    SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
     addButton_.signal_clicked().connect([this] { addItem(); });
     addRow->append(addButton_);
@@ -73,12 +52,11 @@ void SettingsListEditor::addItem() {
 }
 
 void SettingsListEditor::rebuild() {
-    while (auto* child = rows_.get_first_child())
-        rows_.remove(*child);
+    SettingsWidgets::clear(rows_);
     const auto items = binding_.get();
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
-            rows_.append(*divider());
+            rows_.append(*SettingsWidgets::divider(8));
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
         row->add_css_class("vr-list-row");
         auto* text = Gtk::make_managed<Gtk::Label>(items[i]);
@@ -88,11 +66,7 @@ void SettingsListEditor::rebuild() {
         text->set_xalign(0);
         text->set_hexpand(true);
         row->append(*text);
-        auto* remove = Gtk::make_managed<Gtk::Button>();
-        remove->set_icon_name(SettingsSymbols::iconName("minus.circle.fill"));
-        remove->set_has_frame(false);
-        remove->add_css_class("vr-remove");
-        remove->set_tooltip_text("Remove");
+        auto* remove = SettingsWidgets::iconButton("minus.circle.fill", "vr-remove", "Remove");
         remove->signal_clicked().connect([this, i] {
             binding_.set(SettingsText::removingAt(binding_.get(), i));
             if (!binding_.changed)

@@ -12,6 +12,7 @@
 #include "ui/settings/SettingsSymbols.h"
 #include "ui/settings/SettingsTextField.h"
 #include "ui/settings/SettingsToggle.h"
+#include "ui/settings/SettingsWidgets.h"
 
 #include <gtkmm/image.h>
 #include <gtkmm/separator.h>
@@ -20,14 +21,10 @@ namespace vantorel {
 
 namespace {
 
-constexpr int kSidePadding = 40;
 constexpr int kBottomSpacer = 60;
 
 Gtk::Label* text(const std::string& content, const char* css) {
-    auto* label = Gtk::make_managed<Gtk::Label>(content);
-    label->add_css_class(css);
-    label->set_xalign(0);
-    return label;
+    return SettingsWidgets::label(content, css);
 }
 
 } // namespace
@@ -46,11 +43,7 @@ template <typename T> struct VantorelSettingsView::Key {
 VantorelSettingsView::VantorelSettingsView()
     : saveBar_([this] { model_.save(); }, [this] { model_.revert(); }) {
     SettingsStyle::install();
-    add_css_class("vr-settings");
-    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller_.set_child(column_);
-    set_child(scroller_);
-    column_.add_css_class("vr-settings-form");
+    SettingsWidgets::layOutEditor(*this, scroller_, column_, saveBar_);
 
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
     header->append(*text("Vantorel Settings", "vr-settings-title"));
@@ -72,12 +65,6 @@ VantorelSettingsView::VantorelSettingsView()
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_size_request(-1, kBottomSpacer);
     column_.append(*spacer);
-
-    saveBar_.set_valign(Gtk::Align::END);
-    saveBar_.set_margin_start(kSidePadding);
-    saveBar_.set_margin_end(kSidePadding);
-    saveBar_.set_margin_bottom(16);
-    add_overlay(saveBar_);
 
     auto& m = model_.manager();
     connections_ += m.signalConfigChanged().connect([this](const VantorelConfig&) {
