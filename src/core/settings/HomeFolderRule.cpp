@@ -35,18 +35,22 @@ bool HomeFolderRule::isWithin(const std::string& child, const std::string& folde
 }
 
 bool HomeFolderRule::allowsWrite(const std::string& path) {
-    const std::string home = standardized(SupportPaths::homeDirectory());
-    const std::string written = standardized(path);
-    if (!isWithin(written, home))
-        return false;
-    // The same test on the real locations: a link inside the home folder
-    // may lead out of it, and a write follows it.
+    // Judged where the write really lands: a link inside the home folder may
+    // lead out of it, and the home folder itself may be reached through a
+    // link (/home -> /var/home), so both sides are resolved first. The path
+    // is resolved as the system will walk it: "link/.." is the link's
+    // parent, not the folder holding the link, so no text clean-up first.
     std::error_code ec;
-    const fs::path realHome = fs::weakly_canonical(home, ec);
+    const fs::path realHome = fs::weakly_canonical(SupportPaths::homeDirectory(), ec);
+    if (ec)
+        return false;
+    fs::path absolute(path);
+    if (absolute.is_relative())
+        absolute = fs::current_path(ec) / absolute;
     if (ec)
         return false;
     const fs::path realTarget =
-        fs::weakly_canonical(standardized(FileIO::resolveWriteTarget(written)), ec);
+        fs::weakly_canonical(FileIO::resolveWriteTarget(absolute.string()), ec);
     if (ec)
         return false;
     return isWithin(standardized(realTarget.string()), standardized(realHome.string()));

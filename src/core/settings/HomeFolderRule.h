@@ -12,9 +12,9 @@ class HomeFolderRule {
     // separators resolved as text; no links followed.
     static std::string standardized(const std::string& path);
 
-    // True when `path` is the home folder or lies below it, both as written
-    // (standardised) and after following every link in it, including a link
-    // at the path itself. "/home/me2/x" is not inside "/home/me".
+    // True when `path`, standardised and with every link in it followed
+    // (a link at the path itself included), is the home folder or lies
+    // below it. "/home/me2/x" is not inside "/home/me".
     static bool allowsWrite(const std::string& path);
 
     // True when `child` equals `folder` or lies below it; both standardised.

@@ -216,7 +216,8 @@ TEST(ClaudeSettingsManager, WritesOnlyInsideTheHomeFolder) {
         {outside, false},
         {home.path() + "2/app", false},
         {home.path() + "/proj/../../elsewhere", false},
-        {home.path() + "/linked", false}, // a link inside home leading out
+        {home.path() + "/linked", false},         // a link inside home leading out
+        {home.path() + "/linked/../proj", false}, // ".." after a link leaves home
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
