@@ -141,20 +141,32 @@ TEST(ProjectCommands, ALinkInPlaceIsNotFollowed) {
 
 TEST(ProjectCommands, AFailureStopsTheRunAndReachesTheEditor) {
     TempHome home;
+    // A plain file where the ".claude" folder belongs: nothing can be made.
+    writeFile(home.file("blocked/.claude"), "x");
+    ClaudeSettingsEditorModel blocked(ConfigEditorTarget::claudeProject, home.file("blocked"));
+    blocked.appear();
+    blocked.createCommandStructure();
+    ASSERT_TRUE(blocked.manager().lastError());
+    EXPECT_EQ(blocked.manager().lastError()->rfind("Failed to create commands: ", 0), 0u);
+    EXPECT_FALSE(blocked.commandsExist());
+    EXPECT_EQ(blocked.errorOutsideSaveBar(), blocked.manager().lastError());
+
+    // A folder that refuses new files partway: the run stops at the first.
     const std::string commands = home.file("app/.claude/commands");
     ASSERT_TRUE(ProjectCommands::createTemplates(home.file("app")));
-    fs::remove(commands + "/review.md");
-    fs::remove(commands + "/plan.md");
-    fs::remove(commands + "/architecture.md");
+    for (const char* name : {"review.md", "architecture.md", "status.md"})
+        fs::remove(commands + "/" + name);
     chmod(commands.c_str(), 0500);
-    if (access(commands.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with permissions that ignore folder modes";
+    const bool modesApply = access(commands.c_str(), W_OK) != 0; // not so for root
     ClaudeSettingsEditorModel editor(ConfigEditorTarget::claudeProject, home.file("app"));
     editor.createCommandStructure();
     chmod(commands.c_str(), 0700);
-    ASSERT_TRUE(editor.manager().lastError());
-    EXPECT_EQ(editor.manager().lastError()->rfind("Failed to create commands: ", 0), 0u);
-    EXPECT_FALSE(fs::exists(commands + "/architecture.md"));
+    if (modesApply) {
+        ASSERT_TRUE(editor.manager().lastError());
+        EXPECT_FALSE(fs::exists(commands + "/architecture.md"));
+        EXPECT_FALSE(fs::exists(commands + "/status.md"));
+        EXPECT_TRUE(fs::exists(commands + "/plan.md"));
+    }
 }
 
 TEST(InstalledPlugins, ListsRowsOrTellsWhy) {
