@@ -30,14 +30,15 @@ class VantorelSettingsView : public Gtk::Overlay {
     void refresh();
 
     VantorelSettingsModel model_;
+    // Any change of the working copy: the controls show it again. Declared
+    // before the form so it outlives the controls that follow it.
+    sigc::signal<void()> configChanged_;
     Gtk::ScrolledWindow scroller_;
     Gtk::Box column_{Gtk::Orientation::VERTICAL, 24};
     Gtk::Label configPath_;
     Gtk::Label claudeConfigPath_;
     Gtk::Label claudeProjectsPath_;
     SettingsSaveBar saveBar_;
-    // Any change of the working copy: the controls show it again.
-    sigc::signal<void()> configChanged_;
     ConnectionHolder connections_;
 };
 
