@@ -9,8 +9,8 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsStyle.h"
-#include "ui/settings/SettingsSymbols.h"
 #include "ui/settings/SettingsWidgets.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/expander.h>
 #include <gtkmm/image.h>
@@ -26,7 +26,7 @@ constexpr int kBottomSpacer = 60;
 
 Gtk::Image* icon(const std::string& symbol, const char* css = nullptr) {
     auto* image = Gtk::make_managed<Gtk::Image>();
-    image->set_from_icon_name(SettingsSymbols::iconName(symbol));
+    image->set_from_icon_name(SymbolIcons::iconName(symbol));
     if (css)
         image->add_css_class(css);
     return image;

@@ -1,7 +1,7 @@
 // Chip layout.
 #include "ui/settings/PermissionChip.h"
 
-#include "ui/settings/SettingsSymbols.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -15,7 +15,7 @@ PermissionChip::PermissionChip(const std::string& text, std::function<void()> on
     label->add_css_class("vr-chip-text");
     append(*label);
     auto* remove = Gtk::make_managed<Gtk::Button>();
-    remove->set_icon_name(SettingsSymbols::iconName("xmark"));
+    remove->set_icon_name(SymbolIcons::iconName("xmark"));
     remove->set_has_frame(false);
     remove->add_css_class("vr-remove");
     remove->set_tooltip_text("Remove " + text);

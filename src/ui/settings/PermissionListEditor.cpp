@@ -4,8 +4,8 @@
 #include "core/settings/PermissionListRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/PermissionChip.h"
-#include "ui/settings/SettingsSymbols.h"
 #include "ui/settings/SettingsWidgets.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/label.h>
 

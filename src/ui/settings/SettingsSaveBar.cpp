@@ -1,7 +1,7 @@
 // Save bar layout.
 #include "ui/settings/SettingsSaveBar.h"
 
-#include "ui/settings/SettingsSymbols.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/image.h>
 
@@ -13,7 +13,7 @@ SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, std::function<voi
     set_reveal_child(false);
     row_.add_css_class("vr-savebar");
     auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name(SettingsSymbols::iconName("exclamationmark.triangle.fill"));
+    icon->set_from_icon_name(SymbolIcons::iconName("exclamationmark.triangle.fill"));
     icon->add_css_class("vr-error-icon");
     errorIcon_.append(*icon);
     row_.append(errorIcon_);

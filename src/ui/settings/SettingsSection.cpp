@@ -1,11 +1,11 @@
 // Settings section layout.
 #include "ui/settings/SettingsSection.h"
 
-#include "ui/settings/SettingsSymbols.h"
+#include "ui/settings/SettingsWidgets.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/separator.h>
 
 namespace vantorel {
 
@@ -18,7 +18,7 @@ SettingsSection::SettingsSection(const std::string& title,
     header->add_css_class("vr-section-header");
     if (icon) {
         auto* image = Gtk::make_managed<Gtk::Image>();
-        image->set_from_icon_name(SettingsSymbols::iconName(*icon));
+        image->set_from_icon_name(SymbolIcons::iconName(*icon));
         image->add_css_class("vr-section-icon");
         header->append(*image);
     }
@@ -31,11 +31,7 @@ SettingsSection::SettingsSection(const std::string& title,
         header->append(*sub);
     }
     append(*header);
-    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
-    divider->add_css_class("vr-divider");
-    divider->set_margin_start(16);
-    divider->set_margin_end(16);
-    append(*divider);
+    append(*SettingsWidgets::divider(16));
     body_.add_css_class("vr-section-body");
     append(body_);
 }

@@ -1,7 +1,8 @@
 // Shared settings widgets.
 #include "ui/settings/SettingsWidgets.h"
 
-#include "ui/settings/SettingsSymbols.h"
+#include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedDivider.h"
 
 namespace vantorel {
 
@@ -28,9 +29,8 @@ Gtk::Box* SettingsWidgets::caption(const std::string& text,
     return row;
 }
 
-Gtk::Separator* SettingsWidgets::divider(int inset) {
-    auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
-    line->add_css_class("vr-divider");
+Gtk::Widget* SettingsWidgets::divider(int inset) {
+    auto* line = Gtk::make_managed<ThemedDivider>();
     line->set_margin_start(inset);
     line->set_margin_end(inset);
     return line;
@@ -38,7 +38,7 @@ Gtk::Separator* SettingsWidgets::divider(int inset) {
 
 void SettingsWidgets::dressIconButton(Gtk::Button& button, const std::string& symbol,
                                       const char* css, const std::string& tooltip) {
-    button.set_icon_name(SettingsSymbols::iconName(symbol));
+    button.set_icon_name(SymbolIcons::iconName(symbol));
     button.set_has_frame(false);
     button.add_css_class(css);
     button.set_tooltip_text(tooltip);

@@ -18,8 +18,8 @@ class SettingsWidgets {
     static Gtk::Label* label(const std::string& text, const char* css, bool mono = false);
     // The caption line of a list-like control: label, then help on the same line.
     static Gtk::Box* caption(const std::string& label, const std::optional<std::string>& help);
-    // A thin rule inset on both sides.
-    static Gtk::Separator* divider(int inset);
+    // The themed divider, inset on both sides.
+    static Gtk::Widget* divider(int inset);
     // A frameless button showing a symbol, with a tooltip naming its action.
     static Gtk::Button* iconButton(const std::string& symbol, const char* css,
                                    const std::string& tooltip);

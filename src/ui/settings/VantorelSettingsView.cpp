@@ -9,10 +9,11 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsStyle.h"
-#include "ui/settings/SettingsSymbols.h"
 #include "ui/settings/SettingsTextField.h"
 #include "ui/settings/SettingsToggle.h"
 #include "ui/settings/SettingsWidgets.h"
+#include "ui/settings/SkinSelectorView.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/image.h>
 #include <gtkmm/separator.h>
@@ -49,7 +50,7 @@ VantorelSettingsView::VantorelSettingsView()
     header->append(*text("Vantorel Settings", "vr-settings-title"));
     auto* pathRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     auto* folder = Gtk::make_managed<Gtk::Image>();
-    folder->set_from_icon_name(SettingsSymbols::iconName("folder"));
+    folder->set_from_icon_name(SymbolIcons::iconName("folder"));
     folder->add_css_class("vr-dim-icon");
     pathRow->append(*folder);
     configPath_.add_css_class("vr-settings-path");
@@ -130,8 +131,7 @@ Gtk::Widget& VantorelSettingsView::appearanceSection() {
     titles->append(*text("Theme", "vr-row-label"));
     titles->append(*text("Colors, terminal palette, effects — light & dark mode", "vr-row-help"));
     theme->append(*titles);
-    // STAND-IN: the skin selector takes this place when it lands.
-    theme->append(*text("Skins are chosen in the skin selector.", "vr-hint"));
+    theme->append(*Gtk::make_managed<SkinSelectorView>());
     section->add(*theme);
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
     divider->set_opacity(0.1);
