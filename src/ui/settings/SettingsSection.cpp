@@ -1,8 +1,10 @@
 // Settings section layout.
 #include "ui/settings/SettingsSection.h"
 
+#include "core/VR.h"
 #include "ui/settings/SettingsWidgets.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -13,7 +15,7 @@ SettingsSection::SettingsSection(const std::string& title,
                                  const std::optional<std::string>& subtitle,
                                  const std::optional<std::string>& icon)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0) {
-    add_css_class("vr-section");
+    auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     header->add_css_class("vr-section-header");
     if (icon) {
@@ -30,10 +32,12 @@ SettingsSection::SettingsSection(const std::string& title,
         sub->add_css_class("vr-section-subtitle");
         header->append(*sub);
     }
-    append(*header);
-    append(*SettingsWidgets::divider(16));
+    inner->append(*header);
+    inner->append(*SettingsWidgets::divider(16));
     body_.add_css_class("vr-section-body");
-    append(body_);
+    inner->append(body_);
+    append(*themedPanel(*inner, ThemeColor::member(&VR::bg1),
+                        ThemeColor::member(&VR::borderDefault), 10, 0.5));
 }
 
 } // namespace vantorel

@@ -42,14 +42,11 @@ std::string SettingsStyle::css() {
     rule(".vr-settings-path",
          "font-family: monospace; font-size: 11px; color: " + rgba(text2()) + ";");
     rule(".vr-dim-icon", "color: " + rgba(text3()) + ";");
-    rule(".vr-section", "background-color: " + rgba(bg1()) + "; border: 0.5px solid " +
-                            rgba(borderDefault()) + "; border-radius: 10px;");
     rule(".vr-section-header", "padding: 14px 16px 10px 16px;");
     rule(".vr-section-icon", "color: " + teal + ";");
     rule(".vr-section-title", "font-size: 13px; font-weight: 600; color: " + rgba(text0()) + ";");
     rule(".vr-section-subtitle",
          "font-family: monospace; font-size: 10px; color: " + rgba(text3()) + ";");
-    rule(".vr-divider", "background-color: " + rgba(borderWeak()) + "; min-height: 1px;");
     rule(".vr-section-body", "padding: 12px 16px;");
     rule(".vr-row", "padding: 6px 0;");
     rule(".vr-row-label", "font-size: 11.5px; font-weight: 500; color: " + rgba(text1()) + ";");
