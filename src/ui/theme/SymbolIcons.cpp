@@ -8,14 +8,33 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"cpu", "computer-symbolic"},
+    {"lock.shield", "channel-secure-symbolic"},
+    {"terminal", "utilities-terminal-symbolic"},
     {"apple.terminal", "utilities-terminal-symbolic"},
+    {"doc.text", "text-x-generic-symbolic"},
+    {"doc", "text-x-generic-symbolic"},
+    {"puzzlepiece", "application-x-addon-symbolic"},
+    {"paintpalette", "applications-graphics-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"doc.badge.plus", "document-new-symbolic"},
+    {"plus.circle", "list-add-symbolic"},
+    {"plus.circle.fill", "list-add-symbolic"},
+    {"minus.circle.fill", "list-remove-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"eye", "view-reveal-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    {"info.circle", "dialog-information-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"arrow.up.right.circle", "go-up-symbolic"},
     {"curlybraces", "text-x-generic-symbolic"},
     {"doc.badge.gearshape", "document-properties-symbolic"},
-    {"doc.text", "x-office-document-symbolic"},
     {"gearshape", "emblem-system-symbolic"},
     {"house", "user-home-symbolic"},
     {"house.fill", "go-home-symbolic"},
@@ -24,8 +43,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kTable{{
     {"server.rack", "network-server-symbolic"},
     {"sidebar.left", "sidebar-show-symbolic"},
     {"sidebar.right", "sidebar-show-right-symbolic"},
-    {"sparkles", "starred-symbolic"},
-    {"xmark", "window-close-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
 }};
 
