@@ -101,8 +101,15 @@ StatusBar::StatusBar(ShellContext& context)
         context_.state.signalDrawerModeChanged().connect([this](auto&&...) { showDrawerMode(); });
 
     directory_ = m.activeWorkingDirectory();
-    checkHomeState();
+    showHome();
     showDrawerMode();
+    // The configuration is first read when the bar is shown.
+    signal_map().connect([this] {
+        if (!checkedOnce_) {
+            checkedOnce_ = true;
+            checkHomeState();
+        }
+    });
 }
 
 void StatusBar::buildChips(Gtk::Box& row) {
@@ -131,6 +138,7 @@ void StatusBar::onDirectoryMaybeChanged() {
 }
 
 void StatusBar::checkHomeState() {
+    checkedOnce_ = true;
     isHomeActive_ = HomeDirectoryToggle::check(directory_);
     showHome();
 }

@@ -36,6 +36,7 @@ class StatusBar : public Gtk::Box {
     ShellContext& context_;
     std::optional<std::string> directory_;
     bool isHomeActive_ = false;
+    bool checkedOnce_ = false;
 
     Gtk::Button home_;
     Gtk::Box homeLabel_;
