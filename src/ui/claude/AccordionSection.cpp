@@ -2,7 +2,7 @@
 #include "ui/claude/AccordionSection.h"
 
 #include "core/shell/ShellLayout.h"
-#include "ui/SymbolIcons.h"
+#include "ui/theme/SymbolIcons.h"
 
 namespace vantorel {
 

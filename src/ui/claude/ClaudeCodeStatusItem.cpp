@@ -3,9 +3,9 @@
 
 #include "core/StatusMarkStyle.h"
 #include "core/skins/SkinManager.h"
-#include "ui/SymbolIcons.h"
 #include "ui/claude/ClaudeViewStyle.h"
 #include "ui/status/WidgetCss.h"
+#include "ui/theme/SymbolIcons.h"
 
 namespace vantorel {
 

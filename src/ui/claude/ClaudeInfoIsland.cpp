@@ -5,10 +5,10 @@
 #include "core/claude/ClaudeFigureFormat.h"
 #include "core/claude/ClaudeInfoIslandModel.h"
 #include "core/skins/SkinManager.h"
-#include "ui/SymbolIcons.h"
 #include "ui/claude/ClaudeViewStyle.h"
 #include "ui/claude/ContextBar.h"
 #include "ui/status/IndicatorDot.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/centerbox.h>
 

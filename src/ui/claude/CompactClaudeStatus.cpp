@@ -4,9 +4,9 @@
 #include "core/VR.h"
 #include "core/claude/CompactClaudeStatusModel.h"
 #include "core/skins/SkinManager.h"
-#include "ui/SymbolIcons.h"
 #include "ui/claude/ClaudeViewStyle.h"
 #include "ui/status/WidgetCss.h"
+#include "ui/theme/SymbolIcons.h"
 
 namespace vantorel {
 

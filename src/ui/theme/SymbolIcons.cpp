@@ -8,10 +8,20 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"sparkle", "starred-symbolic"},
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"chart.bar", "utilities-system-monitor-symbolic"},
+    {"list.bullet", "view-list-bullet-symbolic"},
+    {"person.2", "system-users-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"lightbulb", "dialog-information-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"chevron.right", "pan-end-symbolic"},
 }};
 
 } // namespace
