@@ -8,7 +8,7 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
@@ -33,6 +33,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTable{{
     {"info.circle", "dialog-information-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"arrow.up.right.circle", "go-up-symbolic"},
+    {"chevron.down", "go-down-symbolic"},
+    {"sparkle", "starred-symbolic"},
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"chart.bar", "utilities-system-monitor-symbolic"},
+    {"list.bullet", "view-list-bullet-symbolic"},
+    {"person.2", "system-users-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"lightbulb", "dialog-information-symbolic"},
 }};
 
 } // namespace
