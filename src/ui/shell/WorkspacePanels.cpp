@@ -2,6 +2,8 @@
 // STAND-IN are replaced here by their real views as those land.
 #include "ui/shell/WorkspacePanels.h"
 
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
@@ -75,8 +77,15 @@ Gtk::Widget* claudeInfoIsland(ShellContext& context) {
     return panel;
 }
 
-Gtk::Widget* mcpPanel(ShellContext&) {
-    return Gtk::make_managed<StandInPanel>("MCP Servers");
+Gtk::Widget* mcpPanel(ShellContext& context) {
+    MCPPanel::Callbacks callbacks;
+    callbacks.onAddServer = context.onToggleAddMCP;
+    callbacks.onOpenConfig = context.onOpenMCPConfig;
+    callbacks.onServerClicked = [open = context.onServerClicked](const MCPServerEntry& entry) {
+        if (open)
+            open(entry.name);
+    };
+    return Gtk::make_managed<MCPPanel>(context.mcpRegistry, std::move(callbacks));
 }
 
 Gtk::Widget* compactClaudeStatus(ShellContext& context) {
@@ -100,8 +109,7 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
     case TabKind::Case::json:
         return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
     case TabKind::Case::mcpConfig:
-        (void)context.mcpRegistry;
-        return Gtk::make_managed<StandInPanel>("MCP Servers");
+        return Gtk::make_managed<MCPConfigView>(context.mcpRegistry);
     case TabKind::Case::configEditor:
         return Gtk::make_managed<StandInPanel>(
             label(kind.target), args.session ? args.session->workingDirectory : std::string());
