@@ -16,6 +16,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/window.h>
 
 #include <filesystem>
 
@@ -117,7 +119,7 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
     EXPECT_FALSE(overlay->get_visible());
     auto* card = byName(page, "mcp-card-alpha");
     ASSERT_NE(card, nullptr);
-    click(byName(*card, "mcp-card-Remove"));
+    click(byName(*card, "mcp-button-Remove"));
     EXPECT_TRUE(overlay->get_visible());
     overlay->field().set_text("delete");
     EXPECT_FALSE(overlay->removeButton().get_sensitive());
@@ -137,7 +139,7 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
     EXPECT_TRUE(backup);
 
     // A project server cannot be removed here: the dialog says why and stays.
-    click(byName(*byName(page, "mcp-card-proj"), "mcp-card-Remove"));
+    click(byName(*byName(page, "mcp-card-proj"), "mcp-button-Remove"));
     EXPECT_EQ(overlay->field().get_text(), "");
     overlay->field().set_text("DELETE");
     click(&overlay->removeButton());
@@ -147,15 +149,35 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
 
 TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
     MCPConfigView page(*registry);
-    click(byName(*byName(page, "mcp-card-alpha"), "mcp-card-Edit"));
+    click(byName(*byName(page, "mcp-card-alpha"), "mcp-button-Edit"));
     auto* args = dynamic_cast<Gtk::Entry*>(byName(page, "mcp-edit-Args"));
     ASSERT_NE(args, nullptr);
     EXPECT_EQ(args->get_text(), "-y a");
     args->set_text("  -y   b  ");
-    click(byName(*byName(page, "mcp-card-alpha"), "mcp-card-Save"));
+    click(byName(*byName(page, "mcp-card-alpha"), "mcp-button-Save"));
     EXPECT_EQ(servers()["alpha"]["args"], nlohmann::json::array({"-y", "b"}));
     EXPECT_EQ(servers()["alpha"]["env"]["TOKEN"], "t");
     EXPECT_EQ(byName(page, "mcp-edit-Args"), nullptr);
+
+    // A status update while the user types rebuilds the cards but keeps the caret.
+    Gtk::Window window;
+    auto* host = Gtk::make_managed<MCPConfigView>(*registry);
+    window.set_child(*host);
+    window.present();
+    click(byName(*byName(*host, "mcp-card-alpha"), "mcp-button-Edit"));
+    auto* command = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
+    ASSERT_NE(command, nullptr);
+    command->grab_focus();
+    command->set_position(2);
+    registry->updateServerStatus("alpha", MCPStatus::connecting(), std::nullopt, std::nullopt);
+    drain();
+    auto* rebuilt = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, command);
+    auto* focus = window.get_focus();
+    EXPECT_TRUE(focus && (focus == rebuilt || focus->is_ancestor(*rebuilt)));
+    EXPECT_EQ(rebuilt->get_position(), 2);
+    window.destroy();
 
     auto& section = page.addSection();
     EXPECT_TRUE(section.editor().isShowingPlaceholder());
@@ -188,8 +210,15 @@ TEST_F(MCPViewsTest, PanelCountsActiveServersAndCollapses) {
 
     panel.setExpanded(false);
     drain();
-    EXPECT_EQ(byName(panel, "mcp-row-alpha"), nullptr);
+    auto* body = dynamic_cast<Gtk::Revealer*>(byName(panel, "mcp-panel-body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->get_reveal_child());
     EXPECT_EQ(text(panel, "mcp-active-count"), "2");
+    registry->toggleServer("alpha");
+    drain();
+    EXPECT_FALSE(dynamic_cast<Gtk::Revealer*>(byName(panel, "mcp-panel-body"))->get_reveal_child())
+        << "a list change keeps the panel collapsed";
+    EXPECT_EQ(text(panel, "mcp-active-count"), "3");
 }
 
 TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {

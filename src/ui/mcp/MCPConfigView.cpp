@@ -69,6 +69,8 @@ void MCPConfigView::rebuildNow() {
 }
 
 void MCPConfigView::rebuild() {
+    idle_.disconnect();
+    const auto focused = focusedEntry(servers_);
     while (auto* child = servers_.get_first_child())
         servers_.remove(*child);
     servers_.append(*header());
@@ -114,6 +116,7 @@ void MCPConfigView::rebuild() {
     }
     if (registry_.servers().empty())
         servers_.append(*emptyState());
+    restoreFocus(servers_, focused);
 }
 
 Gtk::Widget* MCPConfigView::header() {

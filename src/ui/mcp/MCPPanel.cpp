@@ -7,6 +7,7 @@
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -34,7 +35,11 @@ void MCPPanel::setExpanded(bool expanded) {
     if (expanded == isExpanded_)
         return;
     isExpanded_ = expanded;
-    scheduleRebuild();
+    if (chevron_)
+        chevron_->set_from_icon_name(
+            SymbolIcons::iconName(expanded ? "chevron.down" : "chevron.right"));
+    if (revealer_)
+        revealer_->set_reveal_child(expanded);
 }
 
 // Rows are replaced after the handler that changed the list has returned:
@@ -49,18 +54,18 @@ void MCPPanel::scheduleRebuild() {
 }
 
 void MCPPanel::rebuild() {
+    idle_.disconnect();
     while (auto* child = get_first_child())
         remove(*child);
     append(*header());
-    if (!isExpanded_)
-        return;
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     const auto& servers = registry_.servers();
     if (servers.empty()) {
         auto* empty = label("No servers", {9.5}, VR::text3());
         empty->set_halign(Gtk::Align::CENTER);
         empty->set_margin_top(8);
         empty->set_margin_bottom(8);
-        append(*empty);
+        body->append(*empty);
     } else {
         auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
         list->set_margin_start(4);
@@ -75,9 +80,16 @@ void MCPPanel::rebuild() {
                         callbacks_.onServerClicked(e);
                 },
                 [this, e] { confirmRemoval(e); }));
-        append(*list);
+        body->append(*list);
     }
-    append(*addButton());
+    body->append(*addButton());
+    revealer_ = Gtk::make_managed<Gtk::Revealer>();
+    revealer_->set_name("mcp-panel-body");
+    revealer_->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+    revealer_->set_transition_duration(kToggleMilliseconds);
+    revealer_->set_reveal_child(isExpanded_);
+    revealer_->set_child(*body);
+    append(*revealer_);
 }
 
 Gtk::Widget* MCPPanel::header() {
@@ -86,7 +98,8 @@ Gtk::Widget* MCPPanel::header() {
     box->set_margin_end(12);
     box->set_margin_top(7);
     box->set_margin_bottom(7);
-    box->append(*symbol(isExpanded_ ? "chevron.down" : "chevron.right", 7, VR::text3()));
+    chevron_ = symbol(isExpanded_ ? "chevron.down" : "chevron.right", 7, VR::text3());
+    box->append(*chevron_);
     box->append(*symbol("server.rack", 9, VR::purple(), 0.7));
     box->append(*label("MCP Servers", {10, 600}, VR::text1()));
     const int active = MCPConfigPageModel::statistics(registry_.servers()).active;

@@ -6,6 +6,8 @@
 #include "core/mcp/MCPServerEntry.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/image.h>
+#include <gtkmm/revealer.h>
 
 #include <functional>
 #include <optional>
@@ -29,6 +31,8 @@ class MCPPanel : public Gtk::Box {
     // The row's "Remove": asks before removing from the global file.
     void confirmRemoval(const MCPServerEntry& entry);
 
+    // The list opens and closes in this time, easing in and out.
+    static constexpr int kToggleMilliseconds = 150;
     static constexpr const char* kConfirmMessage =
         "This removes the server from ~/.claude.json. You can re-add it later.";
 
@@ -41,6 +45,8 @@ class MCPPanel : public Gtk::Box {
     MCPServerRegistry& registry_;
     Callbacks callbacks_;
     bool isExpanded_ = true;
+    Gtk::Image* chevron_ = nullptr;
+    Gtk::Revealer* revealer_ = nullptr;
     std::optional<MCPServerEntry> serverToDelete_;
     Gtk::Window* confirmation_ = nullptr;
     ConnectionHolder connections_;

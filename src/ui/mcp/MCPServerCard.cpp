@@ -59,7 +59,7 @@ Gtk::Widget* button(const std::string& text, const RGBA& color, double opacity,
                     std::function<void()> action) {
     auto* b = textButton(text, {9, 500}, color.withAlpha(color.alpha * opacity), "none", 0, 3, 8,
                          std::move(action));
-    b->set_name("mcp-card-" + text);
+    b->set_name("mcp-button-" + text);
     return b;
 }
 

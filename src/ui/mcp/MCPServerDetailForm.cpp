@@ -101,6 +101,7 @@ void MCPServerDetailForm::scheduleRebuild() {
 
 void MCPServerDetailForm::rebuild() {
     idle_.disconnect();
+    const auto focused = focusedEntry(*this);
     while (auto* child = get_first_child())
         remove(*child);
     const MCPServerEntry* entry = shown();
@@ -116,6 +117,7 @@ void MCPServerDetailForm::rebuild() {
     left->set_hexpand(true);
     append(*left);
     append(*rightColumn(*entry, editing));
+    restoreFocus(*this, focused);
 }
 
 Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editing) {

@@ -10,6 +10,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 
 #include <cmath>
@@ -179,6 +180,42 @@ Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<vo
     add->set_halign(Gtk::Align::START);
     add->set_margin_top(4);
     return add;
+}
+
+std::optional<FocusedEntry> focusedEntry(Gtk::Widget& within) {
+    auto* root = within.get_root();
+    if (!root)
+        return std::nullopt;
+    for (Gtk::Widget* w = root->get_focus(); w; w = w->get_parent()) {
+        if (w == &within)
+            return std::nullopt;
+        if (auto* entry = dynamic_cast<Gtk::Entry*>(w)) {
+            if (!entry->is_ancestor(within) || entry->get_name().empty())
+                return std::nullopt;
+            return FocusedEntry{entry->get_name(), entry->get_position()};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+Gtk::Widget* findNamed(Gtk::Widget& widget, const std::string& name) {
+    if (std::string(widget.get_name()) == name)
+        return &widget;
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        if (auto* found = findNamed(*child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focused) {
+    if (!focused)
+        return;
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(findNamed(within, focused->name))) {
+        entry->grab_focus_without_selecting();
+        entry->set_position(focused->position);
+    }
 }
 
 void setAccessibleLabel(Gtk::Widget& widget, const std::string& text) {

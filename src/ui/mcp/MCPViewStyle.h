@@ -63,6 +63,15 @@ Gtk::Box* parsedServerRow(const std::string& name);
 // The add button under the parsed servers.
 Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<void()> action);
 
+// The named entry inside `within` that has the keyboard focus, and its
+// cursor; rebuilt views put both back so a list update never steals typing.
+struct FocusedEntry {
+    std::string name;
+    int position = 0;
+};
+std::optional<FocusedEntry> focusedEntry(Gtk::Widget& within);
+void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focused);
+
 void setAccessibleLabel(Gtk::Widget& widget, const std::string& text);
 
 // Puts one server's configuration on the clipboard; nothing for unknown ids.
