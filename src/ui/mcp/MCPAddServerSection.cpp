@@ -25,8 +25,7 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 10), registry_(registry),
       result_(Gtk::Orientation::VERTICAL, 8) {
     set_name("mcp-add-section");
-    paint(*this, "padding: 16px; background-color: " + css(VR::bg1()) + "; border: 0.5px solid " +
-                     css(VR::borderDefault()) + "; border-radius: 10px;");
+    set_margin(16);
 
     auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     title->append(*label("Add Server", {13, 600}, VR::text0()));

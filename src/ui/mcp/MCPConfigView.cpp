@@ -9,6 +9,7 @@
 #include "ui/mcp/MCPDeleteOverlay.h"
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/grid.h>
@@ -29,7 +30,8 @@ MCPConfigView::MCPConfigView(MCPServerRegistry& registry)
     content_.set_margin_top(32);
     content_.append(servers_);
     addSection_ = Gtk::make_managed<MCPAddServerSection>(registry_);
-    content_.append(*addSection_);
+    content_.append(*themedPanel(*addSection_, ThemeColor::member(&VR::bg1),
+                                 ThemeColor::member(&VR::borderDefault), 10, 0.5));
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_size_request(-1, 40);
     spacer->set_vexpand(true);
@@ -159,7 +161,8 @@ Gtk::Widget* MCPConfigView::header() {
 Gtk::Widget* MCPConfigView::statistics() {
     const auto stats = MCPConfigPageModel::statistics(registry_.servers());
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
-    const auto card = [&](int value, const std::string& name, const RGBA& color) {
+    const auto card = [&](int value, const std::string& name, ThemeColor::Member member) {
+        const RGBA color = member();
         auto* stack = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
         stack->set_size_request(70, 50);
         stack->set_valign(Gtk::Align::CENTER);
@@ -174,13 +177,13 @@ Gtk::Widget* MCPConfigView::statistics() {
         caption->set_valign(Gtk::Align::START);
         stack->append(*number);
         stack->append(*caption);
-        panel(*stack, color.withAlpha(color.alpha * 0.06), color.withAlpha(color.alpha * 0.12), 8);
-        row->append(*stack);
+        row->append(*themedPanel(*stack, ThemeColor::member(member, 0.06),
+                                 ThemeColor::member(member, 0.12), 8, 0.5));
     };
-    card(stats.total, "Total", VR::purple());
-    card(stats.connected, "Connected", VR::teal());
-    card(stats.global, "Global", VR::teal());
-    card(stats.cloud, "Cloud", VR::purple());
+    card(stats.total, "Total", &VR::purple);
+    card(stats.connected, "Connected", &VR::teal);
+    card(stats.global, "Global", &VR::teal);
+    card(stats.cloud, "Cloud", &VR::purple);
     return row;
 }
 

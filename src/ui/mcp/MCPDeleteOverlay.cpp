@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/gestureclick.h>
 
@@ -34,12 +35,7 @@ MCPDeleteOverlay::MCPDeleteOverlay(MCPDeleteConfirmation& confirmation, MCPServe
 
 void MCPDeleteOverlay::build() {
     dialog_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
-    dialog_->set_halign(Gtk::Align::CENTER);
-    dialog_->set_valign(Gtk::Align::CENTER);
-    dialog_->set_vexpand(true);
-    paint(*dialog_, "padding: 28px; background-color: " + css(VR::bg1()) +
-                        "; border: 0.5px solid " + css(VR::borderElevated()) +
-                        "; border-radius: 12px; box-shadow: 0 0 20px rgba(0,0,0,0.3);");
+    dialog_->set_margin(28);
 
     auto* warning = symbol("exclamationmark.triangle.fill", 28, VR::error());
     dialog_->append(*warning);
@@ -87,7 +83,13 @@ void MCPDeleteOverlay::build() {
     });
     buttons->append(*remove_);
     dialog_->append(*buttons);
-    append(*dialog_);
+    auto* framed = themedPanel(*dialog_, ThemeColor::member(&VR::bg1),
+                               ThemeColor::member(&VR::borderElevated), 12, 0.5);
+    framed->set_halign(Gtk::Align::CENTER);
+    framed->set_valign(Gtk::Align::CENTER);
+    framed->set_vexpand(true);
+    paint(*framed, "box-shadow: 0 0 20px rgba(0,0,0,0.3); border-radius: 12px;");
+    append(*framed);
 }
 
 void MCPDeleteOverlay::update() {

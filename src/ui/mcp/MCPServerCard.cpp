@@ -6,9 +6,10 @@
 #include "core/mcp/views/MCPEditDraft.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/ThemedDivider.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/box.h>
-#include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 
 namespace vantorel::MCPServerCard {
@@ -42,16 +43,16 @@ Gtk::Widget* cardRow(const std::string& name, const std::string& value) {
     row->append(*rowLabel(name));
     auto* v = label(value, {9.5, 400, true}, VR::text1());
     v->set_ellipsize(Pango::EllipsizeMode::END);
+    v->set_single_line_mode(true);
     v->set_hexpand(true);
     row->append(*v);
     return row;
 }
 
 Gtk::Widget* divider() {
-    auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL);
+    auto* line = Gtk::make_managed<ThemedDivider>();
     line->set_margin_start(14);
     line->set_margin_end(14);
-    paint(*line, "min-height: 0.5px; background-color: " + css(VR::borderWeak()) + ";");
     return line;
 }
 
@@ -116,8 +117,6 @@ Gtk::Widget* make(const MCPServerEntry& e, bool editable, MCPEditDraft& draft, A
     card->add_css_class("mcp-server-card");
     card->set_name("mcp-card-" + e.id);
     card->set_hexpand(true);
-    panel(*card, VR::bg1(),
-          MCPStatusStyle::glows(e) ? VR::teal().withAlpha(0.15) : VR::borderDefault(), 10);
 
     auto* header = hbox(8);
     inset(*header, 14, 12, 8);
@@ -167,7 +166,10 @@ Gtk::Widget* make(const MCPServerEntry& e, bool editable, MCPEditDraft& draft, A
             footer->append(*button("Remove", VR::error(), 0.7, a.remove));
     }
     card->append(*footer);
-    return card;
+    return themedPanel(*card, ThemeColor::member(&VR::bg1),
+                       MCPStatusStyle::glows(e) ? ThemeColor::member(&VR::teal, 0.15)
+                                                : ThemeColor::member(&VR::borderDefault),
+                       10, 0.5);
 }
 
 } // namespace vantorel::MCPServerCard

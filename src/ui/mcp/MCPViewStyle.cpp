@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/clipboard.h>
 #include <gtkmm/box.h>
@@ -145,12 +146,10 @@ Gtk::Widget* editField(const std::string& name, std::string& text, const std::st
     entry->set_has_frame(false);
     entry->set_hexpand(true);
     entry->set_name(entryName);
-    paint(*entry, "font-family: monospace; font-size: 9.5px; color: " + css(VR::text0()) +
-                      "; padding: 3px 6px; min-height: 0; background-color: " + css(VR::bg0()) +
-                      "; border: 0.5px solid " + css(VR::borderDefault()) +
-                      "; border-radius: 3px;");
+    paint(*entry, "font-family: monospace; font-size: 10px; color: " + css(VR::text0()) +
+                      "; padding: 3px 6px; min-height: 0;");
     entry->signal_changed().connect([entry, &text] { text = entry->get_text(); });
-    row->append(*entry);
+    row->append(*themedInput(*entry, ThemeColor::member(&VR::borderDefault), 3));
     return row;
 }
 
