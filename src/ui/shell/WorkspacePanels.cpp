@@ -4,6 +4,7 @@
 
 #include "ui/mcp/MCPConfigView.h"
 #include "ui/mcp/MCPPanel.h"
+#include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
@@ -111,8 +112,9 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
     case TabKind::Case::mcpConfig:
         return Gtk::make_managed<MCPConfigView>(context.mcpRegistry);
     case TabKind::Case::configEditor:
-        return Gtk::make_managed<StandInPanel>(
-            label(kind.target), args.session ? args.session->workingDirectory : std::string());
+        return Gtk::make_managed<ConfigEditorView>(
+            kind.target, args.session ? std::optional<std::string>(args.session->workingDirectory)
+                                      : std::nullopt);
     }
     return Gtk::make_managed<StandInPanel>(args.tab.nickname);
 }
