@@ -5,6 +5,8 @@
 #include "core/shell/ActiveTabState.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
@@ -95,8 +97,15 @@ Gtk::Widget* claudeInfoIsland(ShellContext& context) {
     return island;
 }
 
-Gtk::Widget* mcpPanel(ShellContext&) {
-    return Gtk::make_managed<StandInPanel>("MCP Servers");
+Gtk::Widget* mcpPanel(ShellContext& context) {
+    MCPPanel::Callbacks callbacks;
+    callbacks.onAddServer = context.onToggleAddMCP;
+    callbacks.onOpenConfig = context.onOpenMCPConfig;
+    callbacks.onServerClicked = [open = context.onServerClicked](const MCPServerEntry& entry) {
+        if (open)
+            open(entry.name);
+    };
+    return Gtk::make_managed<MCPPanel>(context.mcpRegistry, std::move(callbacks));
 }
 
 Gtk::Widget* compactClaudeStatus(ShellContext& context) {
@@ -118,8 +127,7 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
     case TabKind::Case::json:
         return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
     case TabKind::Case::mcpConfig:
-        (void)context.mcpRegistry;
-        return Gtk::make_managed<StandInPanel>("MCP Servers");
+        return Gtk::make_managed<MCPConfigView>(context.mcpRegistry);
     case TabKind::Case::configEditor:
         return Gtk::make_managed<ConfigEditorView>(
             kind.target, args.session ? std::optional<std::string>(args.session->workingDirectory)

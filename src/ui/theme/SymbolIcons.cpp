@@ -8,7 +8,7 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
+constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
@@ -33,7 +33,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
     {"info.circle", "dialog-information-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"arrow.up.right.circle", "go-up-symbolic"},
-    {"chevron.down", "go-down-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
     {"sparkle", "starred-symbolic"},
     {"sidebar.right", "sidebar-show-right-symbolic"},
     {"chart.bar", "utilities-system-monitor-symbolic"},
@@ -41,7 +41,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
     {"person.2", "system-users-symbolic"},
     {"server.rack", "network-server-symbolic"},
     {"lightbulb", "dialog-information-symbolic"},
-}};
+    {"arrow.up.right.square", "send-to-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"arrow.trianglehead.2.clockwise", "view-refresh-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
+};
 
 } // namespace
 
