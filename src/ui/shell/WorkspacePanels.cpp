@@ -2,6 +2,7 @@
 // STAND-IN are replaced here by their real views as those land.
 #include "ui/shell/WorkspacePanels.h"
 
+#include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
@@ -98,7 +99,10 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
             .makeView();
     case TabKind::Case::markdown:
     case TabKind::Case::json:
-        return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
+        if (!args.session)
+            break;
+        return Gtk::make_managed<MarkdownEditorWrapper>(
+            context.sessionManager, args.tab, args.session->id, args.session->workingDirectory);
     case TabKind::Case::mcpConfig:
         (void)context.mcpRegistry;
         return Gtk::make_managed<StandInPanel>("MCP Servers");
