@@ -4,6 +4,7 @@
 #include "core/VR.h"
 
 #include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/shortcutcontroller.h>
 
 namespace vantorel {
 
@@ -15,10 +16,11 @@ constexpr int kFontSize = 13;
 
 MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
                                    const std::string& initialText)
-    : coordinator_(coordinator) {
-    set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
+    : Gtk::Box(Gtk::Orientation::VERTICAL), coordinator_(coordinator) {
     set_vexpand(true);
     set_hexpand(true);
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
+    scroller_.set_vexpand(true);
 
     view_.set_monospace(true);
     view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
@@ -30,8 +32,8 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
 
     using C = ScopedCss;
     css_ = std::make_unique<ScopedCss>(
-        *this, "&, & textview, & textview text { background-color: " + C::color(VR::termBg()) +
-                   "; color: " + C::color(VR::termFg()) +
+        *this, "& scrolledwindow, & textview, & textview text { background-color: " +
+                   C::color(VR::termBg()) + "; color: " + C::color(VR::termFg()) +
                    "; caret-color: " + C::color(VR::termCursor()) +
                    "; font-family: monospace; font-size: " + std::to_string(kFontSize) +
                    "pt; }"
@@ -56,7 +58,45 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     focus->signal_leave().connect([this] { coordinator_.flushPending(); });
     view_.add_controller(focus);
 
-    set_child(view_);
+    findBar_.set_child(findEntry_);
+    findBar_.set_show_close_button(true);
+    findEntry_.signal_search_changed().connect([this] { findNext(false); });
+    findEntry_.signal_activate().connect([this] { findNext(true); });
+    findEntry_.signal_next_match().connect([this] { findNext(true); });
+    findEntry_.signal_stop_search().connect([this] {
+        findBar_.set_search_mode(false);
+        view_.grab_focus();
+    });
+    auto shortcuts = Gtk::ShortcutController::create();
+    shortcuts->add_shortcut(Gtk::Shortcut::create(
+        Gtk::KeyvalTrigger::create(GDK_KEY_f, Gdk::ModifierType::CONTROL_MASK),
+        Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
+            findBar_.set_search_mode(true);
+            findEntry_.grab_focus();
+            return true;
+        })));
+    add_controller(shortcuts);
+
+    scroller_.set_child(view_);
+    append(findBar_);
+    append(scroller_);
+}
+
+void MarkdownTextView::findNext(bool afterSelection) {
+    const Glib::ustring query = findEntry_.get_text();
+    auto buffer = view_.get_buffer();
+    if (query.empty())
+        return;
+    Gtk::TextIter selStart, selEnd;
+    buffer->get_selection_bounds(selStart, selEnd);
+    Gtk::TextIter from = afterSelection ? selEnd : selStart;
+    Gtk::TextIter matchStart, matchEnd;
+    const auto flags = Gtk::TextSearchFlags::CASE_INSENSITIVE;
+    if (!from.forward_search(query, flags, matchStart, matchEnd) &&
+        !buffer->begin().forward_search(query, flags, matchStart, matchEnd))
+        return;
+    buffer->select_range(matchStart, matchEnd);
+    view_.scroll_to(matchStart);
 }
 
 MarkdownTextView::~MarkdownTextView() {
