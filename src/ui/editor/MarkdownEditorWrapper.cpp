@@ -15,7 +15,7 @@ constexpr int kBarHeight = 32;
 constexpr int kBarPadding = 22;
 constexpr int kPromptGap = 6;
 constexpr int kCommandGap = 16;
-constexpr int kRenameFieldMaxChars = 28; // about 200 px of 12 pt monospace
+constexpr int kRenameFieldMaxChars = 28; // about 200 px of 12 px monospace
 constexpr const char* kNormalPage = "normal";
 constexpr const char* kRenamePage = "rename";
 
@@ -56,24 +56,28 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
             "& .vr-editor-bar { background-color: " +
             C::color(VR::bg0(), 0.8) +
             "; }"
-            "& .vr-editor-prompt { font-family: monospace; font-size: 12pt; font-weight: 500;"
+            "& .vr-editor-prompt { font-family: monospace; font-size: 12px; font-weight: 500;"
             " color: " +
             C::color(VR::teal(), 0.7) +
             "; }"
-            "& .vr-editor-name { font-family: monospace; font-size: 12pt; color: " +
+            "& .vr-editor-name { font-family: monospace; font-size: 12px; color: " +
             C::color(VR::text1()) +
             "; }"
-            "& .vr-editor-saved { font-family: monospace; font-size: 11pt; font-weight: 500;"
+            "& .vr-editor-saved { font-family: monospace; font-size: 11px; font-weight: 500;"
             " color: " +
             C::color(VR::teal(), 0.7) +
             "; }"
-            "& .vr-editor-command { font-family: monospace; font-size: 12pt; padding: 0 2px;"
+            "& .vr-editor-command { font-family: monospace; font-size: 12px; padding: 0 2px;"
             " min-height: 0; color: " +
             C::color(VR::purple(), 0.7) +
             "; }"
-            "& .vr-editor-rename { font-family: monospace; font-size: 12pt; background: none;"
-            " border: none; box-shadow: none; outline: none; min-height: 0; color: " +
+            "& .vr-editor-rename { font-family: monospace; font-size: 12px; background: none;"
+            " border: none; box-shadow: none; outline: none; min-height: 0; }"
+            "& .vr-editor-rename, & .vr-editor-rename text { color: " +
             C::color(VR::text0()) +
+            "; }"
+            "& .vr-editor-rename text selection { color: " +
+            C::color(VR::text0()) + "; background-color: " + C::color(VR::termSelection()) +
             "; }"
             "& .vr-editor-problem { padding: 6px 22px; color: " +
             C::color(VR::error(), 1.0) + "; }");

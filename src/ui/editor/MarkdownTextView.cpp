@@ -36,7 +36,7 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
                    C::color(VR::termBg()) + "; color: " + C::color(VR::termFg()) +
                    "; caret-color: " + C::color(VR::termCursor()) +
                    "; font-family: monospace; font-size: " + std::to_string(kFontSize) +
-                   "pt; }"
+                   "px; }"
                    "& textview text selection { background-color: " +
                    C::color(VR::termSelection()) + "; }");
 

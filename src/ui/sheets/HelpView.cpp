@@ -27,12 +27,12 @@ constexpr int kLinkSpacing = 12;
 
 // Standard colours, not the skin's: the sheet looks the same under every skin.
 constexpr const char* kRules = R"(
-& .vr-help-title { font-size: 16pt; font-weight: bold; }
-& .vr-help-section { font-size: 13pt; font-weight: bold; margin-bottom: 2px; }
-& .vr-help-key { font-family: monospace; font-size: 12pt; font-weight: 500; color: #9141ac; }
-& .vr-help-description { font-size: 12pt; opacity: 0.7; }
-& .vr-help-link { font-size: 12pt; font-weight: 500; }
-& .vr-help-footer { font-size: 11pt; opacity: 0.5; }
+& .vr-help-title { font-size: 16px; font-weight: bold; }
+& .vr-help-section { font-size: 13px; font-weight: bold; margin-bottom: 2px; }
+& .vr-help-key { font-family: monospace; font-size: 12px; font-weight: 500; color: #9141ac; }
+& .vr-help-description { font-size: 12px; opacity: 0.7; }
+& .vr-help-link { font-size: 12px; font-weight: 500; }
+& .vr-help-footer { font-size: 11px; opacity: 0.5; }
 & .vr-help-close { opacity: 0.7; }
 )";
 
