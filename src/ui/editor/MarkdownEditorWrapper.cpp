@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/editor/EditorCommand.h"
+#include "ui/theme/CssColor.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -47,40 +48,39 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
     const auto& loaded = model_->load();
     textView_ = std::make_unique<MarkdownTextView>(model_->text(), loaded.text);
 
-    using C = ScopedCss;
     css_ = std::make_unique<ScopedCss>(
         *this,
         "& .vr-editor-rule { min-height: 1px; background-color: " +
-            C::color(VR::borderWeak(), VR::borderWeak().alpha * 0.5) +
+            cssColor(VR::borderWeak().withAlpha(VR::borderWeak().alpha * 0.5)) +
             "; }"
             "& .vr-editor-bar { background-color: " +
-            C::color(VR::bg0(), 0.8) +
+            cssColor(VR::bg0().withAlpha(0.8)) +
             "; }"
             "& .vr-editor-prompt { font-family: monospace; font-size: 12px; font-weight: 500;"
             " color: " +
-            C::color(VR::teal(), 0.7) +
+            cssColor(VR::teal().withAlpha(0.7)) +
             "; }"
             "& .vr-editor-name { font-family: monospace; font-size: 12px; color: " +
-            C::color(VR::text1()) +
+            cssColor(VR::text1()) +
             "; }"
             "& .vr-editor-saved { font-family: monospace; font-size: 11px; font-weight: 500;"
             " color: " +
-            C::color(VR::teal(), 0.7) +
+            cssColor(VR::teal().withAlpha(0.7)) +
             "; }"
             "& .vr-editor-command { font-family: monospace; font-size: 12px; padding: 0 2px;"
             " min-height: 0; color: " +
-            C::color(VR::purple(), 0.7) +
+            cssColor(VR::purple().withAlpha(0.7)) +
             "; }"
             "& .vr-editor-rename { font-family: monospace; font-size: 12px; background: none;"
             " border: none; box-shadow: none; outline: none; min-height: 0; }"
             "& .vr-editor-rename, & .vr-editor-rename text { color: " +
-            C::color(VR::text0()) +
+            cssColor(VR::text0()) +
             "; }"
             "& .vr-editor-rename text selection { color: " +
-            C::color(VR::text0()) + "; background-color: " + C::color(VR::termSelection()) +
+            cssColor(VR::text0()) + "; background-color: " + cssColor(VR::termSelection()) +
             "; }"
             "& .vr-editor-problem { padding: 6px 22px; color: " +
-            C::color(VR::error(), 1.0) + "; }");
+            cssColor(VR::error().withAlpha(1.0)) + "; }");
 
     if (!model_->text().problem().empty()) {
         problem_.set_text(model_->text().problem());

@@ -2,6 +2,7 @@
 #include "ui/editor/MarkdownTextView.h"
 
 #include "core/VR.h"
+#include "ui/theme/CssColor.h"
 
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/shortcutcontroller.h>
@@ -30,15 +31,14 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     view_.set_bottom_margin(kVerticalInset);
     view_.set_editable(!coordinator.isReadOnly());
 
-    using C = ScopedCss;
     css_ = std::make_unique<ScopedCss>(
         *this, "& scrolledwindow, & textview, & textview text { background-color: " +
-                   C::color(VR::termBg()) + "; color: " + C::color(VR::termFg()) +
-                   "; caret-color: " + C::color(VR::termCursor()) +
+                   cssColor(VR::termBg()) + "; color: " + cssColor(VR::termFg()) +
+                   "; caret-color: " + cssColor(VR::termCursor()) +
                    "; font-family: monospace; font-size: " + std::to_string(kFontSize) +
                    "px; }"
                    "& textview text selection { background-color: " +
-                   C::color(VR::termSelection()) + "; }");
+                   cssColor(VR::termSelection()) + "; }");
 
     auto buffer = view_.get_buffer();
     buffer->set_enable_undo(true);

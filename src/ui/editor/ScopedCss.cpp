@@ -4,8 +4,6 @@
 #include <gdkmm/display.h>
 #include <gtkmm/stylecontext.h>
 
-#include <cstdio>
-
 namespace vantorel {
 
 ScopedCss::ScopedCss(Gtk::Widget& widget, const std::string& rules) {
@@ -25,14 +23,6 @@ ScopedCss::ScopedCss(Gtk::Widget& widget, const std::string& rules) {
 ScopedCss::~ScopedCss() {
     if (auto display = Gdk::Display::get_default())
         Gtk::StyleContext::remove_provider_for_display(display, provider_);
-}
-
-std::string ScopedCss::color(const RGBA& c, double alpha) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  alpha);
-    return buf;
 }
 
 } // namespace vantorel

@@ -2,8 +2,6 @@
 // scopes them, so a later skin does not restyle a view built earlier.
 #pragma once
 
-#include "core/Color.h"
-
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/widget.h>
 
@@ -18,10 +16,6 @@ class ScopedCss {
     ~ScopedCss();
     ScopedCss(const ScopedCss&) = delete;
     ScopedCss& operator=(const ScopedCss&) = delete;
-
-    // "rgba(r,g,b,a)" with the given opacity.
-    static std::string color(const RGBA& c, double alpha);
-    static std::string color(const RGBA& c) { return color(c, c.alpha); }
 
   private:
     Glib::RefPtr<Gtk::CssProvider> provider_;
