@@ -28,7 +28,9 @@ std::string DocumentNaming::appendComponent(const std::string& folder, const std
 }
 
 std::string DocumentNaming::documentPath(const TabKind& kind, const std::string& workingDirectory) {
-    if (!kind.filePath.empty())
+    // A relative path would resolve against wherever the process happens to
+    // run: such a tab falls back to its name in the session's folder.
+    if (!kind.filePath.empty() && kind.filePath.front() == '/')
         return kind.filePath;
     return appendComponent(workingDirectory, sanitizedFilename(kind.filename));
 }

@@ -16,7 +16,7 @@ class DocumentNaming {
     static std::string sanitizedFilename(const std::string& filename);
     // The folder with the name appended as one component.
     static std::string appendComponent(const std::string& folder, const std::string& name);
-    // The tab's own path when it carries one, else the sanitised name in the
+    // The tab's own path when it carries an absolute one, else the sanitised name in the
     // session's folder.
     static std::string documentPath(const TabKind& kind, const std::string& workingDirectory);
     // Everything before the last "/"; "/" for a file at the root.
