@@ -2,7 +2,7 @@
 #include "ui/sheets/HelpView.h"
 
 #include "core/help/HelpContent.h"
-#include "ui/SymbolIcons.h"
+#include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -65,7 +65,7 @@ Gtk::Widget* section(const HelpContent::Section& content) {
 
 Gtk::Button* linkButton(const HelpContent::Link& link) {
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    content->append(*Gtk::make_managed<Gtk::Image>(iconNameForSymbol(link.symbol)));
+    content->append(*Gtk::make_managed<Gtk::Image>(SymbolIcons::iconName(link.symbol)));
     content->append(*label(link.title, "vr-help-link"));
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_child(*content);
@@ -95,7 +95,7 @@ HelpView::HelpView() : Gtk::Box(Gtk::Orientation::VERTICAL) {
     title->set_valign(Gtk::Align::CENTER);
     header->append(*title);
     auto* close = Gtk::make_managed<Gtk::Button>();
-    close->set_icon_name(iconNameForSymbol("xmark.circle.fill"));
+    close->set_icon_name(SymbolIcons::iconName("xmark.circle.fill"));
     close->add_css_class("flat");
     close->add_css_class("vr-help-close");
     close->set_tooltip_text("Close");

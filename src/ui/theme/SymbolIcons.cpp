@@ -8,10 +8,35 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"cpu", "computer-symbolic"},
+    {"lock.shield", "channel-secure-symbolic"},
+    {"terminal", "utilities-terminal-symbolic"},
+    {"apple.terminal", "utilities-terminal-symbolic"},
+    {"doc.text", "text-x-generic-symbolic"},
+    {"doc", "text-x-generic-symbolic"},
+    {"puzzlepiece", "application-x-addon-symbolic"},
+    {"paintpalette", "applications-graphics-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"doc.badge.plus", "document-new-symbolic"},
+    {"plus.circle", "list-add-symbolic"},
+    {"plus.circle.fill", "list-add-symbolic"},
+    {"minus.circle.fill", "list-remove-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"eye", "view-reveal-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    {"info.circle", "dialog-information-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"arrow.up.right.circle", "go-up-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
+    {"ladybug", "dialog-warning-symbolic"},
+    {"lightbulb", "dialog-information-symbolic"},
+    {"globe", "web-browser-symbolic"},
 }};
 
 } // namespace
