@@ -5,6 +5,7 @@
 #include "core/shell/ActiveTabState.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
+#include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/mcp/MCPConfigView.h"
 #include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
@@ -125,7 +126,10 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
             .makeView();
     case TabKind::Case::markdown:
     case TabKind::Case::json:
-        return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
+        if (!args.session)
+            break;
+        return Gtk::make_managed<MarkdownEditorWrapper>(
+            context.sessionManager, args.tab, args.session->id, args.session->workingDirectory);
     case TabKind::Case::mcpConfig:
         return Gtk::make_managed<MCPConfigView>(context.mcpRegistry);
     case TabKind::Case::configEditor:

@@ -45,6 +45,8 @@ constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"plus", "list-add-symbolic"},
     {"arrow.trianglehead.2.clockwise", "view-refresh-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
+    {"ladybug", "dialog-warning-symbolic"},
+    {"globe", "web-browser-symbolic"},
 };
 
 } // namespace
