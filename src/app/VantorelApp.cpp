@@ -8,6 +8,7 @@
 #include "core/SessionManagerWorkspace.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
+#include "ui/sheets/HelpView.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -67,6 +68,7 @@ void VantorelApp::on_activate() {
     windowActions_ =
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
+    windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
         delete window;

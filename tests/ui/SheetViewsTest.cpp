@@ -2,6 +2,7 @@
 // notifications the settings buttons post.
 #include "core/NotificationCenter.h"
 #include "support/TempHome.h"
+#include "support/WidgetTree.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/SettingsView.h"
 
@@ -16,33 +17,9 @@
 
 using namespace vantorel;
 
-namespace {
-
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
-}
-
-std::vector<std::string> labelTexts(Gtk::Widget& root) {
-    std::vector<std::string> texts;
-    walk(root, [&](Gtk::Widget& w) {
-        if (auto* label = dynamic_cast<Gtk::Label*>(&w))
-            texts.push_back(label->get_text());
-    });
-    return texts;
-}
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
-}
-
-} // namespace
+using test::initGtk;
+using test::labelTexts;
+using test::walk;
 
 TEST(AboutView, ShowsTheFixedTextsAndLinks) {
     initGtk();

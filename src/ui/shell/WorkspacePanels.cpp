@@ -2,6 +2,12 @@
 // STAND-IN are replaced here by their real views as those land.
 #include "ui/shell/WorkspacePanels.h"
 
+#include "core/shell/ActiveTabState.h"
+#include "ui/claude/ClaudeInfoIsland.h"
+#include "ui/claude/CompactClaudeStatus.h"
+#include "ui/editor/MarkdownEditorWrapper.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInTabBar.h"
@@ -17,6 +23,12 @@
 namespace vantorel::WorkspacePanels {
 
 namespace {
+std::string activeClaudeTabName(const SessionManager& manager) {
+    const auto& session = manager.activeSession();
+    const auto tab = session ? manager.activeTab(*session) : std::nullopt;
+    return ActiveTabState::from(tab ? &*tab : nullptr).activeClaudeTabName;
+}
+
 Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()> action) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_icon_name(icon);
@@ -48,20 +60,35 @@ Gtk::Widget* bottomDrawer(ShellContext& context) {
 }
 
 Gtk::Widget* claudeInfoIsland(ShellContext& context) {
-    auto* panel = Gtk::make_managed<StandInPanel>("Claude Code", "Session figures");
-    panel->prepend(
-        *iconButton("sidebar-show-right-symbolic", "Collapse", context.onCollapseInfoPanel));
-    return panel;
+    auto* island = Gtk::make_managed<ClaudeInfoIsland>(context.claudeMonitor,
+                                                       activeClaudeTabName(context.sessionManager),
+                                                       context.onCollapseInfoPanel);
+    // The header names whichever Claude tab is active while the island lives.
+    auto& manager = context.sessionManager;
+    auto holder = std::make_shared<ConnectionHolder>();
+    const auto rename = [island, &manager](auto&&...) {
+        island->setTabName(activeClaudeTabName(manager));
+    };
+    *holder += manager.signalActiveSessionChanged().connect(rename);
+    *holder += manager.signalActiveTabChanged().connect(rename);
+    *holder += manager.signalTabChanged().connect(rename);
+    island->signal_destroy().connect([holder] { holder->clear(); });
+    return island;
 }
 
-Gtk::Widget* mcpPanel(ShellContext&) {
-    return Gtk::make_managed<StandInPanel>("MCP Servers");
+Gtk::Widget* mcpPanel(ShellContext& context) {
+    MCPPanel::Callbacks callbacks;
+    callbacks.onAddServer = context.onToggleAddMCP;
+    callbacks.onOpenConfig = context.onOpenMCPConfig;
+    callbacks.onServerClicked = [open = context.onServerClicked](const MCPServerEntry& entry) {
+        if (open)
+            open(entry.name);
+    };
+    return Gtk::make_managed<MCPPanel>(context.mcpRegistry, std::move(callbacks));
 }
 
 Gtk::Widget* compactClaudeStatus(ShellContext& context) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    box->append(*iconButton("sidebar-show-left-symbolic", "Expand", context.onExpandInfoPanel));
-    return box;
+    return Gtk::make_managed<CompactClaudeStatus>(context.claudeMonitor, context.onExpandInfoPanel);
 }
 
 Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
@@ -77,10 +104,12 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
             .makeView();
     case TabKind::Case::markdown:
     case TabKind::Case::json:
-        return Gtk::make_managed<StandInPanel>(kind.filename, kind.filePath);
+        if (!args.session)
+            break;
+        return Gtk::make_managed<MarkdownEditorWrapper>(
+            context.sessionManager, args.tab, args.session->id, args.session->workingDirectory);
     case TabKind::Case::mcpConfig:
-        (void)context.mcpRegistry;
-        return Gtk::make_managed<StandInPanel>("MCP Servers");
+        return Gtk::make_managed<MCPConfigView>(context.mcpRegistry);
     case TabKind::Case::configEditor:
         return Gtk::make_managed<ConfigEditorView>(
             kind.target, args.session ? std::optional<std::string>(args.session->workingDirectory)

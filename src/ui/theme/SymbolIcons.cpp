@@ -8,7 +8,7 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kTable{{
+constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
@@ -33,18 +33,28 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kTable{{
     {"info.circle", "dialog-information-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"arrow.up.right.circle", "go-up-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"sparkle", "starred-symbolic"},
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"chart.bar", "utilities-system-monitor-symbolic"},
+    {"list.bullet", "view-list-bullet-symbolic"},
+    {"person.2", "system-users-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"lightbulb", "dialog-information-symbolic"},
+    {"arrow.up.right.square", "send-to-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"arrow.trianglehead.2.clockwise", "view-refresh-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
+    {"ladybug", "dialog-warning-symbolic"},
+    {"globe", "web-browser-symbolic"},
     {"curlybraces", "text-x-generic-symbolic"},
     {"doc.badge.gearshape", "document-properties-symbolic"},
     {"gearshape", "emblem-system-symbolic"},
     {"house", "user-home-symbolic"},
     {"house.fill", "go-home-symbolic"},
     {"keyboard", "input-keyboard-symbolic"},
-    {"plus", "list-add-symbolic"},
-    {"server.rack", "network-server-symbolic"},
     {"sidebar.left", "sidebar-show-symbolic"},
-    {"sidebar.right", "sidebar-show-right-symbolic"},
-    {"xmark.circle.fill", "window-close-symbolic"},
-}};
+};
 
 } // namespace
 

@@ -1,0 +1,53 @@
+// Sections, counters and the folder line of the MCP configuration page.
+#include "core/mcp/views/MCPConfigPageModel.h"
+
+#include "core/PathText.h"
+#include "core/mcp/MCPServerRegistry.h"
+
+namespace vantorel {
+
+std::string MCPConfigPageModel::cloudNote() {
+    return std::string("Managed by ") + MCPServerRegistry::kCloudServicePrefix;
+}
+
+std::vector<MCPServerSection>
+MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
+    MCPServerSection global{"Global Servers", "~/.claude.json \u2014 all projects", {}, true};
+    MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, true};
+    MCPServerSection cloud{"Cloud Servers", cloudNote(), {}, false};
+    for (const auto& e : servers) {
+        if (configSourceIsCloud(e.source))
+            cloud.servers.push_back(e);
+        else if (e.source == ConfigSource::projectJson)
+            project.servers.push_back(e);
+        else
+            global.servers.push_back(e);
+    }
+    std::vector<MCPServerSection> out;
+    for (auto* s : {&global, &project, &cloud})
+        if (!s->servers.empty())
+            out.push_back(std::move(*s));
+    return out;
+}
+
+MCPServerStatistics MCPConfigPageModel::statistics(const std::vector<MCPServerEntry>& servers) {
+    MCPServerStatistics s;
+    s.total = static_cast<int>(servers.size());
+    for (const auto& e : servers) {
+        s.connected += e.status.isConnected() ? 1 : 0;
+        s.global += e.source == ConfigSource::claudeJson ? 1 : 0;
+        s.cloud += configSourceIsCloud(e.source) ? 1 : 0;
+        s.active += e.isActive ? 1 : 0;
+    }
+    return s;
+}
+
+std::string MCPConfigPageModel::folderLine(const std::optional<std::string>& projectDirectory) {
+    return projectDirectory ? shortenedWithTilde(*projectDirectory) : "~";
+}
+
+std::string MCPConfigPageModel::testAllLabel(bool isRefreshing) {
+    return isRefreshing ? "Checking..." : "Test All";
+}
+
+} // namespace vantorel

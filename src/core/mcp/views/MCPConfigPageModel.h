@@ -1,0 +1,42 @@
+// What the MCP configuration page and panel derive from the registry's list:
+// the source sections, the counters, the folder line.
+#pragma once
+
+#include "core/mcp/MCPServerEntry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+struct MCPServerSection {
+    std::string title;
+    std::string subtitle;
+    std::vector<MCPServerEntry> servers;
+    bool editable = false;
+    bool operator==(const MCPServerSection&) const = default;
+};
+
+struct MCPServerStatistics {
+    int total = 0;
+    int connected = 0; // switched-off servers count too
+    int global = 0;
+    int cloud = 0;
+    int active = 0; // the panel header's count
+    bool operator==(const MCPServerStatistics&) const = default;
+};
+
+class MCPConfigPageModel {
+  public:
+    // Global, project and cloud sections in that order, each keeping the
+    // list's order; sections without servers are left out.
+    static std::vector<MCPServerSection> sections(const std::vector<MCPServerEntry>& servers);
+    static MCPServerStatistics statistics(const std::vector<MCPServerEntry>& servers);
+    // The project folder with the home folder as "~"; "~" without a folder.
+    static std::string folderLine(const std::optional<std::string>& projectDirectory);
+    static std::string testAllLabel(bool isRefreshing);
+    static std::string cloudNote();
+};
+
+} // namespace vantorel

@@ -1,0 +1,52 @@
+// Pasting MCP server JSON to add servers: the text, its parse, what the
+// result area shows, and the add that skips servers already listed.
+#pragma once
+
+#include "core/mcp/MCPConfigParser.h"
+#include "core/mcp/MCPServerEntry.h"
+
+#include <sigc++/signal.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class MCPServerRegistry;
+
+class MCPPasteForm {
+  public:
+    // The example shown dimmed in an empty paste box.
+    static const std::string& placeholder();
+    // How long the drawer's "Server added!" note stays.
+    static constexpr int kSuccessNoteSeconds = 4;
+
+    // Parses the new text at once, so the result always belongs to the
+    // current text. Emits only when the text changed.
+    void setInput(const std::string& text);
+    void clear() { setInput({}); }
+    const std::string& input() const { return input_; }
+    // None while the text is blank.
+    const std::optional<MCPParseResult>& result() const { return result_; }
+
+    // "Add server" for one parsed server, "Add N servers" for more.
+    std::string addButtonLabel() const;
+    // Parsed names that `servers` already lists, in parse order.
+    std::vector<std::string> existingNames(const std::vector<MCPServerEntry>& servers) const;
+    // "Already exists: a, b", or empty when none exists.
+    static std::string existingLine(const std::vector<std::string>& names);
+
+    // Adds every parsed server whose name is not listed yet, with the pasted
+    // environment and headers; returns how many the registry took.
+    int addParsedServers(MCPServerRegistry& registry) const;
+
+    sigc::signal<void()>& signalChanged() { return changed_; }
+
+  private:
+    std::string input_;
+    std::optional<MCPParseResult> result_;
+    sigc::signal<void()> changed_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,50 @@
+// The view of a Markdown or JSON tab: the text over a one-line command bar
+// with the file name and the ":rn", ":w" and ":rm" commands.
+#pragma once
+
+#include "core/ConnectionHolder.h"
+#include "core/editor/MarkdownEditorModel.h"
+#include "ui/editor/MarkdownTextView.h"
+#include "ui/editor/ScopedCss.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
+
+#include <memory>
+
+namespace vantorel {
+
+class MarkdownEditorWrapper : public Gtk::Box {
+  public:
+    MarkdownEditorWrapper(SessionManager& sessionManager, const SessionTab& tab,
+                          const std::string& sessionId, const std::string& workingDirectory);
+    ~MarkdownEditorWrapper() override;
+
+    MarkdownEditorModel& model() { return *model_; }
+    MarkdownTextView& textView() { return *textView_; }
+    Gtk::Entry& renameField() { return renameField_; }
+
+  private:
+    void buildCommandBar();
+    void showDeleteConfirm();
+    // Runs a model call that may close this tab (and so destroy this view)
+    // outside the signal that asked for it.
+    void later(void (MarkdownEditorModel::*call)());
+
+    std::unique_ptr<MarkdownEditorModel> model_; // outlives the text view below
+    std::unique_ptr<MarkdownTextView> textView_;
+    Gtk::Label problem_;
+    Gtk::Box rule_;
+    Gtk::Box bar_{Gtk::Orientation::HORIZONTAL};
+    Gtk::Stack modes_;
+    Gtk::Label savedMark_;
+    Gtk::Entry renameField_;
+    std::unique_ptr<ScopedCss> css_;
+    ConnectionHolder connections_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vantorel

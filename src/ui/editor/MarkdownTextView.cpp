@@ -1,0 +1,107 @@
+// The document text view.
+#include "ui/editor/MarkdownTextView.h"
+
+#include "core/VR.h"
+#include "ui/theme/CssColor.h"
+
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/shortcutcontroller.h>
+
+namespace vantorel {
+
+namespace {
+constexpr int kHorizontalInset = 22;
+constexpr int kVerticalInset = 24;
+constexpr int kFontSize = 13;
+} // namespace
+
+MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
+                                   const std::string& initialText)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), coordinator_(coordinator) {
+    set_vexpand(true);
+    set_hexpand(true);
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
+    scroller_.set_vexpand(true);
+
+    view_.set_monospace(true);
+    view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
+    view_.set_left_margin(kHorizontalInset);
+    view_.set_right_margin(kHorizontalInset);
+    view_.set_top_margin(kVerticalInset);
+    view_.set_bottom_margin(kVerticalInset);
+    view_.set_editable(!coordinator.isReadOnly());
+
+    css_ = std::make_unique<ScopedCss>(
+        *this, "& scrolledwindow, & textview, & textview text { background-color: " +
+                   cssColor(VR::termBg()) + "; color: " + cssColor(VR::termFg()) +
+                   "; caret-color: " + cssColor(VR::termCursor()) +
+                   "; font-family: monospace; font-size: " + std::to_string(kFontSize) +
+                   "px; }"
+                   "& textview text selection { background-color: " +
+                   cssColor(VR::termSelection()) + "; }");
+
+    auto buffer = view_.get_buffer();
+    buffer->set_enable_undo(true);
+    // The loaded text is no user change: it cannot be undone and starts no
+    // auto-save, so it is in place before the change signal is connected.
+    buffer->begin_irreversible_action();
+    buffer->set_text(initialText);
+    buffer->end_irreversible_action();
+    buffer->place_cursor(buffer->begin());
+    buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
+
+    coordinator_.setTextSource([buffer] { return std::string(buffer->get_text(true)); });
+
+    // Leaving the text (to close its tab, say) writes what waits for its
+    // auto-save, so a quick close loses nothing.
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_leave().connect([this] { coordinator_.flushPending(); });
+    view_.add_controller(focus);
+
+    findBar_.set_child(findEntry_);
+    findBar_.set_show_close_button(true);
+    findEntry_.signal_search_changed().connect([this] { findNext(false); });
+    findEntry_.signal_activate().connect([this] { findNext(true); });
+    findEntry_.signal_next_match().connect([this] { findNext(true); });
+    findEntry_.signal_stop_search().connect([this] {
+        findBar_.set_search_mode(false);
+        view_.grab_focus();
+    });
+    auto shortcuts = Gtk::ShortcutController::create();
+    shortcuts->add_shortcut(Gtk::Shortcut::create(
+        Gtk::KeyvalTrigger::create(GDK_KEY_f, Gdk::ModifierType::CONTROL_MASK),
+        Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
+            findBar_.set_search_mode(true);
+            findEntry_.grab_focus();
+            return true;
+        })));
+    add_controller(shortcuts);
+
+    scroller_.set_child(view_);
+    append(findBar_);
+    append(scroller_);
+}
+
+void MarkdownTextView::findNext(bool afterSelection) {
+    const Glib::ustring query = findEntry_.get_text();
+    auto buffer = view_.get_buffer();
+    if (query.empty())
+        return;
+    Gtk::TextIter selStart, selEnd;
+    buffer->get_selection_bounds(selStart, selEnd);
+    Gtk::TextIter from = afterSelection ? selEnd : selStart;
+    Gtk::TextIter matchStart, matchEnd;
+    const auto flags = Gtk::TextSearchFlags::CASE_INSENSITIVE;
+    if (!from.forward_search(query, flags, matchStart, matchEnd) &&
+        !buffer->begin().forward_search(query, flags, matchStart, matchEnd))
+        return;
+    buffer->select_range(matchStart, matchEnd);
+    view_.scroll_to(matchStart);
+}
+
+MarkdownTextView::~MarkdownTextView() {
+    coordinator_.flushPending();
+    coordinator_.setTextSource({});
+}
+
+} // namespace vantorel

@@ -1,0 +1,125 @@
+// The drawer's add-server form.
+#include "ui/mcp/MCPAddServerForm.h"
+
+#include "core/VR.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPStatusStyle.h"
+#include "core/skins/SkinManager.h"
+#include "ui/mcp/MCPTextEditor.h"
+#include "ui/mcp/MCPViewStyle.h"
+
+#include <glibmm/main.h>
+
+namespace vantorel {
+
+using namespace MCPViewStyle;
+
+namespace {
+Gtk::Widget* bulletPoint(const std::string& text) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    row->append(*label("\u00b7", {10}, VR::text3()));
+    row->append(*label(text, {9.5}, VR::text3()));
+    return row;
+}
+} // namespace
+
+MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 16), registry_(registry),
+      result_(Gtk::Orientation::VERTICAL, 6), success_(Gtk::Orientation::HORIZONTAL, 5) {
+    set_name("mcp-add-form");
+    set_margin_start(16);
+    set_margin_end(16);
+    set_margin_top(12);
+    set_margin_bottom(12);
+    set_size_request(-1, 200);
+
+    auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    left->set_hexpand(true);
+    left->append(*label("Paste server config (JSON)", {10, 500}, VR::text2()));
+    editor_ = Gtk::make_managed<MCPTextEditor>(MCPPasteForm::placeholder());
+    editor_->set_size_request(-1, 120);
+    left->append(*editor_);
+    append(*left);
+
+    auto* right = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    right->set_size_request(200, -1);
+    right->append(result_);
+    auto* space = Gtk::make_managed<Gtk::Box>();
+    space->set_vexpand(true);
+    right->append(*space);
+    success_.append(*symbol("checkmark.circle.fill", 12, VR::teal()));
+    auto* note = label("Server added! Restart Claude Code to connect.", {10, 500}, VR::teal());
+    note->set_wrap(true);
+    success_.append(*note);
+    success_.set_visible(false);
+    right->append(success_);
+    append(*right);
+
+    connections_ += editor_->signalTextChanged().connect(
+        [this](const std::string& text) { form_.setInput(text); });
+    connections_ += form_.signalChanged().connect([this] { showResult(); });
+    // Names already listed change with the registry.
+    connections_ += registry_.signalServersChanged().connect([this] { showResult(); });
+    showResult();
+}
+
+MCPAddServerForm::~MCPAddServerForm() {
+    successDismiss_.disconnect();
+}
+
+void MCPAddServerForm::showResult() {
+    while (auto* child = result_.get_first_child())
+        result_.remove(*child);
+    const auto& result = form_.result();
+    if (!result) {
+        result_.set_margin_top(18);
+        result_.append(*label("Supported formats:", {10, 500}, VR::text2()));
+        result_.append(*bulletPoint("Full mcpServers JSON block"));
+        result_.append(*bulletPoint("Single server config object"));
+        result_.append(*bulletPoint("Server with headers/auth"));
+        return;
+    }
+    result_.set_margin_top(0);
+    if (!result->isValid()) {
+        result_.append(*parseMessageRow(result->message(), MCPStatusStyle::failedRed()));
+        return;
+    }
+    for (const auto& server : result->servers()) {
+        result_.append(*parsedServerRow(server.name));
+        auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        second->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        if (!server.command.empty()) {
+            auto* command = label(server.command, {9, 400, true}, VR::text2());
+            command->set_ellipsize(Pango::EllipsizeMode::END);
+            second->append(*command);
+        }
+        result_.append(*second);
+    }
+    const auto existing = MCPPasteForm::existingLine(form_.existingNames(registry_.servers()));
+    if (!existing.empty()) {
+        auto* line = label(existing, {9}, VR::amber(), 0.7);
+        line->set_name("mcp-existing");
+        line->set_wrap(true);
+        result_.append(*line);
+    }
+    result_.append(*addParsedButton(form_.addButtonLabel(), 5, [this] { addParsedServers(); }));
+}
+
+void MCPAddServerForm::addParsedServers() {
+    form_.addParsedServers(registry_);
+    setShowSuccess(true);
+    successDismiss_.disconnect();
+    successDismiss_ = Glib::signal_timeout().connect(
+        [this] {
+            setShowSuccess(false);
+            return false;
+        },
+        MCPPasteForm::kSuccessNoteSeconds * 1000);
+}
+
+void MCPAddServerForm::setShowSuccess(bool show) {
+    showSuccess_ = show;
+    success_.set_visible(show);
+}
+
+} // namespace vantorel

@@ -1,0 +1,41 @@
+// The bottom drawer's add-server form: paste JSON, see the servers it holds
+// and which already exist, add the new ones.
+#pragma once
+
+#include "core/ConnectionHolder.h"
+#include "core/mcp/views/MCPPasteForm.h"
+
+#include <gtkmm/box.h>
+
+namespace vantorel {
+
+class MCPServerRegistry;
+class MCPTextEditor;
+
+class MCPAddServerForm : public Gtk::Box {
+  public:
+    explicit MCPAddServerForm(MCPServerRegistry& registry);
+    ~MCPAddServerForm() override;
+
+    MCPTextEditor& editor() { return *editor_; }
+    const MCPPasteForm& form() const { return form_; }
+    bool isShowingSuccess() const { return showSuccess_; }
+    // Adds the servers not listed yet and shows the note for a few seconds;
+    // the pasted text and its result stay.
+    void addParsedServers();
+
+  private:
+    void showResult();
+    void setShowSuccess(bool show);
+
+    MCPServerRegistry& registry_;
+    MCPPasteForm form_;
+    MCPTextEditor* editor_ = nullptr;
+    Gtk::Box result_;
+    Gtk::Box success_;
+    bool showSuccess_ = false;
+    sigc::connection successDismiss_;
+    ConnectionHolder connections_;
+};
+
+} // namespace vantorel

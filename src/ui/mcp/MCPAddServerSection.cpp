@@ -1,0 +1,82 @@
+// Adding servers from pasted JSON on the MCP configuration page.
+#include "ui/mcp/MCPAddServerSection.h"
+
+#include "core/VR.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "ui/mcp/MCPTextEditor.h"
+#include "ui/mcp/MCPViewStyle.h"
+
+namespace vantorel {
+
+using namespace MCPViewStyle;
+
+namespace {
+Gtk::Widget* hint(const std::string& text) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    row->append(*label("\u00b7", {10}, VR::text3()));
+    auto* l = label(text, {9.5}, VR::text3());
+    l->set_wrap(true);
+    row->append(*l);
+    return row;
+}
+} // namespace
+
+MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 10), registry_(registry),
+      result_(Gtk::Orientation::VERTICAL, 8) {
+    set_name("mcp-add-section");
+    set_margin(16);
+
+    auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    title->append(*label("Add Server", {13, 600}, VR::text0()));
+    title->append(*label("Paste JSON config", {10}, VR::text3()));
+    append(*title);
+
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
+    editor_ = Gtk::make_managed<MCPTextEditor>(MCPPasteForm::placeholder());
+    editor_->set_size_request(-1, 120);
+    editor_->set_hexpand(true);
+    editor_->set_valign(Gtk::Align::START);
+    body->append(*editor_);
+    result_.set_size_request(220, -1);
+    body->append(result_);
+    append(*body);
+
+    connections_ += editor_->signalTextChanged().connect(
+        [this](const std::string& text) { form_.setInput(text); });
+    connections_ += form_.signalChanged().connect([this] { showResult(); });
+    showResult();
+}
+
+void MCPAddServerSection::showResult() {
+    while (auto* child = result_.get_first_child())
+        result_.remove(*child);
+    const auto& result = form_.result();
+    if (!result) {
+        auto* hints = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+        hints->append(*label("Supported formats:", {10, 500}, VR::text2()));
+        hints->append(*hint("Full mcpServers JSON block"));
+        hints->append(*hint("Single server config object"));
+        hints->append(*hint(kWrapHint));
+        result_.append(*hints);
+        return;
+    }
+    if (!result->isValid()) {
+        result_.append(*parseMessageRow(result->message(), VR::error()));
+        return;
+    }
+    for (const auto& server : result->servers()) {
+        auto* row = parsedServerRow(server.name);
+        row->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        result_.append(*row);
+    }
+    result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));
+}
+
+void MCPAddServerSection::addParsedServers() {
+    form_.addParsedServers(registry_);
+    form_.clear();
+    editor_->setText({});
+}
+
+} // namespace vantorel

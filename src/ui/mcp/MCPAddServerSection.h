@@ -1,0 +1,36 @@
+// The MCP configuration page's last section: paste JSON, see what it holds,
+// add the servers it defines to the global Claude Code file.
+#pragma once
+
+#include "core/ConnectionHolder.h"
+#include "core/mcp/views/MCPPasteForm.h"
+
+#include <gtkmm/box.h>
+
+namespace vantorel {
+
+class MCPServerRegistry;
+class MCPTextEditor;
+
+class MCPAddServerSection : public Gtk::Box {
+  public:
+    explicit MCPAddServerSection(MCPServerRegistry& registry);
+
+    MCPTextEditor& editor() { return *editor_; }
+    const MCPPasteForm& form() const { return form_; }
+    // Adds the parsed servers and empties the box.
+    void addParsedServers();
+
+    static constexpr const char* kWrapHint = R"(Wrap in name: { "my-server": { ... } })";
+
+  private:
+    void showResult();
+
+    MCPServerRegistry& registry_;
+    MCPPasteForm form_;
+    MCPTextEditor* editor_ = nullptr;
+    Gtk::Box result_;
+    ConnectionHolder connections_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,174 @@
+// The MCP panel of the Claude information panel.
+#include "ui/mcp/MCPPanel.h"
+
+#include "core/VR.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPConfigPageModel.h"
+#include "core/skins/SkinManager.h"
+#include "ui/mcp/MCPServerRow.h"
+#include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/SymbolIcons.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+namespace vantorel {
+
+using namespace MCPViewStyle;
+using Font = MCPViewStyle::Font;
+
+MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), registry_(registry), callbacks_(std::move(callbacks)) {
+    add_css_class("mcp-panel");
+    connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
+    connections_ += SkinManager::shared().signalChanged().connect([this] { scheduleRebuild(); });
+    rebuild();
+}
+
+MCPPanel::~MCPPanel() {
+    idle_.disconnect();
+    closeIdle_.disconnect();
+    delete confirmation_;
+}
+
+void MCPPanel::setExpanded(bool expanded) {
+    if (expanded == isExpanded_)
+        return;
+    isExpanded_ = expanded;
+    if (chevron_)
+        chevron_->set_from_icon_name(
+            SymbolIcons::iconName(expanded ? "chevron.down" : "chevron.right"));
+    if (revealer_)
+        revealer_->set_reveal_child(expanded);
+}
+
+// Rows are replaced after the handler that changed the list has returned:
+// a row must not be destroyed inside its own click or menu.
+void MCPPanel::scheduleRebuild() {
+    if (idle_.connected())
+        return;
+    idle_ = Glib::signal_idle().connect([this] {
+        rebuild();
+        return false;
+    });
+}
+
+void MCPPanel::rebuild() {
+    idle_.disconnect();
+    while (auto* child = get_first_child())
+        remove(*child);
+    append(*header());
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    const auto& servers = registry_.servers();
+    if (servers.empty()) {
+        auto* empty = label("No servers", {9.5}, VR::text3());
+        empty->set_halign(Gtk::Align::CENTER);
+        empty->set_margin_top(8);
+        empty->set_margin_bottom(8);
+        body->append(*empty);
+    } else {
+        auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+        list->set_margin_start(4);
+        list->set_margin_end(4);
+        list->set_margin_top(2);
+        list->set_margin_bottom(2);
+        for (const auto& e : servers)
+            list->append(*Gtk::make_managed<MCPServerRow>(
+                e, registry_,
+                [this, e] {
+                    if (callbacks_.onServerClicked)
+                        callbacks_.onServerClicked(e);
+                },
+                [this, e] { confirmRemoval(e); }));
+        body->append(*list);
+    }
+    body->append(*addButton());
+    revealer_ = Gtk::make_managed<Gtk::Revealer>();
+    revealer_->set_name("mcp-panel-body");
+    revealer_->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+    revealer_->set_transition_duration(kToggleMilliseconds);
+    revealer_->set_reveal_child(isExpanded_);
+    revealer_->set_child(*body);
+    append(*revealer_);
+}
+
+Gtk::Widget* MCPPanel::header() {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    box->set_margin_start(12);
+    box->set_margin_end(12);
+    box->set_margin_top(7);
+    box->set_margin_bottom(7);
+    chevron_ = symbol(isExpanded_ ? "chevron.down" : "chevron.right", 7, VR::text3());
+    box->append(*chevron_);
+    box->append(*symbol("server.rack", 9, VR::purple(), 0.7));
+    box->append(*label("MCP Servers", {10, 600}, VR::text1()));
+    const int active = MCPConfigPageModel::statistics(registry_.servers()).active;
+    if (active > 0) {
+        auto* count =
+            badge(std::to_string(active), {8, 700}, VR::purple(), 0.8, 0.12, "1px 4px", 99);
+        count->set_name("mcp-active-count");
+        box->append(*count);
+    }
+    auto* toggle = plainButton(*box, [this] { setExpanded(!isExpanded_); });
+    toggle->set_hexpand(true);
+    toggle->set_tooltip_text("Toggle MCP servers panel");
+    setAccessibleLabel(*toggle, "Toggle MCP servers panel");
+
+    auto* open = plainButton(*symbol("arrow.up.right.square", 9, VR::text3()), [this] {
+        if (callbacks_.onOpenConfig)
+            callbacks_.onOpenConfig();
+    });
+    open->set_tooltip_text("Open MCP config");
+    open->set_margin_end(12);
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    line->append(*toggle);
+    line->append(*open);
+    return line;
+}
+
+Gtk::Widget* MCPPanel::addButton() {
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    content->set_halign(Gtk::Align::CENTER);
+    content->append(*symbol("plus", 8, VR::text2()));
+    content->append(*label("Add Server", {9.5, 500}, VR::text2()));
+    auto* button = plainButton(*content, [this] {
+        if (callbacks_.onAddServer)
+            callbacks_.onAddServer();
+    });
+    button->set_name("mcp-add-server");
+    setAccessibleLabel(*button, "Add MCP server");
+    paint(*button, "padding: 6px 0; background-color: " + css(VR::monitorBg()) +
+                       "; border-top: 0.5px solid " + css(VR::borderWeak()) +
+                       "; border-radius: 0;");
+    return button;
+}
+
+void MCPPanel::confirmRemoval(const MCPServerEntry& entry) {
+    serverToDelete_ = entry;
+    closeIdle_.disconnect();
+    delete confirmation_;
+    auto* parent = dynamic_cast<Gtk::Window*>(get_root());
+    auto* dialog = new Gtk::MessageDialog("Remove " + entry.name + "?", false,
+                                          Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
+    confirmation_ = dialog;
+    if (parent)
+        dialog->set_transient_for(*parent);
+    dialog->set_secondary_text(kConfirmMessage);
+    dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
+    auto* remove = dialog->add_button("Remove from config", Gtk::ResponseType::ACCEPT);
+    remove->add_css_class("destructive-action");
+    dialog->signal_response().connect([this](int response) {
+        if (response == Gtk::ResponseType::ACCEPT && serverToDelete_)
+            registry_.removeServerUnchecked(serverToDelete_->id);
+        serverToDelete_.reset();
+        // Closing after the response handler has returned.
+        closeIdle_ = Glib::signal_idle().connect([this] {
+            delete confirmation_;
+            confirmation_ = nullptr;
+            return false;
+        });
+    });
+    dialog->present();
+}
+
+} // namespace vantorel

@@ -1,0 +1,57 @@
+// The compact, collapsible list of MCP servers under the Claude information
+// panel: a row per server, a context menu per row, an add button.
+#pragma once
+
+#include "core/ConnectionHolder.h"
+#include "core/mcp/MCPServerEntry.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/image.h>
+#include <gtkmm/revealer.h>
+
+#include <functional>
+#include <optional>
+
+namespace vantorel {
+
+class MCPServerRegistry;
+
+class MCPPanel : public Gtk::Box {
+  public:
+    struct Callbacks {
+        std::function<void()> onAddServer;
+        std::function<void(const MCPServerEntry&)> onServerClicked;
+        std::function<void()> onOpenConfig;
+    };
+    MCPPanel(MCPServerRegistry& registry, Callbacks callbacks);
+    ~MCPPanel() override;
+
+    bool isExpanded() const { return isExpanded_; }
+    void setExpanded(bool expanded);
+    // The row's "Remove": asks before removing from the global file.
+    void confirmRemoval(const MCPServerEntry& entry);
+
+    // The list opens and closes in this time, easing in and out.
+    static constexpr int kToggleMilliseconds = 150;
+    static constexpr const char* kConfirmMessage =
+        "This removes the server from ~/.claude.json. You can re-add it later.";
+
+  private:
+    void scheduleRebuild();
+    void rebuild();
+    Gtk::Widget* header();
+    Gtk::Widget* addButton();
+
+    MCPServerRegistry& registry_;
+    Callbacks callbacks_;
+    bool isExpanded_ = true;
+    Gtk::Image* chevron_ = nullptr;
+    Gtk::Revealer* revealer_ = nullptr;
+    std::optional<MCPServerEntry> serverToDelete_;
+    Gtk::Window* confirmation_ = nullptr;
+    ConnectionHolder connections_;
+    sigc::connection idle_;
+    sigc::connection closeIdle_;
+};
+
+} // namespace vantorel

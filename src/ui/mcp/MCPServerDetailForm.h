@@ -1,0 +1,48 @@
+// The bottom drawer's detail of one MCP server: status, scope, how it runs,
+// hints, and Edit, Copy Config and Remove.
+#pragma once
+
+#include "core/ConnectionHolder.h"
+#include "core/mcp/views/MCPEditDraft.h"
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <string>
+
+namespace vantorel {
+
+class MCPServerRegistry;
+struct MCPServerEntry;
+
+class MCPServerDetailForm : public Gtk::Box {
+  public:
+    // `onClose` closes the drawer (after Remove).
+    MCPServerDetailForm(MCPServerRegistry& registry, std::string serverName,
+                        std::function<void()> onClose);
+    ~MCPServerDetailForm() override;
+
+    // Shows another server; an edit begun for the previous one ends.
+    void setServerName(const std::string& name);
+    const std::string& serverName() const { return serverName_; }
+    MCPEditDraft& draft() { return draft_; }
+
+    void startEdit(const MCPServerEntry& entry);
+    void saveEdit(const MCPServerEntry& entry);
+
+  private:
+    const MCPServerEntry* shown() const;
+    void scheduleRebuild();
+    void rebuild();
+    Gtk::Widget* leftColumn(const MCPServerEntry& entry, bool editing);
+    Gtk::Widget* rightColumn(const MCPServerEntry& entry, bool editing);
+
+    MCPServerRegistry& registry_;
+    std::string serverName_;
+    std::function<void()> onClose_;
+    MCPEditDraft draft_;
+    ConnectionHolder connections_;
+    sigc::connection idle_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,88 @@
+// The paste box for MCP server JSON. The example is drawn over the empty text
+// rather than put into it, so it can never become the user's content.
+#include "ui/mcp/MCPTextEditor.h"
+
+#include "core/VR.h"
+#include "ui/mcp/MCPViewStyle.h"
+
+#include <gtkmm/eventcontrollerfocus.h>
+
+namespace vantorel {
+
+using MCPViewStyle::css;
+
+MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& text)
+    : state_(placeholder, text) {
+    view_.set_monospace(true);
+    view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
+    view_.set_left_margin(8);
+    view_.set_right_margin(8);
+    view_.set_top_margin(8);
+    view_.set_bottom_margin(8);
+    view_.set_accepts_tab(false);
+    MCPViewStyle::paint(view_, "font-size: 11px; color: " + css(VR::termFg()) +
+                                   "; caret-color: " + css(VR::termCursor()) + ";");
+    MCPViewStyle::paint(scroller_, "background-color: " + css(VR::termBg()) +
+                                       "; border: 0.5px solid " + css(VR::overlay8()) +
+                                       "; border-radius: 6px;");
+    scroller_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::ALWAYS);
+    scroller_.set_child(view_);
+    scroller_.set_overflow(Gtk::Overflow::HIDDEN);
+    set_child(scroller_);
+
+    placeholder_.set_text(placeholder);
+    placeholder_.set_xalign(0);
+    placeholder_.set_yalign(0);
+    placeholder_.set_halign(Gtk::Align::START);
+    placeholder_.set_valign(Gtk::Align::START);
+    placeholder_.set_margin(8);
+    placeholder_.set_can_target(false);
+    MCPViewStyle::paint(
+        placeholder_, "font-family: monospace; font-size: 11px; color: " + css(VR::text3()) + ";");
+    add_overlay(placeholder_);
+
+    showContent(state_.isShowingPlaceholder() ? std::string() : state_.text());
+
+    // Views of the text buffer outlive no part of this widget.
+    view_.get_buffer()->signal_changed().connect([this] {
+        if (applying_)
+            return;
+        const bool changed = state_.contentChanged(content());
+        placeholder_.set_visible(state_.isShowingPlaceholder());
+        if (changed)
+            textChanged_.emit(state_.text());
+    });
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_enter().connect([this] {
+        state_.beginEditing();
+        placeholder_.set_visible(false);
+    });
+    focus->signal_leave().connect([this] {
+        const std::string before = state_.text();
+        if (state_.endEditing(content()))
+            showContent({});
+        placeholder_.set_visible(state_.isShowingPlaceholder());
+        if (state_.text() != before)
+            textChanged_.emit(state_.text());
+    });
+    view_.add_controller(focus);
+}
+
+void MCPTextEditor::setText(const std::string& text) {
+    if (!state_.setFromHost(text))
+        return;
+    showContent(state_.isShowingPlaceholder() ? std::string() : text);
+}
+
+void MCPTextEditor::showContent(const std::string& content) {
+    applying_ = true;
+    view_.get_buffer()->set_text(content);
+    applying_ = false;
+    placeholder_.set_visible(state_.isShowingPlaceholder());
+}
+
+std::string MCPTextEditor::content() const {
+    return view_.get_buffer()->get_text(true);
+}
+
+} // namespace vantorel

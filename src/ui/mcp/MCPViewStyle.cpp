@@ -1,0 +1,230 @@
+// Shared building blocks of the MCP views.
+#include "ui/mcp/MCPViewStyle.h"
+
+#include "core/VR.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
+
+#include <gdkmm/clipboard.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/root.h>
+#include <gtkmm/stylecontext.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace vantorel::MCPViewStyle {
+
+std::string css(const RGBA& c, double opacity) {
+    char text[64];
+    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
+                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
+                  c.alpha * opacity);
+    return text;
+}
+
+void paint(Gtk::Widget& widget, const std::string& declarations) {
+    // One provider per widget, reloaded, so repainting never piles them up.
+    static const char* const kKey = "vantorel-mcp-paint";
+    GObject* object = G_OBJECT(widget.gobj());
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, kKey));
+    if (!provider) {
+        provider = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget.gobj()),
+                                       GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
+        g_object_set_data_full(object, kKey, provider, g_object_unref);
+    }
+    const std::string text = "* { " + declarations + " }";
+    gtk_css_provider_load_from_data(provider, text.c_str(), static_cast<gssize>(text.size()));
+}
+
+namespace {
+std::string fontCss(const Font& f) {
+    std::string out = "font-size: " + std::to_string(f.size) +
+                      "px; font-weight: " + std::to_string(f.weight) + ";";
+    if (f.monospace)
+        out += " font-family: monospace;";
+    if (f.italic)
+        out += " font-style: italic;";
+    return out;
+}
+} // namespace
+
+Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity,
+                  const std::string& extra) {
+    auto* l = Gtk::make_managed<Gtk::Label>(text);
+    l->set_xalign(0);
+    paint(*l, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
+    return l;
+}
+
+Gtk::Label* badge(const std::string& text, const Font& font, const RGBA& color, double opacity,
+                  double fillOpacity, const std::string& padding, int radius) {
+    auto* l = label(text, font, color, opacity,
+                    "padding: " + padding + "; border-radius: " + std::to_string(radius) +
+                        "px; background-color: " + css(color, fillOpacity) + ";");
+    l->set_valign(Gtk::Align::CENTER);
+    return l;
+}
+
+Gtk::Image* symbol(const std::string& name, double size, const RGBA& color, double opacity) {
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    image->set_from_icon_name(SymbolIcons::iconName(name));
+    image->set_pixel_size(static_cast<int>(std::lround(size + 2)));
+    paint(*image, "color: " + css(color, opacity) + ";");
+    return image;
+}
+
+Gtk::Button* plainButton(Gtk::Widget& content, std::function<void()> action) {
+    auto* b = Gtk::make_managed<Gtk::Button>();
+    b->set_child(content);
+    b->add_css_class("flat");
+    paint(*b, "padding: 0; min-height: 0; min-width: 0; background: none; border: none; "
+              "box-shadow: none;");
+    b->signal_clicked().connect(std::move(action));
+    return b;
+}
+
+Gtk::Button* textButton(const std::string& text, const Font& font, const RGBA& textColor,
+                        const std::string& background, int radius, int padV, int padH,
+                        std::function<void()> action) {
+    auto* b = Gtk::make_managed<Gtk::Button>(text);
+    b->add_css_class("flat");
+    paint(*b, fontCss(font) + " color: " + css(textColor) + "; background: " + background +
+                  "; border-radius: " + std::to_string(radius) +
+                  "px; padding: " + std::to_string(padV) + "px " + std::to_string(padH) +
+                  "px; min-height: 0; min-width: 0; border: none; box-shadow: none;");
+    b->signal_clicked().connect(std::move(action));
+    return b;
+}
+
+Gtk::Widget* dot(int diameter, const RGBA& fill, std::optional<RGBA> glow, int glowRadius) {
+    auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+    const int margin = glow ? glowRadius : 0;
+    area->set_content_width(diameter + 2 * margin);
+    area->set_content_height(diameter + 2 * margin);
+    area->set_valign(Gtk::Align::CENTER);
+    area->set_draw_func([=](const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) {
+        const double cx = w / 2.0, cy = h / 2.0, r = diameter / 2.0;
+        if (glow) {
+            for (int i = glowRadius; i > 0; --i) {
+                cr->set_source_rgba(glow->red, glow->green, glow->blue,
+                                    glow->alpha / (glowRadius + 1));
+                cr->arc(cx, cy, r + i, 0, 2 * M_PI);
+                cr->fill();
+            }
+        }
+        cr->set_source_rgba(fill.red, fill.green, fill.blue, fill.alpha);
+        cr->arc(cx, cy, r, 0, 2 * M_PI);
+        cr->fill();
+    });
+    return area;
+}
+
+void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius,
+           double borderWidth) {
+    paint(widget, "background-color: " + css(fill) + "; border: " + std::to_string(borderWidth) +
+                      "px solid " + css(border) + "; border-radius: " + std::to_string(radius) +
+                      "px;");
+}
+
+Gtk::Widget* editField(const std::string& name, std::string& text, const std::string& hint,
+                       int labelWidth, const Font& labelFont, const std::string& entryName) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    auto* caption = label(name, labelFont, VR::text3());
+    caption->set_size_request(labelWidth, -1);
+    caption->set_xalign(1);
+    row->append(*caption);
+    auto* entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_text(text);
+    entry->set_placeholder_text(hint);
+    entry->set_has_frame(false);
+    entry->set_hexpand(true);
+    entry->set_name(entryName);
+    paint(*entry, "font-family: monospace; font-size: 10px; color: " + css(VR::text0()) +
+                      "; padding: 3px 6px; min-height: 0;");
+    entry->signal_changed().connect([entry, &text] { text = entry->get_text(); });
+    row->append(*themedInput(*entry, ThemeColor::member(&VR::borderDefault), 3));
+    return row;
+}
+
+Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    row->append(*symbol("xmark.circle.fill", 10, color));
+    auto* text = label(message, {10}, color, 0.8);
+    text->set_wrap(true);
+    text->set_name("mcp-parse-message");
+    row->append(*text);
+    return row;
+}
+
+Gtk::Box* parsedServerRow(const std::string& name) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
+    row->append(*symbol("checkmark.circle.fill", 10, VR::teal()));
+    auto* text = label(name, {10, 600, true}, VR::text0());
+    text->set_ellipsize(Pango::EllipsizeMode::END);
+    row->append(*text);
+    return row;
+}
+
+Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<void()> action) {
+    auto* add = textButton(text, {10, 600}, VR::teal(), css(VR::teal(), 0.15), 5, padV, 16,
+                           std::move(action));
+    add->set_name("mcp-add-parsed");
+    add->set_halign(Gtk::Align::START);
+    add->set_margin_top(4);
+    return add;
+}
+
+std::optional<FocusedEntry> focusedEntry(Gtk::Widget& within) {
+    auto* root = within.get_root();
+    if (!root)
+        return std::nullopt;
+    for (Gtk::Widget* w = root->get_focus(); w; w = w->get_parent()) {
+        if (w == &within)
+            return std::nullopt;
+        if (auto* entry = dynamic_cast<Gtk::Entry*>(w)) {
+            if (!entry->is_ancestor(within) || entry->get_name().empty())
+                return std::nullopt;
+            return FocusedEntry{entry->get_name(), entry->get_position()};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+Gtk::Widget* findNamed(Gtk::Widget& widget, const std::string& name) {
+    if (std::string(widget.get_name()) == name)
+        return &widget;
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        if (auto* found = findNamed(*child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focused) {
+    if (!focused)
+        return;
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(findNamed(within, focused->name))) {
+        entry->grab_focus_without_selecting();
+        entry->set_position(focused->position);
+    }
+}
+
+void setAccessibleLabel(Gtk::Widget& widget, const std::string& text) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   text.c_str(), -1);
+}
+
+void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id) {
+    if (auto text = registry.configJSON(id))
+        from.get_clipboard()->set_text(*text);
+}
+
+} // namespace vantorel::MCPViewStyle

@@ -1,0 +1,80 @@
+// Small building blocks the MCP views share: skin colours as CSS, labels,
+// symbols, pills, dots and the clipboard copy.
+#pragma once
+
+#include "core/Color.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+class MCPServerRegistry;
+} // namespace vantorel
+
+namespace vantorel::MCPViewStyle {
+
+// "rgba(r,g,b,a)" with the colour's alpha times `opacity`.
+std::string css(const RGBA& color, double opacity = 1);
+// Sets the CSS declarations of this one widget (not its children),
+// replacing what an earlier call set.
+void paint(Gtk::Widget& widget, const std::string& declarations);
+
+struct Font {
+    double size = 10;
+    int weight = 400;
+    bool monospace = false;
+    bool italic = false;
+};
+// `extra` adds declarations (padding, background) to the label's own.
+Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity = 1,
+                  const std::string& extra = {});
+// A label on a rounded background of its colour: badges, counts, pills.
+Gtk::Label* badge(const std::string& text, const Font& font, const RGBA& color, double opacity,
+                  double fillOpacity, const std::string& padding, int radius);
+Gtk::Image* symbol(const std::string& name, double size, const RGBA& color, double opacity = 1);
+// A flat button showing `content`; plain, without the toolkit's chrome.
+Gtk::Button* plainButton(Gtk::Widget& content, std::function<void()> action);
+// A text button with a rounded background.
+Gtk::Button* textButton(const std::string& text, const Font& font, const RGBA& textColor,
+                        const std::string& background, int radius, int padV, int padH,
+                        std::function<void()> action);
+// A filled circle, optionally with a soft glow.
+Gtk::Widget* dot(int diameter, const RGBA& fill, std::optional<RGBA> glow = std::nullopt,
+                 int glowRadius = 0);
+// A rounded panel: fill, border, radius, border width.
+void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius,
+           double borderWidth = 0.5);
+
+// A right-aligned field label of the given width and font, then a framed
+// one-line entry editing `text` (which must outlive the entry).
+Gtk::Widget* editField(const std::string& name, std::string& text, const std::string& hint,
+                       int labelWidth, const Font& labelFont, const std::string& entryName);
+// The paste result's rows: a parser message, or a found server's name line
+// (icon, monospaced name, and for the page its transport).
+Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color);
+Gtk::Box* parsedServerRow(const std::string& name);
+// The add button under the parsed servers.
+Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<void()> action);
+
+// The named entry inside `within` that has the keyboard focus, and its
+// cursor; rebuilt views put both back so a list update never steals typing.
+struct FocusedEntry {
+    std::string name;
+    int position = 0;
+};
+std::optional<FocusedEntry> focusedEntry(Gtk::Widget& within);
+void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focused);
+
+void setAccessibleLabel(Gtk::Widget& widget, const std::string& text);
+
+// Puts one server's configuration on the clipboard; nothing for unknown ids.
+void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id);
+
+} // namespace vantorel::MCPViewStyle

@@ -1,0 +1,178 @@
+#include "core/editor/MarkdownEditorModel.h"
+#include "core/TerminalRegistry.h"
+#include "support/LogCapture.h"
+#include "support/ManualTimerScheduler.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace vantorel;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Workspace {
+    test::TempHome home;
+    TerminalRegistry registry;
+    test::ManualTimerScheduler timers;
+    NotificationCenter center;
+    SessionManager manager{deps()};
+    SessionManager::SessionRef session;
+
+    Workspace() { session = manager.createSession("work", home.path()); }
+    SessionManager::Dependencies deps() {
+        SessionManager::Dependencies d;
+        d.registry = &registry;
+        d.shellPath = [] { return std::string("/bin/sh"); };
+        return d;
+    }
+
+    // An editor for a new document tab, built as the stage builds one.
+    std::unique_ptr<MarkdownEditorModel> open(const TabKind& kind) {
+        const SessionTab tab = *manager.addTab(kind, *session, false);
+        auto model = std::make_unique<MarkdownEditorModel>(
+            MarkdownEditorModel::Dependencies{manager, timers, center}, tab, session->id,
+            session->workingDirectory);
+        text = model->load().text;
+        model->text().setTextSource([this] { return text; });
+        return model;
+    }
+    std::vector<SessionTab> tabs() const { return manager.tabs(*session); }
+
+    std::string text;
+};
+
+} // namespace
+
+TEST(MarkdownEditorModel, RenameMovesTheFileAndReplacesTheTab) {
+    Workspace w;
+    auto editor = w.open(TabKind::json("data.json"));
+    const std::string oldId = w.tabs().back().id;
+    w.text = "{\"a\": 1}";
+    editor->text().textDidChange(); // typed, not yet auto-saved
+
+    editor->run(EditorCommand::rename);
+    EXPECT_TRUE(editor->isRenaming());
+    EXPECT_EQ(editor->newName(), "data.json");
+    editor->setNewName("data2.json");
+    MarkdownEditorModel* raw = editor.release(); // the tab's close would tear it down
+    raw->performRename();
+    delete raw;
+
+    EXPECT_FALSE(fs::exists(w.home.file("data.json")));
+    EXPECT_EQ(test::readFile(w.home.file("data2.json")), "{\"a\": 1}") << "pending text moved too";
+    const auto tabs = w.tabs();
+    EXPECT_TRUE(std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == oldId; }));
+    const SessionTab& added = tabs.back();
+    EXPECT_EQ(added.kind, TabKind::markdown("data2.json", w.home.file("data2.json")));
+    EXPECT_FALSE(added.isCreatedByVantorel);
+    EXPECT_EQ(w.manager.activeTab(*w.session)->id, added.id);
+    w.timers.advance(5s);
+    EXPECT_FALSE(fs::exists(w.home.file("data.json"))) << "the old path is never written again";
+}
+
+TEST(MarkdownEditorModel, RefusedRenamesLeaveFileAndTabAlone) {
+    struct Case {
+        const char* newName;
+        const char* logged; // prefix of the one error, or null for none
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"notes.md", nullptr},
+        {"~notes.md", "Unsafe rename blocked: ~notes.md"},
+        {"../notes.md", "Unsafe rename blocked: ../notes.md"},
+        {"taken.md", "Failed to rename file: "},
+    };
+    for (const auto& c : cases) {
+        Workspace w;
+        test::writeFile(w.home.file("taken.md"), "other");
+        auto editor = w.open(TabKind::markdown("notes.md"));
+        const auto before = w.tabs();
+        test::LogCapture log;
+        editor->startRename();
+        editor->setNewName(c.newName);
+        editor->performRename();
+
+        EXPECT_FALSE(editor->isRenaming()) << c.newName;
+        EXPECT_EQ(test::readFile(w.home.file("notes.md")), "# notes.md\n\n");
+        EXPECT_EQ(test::readFile(w.home.file("taken.md")), "other");
+        EXPECT_EQ(w.tabs().size(), before.size());
+        const auto messages = log.messages();
+        if (c.logged) {
+            ASSERT_EQ(messages.size(), 1u) << c.newName;
+            EXPECT_EQ(messages[0].rfind(c.logged, 0), 0u) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.newName;
+        }
+    }
+}
+
+TEST(MarkdownEditorModel, RenameRequestReachesEveryEditorWithItsOwnName) {
+    Workspace w;
+    auto first = w.open(TabKind::markdown("one.md"));
+    auto second = w.open(TabKind::markdown("two.md"));
+    second->startRename();
+    second->setNewName("half-typed");
+    int renamingSignals = 0;
+    second->signalRenamingChanged().connect([&](bool) { ++renamingSignals; });
+
+    w.center.post(Notifications::renameFile);
+    EXPECT_TRUE(first->isRenaming());
+    EXPECT_EQ(first->newName(), "one.md");
+    EXPECT_TRUE(second->isRenaming());
+    EXPECT_EQ(second->newName(), "two.md");
+    EXPECT_EQ(renamingSignals, 0) << "already renaming: no change";
+
+    second->cancelRename();
+    EXPECT_FALSE(second->isRenaming());
+    EXPECT_EQ(second->newName(), "two.md");
+}
+
+TEST(MarkdownEditorModel, SavedMarkHidesOneAndAHalfSecondsAfterTheFirstSave) {
+    Workspace w;
+    auto editor = w.open(TabKind::markdown("notes.md"));
+    w.text = "typed";
+    editor->run(EditorCommand::write);
+    EXPECT_EQ(test::readFile(w.home.file("notes.md")), "typed");
+    EXPECT_TRUE(editor->savedFlash());
+    w.timers.advance(1000ms);
+    editor->run(EditorCommand::write);
+    w.timers.advance(499ms);
+    EXPECT_TRUE(editor->savedFlash());
+    w.timers.advance(1ms);
+    EXPECT_FALSE(editor->savedFlash());
+
+    // A save request from the menu names the same path and shows the mark too.
+    w.timers.advance(5s);
+    w.center.post(Notifications::mdEditorSave, w.home.file("notes.md"));
+    EXPECT_TRUE(editor->savedFlash());
+}
+
+TEST(MarkdownEditorModel, DeleteRemovesTheFileAndClosesTheTab) {
+    for (const bool alreadyGone : {false, true}) {
+        Workspace w;
+        auto editor = w.open(TabKind::markdown("notes.md"));
+        const std::string id = w.tabs().back().id;
+        if (alreadyGone)
+            fs::remove(w.home.file("notes.md"));
+        w.text = "unsaved";
+        editor->text().textDidChange();
+        test::LogCapture log;
+
+        editor->run(EditorCommand::remove);
+        EXPECT_TRUE(editor->showDeleteConfirm());
+        MarkdownEditorModel* raw = editor.release();
+        raw->confirmDelete();
+        delete raw;
+
+        w.timers.advance(5s);
+        EXPECT_FALSE(fs::exists(w.home.file("notes.md"))) << alreadyGone;
+        const auto tabs = w.tabs();
+        EXPECT_TRUE(std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == id; }));
+        EXPECT_TRUE(log.messages().empty());
+    }
+}

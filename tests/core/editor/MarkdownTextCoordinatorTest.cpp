@@ -1,0 +1,148 @@
+#include "core/editor/MarkdownTextCoordinator.h"
+#include "support/LogCapture.h"
+#include "support/ManualTimerScheduler.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantorel;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One open document: the coordinator plus the text its view would hold.
+struct Editor {
+    std::string text;
+    int explicitSaves = 0;
+    MarkdownTextCoordinator coordinator;
+
+    Editor(const std::string& path, test::ManualTimerScheduler& timers, NotificationCenter& center)
+        : coordinator(path, timers, center) {
+        text = coordinator.load("# doc.md\n\n").text;
+        coordinator.setTextSource([this] { return text; });
+        coordinator.setOnSave([this] { ++explicitSaves; });
+    }
+    void type(const std::string& more) {
+        text += more;
+        coordinator.textDidChange();
+    }
+};
+
+struct Fixture {
+    test::TempHome home;
+    test::ManualTimerScheduler timers;
+    NotificationCenter center;
+    std::string path = home.file("doc.md");
+};
+
+} // namespace
+
+TEST(MarkdownTextCoordinator, TypingWritesOnceTwoSecondsAfterTheLastChange) {
+    Fixture f;
+    Editor e(f.path, f.timers, f.center);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+    EXPECT_EQ(f.timers.pending(), 0u) << "loading is not a change";
+
+    for (int i = 0; i < 5; ++i) {
+        e.type("x");
+        f.timers.advance(1999ms);
+    }
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+    f.timers.advance(1ms);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nxxxxx");
+    EXPECT_EQ(e.explicitSaves, 0) << "auto-saves show no saved mark";
+}
+
+TEST(MarkdownTextCoordinator, SaveRequestsMustNameThePathExactly) {
+    Fixture f;
+    Editor e(f.path, f.timers, f.center);
+    e.text = "changed";
+    const std::string home = f.home.path();
+    for (const NotificationCenter::Object& other :
+         {NotificationCenter::Object{}, NotificationCenter::Object{home + "//doc.md"},
+          NotificationCenter::Object{f.path + "/"}, NotificationCenter::Object{home + "/doc.MD"}})
+        f.center.post(Notifications::mdEditorSave, other);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+    EXPECT_EQ(e.explicitSaves, 0);
+
+    f.center.post(Notifications::mdEditorSave, f.path);
+    EXPECT_EQ(test::readFile(f.path), "changed");
+    EXPECT_EQ(e.explicitSaves, 1);
+}
+
+TEST(MarkdownTextCoordinator, EveryEditorOfThePathSavesOnOneRequest) {
+    Fixture f;
+    Editor first(f.path, f.timers, f.center);
+    Editor second(f.path, f.timers, f.center);
+    first.text = "first";
+    second.text = "second";
+    f.center.post(Notifications::mdEditorSave, f.path);
+    EXPECT_EQ(first.explicitSaves, 1);
+    EXPECT_EQ(second.explicitSaves, 1);
+    EXPECT_EQ(test::readFile(f.path), "second") << "the last observer writes last";
+}
+
+TEST(MarkdownTextCoordinator, AFileThatIsNoTextIsNeverWritten) {
+    Fixture f;
+    const std::string bytes = "caf\xe9 latin-1";
+    test::writeFile(f.path, bytes);
+    test::LogCapture log;
+    Editor e(f.path, f.timers, f.center);
+    EXPECT_TRUE(e.coordinator.isReadOnly());
+    EXPECT_FALSE(e.coordinator.problem().empty());
+
+    e.type("typed");
+    f.timers.advance(5s);
+    f.center.post(Notifications::mdEditorSave, f.path);
+    e.coordinator.saveCommand();
+    EXPECT_EQ(test::readFile(f.path), bytes);
+    EXPECT_EQ(e.explicitSaves, 0) << "nothing was saved, so nothing shows as saved";
+}
+
+TEST(MarkdownTextCoordinator, FailedSaveIsLoggedAndNotShownAsSaved) {
+    Fixture f;
+    const std::string path = f.home.file("folder/doc.md");
+    test::LogCapture log;
+    Editor e(path, f.timers, f.center);
+    EXPECT_EQ(log.messages().at(0).rfind("Failed to create new markdown file: ", 0), 0u);
+    fs::remove(path);
+    fs::create_directories(path); // a folder where the file should go
+
+    e.coordinator.saveCommand();
+    EXPECT_EQ(e.explicitSaves, 0);
+    EXPECT_EQ(log.messages().back().rfind("Failed to save markdown file " + path + ": ", 0), 0u);
+}
+
+TEST(MarkdownTextCoordinator, PendingTextIsFlushedButNeverRecreatesARemovedFile) {
+    Fixture f;
+    Editor e(f.path, f.timers, f.center);
+    e.type("pending");
+    e.coordinator.flushPending();
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\npending");
+    EXPECT_FALSE(e.coordinator.hasPendingChanges());
+
+    e.type(" more");
+    fs::remove(f.path);
+    e.coordinator.flushPending();
+    EXPECT_FALSE(fs::exists(f.path));
+
+    e.type(" again");
+    e.coordinator.detach();
+    f.timers.advance(5s);
+    e.coordinator.saveCommand();
+    EXPECT_FALSE(fs::exists(f.path)) << "a detached editor writes nothing";
+}
+
+TEST(MarkdownTextCoordinator, ATimerLeftAfterTearDownDoesNothing) {
+    Fixture f;
+    {
+        Editor e(f.path, f.timers, f.center);
+        e.type("lost");
+    }
+    f.timers.advance(5s);
+    f.center.post(Notifications::mdEditorSave, f.path);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+}

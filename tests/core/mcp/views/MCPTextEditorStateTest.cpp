@@ -1,0 +1,46 @@
+#include "core/mcp/views/MCPTextEditorState.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankOrExampleText) {
+    const std::string example = "{\n  \"a\": 1\n}";
+    MCPTextEditorState s(example, "");
+    EXPECT_TRUE(s.isShowingPlaceholder());
+    s.beginEditing();
+    EXPECT_FALSE(s.isShowingPlaceholder());
+    EXPECT_TRUE(s.endEditing(""));
+    EXPECT_TRUE(s.isShowingPlaceholder());
+
+    const std::vector<std::pair<std::string, bool>> leaving = {
+        {" \n\t\n", true},
+        {"\n" + example + "  \n", true},
+        {"\n\n{\"x\": \"a--b\"}\n", false},
+    };
+    for (const auto& [content, resets] : leaving) {
+        MCPTextEditorState t(example, "");
+        t.beginEditing();
+        EXPECT_TRUE(t.contentChanged(content));
+        EXPECT_EQ(t.text(), content) << "passed on untrimmed";
+        EXPECT_EQ(t.endEditing(content), resets);
+        EXPECT_EQ(t.text(), resets ? "" : content);
+        EXPECT_EQ(t.isShowingPlaceholder(), resets);
+    }
+}
+
+TEST(MCPTextEditorStateTest, HostChangesAreTakenOverOnlyWhenTheyDiffer) {
+    MCPTextEditorState s("example", "initial");
+    EXPECT_FALSE(s.isShowingPlaceholder());
+    EXPECT_FALSE(s.setFromHost("initial"));
+    s.beginEditing();
+    EXPECT_TRUE(s.contentChanged("initial!"));
+    EXPECT_FALSE(s.setFromHost("initial!")) << "own edits come back from the host unchanged";
+    EXPECT_TRUE(s.setFromHost(""));
+    EXPECT_TRUE(s.isShowingPlaceholder());
+    EXPECT_FALSE(s.contentChanged("")) << "emptying the view for the placeholder is no edit";
+    EXPECT_TRUE(s.contentChanged("typed"));
+    EXPECT_FALSE(s.isShowingPlaceholder());
+    EXPECT_TRUE(s.setFromHost("{}"));
+    EXPECT_EQ(s.text(), "{}");
+}

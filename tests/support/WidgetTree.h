@@ -1,0 +1,49 @@
+// In-process UI test helpers: GTK start-up and walks over a widget tree.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/init.h>
+#include <gtkmm/label.h>
+
+#include <string>
+#include <vector>
+
+namespace vantorel::test {
+
+inline void initGtk() {
+    static bool done = false;
+    if (!done) {
+        gtk_init();
+        Gtk::init_gtkmm_internals();
+    }
+    done = true;
+}
+
+template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
+    fn(widget);
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        walk(*child, fn);
+}
+
+inline std::vector<std::string> labelTexts(Gtk::Widget& root) {
+    std::vector<std::string> texts;
+    walk(root, [&](Gtk::Widget& w) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&w))
+            texts.push_back(label->get_text());
+    });
+    return texts;
+}
+
+// The last button whose label is the text; null when there is none.
+inline Gtk::Button* buttonLabelled(Gtk::Widget& root, const std::string& text) {
+    Gtk::Button* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        if (auto* button = dynamic_cast<Gtk::Button*>(&w);
+            button && button->get_label().raw() == text)
+            found = button;
+    });
+    return found;
+}
+
+} // namespace vantorel::test

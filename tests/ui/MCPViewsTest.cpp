@@ -1,0 +1,257 @@
+// The MCP views built in-process on a registry over a sealed home: the page's
+// counters, typed removal and paste-to-add, the panel's rows, the drawer forms.
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/MCPTestSupport.h"
+#include "ui/mcp/MCPAddServerForm.h"
+#include "ui/mcp/MCPAddServerSection.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPDeleteOverlay.h"
+#include "ui/mcp/MCPPanel.h"
+#include "ui/mcp/MCPServerDetailForm.h"
+#include "ui/mcp/MCPTextEditor.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/init.h>
+#include <gtkmm/label.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+
+using namespace vantorel;
+
+namespace {
+
+void initGtk() {
+    static bool done = false;
+    if (!done) {
+        gtk_init();
+        Gtk::init_gtkmm_internals();
+    }
+    done = true;
+}
+
+template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
+    fn(widget);
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        walk(*child, fn);
+}
+
+Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
+    Gtk::Widget* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        if (!found && std::string(w.get_name()) == name)
+            found = &w;
+    });
+    return found;
+}
+
+std::string text(Gtk::Widget& root, const std::string& name) {
+    auto* label = dynamic_cast<Gtk::Label*>(byName(root, name));
+    return label ? std::string(label->get_text()) : "<none>";
+}
+
+std::vector<std::string> labels(Gtk::Widget& root) {
+    std::vector<std::string> out;
+    walk(root, [&](Gtk::Widget& w) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && w.get_visible())
+            out.push_back(l->get_text());
+    });
+    return out;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+void drain() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+void click(Gtk::Widget* widget) {
+    auto* button = dynamic_cast<Gtk::Button*>(widget);
+    ASSERT_NE(button, nullptr);
+    g_signal_emit_by_name(button->gobj(), "clicked");
+    drain();
+}
+
+} // namespace
+
+class MCPViewsTest : public testing::Test {
+  protected:
+    test::TempHome home;
+    std::unique_ptr<MCPServerRegistry> registry;
+
+    void SetUp() override {
+        initGtk();
+        test::installFakeClaude(home);
+        test::writeFile(home.file("project/list.txt"), "");
+        test::writeFile(home.file(".claude.json"), R"({"mcpServers": {
+            "alpha": {"command": "npx", "args": ["-y", "a"], "env": {"TOKEN": "t"}},
+            "web": {"type": "http", "url": "https://w"}}})");
+        test::writeFile(home.file("project/.mcp.json"),
+                        R"({"mcpServers": {"proj": {"command": "p"}}})");
+        registry = std::make_unique<MCPServerRegistry>();
+        registry->setProjectDirectory(home.file("project"));
+        registry->loadFromClaudeConfig();
+        registry->updateServerStatus("web", MCPStatus::connected(), std::nullopt, "12ms");
+    }
+    nlohmann::json servers() { return test::readJson(home.file(".claude.json"))["mcpServers"]; }
+};
+
+TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
+    MCPConfigView page(*registry);
+    EXPECT_EQ(text(page, "mcp-stat-Total"), "3");
+    EXPECT_EQ(text(page, "mcp-stat-Connected"), "1");
+    EXPECT_EQ(text(page, "mcp-stat-Global"), "2");
+    EXPECT_EQ(text(page, "mcp-stat-Cloud"), "0");
+    EXPECT_EQ(text(page, "mcp-folder-line"), "~/project");
+    const auto shown = labels(page);
+    EXPECT_TRUE(contains(shown, "Global Servers") && contains(shown, "Project Servers"));
+    EXPECT_FALSE(contains(shown, "Cloud Servers"));
+
+    auto* overlay = dynamic_cast<MCPDeleteOverlay*>(byName(page, "mcp-delete-overlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->get_visible());
+    auto* card = byName(page, "mcp-card-alpha");
+    ASSERT_NE(card, nullptr);
+    click(byName(*card, "mcp-button-Remove"));
+    EXPECT_TRUE(overlay->get_visible());
+    overlay->field().set_text("delete");
+    EXPECT_FALSE(overlay->removeButton().get_sensitive());
+    overlay->field().activate(); // Return removes nothing
+    drain();
+    EXPECT_TRUE(servers().contains("alpha"));
+
+    overlay->field().set_text("DELETE");
+    ASSERT_TRUE(overlay->removeButton().get_sensitive());
+    click(&overlay->removeButton());
+    EXPECT_FALSE(overlay->get_visible());
+    EXPECT_FALSE(servers().contains("alpha"));
+    EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
+    bool backup = false;
+    for (const auto& f : std::filesystem::directory_iterator(home.path()))
+        backup |= f.path().filename().string().rfind(".claude.json.backup-", 0) == 0;
+    EXPECT_TRUE(backup);
+
+    // A project server cannot be removed here: the dialog says why and stays.
+    click(byName(*byName(page, "mcp-card-proj"), "mcp-button-Remove"));
+    EXPECT_EQ(overlay->field().get_text(), "");
+    overlay->field().set_text("DELETE");
+    click(&overlay->removeButton());
+    EXPECT_TRUE(overlay->get_visible());
+    EXPECT_TRUE(overlay->errorLabel().get_visible());
+}
+
+TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
+    MCPConfigView page(*registry);
+    click(byName(*byName(page, "mcp-card-alpha"), "mcp-button-Edit"));
+    auto* args = dynamic_cast<Gtk::Entry*>(byName(page, "mcp-edit-Args"));
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(args->get_text(), "-y a");
+    args->set_text("  -y   b  ");
+    click(byName(*byName(page, "mcp-card-alpha"), "mcp-button-Save"));
+    EXPECT_EQ(servers()["alpha"]["args"], nlohmann::json::array({"-y", "b"}));
+    EXPECT_EQ(servers()["alpha"]["env"]["TOKEN"], "t");
+    EXPECT_EQ(byName(page, "mcp-edit-Args"), nullptr);
+
+    // A status update while the user types rebuilds the cards but keeps the caret.
+    Gtk::Window window;
+    auto* host = Gtk::make_managed<MCPConfigView>(*registry);
+    window.set_child(*host);
+    window.present();
+    click(byName(*byName(*host, "mcp-card-alpha"), "mcp-button-Edit"));
+    auto* command = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
+    ASSERT_NE(command, nullptr);
+    command->grab_focus();
+    command->set_position(2);
+    registry->updateServerStatus("alpha", MCPStatus::connecting(), std::nullopt, std::nullopt);
+    drain();
+    auto* rebuilt = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, command);
+    auto* focus = window.get_focus();
+    EXPECT_TRUE(focus && (focus == rebuilt || focus->is_ancestor(*rebuilt)));
+    EXPECT_EQ(rebuilt->get_position(), 2);
+    window.destroy();
+
+    auto& section = page.addSection();
+    EXPECT_TRUE(section.editor().isShowingPlaceholder());
+    section.editor().textView().get_buffer()->set_text(
+        R"({"alpha": {"command": "x"}, "new one": {"command": "n"}})");
+    drain();
+    auto* add = dynamic_cast<Gtk::Button*>(byName(section, "mcp-add-parsed"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->get_label(), "Add 2 servers");
+    click(add);
+    EXPECT_EQ(servers()["alpha"]["command"], "npx");
+    EXPECT_EQ(servers()["new one"]["command"], "n");
+    EXPECT_TRUE(section.editor().isShowingPlaceholder());
+    EXPECT_EQ(section.editor().textView().get_buffer()->get_text(), "");
+    EXPECT_FALSE(section.form().result());
+}
+
+TEST_F(MCPViewsTest, PanelCountsActiveServersAndCollapses) {
+    int adds = 0;
+    std::string clicked;
+    MCPPanel panel(*registry,
+                   {[&] { ++adds; }, [&](const MCPServerEntry& e) { clicked = e.name; }, nullptr});
+    EXPECT_EQ(text(panel, "mcp-active-count"), "3");
+    registry->toggleServer("alpha");
+    drain();
+    EXPECT_EQ(text(panel, "mcp-active-count"), "2");
+    EXPECT_NE(byName(panel, "mcp-row-alpha"), nullptr);
+    click(byName(panel, "mcp-add-server"));
+    EXPECT_EQ(adds, 1);
+
+    panel.setExpanded(false);
+    drain();
+    auto* body = dynamic_cast<Gtk::Revealer*>(byName(panel, "mcp-panel-body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->get_reveal_child());
+    EXPECT_EQ(text(panel, "mcp-active-count"), "2");
+    registry->toggleServer("alpha");
+    drain();
+    EXPECT_FALSE(dynamic_cast<Gtk::Revealer*>(byName(panel, "mcp-panel-body"))->get_reveal_child())
+        << "a list change keeps the panel collapsed";
+    EXPECT_EQ(text(panel, "mcp-active-count"), "3");
+}
+
+TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
+    MCPAddServerForm form(*registry);
+    form.editor().textView().get_buffer()->set_text(
+        R"({"mcpServers": {"web": {"url": "https://x"}, "fresh": {"command": "f"}}})");
+    drain();
+    EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web");
+    click(byName(form, "mcp-add-parsed"));
+    EXPECT_TRUE(form.isShowingSuccess());
+    EXPECT_EQ(servers()["fresh"]["command"], "f");
+    EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web, fresh");
+
+    int closed = 0;
+    MCPServerDetailForm detail(*registry, "alpha", [&] { ++closed; });
+    EXPECT_EQ(text(detail, "mcp-detail-Command"), "npx -y a");
+    click(byName(detail, "mcp-detail-Edit"));
+    auto* url = dynamic_cast<Gtk::Entry*>(byName(detail, "mcp-detail-edit-URL"));
+    ASSERT_NE(url, nullptr);
+    url->set_text("https://moved");
+    // Switching servers mid-edit never saves the first server's texts.
+    detail.setServerName("web");
+    drain();
+    EXPECT_EQ(byName(detail, "mcp-detail-edit-URL"), nullptr);
+    detail.setServerName("alpha");
+    drain();
+    click(byName(detail, "mcp-detail-Edit"));
+    click(byName(detail, "mcp-detail-Save"));
+    EXPECT_FALSE(servers()["alpha"].contains("url"));
+    EXPECT_EQ(servers()["alpha"]["env"]["TOKEN"], "t");
+
+    click(byName(detail, "mcp-detail-Remove"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(servers().contains("alpha"));
+    EXPECT_EQ(text(detail, "mcp-detail-missing"), "Server not found");
+}
