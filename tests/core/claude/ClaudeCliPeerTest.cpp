@@ -132,9 +132,14 @@ TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
                           "--lifetime", "120"},
                          {path, "HOME=" + home.path()}, home.path());
     ASSERT_GT(server, 0);
-    for (int i = 0; i < 200 && !std::filesystem::exists(portFile); ++i)
+    // Generous: a loaded two-core machine can take seconds to start Python.
+    auto serverReady = [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(portFile, ec) > 0 && !ec;
+    };
+    for (int i = 0; i < 2400 && !serverReady(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(std::filesystem::exists(portFile)) << "the API server did not start";
+    ASSERT_TRUE(serverReady()) << "the API server did not start";
 
     ClaudeSessionMonitor::Options options;
     options.manualTicks = true;
