@@ -88,17 +88,14 @@ void TabCloseFlow::cancelClaudeClose() {
 }
 
 void TabCloseFlow::keepFile() {
-    if (const auto pending = manager_.pendingFileCleanup()) {
-        const auto decision = *pending; // the call below clears the manager's copy
-        manager_.forceCloseTab(decision.tab, decision.session, std::nullopt);
-    }
+    // A copy: the call clears the manager's own decision.
+    if (const auto pending = manager_.pendingFileCleanup())
+        manager_.forceCloseTab(pending->tab, pending->session, std::nullopt);
 }
 
 void TabCloseFlow::discardFile() {
-    if (const auto pending = manager_.pendingFileCleanup()) {
-        const auto decision = *pending;
-        manager_.forceCloseTab(decision.tab, decision.session, decision.path);
-    }
+    if (const auto pending = manager_.pendingFileCleanup())
+        manager_.forceCloseTab(pending->tab, pending->session, pending->path);
 }
 
 void TabCloseFlow::cancelKeepFile() {
