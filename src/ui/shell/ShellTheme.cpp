@@ -4,6 +4,8 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/CssColor.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
@@ -11,18 +13,13 @@
 #include <gtkmm/stylecontext.h>
 
 #include <array>
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 std::string rgba(const RGBA& c, double alpha) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  alpha);
-    return text;
+    return cssColor(c.withAlpha(alpha));
 }
 
 Glib::RefPtr<Gtk::CssProvider>& baseProvider() {
@@ -92,6 +89,8 @@ void ShellTheme::install() {
     baseProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, baseProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // Panes take their look from the themed styles; their sheet sits beside the window's.
+    ThemedStyles::install();
     tintProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, tintProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);

@@ -1,0 +1,105 @@
+// Nine-slice drawing with cairo: the one place chrome pixels become surfaces.
+#include "ui/theme/NineSlicePainter.h"
+
+#include "core/theme/NineSliceGeometry.h"
+
+#include <cairomm/surface.h>
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+
+namespace vantorel {
+
+namespace {
+
+// Decoded images live in the resolved skin; their surfaces are made once and
+// forgotten when the skin lets go of the image.
+struct CachedSurface {
+    std::weak_ptr<const ChromeImage> image;
+    Cairo::RefPtr<Cairo::ImageSurface> surface;
+};
+
+Cairo::RefPtr<Cairo::ImageSurface> makeSurface(const ChromeImage& image) {
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::Surface::Format::ARGB32, image.width, image.height);
+    surface->flush();
+    unsigned char* data = surface->get_data();
+    const int stride = surface->get_stride();
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint8_t* src = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
+        for (int x = 0; x < image.width; ++x, src += 4) {
+            // Cairo wants premultiplied native-endian ARGB.
+            const uint32_t a = src[3];
+            const uint32_t r = (src[0] * a + 127) / 255;
+            const uint32_t g = (src[1] * a + 127) / 255;
+            const uint32_t b = (src[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    surface->mark_dirty();
+    return surface;
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> surfaceFor(const std::shared_ptr<const ChromeImage>& image) {
+    static std::map<const ChromeImage*, CachedSurface> cache;
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.image.expired() ? cache.erase(it) : std::next(it);
+    auto& entry = cache[image.get()];
+    if (!entry.surface || entry.image.lock() != image) {
+        entry.image = image;
+        entry.surface = makeSurface(*image);
+    }
+    return entry.surface;
+}
+
+bool usable(const ChromeImage* image) {
+    return image && image->width > 0 && image->height > 0 &&
+           image->rgba.size() >= static_cast<size_t>(image->width) * image->height * 4;
+}
+
+} // namespace
+
+void NineSlicePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr,
+                             const ResolvedChromeAsset& asset, double width, double height) {
+    if (!usable(asset.image.get()))
+        return;
+    const auto surface = surfaceFor(asset.image);
+    const auto pieces = NineSliceGeometry::patches(asset.image->width, asset.image->height,
+                                                   asset.capInsets, width, height, asset.tiling);
+    for (const auto& p : pieces) {
+        const bool repeats =
+            p.tileWidth < p.destination.width || p.tileHeight < p.destination.height;
+        // Each piece is its own small surface, so repeating or padding never
+        // reaches into the neighbouring pieces of the image.
+        auto piece = Cairo::Surface::create(surface, p.source.x, p.source.y, p.source.width,
+                                            p.source.height);
+        auto pattern = Cairo::SurfacePattern::create(piece);
+        pattern->set_filter(Cairo::SurfacePattern::Filter::NEAREST);
+        pattern->set_extend(repeats ? Cairo::Pattern::Extend::REPEAT : Cairo::Pattern::Extend::PAD);
+        // Pattern space is the piece's pixels; user space the frame.
+        Cairo::Matrix m = Cairo::identity_matrix();
+        m.scale(p.source.width / p.tileWidth, p.source.height / p.tileHeight);
+        m.translate(-p.destination.x, -p.destination.y);
+        pattern->set_matrix(m);
+        cr->save();
+        cr->rectangle(p.destination.x, p.destination.y, p.destination.width, p.destination.height);
+        cr->clip();
+        cr->set_source(pattern);
+        cr->paint();
+        cr->restore();
+    }
+}
+
+void NineSlicePainter::append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
+                              const ResolvedChromeAsset& asset, double width, double height) {
+    if (width <= 0 || height <= 0 || !usable(asset.image.get()))
+        return;
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    auto cr = snapshot->append_cairo(&bounds);
+    paint(cr, asset, width, height);
+}
+
+} // namespace vantorel

@@ -1,0 +1,131 @@
+// The themed style container: chrome or flat drawing behind one child.
+#include "ui/theme/ThemedFrame.h"
+
+#include "core/skins/SkinManager.h"
+#include "ui/theme/NineSlicePainter.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/eventcontrollermotion.h>
+
+namespace vantorel {
+
+namespace {
+
+GdkRGBA gdk(const RGBA& c) {
+    return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+            static_cast<float>(c.alpha)};
+}
+
+} // namespace
+
+ThemedFrame::ThemedFrame(ThemedStyle style)
+    : Glib::ObjectBase("VantorelThemedFrame"), style_(std::move(style)) {
+    add_css_class("themed-frame");
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_enter().connect([this](double, double) { setHovered(true); });
+    motion->signal_leave().connect([this] { setHovered(false); });
+    add_controller(motion);
+    connections_ += SkinManager::shared().signalChanged().connect([this] { queue_draw(); });
+    // A managed frame is deleted only when GTK finalises it, after the check
+    // for leftover children; let go of the child when it is disposed instead.
+    signal_destroy().connect([this] { releaseChild(); });
+}
+
+void ThemedFrame::releaseChild() {
+    if (child_)
+        child_->unparent();
+    child_ = nullptr;
+}
+
+ThemedFrame::~ThemedFrame() {
+    connections_.clear();
+    releaseChild();
+}
+
+void ThemedFrame::setChild(Gtk::Widget& child) {
+    if (child_ == &child)
+        return;
+    releaseChild();
+    child_ = &child;
+    child_->set_parent(*this);
+}
+
+void ThemedFrame::setStyle(const ThemedStyle& style) {
+    style_ = style;
+    queue_draw();
+}
+
+void ThemedFrame::setActive(bool active) {
+    if (style_.isActive() == active)
+        return;
+    style_.setActive(active);
+    queue_draw();
+}
+
+void ThemedFrame::setHovered(bool hovered) {
+    if (hovered_ == hovered)
+        return;
+    hovered_ = hovered;
+    queue_draw();
+}
+
+ThemedLook ThemedFrame::currentLook() const {
+    return style_.look(SkinManager::shared().currentSkin().chrome, hovered_);
+}
+
+Gtk::SizeRequestMode ThemedFrame::get_request_mode_vfunc() const {
+    return child_ ? child_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void ThemedFrame::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum,
+                                int& natural, int& minimumBaseline, int& naturalBaseline) const {
+    minimum = natural = 0;
+    minimumBaseline = naturalBaseline = -1;
+    if (child_ && child_->get_visible())
+        child_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+}
+
+void ThemedFrame::size_allocate_vfunc(int width, int height, int baseline) {
+    if (child_ && child_->get_visible())
+        child_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+}
+
+void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    const double width = get_width();
+    const double height = get_height();
+    const ThemedLook look = currentLook();
+    if (look.chrome) {
+        // Chrome is never clipped: its own transparency shapes the element.
+        NineSlicePainter::append(snapshot, *look.chrome, width, height);
+        if (child_)
+            snapshot_child(*child_, snapshot);
+        return;
+    }
+
+    GtkSnapshot* s = snapshot->gobj();
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    GskRoundedRect shape;
+    gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(look.cornerRadius));
+    gtk_snapshot_push_rounded_clip(s, &shape);
+    const GdkRGBA fill = gdk(look.fill);
+    if (fill.alpha > 0)
+        gtk_snapshot_append_color(s, &fill, &bounds);
+    if (child_)
+        snapshot_child(*child_, snapshot);
+    gtk_snapshot_pop(s);
+
+    const GdkRGBA border = gdk(look.border);
+    if (look.borderWidth > 0 && border.alpha > 0) {
+        // Centred on the outline: half the line inside the shape, half outside.
+        const float half = static_cast<float>(look.borderWidth / 2);
+        GskRoundedRect outline = shape;
+        gsk_rounded_rect_shrink(&outline, -half, -half, -half, -half);
+        const float w = static_cast<float>(look.borderWidth);
+        const float widths[4] = {w, w, w, w};
+        const GdkRGBA colors[4] = {border, border, border, border};
+        gtk_snapshot_append_border(s, &outline, widths, colors);
+    }
+}
+
+} // namespace vantorel
