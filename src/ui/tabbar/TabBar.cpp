@@ -1,12 +1,14 @@
 // Tab bar view: strip layout, pills, menus, title row and the questions.
 #include "ui/tabbar/TabBar.h"
 
+#include "core/VR.h"
 #include "core/VRLog.h"
 #include "platform/FileIO.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBarStyle.h"
 #include "ui/tabbar/TabPill.h"
-#include "ui/theme/SymbolIcon.h"
+#include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -30,6 +32,10 @@ constexpr int kOverflowLeadingPadding = 6;
 constexpr int kAddMenuLeadingPadding = 8;
 constexpr int kOverflowLabelSpacing = 4;
 constexpr int kMenuItemSpacing = 8;
+constexpr int kOverflowPaddingX = 10;
+constexpr int kOverflowPaddingY = 6;
+constexpr double kOverflowCornerRadius = 6;
+constexpr double kOverflowBorderWidth = 0.5;
 // Before the first allocation the strip's width is unknown: lay out as if
 // everything fits, the allocation corrects it at once.
 constexpr int kUnknownWidth = INT_MAX / 2;
@@ -47,7 +53,7 @@ Gtk::Button* menuItem(const std::string& symbol, const Glib::ustring& title,
     button->add_css_class("vr-tab-menu-item");
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kMenuItemSpacing);
     auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name(symbolIconName(symbol));
+    icon->set_from_icon_name(SymbolIcons::iconName(symbol));
     row->append(*icon);
     auto* label = Gtk::make_managed<Gtk::Label>(title);
     label->set_xalign(0);
@@ -55,7 +61,7 @@ Gtk::Button* menuItem(const std::string& symbol, const Glib::ustring& title,
     row->append(*label);
     if (!trailingSymbol.empty()) {
         auto* trailing = Gtk::make_managed<Gtk::Image>();
-        trailing->set_from_icon_name(symbolIconName(trailingSymbol));
+        trailing->set_from_icon_name(SymbolIcons::iconName(trailingSymbol));
         row->append(*trailing);
     }
     button->set_child(*row);
@@ -272,7 +278,7 @@ Gtk::Widget* TabBar::overflowMenu(const std::vector<SessionTab>& tabs) {
     button->set_hexpand(false);
     auto* label = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kOverflowLabelSpacing);
     auto* symbol = Gtk::make_managed<Gtk::Image>();
-    symbol->set_from_icon_name(symbolIconName("ellipsis"));
+    symbol->set_from_icon_name(SymbolIcons::iconName("ellipsis"));
     symbol->add_css_class("vr-overflow-symbol");
     symbol->add_css_class(TabBarStyle::colorClass(TabBarColor::text1));
     // Every tab of the session, not only those without a pill.
@@ -281,7 +287,13 @@ Gtk::Widget* TabBar::overflowMenu(const std::vector<SessionTab>& tabs) {
     count->add_css_class(TabBarStyle::colorClass(TabBarColor::text1));
     label->append(*symbol);
     label->append(*count);
-    button->set_child(*label);
+    label->set_margin_start(kOverflowPaddingX);
+    label->set_margin_end(kOverflowPaddingX);
+    label->set_margin_top(kOverflowPaddingY);
+    label->set_margin_bottom(kOverflowPaddingY);
+    button->set_child(*themedPanel(*label, ThemeColor::member(&VR::overlay6),
+                                   ThemeColor::member(&VR::overlay8), kOverflowCornerRadius,
+                                   kOverflowBorderWidth));
 
     auto* popover = menuPopover(*button);
     const auto active = activeTabID();
@@ -301,7 +313,7 @@ Gtk::Widget* TabBar::overflowMenu(const std::vector<SessionTab>& tabs) {
 Gtk::Widget* TabBar::addMenu() {
     auto* button = Gtk::make_managed<Gtk::MenuButton>();
     button->add_css_class("vr-add-menu");
-    button->set_icon_name(symbolIconName("plus"));
+    button->set_icon_name(SymbolIcons::iconName("plus"));
     button->add_css_class(TabBarStyle::colorClass(TabBarColor::text2));
     button->set_margin_start(kAddMenuLeadingPadding);
     button->set_valign(Gtk::Align::CENTER);

@@ -4,23 +4,18 @@
 #include "core/ConnectionHolder.h"
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/theme/CssColor.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
-
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 std::string css(const RGBA& c) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha);
-    return text;
+    return cssColor(c);
 }
 
 const char* roleName(TabBarColor color) {
@@ -56,28 +51,16 @@ std::string sheet() {
            "font-weight: 500; }\n"
            ".vr-breadcrumb-chevron { -gtk-icon-size: 7px; }\n"
            ".vr-status-circle { min-width: 5px; min-height: 5px; border-radius: 9999px; }\n"
-           ".vr-tab-strip { min-height: 44px; border-bottom: 0.5px solid " +
-           css(VR::borderWeak()) +
-           "; }\n"
+           ".vr-tab-strip { min-height: 44px; }\n"
            ".vr-tab-row { padding: 0 20px; }\n"
-           ".vr-tab-pill { padding: 7px 14px; border-radius: 6px; border: 0.5px solid "
-           "transparent; background-color: transparent; }\n"
-           ".vr-tab-pill.active { background-color: " +
-           css(VR::overlay6()) + "; border-color: " + css(VR::overlay8()) +
-           "; }\n"
-           ".vr-tab-pill.hovered:not(.active) { background-color: " +
-           css(VR::overlay3()) +
-           "; }\n"
            ".vr-tab-icon { -gtk-icon-size: 11px; }\n"
            ".vr-tab-name { font-family: monospace; font-size: 12px; font-weight: 400; }\n"
            ".vr-tab-name.medium { font-weight: 500; }\n"
            "button.vr-tab-close { min-width: 16px; min-height: 16px; padding: 0; margin: 0; "
            "-gtk-icon-size: 13px; background: none; border: none; box-shadow: none; }\n"
            "button.vr-tab-close.concealed { opacity: 0; }\n"
-           "menubutton.vr-overflow-menu > button { padding: 6px 10px; border-radius: 6px; "
-           "background-color: " +
-           css(VR::overlay6()) + "; border: 0.5px solid " + css(VR::overlay8()) +
-           "; box-shadow: none; min-height: 0; }\n"
+           "menubutton.vr-overflow-menu > button { padding: 0; background: none; border: none; "
+           "box-shadow: none; min-height: 0; min-width: 0; }\n"
            ".vr-overflow-symbol { -gtk-icon-size: 12px; }\n"
            ".vr-overflow-count { font-size: 11px; font-weight: 600; }\n"
            "menubutton.vr-add-menu > button { min-width: 28px; min-height: 28px; padding: 0; "

@@ -1,8 +1,10 @@
-// One tab's pill in the strip: icon, name and close button. A click selects
+// One tab's pill in the strip, on the skin's tab chrome: icon, name and
+// close button. A click selects
 // the tab; the pointer entering or leaving reports hovering.
 #pragma once
 
 #include "core/tabbar/TabStripLayout.h"
+#include "ui/theme/ThemedFrame.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -13,7 +15,7 @@
 
 namespace vantorel {
 
-class TabPill : public Gtk::Box {
+class TabPill : public ThemedFrame {
   public:
     struct Callbacks {
         std::function<void()> select;
@@ -30,6 +32,7 @@ class TabPill : public Gtk::Box {
   private:
     std::string tabID_;
     Callbacks callbacks_;
+    Gtk::Box content_;
     Gtk::Image icon_;
     Gtk::Label name_;
     Gtk::Button close_;

@@ -1,6 +1,9 @@
 // The tab strip's frame: it measures its own width for the layout, never
-// asks for more width than it gets (it does not scroll) and clips its row.
+// asks for more width than it gets (it does not scroll), clips its row and
+// lays the themed divider over its bottom edge.
 #pragma once
+
+#include "ui/theme/ThemedDivider.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/widget.h>
@@ -27,6 +30,8 @@ class TabStrip : public Gtk::Widget {
 
   private:
     Gtk::Box row_;
+    // Laid over the strip's bottom edge.
+    ThemedDivider divider_;
     int width_ = -1;
     sigc::signal<void(int)> widthChanged_;
 };

@@ -2,7 +2,7 @@
 #include "ui/tabbar/TitleBreadcrumbView.h"
 
 #include "ui/tabbar/TabBarStyle.h"
-#include "ui/theme/SymbolIcon.h"
+#include "ui/theme/SymbolIcons.h"
 
 namespace vantorel {
 
@@ -34,7 +34,7 @@ TitleBreadcrumbView::TitleBreadcrumbView()
     breadcrumb_.add_css_class(TabBarStyle::colorClass(TabBarColor::text2));
     breadcrumb_.set_single_line_mode(true);
     breadcrumb_.set_ellipsize(Pango::EllipsizeMode::START);
-    chevron_.set_from_icon_name(symbolIconName("chevron.right"));
+    chevron_.set_from_icon_name(SymbolIcons::iconName("chevron.right"));
     chevron_.add_css_class("vr-breadcrumb-chevron");
     chevron_.add_css_class(TabBarStyle::colorClass(TabBarColor::text3));
     circle_.add_css_class("vr-status-circle");

@@ -8,10 +8,23 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"apple.terminal", "utilities-terminal-symbolic"},
+    {"checkmark", "object-select-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"curlybraces", "format-text-plaintext-symbolic"},
+    {"doc", "x-office-document-symbolic"},
+    {"doc.badge.gearshape", "document-properties-symbolic"},
+    {"doc.text", "text-x-generic-symbolic"},
+    {"ellipsis", "view-more-horizontal-symbolic"},
+    {"gearshape", "emblem-system-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
 }};
 
 } // namespace
