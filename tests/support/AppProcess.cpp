@@ -23,6 +23,9 @@ AppProcess::AppProcess(const std::string& executable, const std::string& home,
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         setenv("GSK_RENDERER", "cairo", 1);
+        // The accessibility bus answers slowly on a loaded machine, and GTK
+        // waits for it synchronously; tests do not need it.
+        setenv("GTK_A11Y", "none", 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(executable.c_str()));
         for (const auto& a : args)

@@ -2,6 +2,7 @@
 // STAND-IN are replaced here by their real views as those land.
 #include "ui/shell/WorkspacePanels.h"
 
+#include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
@@ -103,8 +104,9 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
         (void)context.mcpRegistry;
         return Gtk::make_managed<StandInPanel>("MCP Servers");
     case TabKind::Case::configEditor:
-        return Gtk::make_managed<StandInPanel>(
-            label(kind.target), args.session ? args.session->workingDirectory : std::string());
+        return Gtk::make_managed<ConfigEditorView>(
+            kind.target, args.session ? std::optional<std::string>(args.session->workingDirectory)
+                                      : std::nullopt);
     }
     return Gtk::make_managed<StandInPanel>(args.tab.nickname);
 }

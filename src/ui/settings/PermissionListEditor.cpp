@@ -1,0 +1,95 @@
+// Permission list editor layout and actions.
+#include "ui/settings/PermissionListEditor.h"
+
+#include "core/settings/PermissionListRules.h"
+#include "core/settings/SettingsText.h"
+#include "ui/settings/PermissionChip.h"
+#include "ui/settings/SettingsWidgets.h"
+#include "ui/theme/SymbolIcons.h"
+
+#include <gtkmm/label.h>
+
+namespace vantorel {
+
+namespace {
+constexpr int kFieldMaxWidth = 200;
+}
+
+PermissionListEditor::PermissionListEditor(const std::string& label,
+                                           const std::optional<std::string>& help,
+                                           SettingsBinding<std::vector<std::string>> permissions,
+                                           std::vector<std::string> presets)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), binding_(std::move(permissions)),
+      presets_(std::move(presets)) {
+    set_margin_top(6);
+    set_margin_bottom(6);
+    append(*SettingsWidgets::caption(label, help));
+    append(chips_);
+
+    auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    field_.set_placeholder_text("Add permission...");
+    field_.add_css_class("vr-input");
+    field_.add_css_class("vr-mono");
+    field_.set_size_request(kFieldMaxWidth, -1);
+    field_.set_hexpand(false);
+    field_.signal_activate().connect([this] { addPermission(); });
+    field_.signal_changed().connect(
+        [this] { addButton_.set_sensitive(PermissionListRules::addEnabled(field_.get_text())); });
+    addRow->append(field_);
+    SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
+    addButton_.set_sensitive(false);
+    addButton_.signal_clicked().connect([this] { addPermission(); });
+    addRow->append(addButton_);
+    append(*addRow);
+    if (!presets_.empty())
+        append(quickRow_);
+    follow(binding_, [this] { rebuild(); });
+}
+
+std::vector<std::string> PermissionListEditor::shownPresets() const {
+    return PermissionListRules::quickAdd(presets_, binding_.get());
+}
+
+void PermissionListEditor::addPermission() {
+    if (auto next = PermissionListRules::adding(binding_.get(), field_.get_text())) {
+        field_.set_text("");
+        binding_.set(*next);
+        if (!binding_.changed)
+            rebuild();
+    }
+}
+
+void PermissionListEditor::rebuild() {
+    chips_.removeAll();
+    const auto list = binding_.get();
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* chip = Gtk::make_managed<PermissionChip>(list[i], [this, i] {
+            auto next = SettingsText::removingAt(binding_.get(), i);
+            binding_.set(next);
+            if (!binding_.changed)
+                rebuild();
+        });
+        chips_.append(*chip);
+    }
+    SettingsWidgets::clear(quickRow_);
+    if (presets_.empty())
+        return;
+    auto* caption = Gtk::make_managed<Gtk::Label>("Quick add:");
+    caption->add_css_class("vr-hint");
+    quickRow_.append(*caption);
+    for (const auto& preset : shownPresets()) {
+        auto* button = Gtk::make_managed<Gtk::Button>(preset);
+        button->set_has_frame(false);
+        button->add_css_class("vr-preset");
+        button->signal_clicked().connect([this, preset] {
+            auto next = binding_.get();
+            next.push_back(preset);
+            binding_.set(next);
+            if (!binding_.changed)
+                rebuild();
+        });
+        quickRow_.append(*button);
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,319 @@
+// The Claude Code settings buffer against real files in a sealed home: what a
+// load takes, what a save keeps, where it refuses to write, and its backups.
+#include "preferences/ClaudeSettingsManager.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vantorel;
+using test::readFile;
+using test::TempHome;
+using test::writeFile;
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> backupsOf(const std::string& path) {
+    std::vector<std::string> found;
+    const fs::path file(path);
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(file.filename().string() + ".backup-", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+json readJson(const std::string& path) {
+    return json::parse(readFile(path));
+}
+
+struct Fields {
+    std::string model;
+    std::vector<std::string> allow;
+    std::vector<std::string> deny;
+    KeyValueList env;
+};
+
+} // namespace
+
+TEST(ClaudeSettingsManager, PathsForEachTarget) {
+    TempHome home;
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeGlobal, "/elsewhere").filePath(),
+              home.file(".claude/settings.json"));
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeProject, "/p/").filePath(),
+              "/p/.claude/settings.local.json");
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeProject, "/p").filePath(),
+              "/p/.claude/settings.local.json");
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeProject, std::nullopt).filePath(),
+              fs::current_path().string() + "/.claude/settings.local.json");
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::vantorel, "/p").filePath(), "");
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeGlobal, {}).displayPath(),
+              "~/.claude/settings.json");
+    // A sibling folder whose name merely begins with the home folder's name.
+    EXPECT_EQ(ClaudeSettingsManager(ConfigEditorTarget::claudeProject, home.path() + "2/app")
+                  .displayPath(),
+              home.path() + "2/app/.claude/settings.local.json");
+}
+
+TEST(ClaudeSettingsManager, LoadTakesOnlyWellTypedValues) {
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file
+        Fields expected;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, {}, false},
+        {"array at top", "[1,2]", {}, false},
+        {"not json", "{\"model\": ", {}, false},
+        {"full",
+         R"j({"model":"opus","permissions":{"allow":["Read","Bash(*)"],"deny":["Read(.env*)"]},
+             "env":{"B":"2","a":"3","A":"1"}})j",
+         {"opus", {"Read", "Bash(*)"}, {"Read(.env*)"}, {{"A", "1"}, {"B", "2"}, {"a", "3"}}},
+         true},
+        {"wrong types",
+         R"({"model":5,"permissions":{"allow":["Read",1],"deny":"Edit"},"env":{"A":"1","N":2}})",
+         {},
+         true},
+        {"permissions not an object", R"({"permissions":["Read"],"env":[]})", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+        if (c.text)
+            writeFile(manager.filePath(), c.text);
+        manager.setLastError("earlier");
+        manager.load();
+        EXPECT_EQ(manager.model(), c.expected.model);
+        EXPECT_EQ(manager.allowPermissions(), c.expected.allow);
+        EXPECT_EQ(manager.denyPermissions(), c.expected.deny);
+        EXPECT_EQ(manager.envVars(), c.expected.env);
+        EXPECT_FALSE(manager.isDirty());
+        // A failed load leaves the message alone; a good one clears it.
+        EXPECT_EQ(manager.lastError().has_value(), !c.loaded);
+        EXPECT_EQ(manager.fileExists(), c.text != nullptr);
+    }
+}
+
+TEST(ClaudeSettingsManager, SaveChangesOnlyEditedKeysAndKeepsTheRest) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"({"zeta":{"deep":[1,2.5,"x"]},"model":"opus",
+        "permissions":{"allow":["Read"],"deny":["Edit"],"defaultMode":"plan"},
+        "env":{"KEEP":"1"},"hooks":{"PreToolUse":[]},"big":12345678901234})");
+    manager.load();
+
+    manager.setModel("");
+    manager.setAllowPermissions({});
+    manager.setEnvVars({{"X", "1"}, {"Y", " spaced "}, {"X", "2"}});
+    manager.markDirty();
+    manager.save();
+
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    const json saved = readJson(manager.filePath());
+    EXPECT_FALSE(saved.contains("model"));
+    EXPECT_EQ(saved["permissions"], json::parse(R"({"deny":["Edit"],"defaultMode":"plan"})"));
+    EXPECT_EQ(saved["env"], json::parse(R"({"X":"2","Y":" spaced "})"));
+    EXPECT_EQ(saved["zeta"], json::parse(R"({"deep":[1,2.5,"x"]})"));
+    EXPECT_EQ(saved["hooks"], json::parse(R"({"PreToolUse":[]})"));
+    EXPECT_EQ(saved["big"], 12345678901234);
+    EXPECT_FALSE(manager.isDirty());
+    // Sorted keys, pretty-printed.
+    const std::string text = readFile(manager.filePath());
+    EXPECT_LT(text.find("\"big\""), text.find("\"env\""));
+    EXPECT_NE(text.find("\n  \"env\""), std::string::npos);
+
+    // Both lists emptied and nothing else in "permissions": the key goes.
+    manager.setDenyPermissions({});
+    manager.save();
+    manager.setLastError(std::nullopt);
+    writeFile(manager.filePath(), R"({"permissions":{"allow":["A"],"deny":["B"]},"o":1})");
+    manager.load();
+    manager.setAllowPermissions({});
+    manager.setDenyPermissions({});
+    manager.save();
+    EXPECT_EQ(readJson(manager.filePath()), json::parse(R"({"o":1})"));
+}
+
+TEST(ClaudeSettingsManager, UnshowableValuesSurviveASaveThatDidNotTouchThem) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    const json original =
+        json::parse(R"({"model":7,"permissions":{"allow":["Read",1],"deny":"x"},"env":{"N":2}})");
+    writeFile(manager.filePath(), original.dump());
+    manager.load();
+    manager.save();
+    EXPECT_EQ(readJson(manager.filePath()), original);
+    // Choosing "inherit" (the empty model) explicitly removes even a value we
+    // could not show.
+    manager.setModel("");
+    manager.save();
+    EXPECT_FALSE(readJson(manager.filePath()).contains("model"));
+}
+
+TEST(ClaudeSettingsManager, SaveReadsTheFileAfreshAndKeepsOtherWritersChanges) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"({"model":"opus"})");
+    manager.load();
+    // Claude Code writes after our load, and once more during our save.
+    writeFile(manager.filePath(), R"({"model":"opus","theme":"dark","env":{"T":"1"}})");
+    int writes = 0;
+    manager.beforeWriteForTest = [&] {
+        if (writes++ == 0)
+            writeFile(manager.filePath(),
+                      R"({"model":"opus","theme":"dark","env":{"T":"1"},"late":true})");
+    };
+    manager.setAllowPermissions({"Read"});
+    manager.save();
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    EXPECT_EQ(readJson(manager.filePath()),
+              json::parse(R"({"model":"opus","theme":"dark","env":{"T":"1"},"late":true,
+                              "permissions":{"allow":["Read"]}})"));
+    // The untouched field now shows what the file holds.
+    EXPECT_EQ(manager.envVars(), (KeyValueList{{"T", "1"}}));
+}
+
+TEST(ClaudeSettingsManager, RefusesToOverwriteAFileThatDoesNotParse) {
+    for (const char* text :
+         {"{\"model\": \"opus\",", "[\"a\"]", "{\"n\": 123456789012345678901234}"}) {
+        SCOPED_TRACE(text);
+        TempHome home;
+        ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+        writeFile(manager.filePath(), text);
+        manager.load();
+        manager.setModel("opus");
+        manager.markDirty();
+        manager.save();
+        ASSERT_TRUE(manager.lastError());
+        EXPECT_EQ(manager.lastError()->rfind("Save failed: ", 0), 0u);
+        EXPECT_EQ(readFile(manager.filePath()), text);
+        EXPECT_TRUE(backupsOf(manager.filePath()).empty());
+        EXPECT_TRUE(manager.isDirty());
+    }
+}
+
+TEST(ClaudeSettingsManager, WritesOnlyInsideTheHomeFolder) {
+    TempHome home;
+    const std::string outside = test::makeTempDir("vantorel-outside");
+    fs::create_directories(home.file("proj"));
+    fs::create_symlink(outside, home.file("linked"));
+    struct Case {
+        std::string folder;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {home.path() + "/proj", true},
+        {home.path() + "/proj/../proj", true},
+        {home.path(), true},
+        {outside, false},
+        {home.path() + "2/app", false},
+        {home.path() + "/proj/../../elsewhere", false},
+        {home.path() + "/linked", false},         // a link inside home leading out
+        {home.path() + "/linked/../proj", false}, // ".." after a link leaves home
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ClaudeSettingsManager manager(ConfigEditorTarget::claudeProject, c.folder);
+        writeFile(outside + "/.claude/settings.local.json", "{\"o\":1}");
+        manager.setModel("sonnet");
+        manager.save();
+        EXPECT_EQ(manager.lastError() ==
+                      std::optional<std::string>("Refusing to write outside home directory"),
+                  !c.allowed);
+        EXPECT_EQ(readFile(outside + "/.claude/settings.local.json"), "{\"o\":1}");
+        EXPECT_TRUE(backupsOf(outside + "/.claude/settings.local.json").empty());
+    }
+    // A settings file that is itself a link out of the home folder.
+    fs::create_directories(home.file(".claude"));
+    fs::create_symlink(outside + "/.claude/settings.local.json",
+                       home.file(".claude/settings.json"));
+    ClaudeSettingsManager global(ConfigEditorTarget::claudeGlobal, {});
+    global.save();
+    EXPECT_EQ(global.lastError(), "Refusing to write outside home directory");
+    test::removeTree(outside);
+}
+
+TEST(ClaudeSettingsManager, BackupsAreExclusiveKeepModeAndFollowEverySave) {
+    TempHome home;
+    const std::string project = home.file("app");
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeProject, project);
+    // No folder yet: the first save creates it and makes no backup.
+    manager.setModel("haiku");
+    manager.save();
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    EXPECT_TRUE(backupsOf(manager.filePath()).empty());
+    struct stat st {};
+    ASSERT_EQ(stat(manager.filePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    chmod(manager.filePath().c_str(), 0640);
+    const std::string first = readFile(manager.filePath());
+    manager.save();
+    manager.save();
+    const auto backups = backupsOf(manager.filePath());
+    ASSERT_EQ(backups.size(), 2u);
+    for (const auto& backup : backups) {
+        const std::string suffix = backup.substr(backup.rfind('-') + 1);
+        EXPECT_EQ(suffix.size(), 13u);
+        EXPECT_EQ(suffix.find_first_not_of("0123456789"), std::string::npos);
+        ASSERT_EQ(stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(readFile(backup), first);
+    }
+    ASSERT_EQ(stat(manager.filePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(ClaudeSettingsManager, SaveThroughALinkInsideHomeReplacesTheTarget) {
+    TempHome home;
+    writeFile(home.file("dotfiles/claude.json"), R"({"keep":true})");
+    fs::create_directories(home.file(".claude"));
+    fs::create_symlink(home.file("dotfiles/claude.json"), home.file(".claude/settings.json"));
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    manager.load();
+    manager.setModel("opus");
+    manager.save();
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    EXPECT_TRUE(fs::is_symlink(home.file(".claude/settings.json")));
+    EXPECT_EQ(readJson(home.file("dotfiles/claude.json")),
+              json::parse(R"({"keep":true,"model":"opus"})"));
+}
+
+TEST(ClaudeSettingsManager, DirtyRevertAndSignals) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"({"model":"opus","permissions":{"allow":["Read"]}})");
+    int modelSignals = 0, dirtySignals = 0;
+    manager.signalModelChanged().connect([&] { ++modelSignals; });
+    manager.signalIsDirtyChanged().connect([&] { ++dirtySignals; });
+    manager.load();
+    EXPECT_EQ(modelSignals, 1);
+    manager.setModel("opus");
+    EXPECT_EQ(modelSignals, 1);
+    manager.markDirty(); // back to the saved value still counts as an edit
+    EXPECT_TRUE(manager.isDirty());
+    manager.markDirty();
+    EXPECT_EQ(dirtySignals, 1);
+
+    manager.setModel("sonnet");
+    manager.setAllowPermissions({});
+    // Another program changes the file; revert does not read it.
+    writeFile(manager.filePath(), R"({"model":"haiku"})");
+    manager.revert();
+    EXPECT_EQ(manager.model(), "opus");
+    EXPECT_EQ(manager.allowPermissions(), std::vector<std::string>{"Read"});
+    EXPECT_FALSE(manager.isDirty());
+
+    // Without a snapshot revert loads.
+    ClaudeSettingsManager fresh(ConfigEditorTarget::claudeGlobal, {});
+    fresh.revert();
+    EXPECT_EQ(fresh.model(), "haiku");
+}
