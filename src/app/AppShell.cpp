@@ -1,6 +1,7 @@
 // The main window's root view: layout, pane reactions and first appearance.
 #include "app/AppShell.h"
 
+#include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
 #include "core/shell/ShellLayout.h"
 #include "core/shell/TabSelection.h"
@@ -10,6 +11,7 @@
 #include "ui/shell/WorkspacePanels.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/application.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/window.h>
@@ -72,6 +74,7 @@ AppShell::AppShell(AppActions& appActions, SessionStore& store)
 
 AppShell::~AppShell() {
     connections_.clear();
+    windowBadge_.reset();
     focusTimer_.disconnect();
 }
 
@@ -196,9 +199,11 @@ void AppShell::updatePanes() {
         return;
     if (sessionChanged || directoryChanged)
         reloadMCPForActiveSession();
+    if (tabChanged && session) {
+        const auto tab = sessionManager_.activeTab(*session);
+        claudeWiring_.updateClaudeMonitor(session.get(), tab ? &*tab : nullptr);
+    }
     if (sessionChanged || tabChanged) {
-        // Following a Claude Code session on a Claude tab joins here once the
-        // session monitor lands.
         focusActiveTerminal();
         state_.closeCheatSheet();
     }
@@ -250,6 +255,14 @@ void AppShell::configureWindowAppearance() {
     // The window draws its own slim title area (see MainWindow) in the
     // window background, so the content reads as reaching the top edge.
     window->add_css_class("vantorel-window");
+    // The launcher entry names our desktop file, which carries the application's id.
+    const auto app = window->get_application();
+    windowBadge_ = std::make_unique<WindowBadge>(
+        *window, app ? std::string(app->get_id()) : ProductInfo::kIconName);
+    connections_ += claudeWiring_.signalBadge().connect([this](DockBadge badge) {
+        if (windowBadge_)
+            windowBadge_->show(badge);
+    });
     SkinManager::shared().applyToWindow();
     // The window-wide file-drop overlay is installed here by the drop routing.
 }

@@ -8,10 +8,12 @@
 #include "core/ConnectionHolder.h"
 #include "core/SessionStore.h"
 #include "core/shell/ActiveTabState.h"
+#include "core/shell/ClaudeMonitorWiring.h"
 #include "core/shell/ShellState.h"
 #include "core/terminal/SessionManagerTabServices.h"
 #include "ui/shell/ShellContext.h"
 #include "ui/shell/TabStage.h"
+#include "ui/shell/WindowBadge.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/revealer.h>
@@ -28,6 +30,7 @@ class AppShell : public Gtk::Box {
     ShellState& state() { return state_; }
     TabStage& stage() { return *stage_; }
     ShellMCPRegistry& mcpRegistry() { return mcpRegistry_; }
+    ShellClaudeMonitor& claudeMonitor() { return claudeMonitor_; }
     ShellContext& context() { return context_; }
     ActiveTabState activeTabState() const;
     // Focuses the active tab's terminal a moment later (menu commands too).
@@ -58,6 +61,10 @@ class AppShell : public Gtk::Box {
     ShellClaudeMonitor claudeMonitor_;
     VantorelScoreTracker scoreTracker_;
     ShellMCPRegistry mcpRegistry_;
+    // Follows the active Claude tab, bridges MCP states, raises the badge.
+    ClaudeMonitorWiring claudeWiring_{claudeMonitor_, mcpRegistry_};
+    // Exists once the view is in a window.
+    std::unique_ptr<WindowBadge> windowBadge_;
     ShellContext context_;
 
     Gtk::Box row_;

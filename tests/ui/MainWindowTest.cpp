@@ -1,12 +1,16 @@
 #include "app/MainWindow.h"
 #include "core/SessionStore.h"
+#include "core/claude/ClaudeProjectLocator.h"
 #include "support/AppProcess.h"
 #include "support/TempHome.h"
+#include "ui/claude/ClaudeInfoIsland.h"
+#include "ui/claude/CompactClaudeStatus.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace vantorel;
@@ -35,6 +39,27 @@ bool fileHolds(const std::string& path, const std::string& text) {
 // the 0.15 s pane animation).
 void settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+}
+
+template <typename T> T* findMappedWidget(Gtk::Widget& root) {
+    if (auto* hit = dynamic_cast<T*>(&root); hit && hit->get_mapped())
+        return hit;
+    for (auto* child = root.get_first_child(); child; child = child->get_next_sibling())
+        if (auto* hit = findMappedWidget<T>(*child))
+            return hit;
+    return nullptr;
+}
+
+// Runs the main loop until the condition holds (generous: slow CI).
+bool runUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        g_main_context_iteration(nullptr, false);
+        g_usleep(1000);
+    }
+    return true;
 }
 
 } // namespace
@@ -186,4 +211,61 @@ TEST_F(MainWindowInProcess, ClaudePanelAndConfigTabsFollowTheActiveTab) {
     EXPECT_EQ(manager.tabs(*session).size(), 5u); // terminal, claude, two editors, MCP
     EXPECT_FALSE(manager.activeTab(*session)->isCreatedByVantorel);
     EXPECT_EQ(shell.mcpRegistry().projectDirectory(), session->workingDirectory);
+}
+
+TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded) {
+    auto& shell = window_->shell();
+    auto& manager = shell.sessionManager();
+    const auto session = manager.activeSession();
+    ASSERT_TRUE(session);
+    // A running Claude Code session of this folder, written just now.
+    const std::string transcript =
+        ClaudeProjectLocator::projectFolder(session->workingDirectory) + "/s1.jsonl";
+    std::filesystem::create_directories(std::filesystem::path(transcript).parent_path());
+    std::ofstream(transcript)
+        << R"({"type":"user","message":{"role":"user","content":"hello"}})"
+        << "\n"
+        << R"({"type":"assistant","message":{"id":"m1","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","name":"Read","input":{}}],"usage":{"input_tokens":1500,"output_tokens":20}}})"
+        << "\n";
+
+    EXPECT_FALSE(shell.claudeMonitor().isMonitoring());
+    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    drain();
+    ASSERT_TRUE(runUntil([&] { return shell.claudeMonitor().state().messageCount == 2; }))
+        << "the active Claude tab's session was not followed";
+
+    // Compact first, with the session's figures.
+    auto* compact = findMappedWidget<CompactClaudeStatus>(shell);
+    ASSERT_NE(compact, nullptr);
+    EXPECT_EQ(compact->messagesText(), "2");
+    EXPECT_EQ(compact->tokensText(), "2K");
+    EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell), nullptr);
+
+    compact->expandButton().activate();
+    ASSERT_TRUE(runUntil([&] { return findMappedWidget<ClaudeInfoIsland>(shell) != nullptr; }));
+    auto* island = findMappedWidget<ClaudeInfoIsland>(shell);
+    EXPECT_EQ(island->expandedSections(), (std::set<std::string>{"status", "tokens"}));
+    ASSERT_NE(island->section("activity"), nullptr);
+    EXPECT_FALSE(island->section("activity")->isExpanded());
+    EXPECT_EQ(island->section("subagents"), nullptr);
+    g_signal_emit_by_name(island->section("activity")->header().gobj(), "clicked");
+    g_signal_emit_by_name(island->section("status")->header().gobj(), "clicked");
+    EXPECT_EQ(island->expandedSections(), (std::set<std::string>{"activity", "tokens"}));
+
+    // Collapsing and expanding again builds a fresh island.
+    shell.context().onCollapseInfoPanel();
+    shell.context().onExpandInfoPanel();
+    ASSERT_TRUE(runUntil([&] {
+        auto* again = findMappedWidget<ClaudeInfoIsland>(shell);
+        return again && again->expandedSections().count("status");
+    }));
+    EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell)->expandedSections(),
+              (std::set<std::string>{"status", "tokens"}));
+
+    // Another tab never re-targets the followed session.
+    const auto path = shell.claudeMonitor().monitoredPath();
+    manager.addTab(TabKind::claudeCode(), *manager.createSession());
+    drain();
+    EXPECT_EQ(shell.claudeMonitor().monitoredPath(), path);
 }

@@ -35,9 +35,16 @@ struct App {
                         "[Defaults]\nalphaDisclaimerAccepted=true\n");
     }
     // A sheet shown by an action proves the app handled all earlier input.
+    // The action travels over D-Bus and may overtake a key still queued in
+    // the X server; that key can then close the fresh sheet, so ask again.
     void roundTrip() {
-        ASSERT_TRUE(test::activateAppAction("about"));
-        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("About Vantorel"); }));
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            ASSERT_TRUE(test::activateAppAction("about"));
+            shown = test::waitFor([] { return test::hasWindow("About Vantorel"); },
+                                  std::chrono::seconds(20));
+        }
+        ASSERT_TRUE(shown) << "app stderr:\n" << stderrText();
         ASSERT_TRUE(test::pressKeys("About Vantorel", "Escape"));
         ASSERT_TRUE(test::waitFor([] { return !test::hasWindow("About Vantorel"); }));
     }

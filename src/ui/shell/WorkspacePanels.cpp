@@ -2,6 +2,9 @@
 // STAND-IN are replaced here by their real views as those land.
 #include "ui/shell/WorkspacePanels.h"
 
+#include "core/shell/ActiveTabState.h"
+#include "ui/claude/ClaudeInfoIsland.h"
+#include "ui/claude/CompactClaudeStatus.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
@@ -28,6 +31,12 @@ std::string drawerText(const BottomDrawerMode& mode) {
         break;
     }
     return {};
+}
+
+std::string activeClaudeTabName(const SessionManager& manager) {
+    const auto& session = manager.activeSession();
+    const auto tab = session ? manager.activeTab(*session) : std::nullopt;
+    return ActiveTabState::from(tab ? &*tab : nullptr).activeClaudeTabName;
 }
 
 Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()> action) {
@@ -70,10 +79,20 @@ Gtk::Widget* bottomDrawer(ShellContext& context) {
 }
 
 Gtk::Widget* claudeInfoIsland(ShellContext& context) {
-    auto* panel = Gtk::make_managed<StandInPanel>("Claude Code", "Session figures");
-    panel->prepend(
-        *iconButton("sidebar-show-right-symbolic", "Collapse", context.onCollapseInfoPanel));
-    return panel;
+    auto* island = Gtk::make_managed<ClaudeInfoIsland>(context.claudeMonitor,
+                                                       activeClaudeTabName(context.sessionManager),
+                                                       context.onCollapseInfoPanel);
+    // The header names whichever Claude tab is active while the island lives.
+    auto& manager = context.sessionManager;
+    auto holder = std::make_shared<ConnectionHolder>();
+    const auto rename = [island, &manager](auto&&...) {
+        island->setTabName(activeClaudeTabName(manager));
+    };
+    *holder += manager.signalActiveSessionChanged().connect(rename);
+    *holder += manager.signalActiveTabChanged().connect(rename);
+    *holder += manager.signalTabChanged().connect(rename);
+    island->signal_destroy().connect([holder] { holder->clear(); });
+    return island;
 }
 
 Gtk::Widget* mcpPanel(ShellContext&) {
@@ -81,9 +100,7 @@ Gtk::Widget* mcpPanel(ShellContext&) {
 }
 
 Gtk::Widget* compactClaudeStatus(ShellContext& context) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    box->append(*iconButton("sidebar-show-left-symbolic", "Expand", context.onExpandInfoPanel));
-    return box;
+    return Gtk::make_managed<CompactClaudeStatus>(context.claudeMonitor, context.onExpandInfoPanel);
 }
 
 Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {

@@ -8,7 +8,7 @@ namespace vantorel::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kTable{{
     {"moon.fill", "weather-clear-night-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
@@ -33,13 +33,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTable{{
     {"info.circle", "dialog-information-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"arrow.up.right.circle", "go-up-symbolic"},
+    {"chevron.down", "go-down-symbolic"},
+    {"sparkle", "starred-symbolic"},
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"chart.bar", "utilities-system-monitor-symbolic"},
+    {"list.bullet", "view-list-bullet-symbolic"},
+    {"person.2", "system-users-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"lightbulb", "dialog-information-symbolic"},
     {"checkmark", "object-select-symbolic"},
     {"curlybraces", "format-text-plaintext-symbolic"},
     {"doc.badge.gearshape", "document-properties-symbolic"},
     {"ellipsis", "view-more-horizontal-symbolic"},
     {"gearshape", "emblem-system-symbolic"},
     {"plus", "list-add-symbolic"},
-    {"server.rack", "network-server-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
 }};
 

@@ -1,0 +1,47 @@
+// Colours of the small status marks (status dot, Claude status pill, rank
+// badge), read from the current skin at the moment of the call, and the
+// pulse of an active indicator.
+#pragma once
+
+#include "core/Color.h"
+#include "core/RankTier.h"
+#include "core/claude/ClaudeSessionState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+class StatusMarkStyle {
+  public:
+    enum class DotState { idle, running, claudeActive, ready };
+
+    struct Dot {
+        RGBA fill;
+        RGBA glow;
+        double glowRadius = 0;
+        friend bool operator==(const Dot&, const Dot&) = default;
+    };
+    // A custom colour changes the fill only; the glow always follows the state.
+    static Dot dot(DotState state, std::optional<RGBA> customColor = std::nullopt);
+
+    // The word's and badge's colour of a Claude Code tab's status pill.
+    static RGBA pillColor(const ClaudeSessionState::Status& status, const RGBA& sessionColor);
+
+    // "400 XP — Circuit III".
+    static std::string rankHelpText(int64_t score, const RankTier& tier);
+
+    // The pulse of an active indicator: one second from normal to pulsed
+    // look, ease-in-out, then back, for ever. `seconds` since the pulse began.
+    struct Pulse {
+        double scale = 1;
+        double opacity = 1;
+    };
+    static constexpr double kPulseSeconds = 1.0;
+    static constexpr double kPulseScale = 1.3;
+    static constexpr double kPulseOpacity = 0.7;
+    static Pulse pulseAt(double seconds);
+};
+
+} // namespace vantorel
