@@ -12,7 +12,7 @@
 #include "ui/shell/standins/StandInPanel.h"
 #include "ui/shell/standins/StandInSidebar.h"
 #include "ui/shell/standins/StandInStatusBar.h"
-#include "ui/shell/standins/StandInTabBar.h"
+#include "ui/tabbar/TabBar.h"
 #include "ui/terminal/ClaudeCodeView.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
@@ -58,7 +58,7 @@ Gtk::Widget* sessionSidebar(ShellContext& context) {
 }
 
 Gtk::Widget* tabBar(ShellContext& context) {
-    return Gtk::make_managed<StandInTabBar>(context);
+    return Gtk::make_managed<TabBar>(context);
 }
 
 Gtk::Widget* statusBar(ShellContext& context) {

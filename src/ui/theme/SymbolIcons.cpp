@@ -47,6 +47,11 @@ constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"xmark.circle.fill", "window-close-symbolic"},
     {"ladybug", "dialog-warning-symbolic"},
     {"globe", "web-browser-symbolic"},
+    {"checkmark", "object-select-symbolic"},
+    {"curlybraces", "format-text-plaintext-symbolic"},
+    {"doc.badge.gearshape", "document-properties-symbolic"},
+    {"ellipsis", "view-more-horizontal-symbolic"},
+    {"gearshape", "emblem-system-symbolic"},
 };
 
 } // namespace
