@@ -10,10 +10,10 @@
 #include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
-#include "ui/shell/standins/StandInTabBar.h"
 #include "ui/sidebar/SessionSidebar.h"
 #include "ui/statusbar/BottomDrawer.h"
 #include "ui/statusbar/StatusBar.h"
+#include "ui/tabbar/TabBar.h"
 #include "ui/terminal/ClaudeCodeView.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
@@ -45,7 +45,7 @@ Gtk::Widget* sessionSidebar(ShellContext& context) {
 }
 
 Gtk::Widget* tabBar(ShellContext& context) {
-    return Gtk::make_managed<StandInTabBar>(context);
+    return Gtk::make_managed<TabBar>(context);
 }
 
 Gtk::Widget* statusBar(ShellContext& context) {

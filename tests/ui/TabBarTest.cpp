@@ -1,0 +1,196 @@
+// The tab bar built in-process over a real session manager: pills and
+// overflow at the strip's real width, the add menu's new document, the title
+// row, and both closing questions answered through their buttons.
+#include "ui/tabbar/TabBar.h"
+#include "core/TerminalRegistry.h"
+#include "support/TempHome.h"
+#include "ui/sheets/AlertSheet.h"
+#include "ui/tabbar/TabPill.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/init.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace vantorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+void initGtk() {
+    static bool done = false;
+    if (!done) {
+        gtk_init();
+        Gtk::init_gtkmm_internals();
+    }
+    done = true;
+}
+
+// Runs the main loop until cond holds; generous for a loaded machine.
+bool pumpUntil(const std::function<bool()>& cond,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return cond();
+}
+
+template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
+    fn(widget);
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        walk(*child, fn);
+}
+
+// The first button under root showing the text.
+Gtk::Button* buttonWithText(Gtk::Widget& root, const std::string& text) {
+    Gtk::Button* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        auto* button = dynamic_cast<Gtk::Button*>(&w);
+        if (!button || found)
+            return;
+        walk(*button, [&](Gtk::Widget& inner) {
+            auto* label = dynamic_cast<Gtk::Label*>(&inner);
+            if (label && label->get_text().raw() == text)
+                found = button;
+        });
+    });
+    return found;
+}
+
+void click(Gtk::Button* button) {
+    ASSERT_TRUE(button);
+    g_signal_emit_by_name(button->gobj(), "clicked");
+}
+
+struct Bar {
+    bool gtkReady = (initGtk(), true); // before any widget member
+    test::TempHome home;
+    TerminalRegistry registry;
+    SessionManager manager{deps()};
+    ShellClaudeMonitor monitor;
+    VantorelScoreTracker tracker;
+    ShellMCPRegistry mcp;
+    ShellState state;
+    ShellContext context{manager, nullptr, monitor, tracker, mcp, state, {},
+                         {},      {},      {},      {},      {},  {},    {}};
+    Gtk::Window window;
+    TabBar* bar = nullptr;
+    SessionManager::SessionRef session;
+
+    Bar() {
+        session = manager.createSession("work", home.path());
+        bar = Gtk::make_managed<TabBar>(context);
+        window.set_child(*bar);
+        window.set_default_size(460, 120);
+        window.present();
+        EXPECT_TRUE(pumpUntil([&] { return bar->get_width() > 0; }));
+    }
+    ~Bar() { window.destroy(); }
+    SessionManager::Dependencies deps() {
+        SessionManager::Dependencies d;
+        d.registry = &registry;
+        d.shellPath = [] { return std::string("/bin/sh"); };
+        return d;
+    }
+    std::vector<SessionTab> tabs() { return manager.tabs(*session); }
+    bool isOpen(const std::string& id) {
+        for (const auto& t : tabs())
+            if (t.id == id)
+                return true;
+        return false;
+    }
+    TabPill* pill(const std::string& id) {
+        TabPill* found = nullptr;
+        walk(*bar, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id)
+                found = p;
+        });
+        return found;
+    }
+    std::vector<std::string> tabIDs() {
+        std::vector<std::string> ids;
+        for (const auto& t : tabs())
+            ids.push_back(t.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST(TabBar, StripOverflowsOneTabPastWhatItsWidthHolds) {
+    Bar b;
+    const int fits = TabStripLayout::maxVisible(b.bar->get_width());
+    while (b.tabs().size() < static_cast<size_t>(fits))
+        b.manager.addTab(TabKind::terminal(), *b.session);
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->pillTabIDs() == b.tabIDs(); }));
+    EXPECT_FALSE(b.bar->showsOverflowMenu());
+    EXPECT_TRUE(b.bar->showsAddMenu());
+
+    const SessionTab extra = *b.manager.addTab(TabKind::terminal(), *b.session);
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->showsOverflowMenu(); }));
+    EXPECT_EQ(b.bar->pillTabIDs(), std::vector<std::string>{extra.id});
+
+    // Choosing another tab in the overflow menu swaps the single pill.
+    const SessionTab first = b.tabs().front();
+    click(buttonWithText(*b.bar, first.nickname));
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->pillTabIDs() == std::vector{first.id}; }));
+    EXPECT_EQ(b.manager.activeTab(*b.session)->id, first.id);
+}
+
+TEST(TabBar, NewMarkdownOpensACreatedDocumentAndTheTitleShowsItsName) {
+    Bar b;
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == "zsh"; }));
+    click(buttonWithText(*b.bar, "New Markdown"));
+    ASSERT_EQ(b.tabs().size(), 2u);
+    const SessionTab doc = b.tabs().back();
+    EXPECT_TRUE(doc.isCreatedByVantorel);
+    EXPECT_EQ(fs::path(doc.kind.filePath).parent_path(), fs::path(b.home.path()));
+    EXPECT_TRUE(fs::exists(doc.kind.filePath));
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == doc.kind.filename; }));
+    EXPECT_EQ(b.bar->title().breadcrumbText(), TitleBreadcrumb::shortBreadcrumb(b.home.path()));
+}
+
+TEST(TabBar, CloseClaudeCodeAsksAndQuitNowCloses) {
+    Bar b;
+    const SessionTab claude = *b.manager.addTab(TabKind::claudeCode(), *b.session);
+    ASSERT_TRUE(pumpUntil([&] { return b.pill(claude.id) != nullptr; }));
+    click(&b.pill(claude.id)->closeButton());
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->closeClaudeSheet() != nullptr; }));
+    EXPECT_TRUE(b.isOpen(claude.id));
+    click(buttonWithText(*b.bar->closeClaudeSheet(), "Quit Now"));
+    EXPECT_FALSE(b.isOpen(claude.id));
+    EXPECT_TRUE(pumpUntil([&] { return b.bar->closeClaudeSheet() == nullptr; }));
+}
+
+TEST(TabBar, KeepFileQuestionDiscardsOrIsDismissedWithTheTabOpen) {
+    Bar b;
+    const std::string path = b.home.file("notes.md");
+    test::writeFile(path, "# notes.md\n\nreal work\n");
+    const SessionTab doc = *b.manager.addTab(TabKind::markdown("notes.md", path), *b.session, true);
+    ASSERT_TRUE(pumpUntil([&] { return b.pill(doc.id) != nullptr; }));
+
+    click(&b.pill(doc.id)->closeButton());
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->keepFileSheet() != nullptr; }));
+    b.bar->keepFileSheet()->close(); // dismissed like Escape
+    EXPECT_FALSE(b.manager.pendingFileCleanup());
+    EXPECT_TRUE(b.isOpen(doc.id));
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->keepFileSheet() == nullptr; }));
+
+    click(&b.pill(doc.id)->closeButton());
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->keepFileSheet() != nullptr; }));
+    click(buttonWithText(*b.bar->keepFileSheet(), "Discard"));
+    EXPECT_FALSE(b.isOpen(doc.id));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(pumpUntil([&] { return b.bar->keepFileSheet() == nullptr; }));
+}
