@@ -7,6 +7,7 @@
 #include "ui/claude/CompactClaudeStatus.h"
 #include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPDrawerForms.h"
 #include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/shell/standins/StandInPanel.h"
@@ -53,9 +54,7 @@ Gtk::Widget* statusBar(ShellContext& context) {
 }
 
 Gtk::Widget* bottomDrawer(ShellContext& context) {
-    // The MCP views hand in the add-server form and the server detail here;
-    // until then the drawer shows their titles.
-    BottomDrawer::Forms forms;
+    BottomDrawer::Forms forms{&MCPDrawerForms::addServer, &MCPDrawerForms::serverDetail};
     return Gtk::make_managed<BottomDrawer>(context, std::move(forms));
 }
 
