@@ -39,10 +39,10 @@ struct App {
     // the X server; that key can then close the fresh sheet, so ask again.
     void roundTrip() {
         bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
             ASSERT_TRUE(test::activateAppAction("about"));
             shown = test::waitFor([] { return test::hasWindow("About Vantorel"); },
-                                  std::chrono::seconds(20));
+                                  std::chrono::seconds(attempt == 0 ? 3 : 15));
         }
         ASSERT_TRUE(shown) << "app stderr:\n" << stderrText();
         ASSERT_TRUE(test::pressKeys("About Vantorel", "Escape"));

@@ -50,6 +50,9 @@ SheetWindow::SheetWindow(Gtk::Window& parent, const Glib::ustring& title, bool d
     set_modal(true);
     set_destroy_with_parent(true);
     set_resizable(false);
+    // Closing only hides: the presenter deletes the window once it is hidden,
+    // so nothing holds a pointer to a window GTK destroyed behind its back.
+    set_hide_on_close(true);
     if (dismissible) {
         auto keys = Gtk::EventControllerKey::create();
         keys->signal_key_pressed().connect(
