@@ -204,8 +204,12 @@ TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
     auto s = session("Session 2", "/bin/sh", work_);
     auto* view = mount(TerminalHostView{s, manager_, "tab-d", std::nullopt}.makeView(), "d");
     run(view, "cd '" + sub + "' && touch '" + work_ + "/moved'", work_ + "/moved");
-    view->terminal()->reportDirectoryFallback();
-    ASSERT_TRUE(waitUntil([&] { return s->workingDirectory == sub; }));
+    // The command's own process may still lead the foreground group for a
+    // moment after its file appears; ask until the shell is back in front.
+    ASSERT_TRUE(waitUntil([&] {
+        view->terminal()->reportDirectoryFallback();
+        return s->workingDirectory == sub;
+    }));
     EXPECT_EQ(view->terminal()->currentDirectory(), sub);
     TerminalRegistry::shared().unregister("tab-d");
     TerminalRegistry::shared().unregister(s->id);
