@@ -21,24 +21,13 @@
 
 #include <filesystem>
 
+#include "support/WidgetTree.h"
+
 using namespace vantorel;
+using test::initGtk;
+using test::walk;
 
 namespace {
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
-}
-
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
-}
 
 Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
     Gtk::Widget* found = nullptr;

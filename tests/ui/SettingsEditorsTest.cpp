@@ -19,15 +19,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/WidgetTree.h"
+
 using namespace vantorel;
+using test::initGtk;
+using test::walk;
 
 namespace {
-
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
-}
 
 template <typename T> T* find(Gtk::Widget& root) {
     T* found = nullptr;
@@ -58,15 +56,6 @@ bool shows(Gtk::Widget& root, const std::string& text) {
 
 void click(Gtk::Button& button) {
     g_signal_emit_by_name(button.gobj(), "clicked");
-}
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
 }
 
 } // namespace

@@ -18,19 +18,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/WidgetTree.h"
+
 using namespace vantorel;
+using test::initGtk;
+using test::walk;
 namespace fs = std::filesystem;
 
 namespace {
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
-}
 
 // Runs the main loop until cond holds; generous for a loaded machine.
 bool pumpUntil(const std::function<bool()>& cond,
@@ -44,12 +39,6 @@ bool pumpUntil(const std::function<bool()>& cond,
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return cond();
-}
-
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
 }
 
 // The first button under root showing the text.

@@ -17,24 +17,13 @@
 
 #include <algorithm>
 
+#include "support/WidgetTree.h"
+
 using namespace vantorel;
+using test::initGtk;
+using test::walk;
 
 namespace {
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
-}
-
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
-}
 
 ResolvedChromeAsset asset(int width, int height, const std::vector<uint32_t>& pixels,
                           EdgeInsets insets, bool tiling) {

@@ -7,18 +7,12 @@
 #include <gtkmm/box.h>
 #include <gtkmm/init.h>
 
+#include "support/WidgetTree.h"
+
 using namespace vantorel;
+using test::initGtk;
 
 namespace {
-
-void initGtk() {
-    static bool done = false;
-    if (!done) {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
-    done = true;
-}
 
 std::vector<GtkDropTarget*> dropTargets(Gtk::Window& window) {
     std::vector<GtkDropTarget*> found;
