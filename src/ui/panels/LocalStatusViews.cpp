@@ -58,11 +58,4 @@ Gtk::Widget* activePill(const std::string& tintClass) {
     return pill;
 }
 
-Gtk::Widget* gradientAccentLine() {
-    auto* line = Gtk::make_managed<Gtk::Box>();
-    line->add_css_class("vr-gradient-line");
-    line->set_hexpand(true);
-    return line;
-}
-
 } // namespace vantorel::LocalStatusViews

@@ -1,6 +1,6 @@
-// STAND-IN: minimal forms of the shared status marks (status dot, activity
-// badge, active pill, gradient line) for the panels, until the
-// shared status views are on main; then the panels switch to those.
+// Small forms of the status dot, activity badge and active pill that take a
+// CSS tint class; the session rows still use them in place of the shared
+// status views (src/ui/status/), which take colours.
 #pragma once
 
 #include <gtkmm/widget.h>
@@ -18,6 +18,5 @@ Gtk::Widget* statusDot(DotState state, bool small = false);
 Gtk::Widget* activityBadge(const std::string& label, int count, const std::string& tintClass);
 // A 3 px bar as tall as its row; the colour comes from `tintClass`.
 Gtk::Widget* activePill(const std::string& tintClass);
-Gtk::Widget* gradientAccentLine();
 
 } // namespace vantorel::LocalStatusViews

@@ -5,7 +5,8 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
-#include "ui/panels/LocalRankBadge.h"
+#include "ui/status/GradientAccentLine.h"
+#include "ui/status/RankBadge.h"
 #include "ui/panels/LocalStatusViews.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
@@ -98,7 +99,7 @@ SessionSidebar::SessionSidebar(ShellContext& context)
     column_.set_overflow(Gtk::Overflow::HIDDEN);
 
     column_.append(header_);
-    column_.append(*LocalStatusViews::gradientAccentLine());
+    column_.append(*Gtk::make_managed<GradientAccentLine>());
     // Scrolls without showing scroll bars.
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller_.set_vexpand(true);
@@ -197,7 +198,7 @@ void SessionSidebar::rebuildHeader() {
     top->set_margin_end(padding);
     top->append(*PanelWidgets::flexibleSpace());
     if (!collapsed)
-        top->append(*Gtk::make_managed<LocalRankBadge>(context_.scoreTracker));
+        top->append(*Gtk::make_managed<RankBadge>(context_.scoreTracker));
     header_.append(*top);
 
     auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kTitleSpacing);
