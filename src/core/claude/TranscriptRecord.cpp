@@ -11,6 +11,22 @@ namespace ondemand = simdjson::ondemand;
 
 namespace {
 
+// Visits each field of an object with its key. False when the object is cut
+// short or malformed, or when the visitor returns false.
+template <typename Visit> bool forEachField(ondemand::object object, Visit&& visit) {
+    for (auto field : object) {
+        ondemand::field f;
+        if (std::move(field).get(f) != simdjson::SUCCESS)
+            return false;
+        std::string_view key;
+        if (f.unescaped_key().get(key) != simdjson::SUCCESS)
+            return false;
+        if (!visit(key, f.value()))
+            return false;
+    }
+    return true;
+}
+
 std::optional<int64_t> nonNegativeInteger(ondemand::value value) {
     int64_t n = 0;
     if (value.get_int64().get(n) != simdjson::SUCCESS || n < 0)
@@ -78,22 +94,14 @@ bool TranscriptRecordParser::parse(std::string_view line, size_t capacity, Trans
     ondemand::object obj;
     if (doc.get_object().get(obj) != simdjson::SUCCESS)
         return false;
-    for (auto field : obj) {
-        ondemand::field f;
-        if (std::move(field).get(f) != simdjson::SUCCESS)
-            return false;
-        std::string_view key;
-        if (f.unescaped_key().get(key) != simdjson::SUCCESS)
-            return false;
-        ondemand::value value = f.value();
+    const bool whole = forEachField(obj, [&](std::string_view key, ondemand::value value) {
         if (key == "type") {
             stringOf(value, out.type);
         } else if (key == "message") {
             ondemand::object message;
             if (value.get_object().get(message) == simdjson::SUCCESS) {
                 out.hasMessage = true;
-                if (!parseMessage(message, out))
-                    return false;
+                return parseMessage(message, out);
             }
         } else if (key == "subtype") {
             stringOf(value, out.subtype);
@@ -108,20 +116,14 @@ bool TranscriptRecordParser::parse(std::string_view line, size_t capacity, Trans
             if (stringOf(value, s))
                 out.slug = s;
         }
-    }
-    // A line cut in the middle fails in the loop above: the object never closes.
-    return true;
+        return true;
+    });
+    // A line cut in the middle fails in the walk above: the object never closes.
+    return whole;
 }
 
 bool TranscriptRecordParser::parseMessage(ondemand::object message, TranscriptRecord& out) {
-    for (auto field : message) {
-        ondemand::field f;
-        if (std::move(field).get(f) != simdjson::SUCCESS)
-            return false;
-        std::string_view key;
-        if (f.unescaped_key().get(key) != simdjson::SUCCESS)
-            return false;
-        ondemand::value value = f.value();
+    return forEachField(message, [&](std::string_view key, ondemand::value value) {
         if (key == "role") {
             stringOf(value, out.role);
         } else if (key == "model") {
@@ -147,27 +149,22 @@ bool TranscriptRecordParser::parseMessage(ondemand::object message, TranscriptRe
         } else if (key == "usage") {
             ondemand::object usage;
             if (value.get_object().get(usage) != simdjson::SUCCESS)
-                continue;
+                return true;
             out.hasUsage = true;
-            for (auto uf : usage) {
-                ondemand::field u;
-                if (std::move(uf).get(u) != simdjson::SUCCESS)
-                    return false;
-                std::string_view ukey;
-                if (u.unescaped_key().get(ukey) != simdjson::SUCCESS)
-                    return false;
+            return forEachField(usage, [&](std::string_view ukey, ondemand::value u) {
                 if (ukey == "input_tokens")
-                    out.inputTokens = nonNegativeInteger(u.value());
+                    out.inputTokens = nonNegativeInteger(u);
                 else if (ukey == "output_tokens")
-                    out.outputTokens = nonNegativeInteger(u.value());
+                    out.outputTokens = nonNegativeInteger(u);
                 else if (ukey == "cache_read_input_tokens")
-                    out.cacheReadTokens = nonNegativeInteger(u.value());
+                    out.cacheReadTokens = nonNegativeInteger(u);
                 else if (ukey == "cache_creation_input_tokens")
-                    out.cacheCreationTokens = nonNegativeInteger(u.value());
-            }
+                    out.cacheCreationTokens = nonNegativeInteger(u);
+                return true;
+            });
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TranscriptRecordParser::parseContent(ondemand::array content, TranscriptRecord& out) {
