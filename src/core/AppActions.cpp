@@ -2,6 +2,7 @@
 #include "core/AppActions.h"
 
 #include "core/VRLog.h"
+#include "core/terminal/TypedText.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
@@ -27,13 +28,6 @@ void AppActions::setOpenAtPath(std::optional<std::string> path) {
     openAtPathChanged_.emit(openAtPath_);
 }
 
-bool containsControlCharacters(const std::string& text) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f)
-            return true;
-    return false;
-}
-
 namespace {
 
 // "~" and "~/x" are the current user's home; "~name/x" that user's home.
@@ -41,8 +35,8 @@ std::string expandHomePrefix(const std::string& value) {
     if (value.empty() || value[0] != '~')
         return value;
     const auto slash = value.find('/');
-    const std::string user = value.substr(1, slash == std::string::npos ? std::string::npos
-                                                                         : slash - 1);
+    const std::string user =
+        value.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     const std::string rest = slash == std::string::npos ? std::string() : value.substr(slash);
     if (user.empty())
         return SupportPaths::homeDirectory() + rest;
@@ -59,7 +53,8 @@ std::optional<std::string> firstPathItem(const char* query) {
     gchar** pairs = g_strsplit(query, "&", -1);
     for (gchar** p = pairs; *p && !found; ++p) {
         const char* eq = std::strchr(*p, '=');
-        const std::string rawName = eq ? std::string(static_cast<const char*>(*p), eq) : std::string(*p);
+        const std::string rawName =
+            eq ? std::string(static_cast<const char*>(*p), eq) : std::string(*p);
         gchar* name = g_uri_unescape_string(rawName.c_str(), nullptr);
         if (name && std::string(name) == "path") {
             if (eq && eq[1]) {
@@ -92,15 +87,17 @@ void handleVantorelURL(const std::string& url, AppActions& actions) {
     const char* scheme = g_uri_get_scheme(uri);
     const char* host = g_uri_get_host(uri);
     // GLib lowers the scheme's case; the scheme must be exactly ours as written.
-    const bool ours = scheme && url.rfind("vantorel:", 0) == 0 && host &&
-                      std::string(host) == "open";
+    const bool ours =
+        scheme && url.rfind("vantorel:", 0) == 0 && host && std::string(host) == "open";
     const auto value = ours ? firstPathItem(g_uri_get_query(uri)) : std::nullopt;
     g_uri_unref(uri);
     if (!value || value->empty())
         return;
-    // The path ends up typed into a shell: control characters could run commands.
-    if (containsControlCharacters(*value)) {
-        VRLog::error("vantorel://open path holds control characters and is refused");
+    // The path ends up in a shell and on the screen: control characters
+    // could run commands or drive the terminal.
+    if (!TypedText::isSafe(*value)) {
+        VRLog::error("vantorel://open path holds control characters or invalid UTF-8 and is "
+                     "refused");
         return;
     }
     const std::string path = expandHomePrefix(*value);

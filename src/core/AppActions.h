@@ -45,7 +45,4 @@ class AppActions {
 // tilde-expanded) is an existing directory. Anything else changes nothing.
 void handleVantorelURL(const std::string& url, AppActions& actions);
 
-// Text that would act on a shell if typed into one (C0 controls and DEL).
-bool containsControlCharacters(const std::string& text);
-
 } // namespace vantorel

@@ -1,6 +1,7 @@
 // File naming rules for document tabs and shell quoting of dropped paths.
 #include "core/FileTabRules.h"
 
+#include "core/terminal/ShellLaunch.h"
 #include "platform/SupportPaths.h"
 
 #include <algorithm>
@@ -58,17 +59,12 @@ std::string FileTabRules::shellQuoted(const std::string& path) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                std::string_view("@%+=:,./-_").find(static_cast<char>(c)) != std::string_view::npos;
     };
-    if (!path.empty() && std::all_of(path.begin(), path.end(), safe))
+    // A leading "%" is fish's process expansion ("%self"), a leading "=" zsh's
+    // command-path expansion ("=ls").
+    const bool plainStart = !path.empty() && path.front() != '%' && path.front() != '=';
+    if (plainStart && std::all_of(path.begin(), path.end(), safe))
         return path;
-    std::string quoted = "'";
-    for (char c : path) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    quoted += "'";
-    return quoted;
+    return ShellLaunch::shellEscaped(path);
 }
 
 } // namespace vantorel

@@ -36,8 +36,9 @@ class FileTabRules {
     };
     static OpenRequest openRequest(const std::string& path);
 
-    // The path as one shell word: unchanged when made only of safe
-    // characters, else single-quoted with inner quotes written '\''.
+    // The path as one shell word: unchanged when made only of characters no
+    // shell expands, else quoted so that POSIX shells and fish alike read it
+    // back literally (ShellLaunch::shellEscaped).
     static std::string shellQuoted(const std::string& path);
 };
 

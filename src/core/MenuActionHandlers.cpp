@@ -3,6 +3,7 @@
 
 #include "core/FileTabRules.h"
 #include "core/VRLog.h"
+#include "core/terminal/TypedText.h"
 #include "preferences/VantorelConfig.h"
 
 #include <memory>
@@ -165,9 +166,11 @@ void MenuActionHandlers::handleFileDrop(const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
         if (path.empty())
             continue;
-        // A path is typed into a shell: control characters could run commands.
-        if (containsControlCharacters(path)) {
-            VRLog::error("Dropped file path holds control characters and is refused");
+        // A path is typed into a shell, which echoes it to the terminal:
+        // control characters could run commands or drive the terminal.
+        if (!TypedText::isSafe(path)) {
+            VRLog::error("Dropped file path holds control characters or invalid UTF-8 and is "
+                         "refused");
             continue;
         }
         if (!toTerminal && FileTabRules::isTextFile(path))

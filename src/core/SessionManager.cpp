@@ -7,6 +7,7 @@
 #include "core/TextLimits.h"
 #include "core/VRLog.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/terminal/ShellLaunch.h"
 #include "platform/SupportPaths.h"
 #include "preferences/VantorelConfig.h"
 
@@ -67,10 +68,17 @@ void SessionManager::setActiveSession(SessionRef next) {
     activeSessionChanged_.emit(activeSession_);
 }
 
-SessionTab SessionManager::addFirstTerminalTab(const std::string& sessionID) {
+void SessionManager::placeShell(SessionTab& tab, const std::string& wanted) {
+    auto start = ShellLaunch::startDirectory(wanted, SupportPaths::homeDirectory());
+    tab.initialWorkingDirectory = std::move(start.directory);
+    tab.startDirectoryNotice = std::move(start.notice);
+}
+
+SessionTab SessionManager::addFirstTerminalTab(const TerminalSession& s) {
     SessionTab tab(TabKind::terminal());
-    sessionTabs_[sessionID] = {tab};
-    activeTabID_[sessionID] = tab.id;
+    placeShell(tab, s.workingDirectory);
+    sessionTabs_[s.id] = {tab};
+    activeTabID_[s.id] = tab.id;
     return tab;
 }
 
@@ -97,7 +105,7 @@ SessionManager::SessionRef SessionManager::createSession(std::optional<std::stri
     sessions_.push_back(created);
     // The whole state is in place before anyone hears of it, so an observer
     // of the new session already finds its tab.
-    const SessionTab tab = addFirstTerminalTab(created->id);
+    const SessionTab tab = addFirstTerminalTab(*created);
     sessionAdded_.emit(created);
     tabAdded_.emit(created->id, tab);
     activeTabChanged_.emit(created->id, tab.id);
@@ -137,7 +145,7 @@ void SessionManager::restoreSessions() {
     for (const auto& s : restored) {
         if (sessionTabs_.count(s->id))
             continue;
-        const SessionTab tab = addFirstTerminalTab(s->id);
+        const SessionTab tab = addFirstTerminalTab(*s);
         tabAdded_.emit(s->id, tab);
         activeTabChanged_.emit(s->id, tab.id);
     }

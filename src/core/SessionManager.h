@@ -136,7 +136,12 @@ class SessionManager {
   private:
     TerminalRegistry& registry() const;
     void saveAfter(const char* what);
-    SessionTab addFirstTerminalTab(const std::string& sessionID);
+    SessionTab addFirstTerminalTab(const TerminalSession& session);
+    // Records where the tab's shell starts: the wanted folder, or the home
+    // folder (with the notice to show) when that cannot be entered. The
+    // terminal is spawned in exactly this folder, and the Claude Code monitor
+    // watches it.
+    static void placeShell(SessionTab& tab, const std::string& wanted);
     void setActiveSession(SessionRef session);
     void setActiveTab(const std::string& sessionID, const std::string& tabID);
     void setPending(std::optional<PendingFileCleanup> pending);

@@ -135,17 +135,20 @@ void SessionManager::selectTab(const SessionTab& tab, const TerminalSession& s) 
 std::optional<SessionTab> SessionManager::addTab(const TabKind& kind, const TerminalSession& s,
                                                  bool createdByVantorel) {
     const std::string sessionID = s.id;
-    if (!session(sessionID))
+    const SessionRef live = session(sessionID);
+    if (!live)
         return std::nullopt;
     SessionTab tab(kind);
     tab.isCreatedByVantorel = createdByVantorel;
     if (kind.isTerminalLike()) {
         // A new shell starts where the active tab's shell last was.
+        std::string wanted = live->workingDirectory;
         if (auto active = activeTabID_.find(sessionID); active != activeTabID_.end()) {
             if (auto dir = tabWorkingDirectories_.find(active->second);
                 dir != tabWorkingDirectories_.end())
-                tab.initialWorkingDirectory = dir->second;
+                wanted = dir->second;
         }
+        placeShell(tab, wanted);
     }
     sessionTabs_[sessionID].push_back(tab);
     tabAdded_.emit(sessionID, tab);

@@ -20,7 +20,10 @@ struct SessionTab {
     TimePoint createdAt;
     bool isClaudeDetected = false;
     bool isCreatedByVantorel = false;
+    // Terminal-like tabs: the folder the shell starts in, and the one-line
+    // notice shown in the terminal when that is not the folder asked for.
     std::optional<std::string> initialWorkingDirectory;
+    std::optional<std::string> startDirectoryNotice;
 
     // A new tab: random id, created now, flags false, nickname by the kind's rule.
     explicit SessionTab(TabKind kind);

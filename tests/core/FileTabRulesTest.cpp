@@ -15,6 +15,10 @@ TEST(FileTabRules, ShellQuotingKeepsSafePathsAndQuotesTheRest) {
         {"/tmp/a;b", "'/tmp/a;b'"},
         {"/tmp/\xc3\xa9t\xc3\xa9", "'/tmp/\xc3\xa9t\xc3\xa9'"},
         {"~/x", "'~/x'"},
+        {"%self", "'%self'"},
+        {"=ls", "'=ls'"},
+        {"a%b=c", "a%b=c"},
+        {"/tmp/x\\';touch PWNED;#", "'/tmp/x'\\\\\\'';touch PWNED;#'"},
     };
     for (const auto& [path, quoted] : cases)
         EXPECT_EQ(FileTabRules::shellQuoted(path), quoted) << path;

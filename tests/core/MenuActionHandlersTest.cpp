@@ -1,7 +1,10 @@
 #include "core/MenuActionHandlers.h"
+#include "core/terminal/ShellLaunch.h"
+#include "core/terminal/TypedText.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,4 +289,54 @@ TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {
     EXPECT_EQ(f.workspace.typed,
               (std::vector<std::pair<std::string, std::string>>{{tabs[3].id, "/tmp/ok.md "}}));
     EXPECT_EQ(logs.messages().size(), 1u);
+}
+
+// One guard decides for every way outside text reaches a shell or a terminal:
+// a vantorel:// folder, a dropped path and a shell's start folder.
+TEST(TypedTextGuard, EveryPathToAShellRefusesTheSameNames) {
+    test::TempHome home;
+    const struct Case {
+        std::string name;
+        bool safe;
+    } cases[] = {
+        {"tab\there", false},
+        {"line\nclear", false},
+        {"esc\x1b[2J", false},
+        {"kill\x15line", false},
+        {"del\x7f", false},
+        {"osc\xc2\x9d"
+         "0;Claude\xc2\x9c",
+         false},
+        {"csi\xc2\x9b"
+         "31m",
+         false},
+        {"c1 end\xc2\x9f", false},
+        {"bad\xff\xfe", false},
+        {"overlong\xc0\xaf", false},
+        {"cut\xe2\x82", false},
+        {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xc2\xa0\xc2\xa9 \xf0\x9f\x98\x80", true},
+        {"it's a $(plain) name", true},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = home.file(c.name);
+        ASSERT_TRUE(std::filesystem::create_directory(dir)) << c.name;
+        EXPECT_EQ(TypedText::isSafe(dir), c.safe) << c.name;
+
+        AppActions actions;
+        test::LogCapture logs;
+        gchar* escaped = g_uri_escape_string(dir.c_str(), "/", FALSE);
+        handleVantorelURL(std::string("vantorel://open?path=") + escaped, actions);
+        g_free(escaped);
+        EXPECT_EQ(actions.openAtPath().has_value(), c.safe) << c.name;
+
+        Fixture f;
+        f.workspace.make("a", home.path(), TabKind::terminal());
+        f.workspace.active = "a";
+        f.handlers.handleFileDrop({dir});
+        EXPECT_EQ(f.workspace.typed.size(), c.safe ? 1u : 0u) << c.name;
+
+        EXPECT_EQ(ShellLaunch::startDirectory(dir, home.path()).directory,
+                  c.safe ? dir : home.path())
+            << c.name;
+    }
 }

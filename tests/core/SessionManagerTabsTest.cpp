@@ -55,7 +55,7 @@ TEST(SessionManagerTabs, ClosingTheLastTabOpensAFreshTerminal) {
     EXPECT_EQ(tabs[0].kind, TabKind::terminal());
     const auto& names = SessionTab::nicknames(TabKind::Case::terminal);
     EXPECT_NE(std::find(names.begin(), names.end(), tabs[0].nickname), names.end());
-    EXPECT_FALSE(tabs[0].initialWorkingDirectory);
+    EXPECT_EQ(tabs[0].initialWorkingDirectory, t.session->workingDirectory);
     EXPECT_FALSE(tabs[0].isCreatedByVantorel);
     EXPECT_EQ(t.activeId(), tabs[0].id);
     EXPECT_FALSE(t.manager.tabWorkingDirectories().count(only.id));
@@ -95,7 +95,32 @@ TEST(SessionManagerTabs, NewShellTabsStartWhereTheActiveShellIs) {
 
     t.manager.addTab(TabKind::markdown("a.md", "/x/a.md"), *t.session);
     EXPECT_EQ(t.manager.activeWorkingDirectory(), t.session->workingDirectory);
-    EXPECT_FALSE(t.manager.addTab(TabKind::terminal(), *t.session)->initialWorkingDirectory);
+    EXPECT_EQ(t.manager.addTab(TabKind::terminal(), *t.session)->initialWorkingDirectory,
+              t.session->workingDirectory);
+}
+
+// The folder a tab records is the one its shell really starts in (the Claude
+// Code monitor watches it): a folder that is gone gives the home folder and
+// a notice for the terminal.
+TEST(SessionManagerTabs, ShellTabsRecordTheFolderTheirShellStartsIn) {
+    Tabs t;
+    const std::string project = t.home.file("development");
+    auto fresh = t.manager.createSession("fresh", project);
+    const auto first = t.manager.tabs(*fresh).at(0);
+    EXPECT_EQ(first.initialWorkingDirectory, t.home.path());
+    EXPECT_EQ(first.startDirectoryNotice, "Vantorel started this shell in " + t.home.path() + ": " +
+                                              project + " does not exist.");
+
+    fs::create_directories(project);
+    const auto claude = *t.manager.addTab(TabKind::claudeCode(), *fresh);
+    EXPECT_EQ(claude.initialWorkingDirectory, project);
+    EXPECT_FALSE(claude.startDirectoryNotice);
+
+    // The active shell's last folder wins over the session's, until it is gone.
+    t.manager.setTabWorkingDirectory(claude.id, t.home.file("gone"));
+    const auto next = *t.manager.addTab(TabKind::claudeCode(), *fresh);
+    EXPECT_EQ(next.initialWorkingDirectory, t.home.path());
+    EXPECT_TRUE(next.startDirectoryNotice);
 }
 
 TEST(SessionManagerTabs, OnlyClaudeCodeTabsEarnPoints) {

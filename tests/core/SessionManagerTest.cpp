@@ -84,7 +84,9 @@ TEST(SessionManager, EmptyStoreStartsWithOneCreditedSession) {
     ASSERT_EQ(tabs.size(), 1u);
     EXPECT_EQ(tabs[0].kind, TabKind::terminal());
     EXPECT_FALSE(tabs[0].isCreatedByVantorel);
-    EXPECT_FALSE(tabs[0].initialWorkingDirectory);
+    // A new user has no ~/development: the shell starts at home and says so.
+    EXPECT_EQ(tabs[0].initialWorkingDirectory, w.home.path());
+    EXPECT_TRUE(tabs[0].startDirectoryNotice);
     EXPECT_EQ(w.manager->activeTab(*s)->id, tabs[0].id);
     EXPECT_EQ(w.storedNames(), std::vector<std::string>{"Session 1"});
     EXPECT_EQ(w.tracker->stats().sessionsCreated, 1);

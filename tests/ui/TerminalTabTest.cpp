@@ -133,7 +133,7 @@ class TerminalTabTest : public ::testing::Test {
     std::shared_ptr<FakeManager> manager_ = std::make_shared<FakeManager>();
 };
 
-TEST_F(TerminalTabTest, StartLineMovesShellAndEnvironmentIsOurs) {
+TEST_F(TerminalTabTest, ShellStartsInItsFolderAndEnvironmentIsOurs) {
     const std::string dir = work_ + "/it's a $dir";
     ::mkdir(dir.c_str(), 0700);
     setenv("CLAUDECODE", "1", 1);
@@ -168,6 +168,42 @@ TEST_F(TerminalTabTest, StartLineMovesShellAndEnvironmentIsOurs) {
     EXPECT_EQ(TerminalRegistry::shared().terminal(s->id), other->terminal());
     for (const char* id : {"tab-a", "tab-b"})
         TerminalRegistry::shared().unregister(id);
+    TerminalRegistry::shared().unregister(s->id);
+}
+
+// The shell starts in its folder, so even its first directory report names
+// that folder: the session never moves to the launch folder or home.
+TEST_F(TerminalTabTest, FirstDirectoryReportIsTheTabsOwnFolder) {
+    const std::string dir = work_ + "/proj";
+    ::mkdir(dir.c_str(), 0700);
+    auto s = session("Terminal 9", "/bin/bash", dir);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-f", std::nullopt}.makeView(), "f");
+    // bash --login reports its directory at every prompt (the system's vte.sh).
+    ASSERT_TRUE(waitUntil([&] { return !manager_->tabDirectories.empty(); })) << screen(view);
+    run(view, "touch '" + work_ + "/prompted'", work_ + "/prompted");
+    drainIdle();
+    for (const auto& [tab, reported] : manager_->tabDirectories)
+        EXPECT_EQ(reported, dir) << tab;
+    EXPECT_EQ(s->workingDirectory, dir);
+    TerminalRegistry::shared().unregister("tab-f");
+    TerminalRegistry::shared().unregister(s->id);
+}
+
+// A folder that is gone: the shell starts at home and says so in one line;
+// no "cd: ... No such file or directory".
+TEST_F(TerminalTabTest, MissingFolderStartsAtHomeWithANotice) {
+    const std::string gone = work_ + "/development";
+    auto s = session("Terminal 8", "/bin/bash", gone);
+    auto* view = mount(TerminalHostView{s, manager_, "tab-m", std::nullopt}.makeView(), "m");
+    run(view, "pwd > '" + work_ + "/pwd'", work_ + "/pwd");
+    EXPECT_EQ(slurp(work_ + "/pwd"), home_.path() + "\n");
+    const std::string text = screen(view);
+    EXPECT_NE(text.find("Vantorel started this shell in " + home_.path() + ": " + gone +
+                        " does not exist."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("No such file"), std::string::npos) << text;
+    TerminalRegistry::shared().unregister("tab-m");
     TerminalRegistry::shared().unregister(s->id);
 }
 

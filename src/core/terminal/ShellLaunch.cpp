@@ -1,7 +1,9 @@
-// Shell choice, login flag and the quoted start line.
+// Shell choice, start folder, quoting and the start line.
 #include "core/terminal/ShellLaunch.h"
 
 #include "core/ShellPath.h"
+#include "core/terminal/TypedText.h"
+#include "platform/FileIO.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,40 +38,41 @@ std::vector<std::string> ShellLaunch::arguments(const std::string& executable) {
 }
 
 std::string ShellLaunch::shellEscaped(const std::string& text) {
-    std::string out = "'";
+    if (text.empty())
+        return "''";
+    std::string out;
+    bool quoted = false;
     for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
+        const bool special = c == '\'' || c == '\\';
+        if (special == quoted) {
+            out += '\'';
+            quoted = !quoted;
+        }
+        if (special)
+            out += '\\';
+        out += c;
     }
-    out += "'";
+    if (quoted)
+        out += '\'';
     return out;
 }
 
-bool ShellLaunch::containsControlCharacters(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f)
-            return true;
-        // U+0080..U+009F in UTF-8; a terminal may take them as CSI and friends.
-        if (c == 0xc2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9f)
-                return true;
-        }
-    }
-    return false;
+ShellLaunch::StartDirectory ShellLaunch::startDirectory(const std::string& wanted,
+                                                        const std::string& home) {
+    const std::string fallback = FileIO::isDirectory(home) ? home : std::string("/");
+    if (!TypedText::isSafe(wanted))
+        return {fallback, "Vantorel started this shell in " + fallback +
+                              ": the session's folder name holds control characters."};
+    if (!FileIO::isDirectory(wanted))
+        return {fallback,
+                "Vantorel started this shell in " + fallback + ": " + wanted + " does not exist."};
+    return {wanted, std::nullopt};
 }
 
-Result<std::string> ShellLaunch::startLine(const std::string& directory, bool claude) {
-    if (containsControlCharacters(directory))
-        return makeError("directory contains control characters");
-    std::string line = "cd " + shellEscaped(directory) + " && clear";
-    if (claude)
-        line += " && claude";
-    line += "\n";
-    return line;
+std::string ShellLaunch::startLine(bool claude, bool clearScreen) {
+    if (!clearScreen)
+        return claude ? "claude\n" : "";
+    return claude ? "clear && claude\n" : "clear\n";
 }
 
 } // namespace vantorel

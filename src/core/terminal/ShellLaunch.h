@@ -1,8 +1,8 @@
-// How a tab's shell is started and what is typed into it first.
+// How a tab's shell is started: which shell, in which folder, and what is
+// typed into it first.
 #pragma once
 
-#include "core/Result.h"
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,18 +19,27 @@ class ShellLaunch {
     // family reject "--login" and would exit at once, so they get "-l".
     static std::vector<std::string> arguments(const std::string& executable);
 
-    // The text as one single-quoted shell word: ' becomes '\''.
+    // The text as one shell word that POSIX shells (bash, dash, zsh) and fish
+    // all read back literally. Single quotes alone are not enough: inside
+    // them fish still reads \' and \\, so ' and \ are written outside the
+    // quotes as \' and \\, which every one of these shells reads the same way.
     static std::string shellEscaped(const std::string& text);
 
-    // True when typing the text could do more than insert characters: C0
-    // controls (line feed, Ctrl-U, escape ...), DEL and the C1 controls.
-    // Single quotes do not stop the terminal's line discipline.
-    static bool containsControlCharacters(const std::string& text);
+    // The folder a new shell starts in, and the one-line notice to show when
+    // it is not the folder that was asked for.
+    struct StartDirectory {
+        std::string directory;
+        std::optional<std::string> notice;
+    };
+    // The wanted folder when it exists and its name is safe to show in a
+    // terminal (a prompt echoes it); else the home folder, else "/".
+    static StartDirectory startDirectory(const std::string& wanted, const std::string& home);
 
-    // "cd '<dir>' && clear\n" for a terminal tab; with claude true
-    // "cd '<dir>' && clear && claude\n". Refused when the directory holds
-    // control characters.
-    static Result<std::string> startLine(const std::string& directory, bool claude);
+    // What is typed once the shell runs in its folder: "clear\n" for a
+    // terminal tab, "clear && claude\n" for a Claude Code tab. Without
+    // clearScreen (a notice on screen must stay readable) "clear" is left
+    // out, and a terminal tab gets nothing typed at all.
+    static std::string startLine(bool claude, bool clearScreen = true);
 };
 
 } // namespace vantorel

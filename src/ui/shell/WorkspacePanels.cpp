@@ -95,11 +95,11 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
     switch (kind.kase) {
     case TabKind::Case::terminal:
         return TerminalHostView{args.session, context.tabServices, args.tab.id,
-                                args.tab.initialWorkingDirectory}
+                                args.tab.initialWorkingDirectory, args.tab.startDirectoryNotice}
             .makeView();
     case TabKind::Case::claudeCode:
         return ClaudeCodeView{args.session, args.tab.id, context.tabServices,
-                              args.tab.initialWorkingDirectory}
+                              args.tab.initialWorkingDirectory, args.tab.startDirectoryNotice}
             .makeView();
     case TabKind::Case::markdown:
     case TabKind::Case::json:

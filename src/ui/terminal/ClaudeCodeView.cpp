@@ -9,8 +9,8 @@
 namespace vantorel {
 
 StageContainerView* ClaudeCodeView::makeView() const {
-    auto* container =
-        TerminalHostView::makeContainer(*session, initialWorkingDirectory, true, kStartFontSize);
+    auto* container = TerminalHostView::makeContainer(*session, initialWorkingDirectory,
+                                                      startDirectoryNotice, true, kStartFontSize);
     const auto& terminal = container->terminal();
 
     auto coordinator = std::make_shared<ClaudeCodeCoordinator>(session);

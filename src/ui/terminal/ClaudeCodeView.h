@@ -18,6 +18,7 @@ struct ClaudeCodeView {
     std::string tabID;
     std::shared_ptr<TerminalTabServices> sessionManager; // may be empty
     std::optional<std::string> initialWorkingDirectory;
+    std::optional<std::string> startDirectoryNotice = std::nullopt;
 
     static constexpr double kStartFontSize = 13.0;
     static constexpr const char* kProgram = "claude";

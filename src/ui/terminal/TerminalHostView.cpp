@@ -7,6 +7,7 @@
 #include "core/terminal/ShellLaunch.h"
 #include "core/terminal/TerminalAppearance.h"
 #include "core/terminal/TerminalCoordinator.h"
+#include "platform/SupportPaths.h"
 #include "preferences/VantorelConfig.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalSkinSource.h"
@@ -21,31 +22,31 @@ std::vector<std::string> TerminalHostView::shellEnvironment() {
 
 StageContainerView* TerminalHostView::makeContainer(const TerminalSession& session,
                                                     const std::optional<std::string>& directory,
+                                                    const std::optional<std::string>& notice,
                                                     bool startClaude, double startFontSize) {
     auto* container =
         Gtk::make_managed<StageContainerView>(TerminalSkinSource::sessionColor(session.colorIndex));
     const auto& terminal = container->terminal();
     terminal->setFont({}, TerminalAppearance::clampedFontSize(startFontSize));
 
-    const std::string dir = directory.value_or(session.workingDirectory);
-    auto line = ShellLaunch::startLine(dir, startClaude);
-    std::optional<std::string> startText;
-    if (line) {
-        startText = *line;
-    } else {
-        VRLog::error("Refused to type a start directory holding control characters");
-        terminal->showNotice("Vantorel did not enter the session's directory: its name holds "
-                             "control characters.");
-    }
+    // A tab the session manager placed says where; any other starts by the
+    // same rule from the session's folder.
+    auto start = directory ? ShellLaunch::StartDirectory{*directory, notice}
+                           : ShellLaunch::startDirectory(session.workingDirectory,
+                                                         SupportPaths::homeDirectory());
+    if (start.notice)
+        terminal->showNotice(*start.notice);
     const std::string shell = ShellLaunch::executable(session.shellPath);
     if (shell != session.shellPath)
         VRLog::info("Shell " + session.shellPath + " is not available; starting " + shell);
-    terminal->spawn(ShellLaunch::arguments(shell), shellEnvironment(), std::move(startText));
+    auto line = ShellLaunch::startLine(startClaude, !start.notice);
+    terminal->spawn(ShellLaunch::arguments(shell), shellEnvironment(), start.directory,
+                    line.empty() ? std::nullopt : std::optional<std::string>(std::move(line)));
     return container;
 }
 
 StageContainerView* TerminalHostView::makeView() const {
-    auto* container = makeContainer(*session, initialWorkingDirectory, false,
+    auto* container = makeContainer(*session, initialWorkingDirectory, startDirectoryNotice, false,
                                     VantorelConfig::load().terminalFontSize);
     auto coordinator = std::make_shared<TerminalCoordinator>(session);
     coordinator->tabID = tabID;

@@ -1,5 +1,5 @@
-// A plain terminal tab: the user's login shell in a themed container, moved
-// into the tab's directory, wired to the session manager and registered.
+// A plain terminal tab: the user's login shell in a themed container,
+// started in the tab's directory, wired to the session manager and registered.
 #pragma once
 
 #include "core/terminal/TerminalTabServices.h"
@@ -20,6 +20,7 @@ struct TerminalHostView {
     std::weak_ptr<TerminalTabServices> sessionManager;
     std::optional<std::string> tabID;
     std::optional<std::string> initialWorkingDirectory;
+    std::optional<std::string> startDirectoryNotice = std::nullopt;
 
     // Builds the tab's container (a managed widget for the tab stage, which
     // keeps it mounted while hidden) and starts the shell; called once.
@@ -28,9 +29,12 @@ struct TerminalHostView {
     static std::vector<std::string> shellEnvironment();
 
     // Shared by both kinds of tab: tint, container, shell start and start
-    // line. The start font is the monospaced one at startFontSize.
+    // line. The shell starts in directory (with notice shown first), or when
+    // none is given, in the session's folder else home. The start font is
+    // the monospaced one at startFontSize.
     static StageContainerView* makeContainer(const TerminalSession& session,
                                              const std::optional<std::string>& directory,
+                                             const std::optional<std::string>& notice,
                                              bool startClaude, double startFontSize);
 };
 

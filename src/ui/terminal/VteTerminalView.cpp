@@ -74,6 +74,7 @@ GtkWidget* VteTerminalView::widget() const {
 
 void VteTerminalView::spawn(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env,
+                            const std::string& workingDirectory,
                             std::optional<std::string> startText) {
     spawnedPath_ = argv.empty() ? std::string() : argv.front();
     startText_ = std::move(startText);
@@ -81,7 +82,8 @@ void VteTerminalView::spawn(const std::vector<std::string>& argv,
     auto envv = cStrings(env);
     auto* weak = new std::weak_ptr<VteTerminalView>(weak_from_this());
     vte_terminal_spawn_async(
-        terminal_, VTE_PTY_DEFAULT, nullptr, args.data(), envv.data(),
+        terminal_, VTE_PTY_DEFAULT, workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
+        args.data(), envv.data(),
         static_cast<GSpawnFlags>(G_SPAWN_DEFAULT | VTE_SPAWN_NO_PARENT_ENVV), nullptr, nullptr,
         nullptr, -1, nullptr,
         [](VteTerminal*, GPid pid, GError* error, gpointer data) {

@@ -40,11 +40,13 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
 
     void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
-    // Starts argv with exactly env as its environment and no start directory.
-    // Once the child runs, startText (if any) is typed: typed earlier, VTE
-    // drops it. A failure is logged and shown as one line in the terminal.
+    // Starts argv in workingDirectory with exactly env as its environment.
+    // The shell starts in its folder rather than being moved there by a typed
+    // "cd": its first directory report then names the right folder. Once the
+    // child runs, startText (if any) is typed: typed earlier, VTE drops it.
+    // A failure is logged and shown as one line in the terminal.
     void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               std::optional<std::string> startText);
+               const std::string& workingDirectory, std::optional<std::string> startText);
     pid_t childPid() const { return childPid_; }
     bool childRunning() const { return childPid_ > 0 && !childExited_; }
 

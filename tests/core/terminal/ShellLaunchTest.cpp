@@ -1,13 +1,14 @@
 // Child environment, shell choice and the typed start line.
 #include "core/terminal/ShellLaunch.h"
+#include "core/FileTabRules.h"
 #include "core/terminal/ShellEnvironment.h"
+#include "platform/FileIO.h"
 #include "support/TempHome.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace vantorel {
@@ -38,44 +39,150 @@ TEST(ShellEnvironmentTest, LangIsEnglishOnlyWhenThatLocaleExists) {
               ShellEnvironment::localeInstalled("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8");
 }
 
-TEST(ShellLaunchTest, QuotedStartLines) {
-    EXPECT_EQ(*ShellLaunch::startLine("/tmp/it's here", false),
-              "cd '/tmp/it'\\''s here' && clear\n");
-    EXPECT_EQ(*ShellLaunch::startLine("/tmp/x", true), "cd '/tmp/x' && clear && claude\n");
-    EXPECT_EQ(ShellLaunch::shellEscaped("~/a $b*\\c"), "'~/a $b*\\c'");
+TEST(ShellLaunchTest, StartLinesTypeNoFolder) {
+    EXPECT_EQ(ShellLaunch::startLine(false), "clear\n");
+    EXPECT_EQ(ShellLaunch::startLine(true), "clear && claude\n");
+    // A notice on screen is not cleared away.
+    EXPECT_EQ(ShellLaunch::startLine(false, false), "");
+    EXPECT_EQ(ShellLaunch::startLine(true, false), "claude\n");
 }
 
-// The quoted word must reach cd literally, whatever the directory holds.
-TEST(ShellLaunchTest, ShellTakesQuotedDirectoryLiterally) {
+TEST(ShellLaunchTest, QuotingTakesBackslashAndQuoteOutOfTheQuotes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "''"},
+        {"/tmp/x", "'/tmp/x'"},
+        {"it's", "'it'\\''s'"},
+        {"x\\';touch PWNED;#", "'x'\\\\\\'';touch PWNED;#'"},
+        {"ends\\", "'ends'\\\\"},
+        {"'", "\\'"},
+        {"~/a $b*", "'~/a $b*'"},
+    };
+    for (const auto& [text, quoted] : cases)
+        EXPECT_EQ(ShellLaunch::shellEscaped(text), quoted) << text;
+}
+
+struct ShellRun {
+    std::string output;
+    bool ok = false;
+};
+
+// Runs the script with `argv... -c script` in the folder cwd.
+ShellRun runShell(std::vector<std::string> argv, const std::string& script,
+                  const std::string& cwd) {
+    argv.push_back("-c");
+    argv.push_back(script);
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    gchar* out = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    const gboolean spawned = g_spawn_sync(cwd.c_str(), args.data(), nullptr, G_SPAWN_SEARCH_PATH,
+                                          nullptr, nullptr, &out, nullptr, &status, &error);
+    ShellRun run;
+    if (!spawned) {
+        run.output = error ? error->message : "spawn failed";
+        g_clear_error(&error);
+        return run;
+    }
+    run.output = out ? out : "";
+    g_free(out);
+    run.ok = g_spawn_check_wait_status(status, nullptr);
+    return run;
+}
+
+// Every shell a tab may run reads a quoted hostile name back as exactly that
+// name, and runs nothing it holds. zsh with RC_QUOTES reads '' inside single
+// quotes as a quote, so it runs too.
+TEST(ShellLaunchTest, RealShellsReadQuotedHostileNamesLiterally) {
+    const std::vector<std::vector<std::string>> shells{{"bash", "--norc"},
+                                                       {"dash"},
+                                                       {"zsh", "-f"},
+                                                       {"zsh", "-f", "-o", "rcquotes"},
+                                                       {"fish", "--no-config"}};
+    for (const auto& shell : shells) {
+        gchar* found = g_find_program_in_path(shell[0].c_str());
+        ASSERT_NE(found, nullptr) << shell[0] << " is missing: scripts/deps.sh --test installs it";
+        g_free(found);
+    }
+
     const std::string base = test::makeTempDir();
-    for (const std::string name : {"it's here", "a $HOME b", "star*", "back\\slash", "''", "~"}) {
+    const std::string names[] = {
+        "x\\';touch PWNED;#",
+        "ends\\",
+        "it's",
+        "a\\\\'b",
+        "'",
+        "\\",
+        "''",
+        "\\'",
+        "$(touch PWNED)",
+        "`touch PWNED`",
+        "a;touch PWNED",
+        "$HOME",
+        "*",
+        "~",
+        "%self",
+        "=ls",
+        "{a,b}",
+        "a\"b\\\"c",
+        "!!",
+        "#x",
+        "caf\xc3\xa9 x",
+        "a'\\''b",
+        "x\\",
+        "-n",
+    };
+    for (const auto& name : names) {
         const std::string dir = base + "/" + name;
         ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << name;
-        const std::string script = "cd " + ShellLaunch::shellEscaped(dir) + " && pwd";
-        const std::string command = "/bin/sh -c " + ShellLaunch::shellEscaped(script);
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::array<char, 4096> buffer{};
-        std::string out;
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-        EXPECT_EQ(out, dir + "\n") << name;
+        for (const auto& shell : shells) {
+            const std::string where =
+                shell[0] + (shell.size() > 2 ? " rcquotes" : "") + ": " + name;
+            // The dropped path as it is typed, and a start folder entered by name.
+            const auto typed = runShell(shell,
+                                        "printf '%s|' " + FileTabRules::shellQuoted(dir) + " " +
+                                            FileTabRules::shellQuoted(name),
+                                        base);
+            EXPECT_TRUE(typed.ok) << where;
+            EXPECT_EQ(typed.output, dir + "|" + name + "|") << where;
+            const auto entered =
+                runShell(shell, "cd " + ShellLaunch::shellEscaped(dir) + " && pwd", base);
+            EXPECT_EQ(entered.output, dir + "\n") << where;
+            EXPECT_FALSE(FileIO::exists(base + "/PWNED")) << where;
+            EXPECT_FALSE(FileIO::exists(dir + "/PWNED")) << where;
+        }
     }
     test::removeTree(base);
 }
 
-TEST(ShellLaunchTest, RefusesDirectoriesWithControlCharacters) {
-    for (const std::string dir :
-         {"/tmp/a\nrm -rf ~", "/tmp/\x15whoami", "/tmp/\x1b[2J", "/tmp/\x7f",
-          "/tmp/\xc2\x9b"
-          "31m",
-          "/tmp/tab\there"}) {
-        EXPECT_FALSE(ShellLaunch::startLine(dir, false).ok());
-        EXPECT_FALSE(ShellLaunch::startLine(dir, true).ok());
-    }
-    // Other non-ASCII text is fine.
-    EXPECT_TRUE(ShellLaunch::startLine("/tmp/caf\xc3\xa9 \xc2\xa0x", false).ok());
+TEST(ShellLaunchTest, ShellsStartInTheirFolderElseAtHomeWithANotice) {
+    test::TempHome home;
+    const std::string project = home.file("development");
+    const auto missing = ShellLaunch::startDirectory(project, home.path());
+    EXPECT_EQ(missing.directory, home.path());
+    EXPECT_EQ(missing.notice, "Vantorel started this shell in " + home.path() + ": " + project +
+                                  " does not exist.");
+
+    ASSERT_EQ(::mkdir(project.c_str(), 0700), 0);
+    const auto found = ShellLaunch::startDirectory(project, home.path());
+    EXPECT_EQ(found.directory, project);
+    EXPECT_FALSE(found.notice);
+
+    test::writeFile(home.file("file"), "x");
+    EXPECT_EQ(ShellLaunch::startDirectory(home.file("file"), home.path()).directory, home.path())
+        << "a file is no folder";
+    EXPECT_EQ(ShellLaunch::startDirectory("/nonexistent", "/nonexistent-home").directory, "/");
+
+    // A folder whose name would drive the terminal when a prompt echoes it.
+    const std::string hostile = home.file("a\xc2\x9d"
+                                          "0;title\xc2\x9c");
+    ASSERT_EQ(::mkdir(hostile.c_str(), 0700), 0);
+    const auto refused = ShellLaunch::startDirectory(hostile, home.path());
+    EXPECT_EQ(refused.directory, home.path());
+    ASSERT_TRUE(refused.notice);
+    EXPECT_EQ(refused.notice->find('\xc2'), std::string::npos) << "the notice never shows it";
 }
 
 TEST(ShellLaunchTest, ShellChoiceAndLoginFlag) {
