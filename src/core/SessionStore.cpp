@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace vantorel {
 
@@ -70,26 +73,36 @@ Result<void> exec(sqlite3* db, const char* sql) {
 }
 
 // The reset removes the store and its sidecars: every entry of the support
-// folder whose name begins with the store's name. Failures are ignored.
+// folder whose name begins with the store's name, folders included (a folder
+// in the store's place would otherwise disable saving for good). Links are
+// removed themselves, never followed. Failures are ignored.
 void deleteStoreFiles(const std::string& storePath) {
-    ::unlink(storePath.c_str());
     const auto slash = storePath.rfind('/');
     const std::string folder = storePath.substr(0, slash);
     const std::string prefix = storePath.substr(slash + 1);
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
+    std::vector<std::string> doomed;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.rfind(prefix, 0) == 0)
-            ::unlink((folder + "/" + name).c_str());
+            doomed.push_back(folder + "/" + name);
     }
     closedir(dir);
+    for (const auto& path : doomed) {
+        std::error_code ignored;
+        // remove_all deletes a symbolic link, not what it points to, at
+        // every level of the tree.
+        std::filesystem::remove_all(path, ignored);
+    }
 }
 
 } // namespace
 
-SessionStore::~SessionStore() { sqlite3_close_v2(db_); }
+SessionStore::~SessionStore() {
+    sqlite3_close_v2(db_);
+}
 
 std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, OpenError* error) {
     auto fail = [&](int code, const std::string& description) -> std::unique_ptr<SessionStore> {
@@ -128,10 +141,9 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
 
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
             error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -171,8 +183,8 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup() {
         VRLog::info("Database files cleaned for fresh start");
         if (auto store = openFile(path, &error))
             return store;
-        VRLog::error("Failed to create ModelContainer after reset: " + error.description +
-                     " (" + path + ")");
+        VRLog::error("Failed to create ModelContainer after reset: " + error.description + " (" +
+                     path + ")");
     }
     auto memory = openInMemory();
     if (!memory) {
@@ -182,56 +194,85 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup() {
     return memory;
 }
 
-Result<std::vector<TerminalSession>> SessionStore::fetchAll() const {
+Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
     Statement st(db_, "SELECT id, name, workingDirectory, shellPath, createdAt, lastActivity, "
                       "colorIndex FROM TerminalSession ORDER BY createdAt ASC");
     if (!st)
         return makeError(sqlite3_errmsg(db_));
     std::vector<TerminalSession> out;
+    std::map<std::string, Row> rows;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        Row row{text(st.st, 1),
+                text(st.st, 2),
+                text(st.st, 3),
+                sqlite3_column_double(st.st, 4),
+                sqlite3_column_double(st.st, 5),
+                sqlite3_column_int(st.st, 6)};
         TerminalSession s;
         s.id = text(st.st, 0);
-        s.name = text(st.st, 1);
-        s.workingDirectory = text(st.st, 2);
-        s.shellPath = text(st.st, 3);
-        s.createdAt = fromSeconds(sqlite3_column_double(st.st, 4));
-        s.lastActivity = fromSeconds(sqlite3_column_double(st.st, 5));
-        s.colorIndex = sqlite3_column_int(st.st, 6);
+        s.name = row.name;
+        s.workingDirectory = row.workingDirectory;
+        s.shellPath = row.shellPath;
+        s.createdAt = fromSeconds(row.createdAt);
+        s.lastActivity = fromSeconds(row.lastActivity);
+        s.colorIndex = row.colorIndex;
+        rows[s.id] = std::move(row);
         out.push_back(std::move(s));
     }
     if (rc != SQLITE_DONE)
         return makeError(sqlite3_errmsg(db_));
+    known_ = std::move(rows);
     return out;
 }
 
 Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions) {
+    std::map<std::string, Row> rows;
+    for (const auto& s : sessions)
+        rows[s.id] = Row{s.name,
+                         s.workingDirectory,
+                         s.shellPath,
+                         toSeconds(s.createdAt),
+                         toSeconds(s.lastActivity),
+                         s.colorIndex};
+
     if (auto r = exec(db_, "BEGIN IMMEDIATE"); !r)
         return r;
     auto rollback = [&](const std::string& message) -> Result<void> {
         exec(db_, "ROLLBACK");
         return makeError(message);
     };
-    if (auto r = exec(db_, "DELETE FROM TerminalSession"); !r)
-        return rollback(r.error());
-    Statement insert(db_, "INSERT INTO TerminalSession (id, name, workingDirectory, shellPath, "
-                          "createdAt, lastActivity, colorIndex) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    if (!insert)
+    Statement remove(db_, "DELETE FROM TerminalSession WHERE id = ?");
+    Statement upsert(db_, "INSERT OR REPLACE INTO TerminalSession (id, name, workingDirectory, "
+                          "shellPath, createdAt, lastActivity, colorIndex) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (!remove || !upsert)
         return rollback(sqlite3_errmsg(db_));
-    for (const auto& s : sessions) {
-        sqlite3_reset(insert.st);
-        sqlite3_bind_text(insert.st, 1, s.id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.st, 2, s.name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.st, 3, s.workingDirectory.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.st, 4, s.shellPath.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert.st, 5, toSeconds(s.createdAt));
-        sqlite3_bind_double(insert.st, 6, toSeconds(s.lastActivity));
-        sqlite3_bind_int(insert.st, 7, s.colorIndex);
-        if (sqlite3_step(insert.st) != SQLITE_DONE)
+    for (const auto& [id, old] : known_) {
+        if (rows.count(id))
+            continue;
+        sqlite3_reset(remove.st);
+        sqlite3_bind_text(remove.st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(remove.st) != SQLITE_DONE)
+            return rollback(sqlite3_errmsg(db_));
+    }
+    for (const auto& [id, row] : rows) {
+        if (auto known = known_.find(id); known != known_.end() && known->second == row)
+            continue;
+        sqlite3_reset(upsert.st);
+        sqlite3_bind_text(upsert.st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert.st, 2, row.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert.st, 3, row.workingDirectory.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert.st, 4, row.shellPath.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(upsert.st, 5, row.createdAt);
+        sqlite3_bind_double(upsert.st, 6, row.lastActivity);
+        sqlite3_bind_int(upsert.st, 7, row.colorIndex);
+        if (sqlite3_step(upsert.st) != SQLITE_DONE)
             return rollback(sqlite3_errmsg(db_));
     }
     if (auto r = exec(db_, "COMMIT"); !r)
         return rollback(r.error());
+    known_ = std::move(rows);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "core/Result.h"
 #include "models/TerminalSession.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,24 @@ class SessionStore {
     Kind kind() const { return kind_; }
 
     // All records, oldest createdAt first.
-    Result<std::vector<TerminalSession>> fetchAll() const;
-    // Makes the stored records exactly these: updates and inserts them and
-    // deletes the rest, in one transaction.
+    Result<std::vector<TerminalSession>> fetchAll();
+    // Brings the store up to date with this process's records, row by row in
+    // one transaction: inserts the new ones, updates the ones that changed
+    // since this process last read or wrote them, and deletes the ones this
+    // process had and no longer has. Rows another instance sharing the home
+    // folder added or changed meanwhile are left as they are.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions);
+
+    // One stored row as its column values.
+    struct Row {
+        std::string name;
+        std::string workingDirectory;
+        std::string shellPath;
+        double createdAt = 0;
+        double lastActivity = 0;
+        int colorIndex = 0;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
 
   private:
     SessionStore(sqlite3* db, Kind kind) : db_(db), kind_(kind) {}
@@ -48,6 +63,8 @@ class SessionStore {
 
     sqlite3* db_;
     Kind kind_;
+    // The rows by id as this process last read or wrote them.
+    std::map<std::string, Row> known_;
 };
 
 } // namespace vantorel

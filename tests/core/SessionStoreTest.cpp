@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <sqlite3.h>
 
 #include <sys/wait.h>
@@ -32,8 +33,8 @@ TEST(SessionStore, RoundTripsRecordsOldestFirst) {
     EXPECT_EQ((*records)[0].name, older.name);
     EXPECT_EQ((*records)[0].id, older.id);
     EXPECT_EQ((*records)[1].colorIndex, 11);
-    EXPECT_NEAR(std::chrono::duration<double>((*records)[1].createdAt - newer.createdAt).count(),
-                0, 1e-5);
+    EXPECT_NEAR(std::chrono::duration<double>((*records)[1].createdAt - newer.createdAt).count(), 0,
+                1e-5);
     ASSERT_TRUE(again->saveAll({newer}).ok());
     EXPECT_EQ(again->fetchAll()->size(), 1u);
 }
@@ -125,4 +126,74 @@ TEST(SessionStore, BusyStoreIsNotDeleted) {
     ASSERT_EQ(reopened->kind(), SessionStore::Kind::File);
     ASSERT_EQ(reopened->fetchAll()->size(), 1u);
     EXPECT_EQ(reopened->fetchAll()->front().name, "kept");
+}
+
+// Two instances on one home (two logins): each saves only its own changes,
+// so neither wipes the sessions the other created, renamed or kept.
+TEST(SessionStore, TwoInstancesKeepEachOthersSessions) {
+    test::TempHome home;
+    auto first = SessionStore::openAtStartup();
+    auto second = SessionStore::openAtStartup();
+    ASSERT_EQ(second->kind(), SessionStore::Kind::File);
+    TerminalSession shared("shared", "/s", "/bin/sh", 0);
+    ASSERT_TRUE(first->saveAll({shared}).ok());
+    ASSERT_EQ(second->fetchAll()->size(), 1u);
+    ASSERT_EQ(first->fetchAll()->size(), 1u);
+
+    TerminalSession mine("first's", "/a", "/bin/sh", 1);
+    TerminalSession theirs("second's", "/b", "/bin/sh", 2);
+    ASSERT_TRUE(second->saveAll({shared, theirs}).ok());
+    ASSERT_TRUE(first->saveAll({shared, mine}).ok());
+    TerminalSession renamed = shared;
+    renamed.name = "renamed by second";
+    ASSERT_TRUE(second->saveAll({renamed, theirs}).ok());
+    mine.name = "first's, renamed";
+    ASSERT_TRUE(first->saveAll({shared, mine}).ok()) << "shared is unchanged here";
+
+    auto names = [](const std::vector<TerminalSession>& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            out.push_back(r.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto third = SessionStore::openAtStartup();
+    EXPECT_EQ(names(*third->fetchAll()),
+              (std::vector<std::string>{"first's, renamed", "renamed by second", "second's"}));
+
+    // A removal deletes only the row this process had.
+    ASSERT_TRUE(second->saveAll({renamed}).ok());
+    EXPECT_EQ(names(*third->fetchAll()),
+              (std::vector<std::string>{"first's, renamed", "renamed by second"}));
+}
+
+// Folders named like the store are removed by the reset, without following a
+// link out of the support folder.
+TEST(SessionStore, FoldersInTheStoresPlaceAreReset) {
+    test::TempHome home;
+    SupportPaths::ensureSupportFolder();
+    const std::string folder = SupportPaths::supportFolder();
+    const std::string outside = home.file("outside");
+    test::writeFile(outside + "/precious.txt", "keep me");
+    test::writeFile(home.file("outside-file"), "keep me too");
+    std::filesystem::create_directories(folder + "/vantorel.store/inner");
+    test::writeFile(folder + "/vantorel.store/inner/x", "x");
+    std::filesystem::create_directories(folder + "/vantorel.store-old");
+    std::filesystem::create_directory_symlink(outside, folder + "/vantorel.store-old/link");
+    std::filesystem::create_directory_symlink(outside, folder + "/vantorel.store-linked");
+    std::filesystem::create_symlink(home.file("outside-file"), folder + "/vantorel.store-wal");
+
+    test::LogCapture logs;
+    auto store = SessionStore::openAtStartup();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->kind(), SessionStore::Kind::File);
+    ASSERT_TRUE(store->saveAll({TerminalSession("saved", "/", "/bin/sh", 0)}).ok());
+    for (const char* gone : {"/vantorel.store-old", "/vantorel.store-linked"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + gone)))
+            << gone;
+    EXPECT_EQ(test::readFile(outside + "/precious.txt"), "keep me");
+    EXPECT_EQ(test::readFile(home.file("outside-file")), "keep me too");
+    auto reopened = SessionStore::openAtStartup();
+    EXPECT_EQ(reopened->kind(), SessionStore::Kind::File);
+    EXPECT_EQ(reopened->fetchAll()->size(), 1u);
 }
