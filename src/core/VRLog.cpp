@@ -22,7 +22,9 @@ VRLog::Sink& testSink() {
 }
 
 // GLib's default writer drops info and debug entries unless G_MESSAGES_DEBUG
-// names the domain; ours are always kept, and other domains keep GLib's rules.
+// names the domain; our info entries are always kept (our debug entries were
+// already filtered by that rule in write()), and other domains keep GLib's
+// rules.
 GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
     bool ours = false;
     for (gsize i = 0; i < count; ++i) {
@@ -60,6 +62,10 @@ void VRLog::write(Level level, std::string_view message) {
             return;
         }
     }
+    // As GLib's own writer: debug entries only when G_MESSAGES_DEBUG names
+    // our domain or "all". Info and error entries are always kept.
+    if (level == Level::Debug && g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, kDomain))
+        return;
     installWriter();
     // G_LOG_LEVEL_ERROR would abort the process; an error entry is a
     // critical-level GLib entry carrying the syslog "err" priority.

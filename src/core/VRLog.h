@@ -14,7 +14,9 @@ class VRLog {
     static void info(std::string_view message) { write(Level::Info, message); }
     static void debug(std::string_view message) { write(Level::Debug, message); }
 
-    // Tests observe entries here instead of the system log; pass nullptr to restore.
+    // Debug entries reach the system log only when G_MESSAGES_DEBUG names
+    // kDomain or "all". Tests observe every call here instead of the system
+    // log; pass nullptr to restore.
     using Sink = std::function<void(Level, std::string_view)>;
     static void setSinkForTesting(Sink sink);
 

@@ -1,6 +1,8 @@
 #include "core/VRLog.h"
 #include "support/LogCapture.h"
 
+#include <glib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -27,4 +29,29 @@ TEST(VRLog, ErrorLevelDoesNotAbortTheProcess) {
             std::exit(7);
         },
         testing::ExitedWithCode(7), "100%s %n done");
+}
+
+// Through the real GLib writer: debug entries only when G_MESSAGES_DEBUG asks.
+TEST(VRLog, DebugEntriesOnlyWhenGMessagesDebugAsks) {
+    const auto run = [](const char* messagesDebug) {
+        if (messagesDebug)
+            g_setenv("G_MESSAGES_DEBUG", messagesDebug, TRUE);
+        else
+            g_unsetenv("G_MESSAGES_DEBUG");
+        // Info and debug would go to stdout, which the death test does not see.
+        g_log_writer_default_set_use_stderr(TRUE);
+        VRLog::debug("debug detail");
+        VRLog::info("info kept");
+        VRLog::error("error kept");
+        std::exit(0);
+    };
+    using testing::AllOf;
+    using testing::HasSubstr;
+    using testing::Not;
+    EXPECT_EXIT(run(nullptr), testing::ExitedWithCode(0),
+                AllOf(HasSubstr("error kept"), Not(HasSubstr("debug detail"))));
+    EXPECT_EXIT(run("other.domain"), testing::ExitedWithCode(0),
+                AllOf(HasSubstr("error kept"), Not(HasSubstr("debug detail"))));
+    EXPECT_EXIT(run("dev.vantorel.app"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
+    EXPECT_EXIT(run("all"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
 }
