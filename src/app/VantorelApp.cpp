@@ -6,6 +6,7 @@
 #include "app/MainWindowActions.h"
 #include "core/ProductInfo.h"
 #include "core/SessionManagerWorkspace.h"
+#include "core/StaleWriteCleanup.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
 #include "ui/sheets/HelpView.h"
@@ -43,6 +44,7 @@ VantorelApp::~VantorelApp() = default;
 // Runs once, in the primary instance only, before any window exists.
 void VantorelApp::on_startup() {
     Gtk::Application::on_startup();
+    StaleWriteCleanup::run();
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();

@@ -1,17 +1,26 @@
 // Reads that never block on special files; writes that never leave half a file.
 #include "platform/FileIO.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantorel {
 
 namespace {
+
+// Temporary files are "." + the file's name + this + six random characters.
+constexpr const char* kTemporaryInfix = ".tmp-";
 
 std::string describe(const std::string& what, const std::string& path) {
     return what + " \"" + path + "\": " + std::strerror(errno);
@@ -40,6 +49,58 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// A new temporary file beside target, named by the pattern
+// removeStaleTemporaryFiles knows: "." + name + ".tmp-" + six characters.
+struct Temporary {
+    std::string path;
+    int fd = -1;
+};
+
+Temporary temporaryBeside(const std::string& target) {
+    const std::string base = target.substr(target.rfind('/') + 1);
+    Temporary temp{dirName(target) + "/." + base + kTemporaryInfix + "XXXXXX"};
+    temp.fd = mkostemp(temp.path.data(), O_CLOEXEC);
+    return temp;
+}
+
+// Writes data, sets the mode and flushes; on failure closes and removes the
+// temporary file and describes the failure.
+Result<void> fillTemporary(Temporary& temp, const std::string& data, mode_t mode,
+                           const std::string& target) {
+    const char* step = nullptr;
+    if (!writeAll(temp.fd, data))
+        step = "Cannot write";
+    else if (fchmod(temp.fd, mode) != 0)
+        step = "Cannot set permissions of";
+    else if (fsync(temp.fd) != 0)
+        step = "Cannot flush";
+    if (step) {
+        const std::string err = describe(step, target);
+        ::close(temp.fd);
+        ::unlink(temp.path.c_str());
+        return makeError(err);
+    }
+    if (::close(temp.fd) != 0) {
+        const std::string err = describe("Cannot close", target);
+        ::unlink(temp.path.c_str());
+        return makeError(err);
+    }
+    return {};
+}
+
+// The rename itself reaches the disk only with its folder.
+void flushFolder(const std::string& folder) {
+    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+bool isTemporarySuffix(std::string_view rest) {
+    return rest.size() == 6 && std::all_of(rest.begin(), rest.end(),
+                                           [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 } // namespace
 
 Result<std::string> FileIO::readRegularFile(const std::string& path, size_t maxBytes) {
@@ -58,8 +119,7 @@ Result<std::string> FileIO::readRegularFile(const std::string& path, size_t maxB
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
-        return makeError("\"" + path + "\" is larger than " + std::to_string(maxBytes) +
-                         " bytes");
+        return makeError("\"" + path + "\" is larger than " + std::to_string(maxBytes) + " bytes");
     }
     std::string data;
     data.reserve(static_cast<size_t>(st.st_size));
@@ -107,61 +167,84 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
                                      mode_t newFileMode) {
     const std::string target = resolveWriteTarget(path);
     mode_t mode = newFileMode;
-    if (struct stat st {}; stat(target.c_str(), &st) == 0) {
+    if (struct stat st{}; stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return makeError("\"" + target + "\" is not a regular file");
         mode = st.st_mode & 07777;
     }
-    const std::string folder = dirName(target);
-    const std::string base = target.substr(target.rfind('/') + 1);
-    std::string temp = folder + "/." + base + ".tmp-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    Temporary temp = temporaryBeside(target);
+    if (temp.fd < 0)
         return makeError(describe("Cannot create a temporary file beside", target));
-    auto fail = [&](const std::string& what) {
-        const std::string err = describe(what, target);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return makeError(err);
-    };
-    if (!writeAll(fd, data))
-        return fail("Cannot write");
-    if (fchmod(fd, mode) != 0)
-        return fail("Cannot set permissions of");
-    if (fsync(fd) != 0)
-        return fail("Cannot flush");
-    if (::close(fd) != 0) {
-        const std::string err = describe("Cannot close", target);
-        ::unlink(temp.c_str());
-        return makeError(err);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (auto filled = fillTemporary(temp, data, mode, target); !filled)
+        return filled;
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
         const std::string err = describe("Cannot replace", target);
-        ::unlink(temp.c_str());
+        ::unlink(temp.path.c_str());
         return makeError(err);
     }
-    // The rename itself reaches the disk only with its folder.
-    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
+    flushFolder(dirName(target));
     return {};
 }
 
 Result<void> FileIO::createExclusively(const std::string& path, const std::string& data,
                                        mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
+    if (exists(path)) {
+        errno = EEXIST;
         return makeError(describe("Cannot create", path));
-    // The umask may have narrowed the mode; the copy must match the original.
-    if (!writeAll(fd, data) || fchmod(fd, mode) != 0 || fsync(fd) != 0) {
-        const std::string err = describe("Cannot write", path);
-        ::close(fd);
-        ::unlink(path.c_str());
+    }
+    // Written whole under a temporary name first: a kill mid-write leaves a
+    // stray temporary file, never a truncated copy under the final name.
+    Temporary temp = temporaryBeside(path);
+    if (temp.fd < 0)
+        return makeError(describe("Cannot create a temporary file beside", path));
+    if (auto filled = fillTemporary(temp, data, mode, path); !filled)
+        return filled;
+    // The final name is taken only if still free.
+    int rc = ::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without RENAME_NOREPLACE: a hard link is as exclusive.
+        rc = ::link(temp.path.c_str(), path.c_str());
+        if (rc == 0)
+            ::unlink(temp.path.c_str());
+    }
+    if (rc != 0) {
+        const std::string err = describe("Cannot create", path);
+        ::unlink(temp.path.c_str());
         return makeError(err);
     }
-    ::close(fd);
+    flushFolder(dirName(path));
     return {};
+}
+
+int FileIO::removeStaleTemporaryFiles(const std::string& path, std::chrono::seconds olderThan) {
+    const std::string target = resolveWriteTarget(path);
+    const std::string folder = dirName(target);
+    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + kTemporaryInfix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    const auto now = std::chrono::system_clock::now();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix ||
+            !isTemporarySuffix(name.substr(prefix.size())))
+            continue;
+        const std::string full = folder + "/" + std::string(name);
+        struct stat st {};
+        // Only plain files of our own; a link is never followed.
+        if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+        if (now - modified >= olderThan)
+            stale.push_back(full);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const auto& file : stale)
+        if (::unlink(file.c_str()) == 0)
+            ++removed;
+    return removed;
 }
 
 bool FileIO::isRegularFile(const std::string& path) {

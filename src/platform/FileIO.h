@@ -3,6 +3,7 @@
 
 #include "core/Result.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -24,8 +25,16 @@ class FileIO {
                                         mode_t newFileMode = 0600);
 
     // Creates a new file with data, failing when the name is already taken.
+    // The data is written and flushed under a temporary name first and the
+    // final name is taken only when free, so a kill never leaves a partial
+    // copy under it.
     static Result<void> createExclusively(const std::string& path, const std::string& data,
                                           mode_t mode);
+
+    // Removes what killed writes to path left behind: our own temporary
+    // files beside the file (or beside a link's target) that are regular
+    // files of this user, unchanged for at least olderThan. Returns how many.
+    static int removeStaleTemporaryFiles(const std::string& path, std::chrono::seconds olderThan);
 
     // The path a write to `path` lands on: the final target of a symbolic link.
     static std::string resolveWriteTarget(const std::string& path);
