@@ -46,6 +46,7 @@ class SessionStore {
     // folder added or changed meanwhile are left as they are.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions);
 
+  private:
     // One stored row as its column values.
     struct Row {
         std::string name;
@@ -57,7 +58,6 @@ class SessionStore {
         friend bool operator==(const Row&, const Row&) = default;
     };
 
-  private:
     SessionStore(sqlite3* db, Kind kind) : db_(db), kind_(kind) {}
     static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error);
 

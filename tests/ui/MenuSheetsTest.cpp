@@ -118,7 +118,8 @@ TEST(VantorelURL, ASecondLaunchHandsItsURLToTheRunningInstance) {
     app.roundTrip();
     EXPECT_NE(app.stderrText().find("vantorel://open path is not a directory: " + file),
               std::string::npos);
-    EXPECT_NE(app.stderrText().find("control characters and is refused"), std::string::npos);
+    EXPECT_NE(app.stderrText().find("control characters or invalid UTF-8 and is refused"),
+              std::string::npos);
     EXPECT_TRUE(app.process->running());
 }
 

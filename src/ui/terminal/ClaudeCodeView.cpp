@@ -21,11 +21,12 @@ StageContainerView* ClaudeCodeView::makeView() const {
         if (auto m = weakManager.lock())
             m->setTabWorkingDirectory(tab, dir);
     };
-    // The close-tab function holds the manager it was given.
-    auto manager = sessionManager;
-    coordinator->onClaudeExited = [manager](const std::string& tab) {
-        if (manager)
-            manager->closeTab(tab);
+    // Weakly, like every hook: the terminal may outlive the window (the
+    // registry holds it), and a strong hold here kept the services object
+    // alive past its session manager for every other tab's hooks too.
+    coordinator->onClaudeExited = [weakManager](const std::string& tab) {
+        if (auto m = weakManager.lock())
+            m->closeTab(tab);
     };
     std::weak_ptr<VteTerminalView> weakTerminal = terminal;
     coordinator->isClaudeStillRunning = [weakTerminal] {
