@@ -323,8 +323,7 @@ void ClaudeSettingsManager::save() {
             // Beside the file really written: a link's folder may be a
             // repository, and the copy holds whatever the file holds.
             const std::string target = FileIO::resolveWriteTarget(filePath_);
-            if (auto backup = writeBackup(target.empty() ? filePath_ : target, original);
-                !backup) {
+            if (auto backup = writeBackup(target.empty() ? filePath_ : target, original); !backup) {
                 setLastError("Backup failed — save aborted: " + backup.error());
                 return;
             }

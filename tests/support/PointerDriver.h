@@ -63,8 +63,8 @@ inline bool clickWidget(Gtk::Widget& widget) {
         return false;
     double x = 0, y = 0, dx = 0, dy = 0;
     if (!gtk_widget_translate_coordinates(widget.gobj(), GTK_WIDGET(native),
-                                          widget.get_width() / 2.0, widget.get_height() / 2.0,
-                                          &x, &y))
+                                          widget.get_width() / 2.0, widget.get_height() / 2.0, &x,
+                                          &y))
         return false;
     gtk_native_get_surface_transform(native, &dx, &dy);
     const std::string move = "xdotool mousemove --window " + xWindowOf(widget) + " " +

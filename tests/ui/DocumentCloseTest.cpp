@@ -13,8 +13,8 @@
 #include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/tabbar/TabPill.h"
 
-#include <gtest/gtest.h>
 #include <glibmm/main.h>
+#include <gtest/gtest.h>
 #include <gtkmm/application.h>
 
 #include <filesystem>
@@ -79,8 +79,8 @@ class DocumentClose : public ::testing::Test {
         MarkdownEditorWrapper* editor = nullptr;
         EXPECT_TRUE(test::pumpUntilTrue([&] {
             auto* view = window_->shell().stage().viewFor(tab.id);
-            editor = view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; })
-                          : nullptr;
+            editor =
+                view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
             return editor && editor->get_mapped();
         }));
         if (!editor)

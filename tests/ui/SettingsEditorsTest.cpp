@@ -195,9 +195,7 @@ TEST(VantorelSettingsView, EveryControlSavesTheValueItShows) {
         auto& drop = picker->control();
         drop.set_selected(drop.get_model()->get_n_items() - 1);
     };
-    const auto lastShell = [] {
-        return json(VantorelSettingsModel::shellOptions().back());
-    };
+    const auto lastShell = [] { return json(VantorelSettingsModel::shellOptions().back()); };
     const auto slide = [](const char* row, double value) {
         return [row, value](Gtk::Widget& view) {
             auto* slider = labelled<SettingsSlider>(view, row);
@@ -244,8 +242,7 @@ TEST(VantorelSettingsView, EveryControlSavesTheValueItShows) {
          [](auto& c) { return json(c.allowedDirectories).back(); }, "allowedDirectories",
          "~/projects/x"},
         {"Blocked Commands", addItem("Blocked Commands", "shutdown now"),
-         [](auto& c) { return json(c.blockedCommands).back(); }, "blockedCommands",
-         "shutdown now"},
+         [](auto& c) { return json(c.blockedCommands).back(); }, "blockedCommands", "shutdown now"},
         {"Session Colors",
          [](Gtk::Widget& view) {
              auto* palette = find<SettingsColorPalette>(view);

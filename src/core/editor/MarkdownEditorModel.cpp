@@ -18,8 +18,8 @@ MarkdownEditorModel::MarkdownEditorModel(Dependencies deps, SessionTab tab, std:
             if (closing.tab.id != tab_.id || !text_.flushPending())
                 return;
             closing.holdsUnsavedText = true;
-            VRLog::info("Closing " + filePath() + " with changes that were not saved: " +
-                        text_.problem());
+            VRLog::info("Closing " + filePath() +
+                        " with changes that were not saved: " + text_.problem());
         });
     connections_ += deps_.center.observe(
         Notifications::renameFile, [this](const NotificationCenter::Object&) { startRename(); });

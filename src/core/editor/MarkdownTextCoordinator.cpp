@@ -26,11 +26,14 @@ std::optional<std::string> jsonErrorPosition(const std::string& text) {
         return std::nullopt;
     } catch (const nlohmann::json::parse_error& e) {
         const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(),
-                                                                 text.begin() + static_cast<long>(at), '\n'));
+        const size_t line = 1 + static_cast<size_t>(std::count(
+                                    text.begin(), text.begin() + static_cast<long>(at), '\n'));
         const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
         const size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
         return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for a double: the parser gives up without a position.
+        return std::string("a number out of range");
     }
 }
 
@@ -186,8 +189,8 @@ void MarkdownTextCoordinator::setSaveProblem(std::string problem) {
 
 void MarkdownTextCoordinator::refreshProblem() {
     std::string problem = !loadProblem_.empty() ? loadProblem_
-                          : conflict_          ? std::string(kConflictNotice)
-                                               : saveProblem_;
+                          : conflict_           ? std::string(kConflictNotice)
+                                                : saveProblem_;
     if (problem == problem_)
         return;
     problem_ = std::move(problem);

@@ -28,8 +28,8 @@ CompanionFiles::scan(ConfigEditorTarget target,
     for (const auto& file : ClaudeSettingsChoices::companionFiles(target)) {
         const std::string path = (base == "/" ? "" : base) + "/" + file.relativePath;
         // Left out unannounced, a large file would look like no file at all.
-        if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                               static_cast<unsigned long long>(st.st_size) > kMaxBytes) {
+        if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                              static_cast<unsigned long long>(st.st_size) > kMaxBytes) {
             found.push_back({file.name, {}, static_cast<unsigned long long>(st.st_size)});
             continue;
         }

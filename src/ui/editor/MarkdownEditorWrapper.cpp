@@ -209,8 +209,7 @@ void MarkdownEditorWrapper::showDeleteConfirm() {
         "This will delete the file from disk and close the tab.",
         std::vector<AlertSheet::Answer>{
             {"Cancel", Role::cancel, [this] { model_->cancelDelete(); }},
-            {"Delete", Role::destructive,
-             [this] { later(&MarkdownEditorModel::confirmDelete); }}},
+            {"Delete", Role::destructive, [this] { later(&MarkdownEditorModel::confirmDelete); }}},
         [this] { model_->cancelDelete(); });
     deleteSheet_->present();
 }

@@ -90,8 +90,8 @@ ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
     auto& m = model_.manager();
     for (auto* signal :
          {&m.signalIsDirtyChanged(), &m.signalLastErrorChanged(), &m.signalReadOnlyChanged(),
-          &m.signalModelChanged(),
-          &m.signalAllowChanged(), &m.signalDenyChanged(), &m.signalEnvVarsChanged()})
+          &m.signalModelChanged(), &m.signalAllowChanged(), &m.signalDenyChanged(),
+          &m.signalEnvVarsChanged()})
         connections_ += signal->connect([this] { refreshChrome(); });
     connections_ += m.signalModelChanged().connect([this] { refreshModelPicker(); });
     connections_ +=

@@ -218,7 +218,13 @@ TEST(MarkdownTextCoordinator, JsonThatDoesNotParseIsNotSaved) {
         << "the position only: the text near the error may be a secret";
     EXPECT_FALSE(coordinator.hasConflict());
 
-    text += "\"}";
+    text = "{\"n\": 1e999}"; // the parser stops without a position
+    coordinator.saveCommand();
+    EXPECT_EQ(test::readFile(path), "{\n}\n");
+    EXPECT_EQ(coordinator.problem(),
+              "Not saved: the text is not valid JSON (a number out of range).");
+
+    text = "{\n  \"a\": \"sk-secret\"}";
     coordinator.textDidChange();
     f.timers.advance(2s);
     EXPECT_EQ(test::readFile(path), text);

@@ -296,8 +296,8 @@ TEST(ClaudeSettingsManager, AProjectFileLeadingOutOfTheProjectIsReadOnly) {
     writeFile(home.file(".claude.json"), secrets);
     struct Case {
         const char* what;
-        std::string link;    // where .claude/settings.local.json points (relative)
-        bool folderLink;     // the .claude folder itself is the link
+        std::string link; // where .claude/settings.local.json points (relative)
+        bool folderLink;  // the .claude folder itself is the link
         bool readOnly;
     } cases[] = {
         {"file link to ~/.claude.json", "../../../.claude.json", false, true},
@@ -308,8 +308,8 @@ TEST(ClaudeSettingsManager, AProjectFileLeadingOutOfTheProjectIsReadOnly) {
     writeFile(home.file(".claude-elsewhere/settings.local.json"), R"({"model":"x"})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string project = home.file(std::string("src/repo-") + (c.folderLink ? "f" : "l") +
-                                              (c.readOnly ? "o" : "i"));
+        const std::string project = home.file(
+            std::string("src/repo-") + (c.folderLink ? "f" : "l") + (c.readOnly ? "o" : "i"));
         writeFile(project + "/shared/settings.json", "{}");
         if (c.folderLink) {
             fs::create_directories(project);

@@ -112,7 +112,8 @@ TEST(SliderReadout, FormatsTheBoundValueWithItsUnit) {
 }
 
 TEST(ClaudeSettingsChoices, EveryModelEntryCanBeToldApart) {
-    for (const auto target : {ConfigEditorTarget::claudeGlobal, ConfigEditorTarget::claudeProject}) {
+    for (const auto target :
+         {ConfigEditorTarget::claudeGlobal, ConfigEditorTarget::claudeProject}) {
         const auto choices = ClaudeSettingsChoices::models(target);
         std::set<std::string> labels, values;
         for (const auto& choice : choices) {
