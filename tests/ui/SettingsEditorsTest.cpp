@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/PointerDriver.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -344,4 +345,25 @@ TEST(ClaudeSettingsView, AProjectFileLeadingOutOfTheProjectIsShownReadOnly) {
     ClaudeSettingsView plain(ConfigEditorTarget::claudeProject, home.file("plain"));
     plain.appear();
     EXPECT_FALSE(plain.readOnlyLine().get_visible());
+}
+
+// As a person does it: a pointer click on a switch, then on Save.
+TEST(VantorelSettingsView, ASwitchClickedAndSavedWithThePointerReachesTheFile) {
+    initGtk();
+    test::TempHome home;
+    Gtk::Window window;
+    auto* view = Gtk::make_managed<VantorelSettingsView>();
+    window.set_child(*view);
+    window.set_default_size(900, 1000);
+    window.present();
+    auto* toggle = labelled<SettingsToggle>(*view, "Clean Empty Files");
+    ASSERT_NE(toggle, nullptr);
+    const bool before = view->model().config().deleteEmptyMarkdownOnClose;
+    ASSERT_TRUE(test::clickWidget(toggle->control()));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return view->saveBar().isShown(); }));
+    EXPECT_EQ(view->model().config().deleteEmptyMarkdownOnClose, !before);
+    ASSERT_TRUE(test::clickWidget(view->saveBar().saveButton()));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return !view->model().manager().isDirty(); }));
+    EXPECT_EQ(savedConfig()["deleteEmptyMarkdownOnClose"], !before);
+    window.destroy();
 }
