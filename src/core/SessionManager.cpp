@@ -158,6 +158,9 @@ void SessionManager::destroySession(const TerminalSession& target) {
     const std::vector<SessionTab> tabs =
         sessionTabs_.count(id) ? sessionTabs_[id] : std::vector<SessionTab>{};
     for (const auto& tab : tabs)
+        if (tab.kind.isDocument())
+            announceClosing(tab, id);
+    for (const auto& tab : tabs)
         if (tab.kind.isTerminalLike())
             registry().unregister(tab.id);
 

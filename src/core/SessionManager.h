@@ -35,6 +35,15 @@ class SessionManager {
         std::string path;
     };
 
+    // Sent before a document tab closes, by itself or with its session, so
+    // its editor writes what waits for an auto-save before anything judges
+    // the file. An editor left holding text it could not write says so.
+    struct TabClosing {
+        std::string sessionID;
+        SessionTab tab;
+        bool holdsUnsavedText = false;
+    };
+
     static constexpr size_t kMaxSessionNameCharacters = 128;
     static constexpr int kBuiltInSessionColorCount = 10;
 
@@ -132,6 +141,7 @@ class SessionManager {
         return tabWorkingDirectoryChanged_;
     }
     sigc::signal<void()>& signalPendingFileCleanupChanged() { return pendingChanged_; }
+    sigc::signal<void(TabClosing&)>& signalTabClosing() { return tabClosing_; }
 
   private:
     TerminalRegistry& registry() const;
@@ -149,6 +159,8 @@ class SessionManager {
     // Removes the tab and keeps the session's tab list non-empty.
     void removeTab(const SessionTab& tab, const std::string& sessionID);
     bool holdsTab(const std::string& sessionID, const std::string& tabID) const;
+    // Lets the tab's editor write its pending text; true when text stayed unwritten.
+    bool announceClosing(const SessionTab& tab, const std::string& sessionID);
 
     Dependencies deps_;
     SessionStore* store_ = nullptr;
@@ -172,6 +184,7 @@ class SessionManager {
     sigc::signal<void(const std::string&, const std::optional<std::string>&)>
         tabWorkingDirectoryChanged_;
     sigc::signal<void()> pendingChanged_;
+    sigc::signal<void(TabClosing&)> tabClosing_;
 };
 
 } // namespace vantorel

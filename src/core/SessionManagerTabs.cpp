@@ -176,6 +176,9 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
     if (tab.kind.isTerminalLike())
         unregisterTerminal(tab, owner.id);
 
+    // First, so the untouched test below judges what was typed, however
+    // quickly the tab is closed after it.
+    const bool unsavedText = tab.kind.isDocument() && announceClosing(tab, owner.id);
     const bool cleanUp =
         tab.isCreatedByVantorel && tab.kind.isDocument() && tab.kind.filename != "config.json";
     if (cleanUp) {
@@ -189,7 +192,7 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
         if (!path.empty() && path.front() == '/' && pathExists(path)) {
             const auto text = FileIO::readRegularFile(path);
             if (text && g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
-                if (!isUntouchedDocument(*text, tab.kind)) {
+                if (unsavedText || !isUntouchedDocument(*text, tab.kind)) {
                     setPending(PendingFileCleanup{tab, owner, path});
                     return;
                 }
@@ -199,6 +202,12 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
         }
     }
     removeTab(tab, owner.id);
+}
+
+bool SessionManager::announceClosing(const SessionTab& tab, const std::string& sessionID) {
+    TabClosing closing{sessionID, tab};
+    tabClosing_.emit(closing);
+    return closing.holdsUnsavedText;
 }
 
 void SessionManager::forceCloseTab(const SessionTab& tabToClose, const TerminalSession& s,

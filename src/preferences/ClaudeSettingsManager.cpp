@@ -132,6 +132,7 @@ ClaudeSettingsManager::ClaudeSettingsManager(ConfigEditorTarget target,
             std::error_code ec;
             base = std::filesystem::current_path(ec).string();
         }
+        projectFolder_ = base;
         filePath_ = joinPath(base, kProjectRelativePath);
         break;
     }
@@ -201,7 +202,27 @@ void ClaudeSettingsManager::takeSnapshot() {
     touched_ = {};
 }
 
+bool ClaudeSettingsManager::refreshAccess() {
+    std::optional<std::string> reason;
+    // A cloned repository decides where its own settings file leads; the
+    // user's own files (a settings file kept in a dotfiles folder) are
+    // judged by the home-folder rule at save time instead.
+    if (target_ == ConfigEditorTarget::claudeProject &&
+        !HomeFolderRule::resolvesWithin(filePath_, projectFolder_)) {
+        const std::string target = HomeFolderRule::resolvedTarget(filePath_);
+        reason = "This settings file leads outside the project folder (to " +
+                 HomeFolderRule::abbreviated(target.empty() ? filePath_ : target) +
+                 "); it is shown read-only.";
+    }
+    if (reason != readOnlyReason_) {
+        readOnlyReason_ = std::move(reason);
+        readOnlyChanged_.emit();
+    }
+    return !readOnlyReason_;
+}
+
 void ClaudeSettingsManager::load() {
+    refreshAccess();
     auto text = FileIO::readRegularFile(filePath_, kMaxFileBytes);
     auto doc = text ? ClaudeConfigFile::parseStrict(*text) : Result<json>(makeError(text.error()));
     if (!doc) {
@@ -263,6 +284,10 @@ void ClaudeSettingsManager::save() {
         setLastError("Refusing to write outside home directory");
         return;
     }
+    if (!refreshAccess()) {
+        setLastError(*readOnlyReason_);
+        return;
+    }
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         // Claude Code may have written the file since we loaded it: start
         // from what it holds now, never from our older copy.
@@ -295,7 +320,10 @@ void ClaudeSettingsManager::save() {
             return;
         }
         if (exists) {
-            if (auto backup = writeBackup(filePath_, original); !backup) {
+            // Beside the file really written: a link's folder may be a
+            // repository, and the copy holds whatever the file holds.
+            const std::string target = FileIO::resolveWriteTarget(filePath_);
+            if (auto backup = writeBackup(target.empty() ? filePath_ : target, original); !backup) {
                 setLastError("Backup failed — save aborted: " + backup.error());
                 return;
             }

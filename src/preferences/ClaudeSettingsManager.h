@@ -36,6 +36,10 @@ class ClaudeSettingsManager {
     const std::optional<std::string>& lastError() const { return lastError_; }
     ConfigEditorTarget target() const { return target_; }
     const std::string& filePath() const { return filePath_; }
+    // A project's file that leads outside the project folder (a link to
+    // ~/.claude.json, say) is shown but never written; the reason says why.
+    bool isReadOnly() const { return readOnlyReason_.has_value(); }
+    const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
 
     // Assign without marking dirty; the editor calls markDirty() after each.
     void setModel(const std::string& model);
@@ -62,6 +66,7 @@ class ClaudeSettingsManager {
     sigc::signal<void()>& signalEnvVarsChanged() { return envChanged_; }
     sigc::signal<void()>& signalIsDirtyChanged() { return dirtyChanged_; }
     sigc::signal<void()>& signalLastErrorChanged() { return lastErrorChanged_; }
+    sigc::signal<void()>& signalReadOnlyChanged() { return readOnlyChanged_; }
 
     // Test seam: runs after the file was read for a save and before it is
     // written, to play another program writing in between.
@@ -92,12 +97,16 @@ class ClaudeSettingsManager {
     };
 
     void setDirty(bool dirty);
+    // Judges again where the file leads; true when it may be written.
+    bool refreshAccess();
     void clearFields();
     void takeSnapshot();
     nlohmann::json applyEdits(nlohmann::json document, bool allFields) const;
 
     ConfigEditorTarget target_;
     std::string filePath_;
+    std::string projectFolder_; // the project target's folder
+    std::optional<std::string> readOnlyReason_;
     std::string model_;
     std::vector<std::string> allow_;
     std::vector<std::string> deny_;
@@ -114,6 +123,7 @@ class ClaudeSettingsManager {
     sigc::signal<void()> envChanged_;
     sigc::signal<void()> dirtyChanged_;
     sigc::signal<void()> lastErrorChanged_;
+    sigc::signal<void()> readOnlyChanged_;
 };
 
 } // namespace vantorel

@@ -2,8 +2,13 @@
 // $VANTOREL_PEERS_DIR, else <build dir>/peers (see scripts/peers.sh).
 #pragma once
 
+#include "platform/SupportPaths.h"
+
+#include <glib.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace vantorel::test {
 
@@ -16,6 +21,26 @@ inline std::string peersDir() {
 // The path of an installed peer program, e.g. peerBinary("claude").
 inline std::string peerBinary(const std::string& name) {
     return peersDir() + "/node_modules/.bin/" + name;
+}
+
+// Runs the real Claude Code CLI in the (sealed) home folder with a time
+// limit; its output and error text together.
+inline std::string runClaudeCli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"timeout", "120", peerBinary("claude")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    const std::string cwd = SupportPaths::homeDirectory();
+    g_spawn_sync(cwd.c_str(), cargv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                 &err, nullptr, nullptr);
+    std::string text = std::string(out ? out : "") + (err ? err : "");
+    g_free(out);
+    g_free(err);
+    return text;
 }
 
 } // namespace vantorel::test

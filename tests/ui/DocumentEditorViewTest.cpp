@@ -6,6 +6,9 @@
 #include "support/WidgetTree.h"
 #include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/sheets/HelpView.h"
+#include "ui/theme/SymbolIcons.h"
+
+#include <gtkmm/icontheme.h>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +61,14 @@ TEST(HelpView, ListsEverySectionWithLinuxKeys) {
           "Pre-release software. No telemetry. No warranty. vantorel.dev"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Ctrl+,"), 2);
+}
+
+// A JSON tab shows braces, an icon we ship, not the theme's letter glyph.
+TEST(SymbolIcons, JsonDocumentsShowTheBracesIconWeShip) {
+    initGtk();
+    auto theme = Gtk::IconTheme::get_for_display(Gdk::Display::get_default());
+    theme->add_search_path(VANTOREL_SOURCE_DIR "/resources/icons");
+    const std::string name = SymbolIcons::iconName(TabKind::json("data.json").icon());
+    EXPECT_EQ(name, "vantorel-curlybraces-symbolic");
+    EXPECT_TRUE(theme->has_icon(name));
 }

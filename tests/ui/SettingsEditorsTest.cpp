@@ -5,7 +5,12 @@
 #include "ui/settings/ClaudeSettingsView.h"
 #include "ui/settings/ConfigEditorView.h"
 #include "ui/settings/PermissionListEditor.h"
+#include "ui/settings/SettingsColorPalette.h"
 #include "ui/settings/SettingsKeyValueEditor.h"
+#include "ui/settings/SettingsListEditor.h"
+#include "ui/settings/SettingsPicker.h"
+#include "ui/settings/SettingsSlider.h"
+#include "ui/settings/SettingsTextField.h"
 #include "ui/settings/SettingsToggle.h"
 #include "ui/settings/VantorelSettingsView.h"
 
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/PointerDriver.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -56,6 +62,23 @@ bool shows(Gtk::Widget& root, const std::string& text) {
 
 void click(Gtk::Button& button) {
     g_signal_emit_by_name(button.gobj(), "clicked");
+}
+
+// The control of type T whose row shows the label.
+template <typename T> T* labelled(Gtk::Widget& root, const std::string& label) {
+    T* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        if (auto* control = dynamic_cast<T*>(&w); control && !found) {
+            const auto texts = test::labelTexts(*control);
+            if (std::find(texts.begin(), texts.end(), label) != texts.end())
+                found = control;
+        }
+    });
+    return found;
+}
+
+nlohmann::json savedConfig() {
+    return nlohmann::json::parse(test::readFile(VantorelConfig::configURL()));
 }
 
 } // namespace
@@ -153,4 +176,194 @@ TEST(VantorelSettingsView, AnEditShowsTheSaveBarRevertHidesItWithoutWriting) {
     EXPECT_FALSE(view.saveBar().isShown());
     EXPECT_EQ(toggle->control().get_active(), view.model().config().autoSaveMarkdown);
     EXPECT_EQ(test::readFile(VantorelConfig::configURL()), before);
+}
+
+// Every control of the application settings writes what it shows into the
+// working copy, marks it unsaved, and the save bar's Save puts it in the file.
+TEST(VantorelSettingsView, EveryControlSavesTheValueItShows) {
+    initGtk();
+    using json = nlohmann::json;
+    struct Case {
+        const char* row;
+        std::function<void(Gtk::Widget&)> operate;
+        std::function<json(const VantorelConfig&)> inModel;
+        const char* key;
+        json expected;
+    };
+    const auto pickLast = [](Gtk::Widget& view) {
+        auto* picker = labelled<SettingsPicker>(view, "Default Shell");
+        ASSERT_NE(picker, nullptr);
+        auto& drop = picker->control();
+        drop.set_selected(drop.get_model()->get_n_items() - 1);
+    };
+    const auto lastShell = [] { return json(VantorelSettingsModel::shellOptions().back()); };
+    const auto slide = [](const char* row, double value) {
+        return [row, value](Gtk::Widget& view) {
+            auto* slider = labelled<SettingsSlider>(view, row);
+            ASSERT_NE(slider, nullptr);
+            slider->control().set_value(value);
+        };
+    };
+    const auto flip = [](const char* row) {
+        return [row](Gtk::Widget& view) {
+            auto* toggle = labelled<SettingsToggle>(view, row);
+            ASSERT_NE(toggle, nullptr);
+            toggle->control().set_active(!toggle->control().get_active());
+        };
+    };
+    const auto addItem = [](const char* row, const char* item) {
+        return [row, item](Gtk::Widget& view) {
+            auto* list = labelled<SettingsListEditor>(view, row);
+            ASSERT_NE(list, nullptr);
+            list->addField().set_text(item);
+            click(list->addButton());
+        };
+    };
+    const VantorelConfig defaults;
+    const Case cases[] = {
+        {"Default Shell", pickLast, [](auto& c) { return json(c.defaultShell); }, "defaultShell",
+         lastShell()},
+        {"Font Size", slide("Font Size", 20.5), [](auto& c) { return json(c.terminalFontSize); },
+         "terminalFontSize", 20.5},
+        {"Home Directory",
+         [](Gtk::Widget& view) {
+             auto* field = labelled<SettingsTextField>(view, "Home Directory");
+             ASSERT_NE(field, nullptr);
+             field->control().set_text("~/work");
+         },
+         [](auto& c) { return json(c.homeDirectory.value_or("")); }, "homeDirectory", "~/work"},
+        {"Auto-Save", flip("Auto-Save"), [](auto& c) { return json(c.autoSaveMarkdown); },
+         "autoSaveMarkdown", !defaults.autoSaveMarkdown},
+        {"Save Delay", slide("Save Delay", 7.5),
+         [](auto& c) { return json(c.autoSaveDelaySeconds); }, "autoSaveDelaySeconds", 7.5},
+        {"Clean Empty Files", flip("Clean Empty Files"),
+         [](auto& c) { return json(c.deleteEmptyMarkdownOnClose); }, "deleteEmptyMarkdownOnClose",
+         !defaults.deleteEmptyMarkdownOnClose},
+        {"Allowed Directories", addItem("Allowed Directories", "~/projects/x"),
+         [](auto& c) { return json(c.allowedDirectories).back(); }, "allowedDirectories",
+         "~/projects/x"},
+        {"Blocked Commands", addItem("Blocked Commands", "shutdown now"),
+         [](auto& c) { return json(c.blockedCommands).back(); }, "blockedCommands", "shutdown now"},
+        {"Session Colors",
+         [](Gtk::Widget& view) {
+             auto* palette = find<SettingsColorPalette>(view);
+             ASSERT_NE(palette, nullptr);
+             palette->tapSwatch(0);
+             palette->choose(Gdk::RGBA("#123456"));
+         },
+         [](auto& c) { return json(c.sessionColorPalette).front(); }, "sessionColorPalette",
+         "#123456"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        test::TempHome home;
+        VantorelSettingsView view;
+        view.model().appear();
+        ASSERT_FALSE(view.saveBar().isShown());
+        c.operate(view);
+        EXPECT_EQ(c.inModel(view.model().config()), c.expected);
+        EXPECT_TRUE(view.model().manager().isDirty());
+        EXPECT_TRUE(view.saveBar().isShown());
+        click(view.saveBar().saveButton());
+        EXPECT_FALSE(view.saveBar().isShown());
+        json stored = savedConfig()[c.key];
+        if (stored.is_array())
+            stored = std::string(c.key) == "sessionColorPalette" ? stored.front() : stored.back();
+        EXPECT_EQ(stored, c.expected);
+    }
+}
+
+// A value the file holds that the control cannot offer (a font size past
+// the slider's end, a shell outside the list) is shown as stored and never
+// rewritten by merely showing it; a save of another edit keeps it.
+TEST(VantorelSettingsView, ValuesBeyondTheControlsSurviveAnotherEdit) {
+    initGtk();
+    test::TempHome home;
+    VantorelConfig stored;
+    stored.terminalFontSize = 30;
+    stored.defaultShell = "/usr/bin/fish";
+    ASSERT_TRUE(static_cast<bool>(stored.save()));
+    VantorelSettingsView view;
+    view.model().appear();
+    EXPECT_FALSE(view.saveBar().isShown());
+    EXPECT_TRUE(shows(view, "30.0pt"));
+    auto* toggle = labelled<SettingsToggle>(view, "Auto-Save");
+    ASSERT_NE(toggle, nullptr);
+    toggle->control().set_active(!toggle->control().get_active());
+    click(view.saveBar().saveButton());
+    EXPECT_EQ(savedConfig()["terminalFontSize"], 30.0);
+    EXPECT_EQ(savedConfig()["defaultShell"], "/usr/bin/fish");
+}
+
+// The editors open with nothing selected: their path texts can be selected
+// with the pointer but never take the focus, which would select them whole.
+TEST(SettingsEditors, OpenWithNoTextSelected) {
+    initGtk();
+    test::TempHome home;
+    for (const auto target : {ConfigEditorTarget::vantorel, ConfigEditorTarget::claudeGlobal,
+                              ConfigEditorTarget::claudeProject}) {
+        Gtk::Window window;
+        auto* editor = Gtk::make_managed<ConfigEditorView>(target, home.file("proj"));
+        window.set_child(*editor);
+        window.present();
+        for (int i = 0; i < 50; ++i)
+            g_main_context_iteration(nullptr, false);
+        int selectable = 0;
+        walk(window, [&](Gtk::Widget& w) {
+            auto* label = dynamic_cast<Gtk::Label*>(&w);
+            if (!label || !label->get_selectable())
+                return;
+            ++selectable;
+            int start = 0, end = 0;
+            EXPECT_FALSE(label->get_selection_bounds(start, end) && start != end)
+                << label->get_text();
+            EXPECT_FALSE(label->get_focusable()) << label->get_text();
+        });
+        EXPECT_GT(selectable, 0);
+        window.destroy();
+    }
+}
+
+// A project's settings file linked to the user's ~/.claude.json: the editor
+// says so and offers nothing to change.
+TEST(ClaudeSettingsView, AProjectFileLeadingOutOfTheProjectIsShownReadOnly) {
+    initGtk();
+    test::TempHome home;
+    test::writeFile(home.file(".claude.json"), R"({"primaryApiKey":"sk-ant-secret"})");
+    std::filesystem::create_directories(home.file("repo/.claude"));
+    std::filesystem::create_symlink("../../.claude.json",
+                                    home.file("repo/.claude/settings.local.json"));
+    ClaudeSettingsView view(ConfigEditorTarget::claudeProject, home.file("repo"));
+    view.appear();
+    EXPECT_TRUE(view.readOnlyLine().get_visible());
+    EXPECT_NE(view.readOnlyLine().get_text().raw().find("~/.claude.json"), std::string::npos);
+    auto* allow = find<PermissionListEditor>(view);
+    ASSERT_NE(allow, nullptr);
+    EXPECT_FALSE(allow->is_sensitive());
+    EXPECT_FALSE(view.createFileButton().get_visible());
+
+    ClaudeSettingsView plain(ConfigEditorTarget::claudeProject, home.file("plain"));
+    plain.appear();
+    EXPECT_FALSE(plain.readOnlyLine().get_visible());
+}
+
+// As a person does it: a pointer click on a switch, then on Save.
+TEST(VantorelSettingsView, ASwitchClickedAndSavedWithThePointerReachesTheFile) {
+    initGtk();
+    test::TempHome home;
+    Gtk::Window window;
+    auto* view = Gtk::make_managed<VantorelSettingsView>();
+    window.set_child(*view);
+    window.set_default_size(900, 1000);
+    window.present();
+    auto* toggle = labelled<SettingsToggle>(*view, "Clean Empty Files");
+    ASSERT_NE(toggle, nullptr);
+    const bool before = view->model().config().deleteEmptyMarkdownOnClose;
+    ASSERT_TRUE(test::clickWidget(toggle->control()));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return view->saveBar().isShown(); }));
+    EXPECT_EQ(view->model().config().deleteEmptyMarkdownOnClose, !before);
+    ASSERT_TRUE(test::clickWidget(view->saveBar().saveButton()));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return !view->model().manager().isDirty(); }));
+    EXPECT_EQ(savedConfig()["deleteEmptyMarkdownOnClose"], !before);
+    window.destroy();
 }

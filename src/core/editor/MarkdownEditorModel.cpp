@@ -12,6 +12,15 @@ MarkdownEditorModel::MarkdownEditorModel(Dependencies deps, SessionTab tab, std:
       text_(DocumentNaming::documentPath(tab_.kind, workingDirectory), deps.scheduler,
             deps.center) {
     text_.setOnSave([this] { flashSaved(); });
+    text_.setJsonDocument(tab_.kind.kase == TabKind::Case::json);
+    connections_ += deps_.sessionManager.signalTabClosing().connect(
+        [this](SessionManager::TabClosing& closing) {
+            if (closing.tab.id != tab_.id || !text_.flushPending())
+                return;
+            closing.holdsUnsavedText = true;
+            VRLog::info("Closing " + filePath() +
+                        " with changes that were not saved: " + text_.problem());
+        });
     connections_ += deps_.center.observe(
         Notifications::renameFile, [this](const NotificationCenter::Object&) { startRename(); });
 }

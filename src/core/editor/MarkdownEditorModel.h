@@ -60,6 +60,12 @@ class MarkdownEditorModel {
     // "Delete" in the question. Closes the tab: the caller must not touch
     // the editor afterwards.
     void confirmDelete();
+    // The two answers when the file changed on disk under unsaved text.
+    void reloadDocument() { text_.reloadFromDisk(); }
+    void keepMyVersion() {
+        if (text_.keepMine())
+            flashSaved();
+    }
     // Shows " saved"; the first pending reset hides it, later calls do not
     // extend it.
     void flashSaved();

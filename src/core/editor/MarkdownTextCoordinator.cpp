@@ -2,8 +2,42 @@
 #include "core/editor/MarkdownTextCoordinator.h"
 
 #include "core/VRLog.h"
+#include "platform/FileIO.h"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace vantorel {
+
+namespace {
+
+constexpr const char* kConflictNotice =
+    "This file changed on disk since it was opened; your changes are not saved. Reload it, or "
+    "keep your version.";
+
+// Where the text stops being JSON, as "line L, column C"; nothing when it
+// parses. The parser's own message quotes the text near the error, which may
+// be a secret, so only the position is kept.
+std::optional<std::string> jsonErrorPosition(const std::string& text) {
+    try {
+        (void)nlohmann::json::parse(text);
+        return std::nullopt;
+    } catch (const nlohmann::json::parse_error& e) {
+        const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        const size_t line = 1 + static_cast<size_t>(std::count(
+                                    text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for a double: the parser gives up without a position.
+        return std::string("a number out of range");
+    }
+}
+
+} // namespace
 
 MarkdownTextCoordinator::MarkdownTextCoordinator(std::string filePath, TimerScheduler& scheduler,
                                                  NotificationCenter& center)
@@ -23,32 +57,75 @@ const DocumentFile::Loaded& MarkdownTextCoordinator::load(const std::string& ini
         // Whatever the view shows here is not the file: saving it would
         // destroy the real content.
         readOnly_ = true;
-        problem_ = "Cannot edit this file (" + loaded_.error + "); it is left unchanged.";
+        loadProblem_ = "Cannot edit this file (" + loaded_.error + "); it is left unchanged.";
+        refreshProblem();
         VRLog::error("Failed to open markdown file " + filePath_ + ": " + loaded_.error);
         break;
     case DocumentFile::Loaded::State::loaded:
     case DocumentFile::Loaded::State::created:
+        onDisk_ = loaded_.text;
         break;
     }
+    // A file that was no JSON to begin with (comments, say) has no reader
+    // that a half-typed save could break.
+    guardJson_ = json_ && !readOnly_ && !jsonErrorPosition(loaded_.text);
     return loaded_;
 }
 
 void MarkdownTextCoordinator::textDidChange() {
     if (readOnly_ || detached_)
         return;
+    unsaved_ = true;
     autoSave_.restart();
+}
+
+MarkdownTextCoordinator::Check MarkdownTextCoordinator::checkBeforeWrite(const std::string& text) {
+    if (guardJson_) {
+        if (auto position = jsonErrorPosition(text)) {
+            setSaveProblem("Not saved: the text is not valid JSON (" + *position + ").");
+            return Check::invalidJson;
+        }
+    }
+    // Nothing there to write over; or no file at all (a folder, say), which
+    // the write itself refuses and reports.
+    if (!FileIO::isRegularFile(filePath_))
+        return Check::ok;
+    auto now = FileIO::readRegularFile(filePath_, DocumentFile::kMaxEditableBytes);
+    if (!now || !onDisk_ || *now != *onDisk_)
+        return Check::changedOnDisk;
+    return Check::ok;
+}
+
+bool MarkdownTextCoordinator::write(const std::string& text) {
+    if (auto written = DocumentFile::save(filePath_, text); !written) {
+        VRLog::error("Failed to save markdown file " + filePath_ + ": " + written.error());
+        return false;
+    }
+    onDisk_ = text;
+    unsaved_ = false;
+    saveProblem_.clear();
+    setConflict(false);
+    return true;
 }
 
 bool MarkdownTextCoordinator::save() {
     lastSaveOk_ = false;
     if (!textSource_ || readOnly_ || detached_)
         return false;
-    if (auto written = DocumentFile::save(filePath_, textSource_()); !written) {
-        VRLog::error("Failed to save markdown file " + filePath_ + ": " + written.error());
+    const std::string text = textSource_();
+    switch (checkBeforeWrite(text)) {
+    case Check::invalidJson:
         return false;
+    case Check::changedOnDisk:
+        if (!conflict_)
+            VRLog::info("Not saving " + filePath_ + ": the file changed on disk");
+        setConflict(true);
+        return false;
+    case Check::ok:
+        break;
     }
-    lastSaveOk_ = true;
-    return true;
+    lastSaveOk_ = write(text);
+    return lastSaveOk_;
 }
 
 void MarkdownTextCoordinator::saveCommand() {
@@ -56,17 +133,68 @@ void MarkdownTextCoordinator::saveCommand() {
         onSave_();
 }
 
-void MarkdownTextCoordinator::flushPending() {
-    if (!autoSave_.isPending())
-        return;
+bool MarkdownTextCoordinator::reloadFromDisk() {
+    if (readOnly_ || detached_)
+        return false;
+    auto read = FileIO::readRegularFile(filePath_, DocumentFile::kMaxEditableBytes);
+    if (!read || !g_utf8_validate(read->data(), static_cast<gssize>(read->size()), nullptr)) {
+        setSaveProblem("Cannot reload this file (" +
+                       (read ? std::string("not UTF-8 text") : read.error()) + ").");
+        return false;
+    }
     autoSave_.cancel();
-    if (DocumentFile::exists(filePath_))
-        save();
+    onDisk_ = *read;
+    unsaved_ = false;
+    saveProblem_.clear();
+    setConflict(false);
+    if (textSink_)
+        textSink_(*read);
+    return true;
+}
+
+bool MarkdownTextCoordinator::keepMine() {
+    lastSaveOk_ = false;
+    if (!textSource_ || readOnly_ || detached_)
+        return false;
+    const std::string text = textSource_();
+    if (checkBeforeWrite(text) == Check::invalidJson)
+        return false;
+    autoSave_.cancel();
+    lastSaveOk_ = write(text);
+    return lastSaveOk_;
+}
+
+bool MarkdownTextCoordinator::flushPending() {
+    const bool hadUnsaved = unsaved_ || autoSave_.isPending();
+    autoSave_.cancel();
+    if (!hadUnsaved || readOnly_ || detached_ || !DocumentFile::exists(filePath_))
+        return false;
+    return !save();
 }
 
 void MarkdownTextCoordinator::detach() {
     autoSave_.cancel();
     detached_ = true;
+}
+
+void MarkdownTextCoordinator::setConflict(bool conflict) {
+    conflict_ = conflict;
+    refreshProblem();
+}
+
+void MarkdownTextCoordinator::setSaveProblem(std::string problem) {
+    saveProblem_ = std::move(problem);
+    refreshProblem();
+}
+
+void MarkdownTextCoordinator::refreshProblem() {
+    std::string problem = !loadProblem_.empty() ? loadProblem_
+                          : conflict_           ? std::string(kConflictNotice)
+                                                : saveProblem_;
+    if (problem == problem_)
+        return;
+    problem_ = std::move(problem);
+    problemChanged_.emit();
 }
 
 void MarkdownTextCoordinator::handleSaveNotification(const NotificationCenter::Object& object) {

@@ -8,12 +8,15 @@ ClaudeSettingsChoices::models(ConfigEditorTarget target) {
     std::vector<ModelChoice> choices;
     if (target == ConfigEditorTarget::claudeProject)
         choices.push_back({"Inherit from global", ""});
-    for (const auto& choice : std::vector<ModelChoice>{{"Opus 4.6 (1M)", "claude-opus-4-6"},
-                                                       {"Opus 4.6", "opus"},
-                                                       {"Sonnet 4.6", "claude-sonnet-4-6"},
-                                                       {"Sonnet 4.6", "sonnet"},
-                                                       {"Haiku 4.5", "claude-haiku-4-5-20251001"},
-                                                       {"Haiku 4.5", "haiku"}})
+    // A pinned model id and the alias that follows the newest release share
+    // a name: each shows what it stores, so the two can be told apart.
+    for (const auto& choice : std::vector<ModelChoice>{
+             {"Opus 4.6 (1M)", "claude-opus-4-6"},
+             {"Opus 4.6", "opus"},
+             {"Sonnet 4.6 · claude-sonnet-4-6", "claude-sonnet-4-6"},
+             {"Sonnet 4.6 · sonnet", "sonnet"},
+             {"Haiku 4.5 · claude-haiku-4-5-20251001", "claude-haiku-4-5-20251001"},
+             {"Haiku 4.5 · haiku", "haiku"}})
         choices.push_back(choice);
     return choices;
 }

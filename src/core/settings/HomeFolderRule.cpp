@@ -35,25 +35,32 @@ bool HomeFolderRule::isWithin(const std::string& child, const std::string& folde
 }
 
 bool HomeFolderRule::allowsWrite(const std::string& path) {
-    // Judged where the write really lands: a link inside the home folder may
-    // lead out of it, and the home folder itself may be reached through a
-    // link (/home -> /var/home), so both sides are resolved first. The path
-    // is resolved as the system will walk it: "link/.." is the link's
-    // parent, not the folder holding the link, so no text clean-up first.
+    return resolvesWithin(path, SupportPaths::homeDirectory());
+}
+
+std::string HomeFolderRule::resolvedTarget(const std::string& path) {
+    // Resolved as the system will walk it: "link/.." is the link's parent,
+    // not the folder holding the link, so no text clean-up first.
     std::error_code ec;
-    const fs::path realHome = fs::weakly_canonical(SupportPaths::homeDirectory(), ec);
-    if (ec)
-        return false;
     fs::path absolute(path);
     if (absolute.is_relative())
         absolute = fs::current_path(ec) / absolute;
     if (ec)
+        return {};
+    const fs::path real = fs::weakly_canonical(FileIO::resolveWriteTarget(absolute.string()), ec);
+    return ec ? std::string() : standardized(real.string());
+}
+
+bool HomeFolderRule::resolvesWithin(const std::string& path, const std::string& folder) {
+    // Judged where the write really lands: a link inside the folder may lead
+    // out of it, and the folder itself may be reached through a link
+    // (/home -> /var/home), so both sides are resolved first.
+    std::error_code ec;
+    const fs::path realFolder = fs::weakly_canonical(folder, ec);
+    if (ec || folder.empty())
         return false;
-    const fs::path realTarget =
-        fs::weakly_canonical(FileIO::resolveWriteTarget(absolute.string()), ec);
-    if (ec)
-        return false;
-    return isWithin(standardized(realTarget.string()), standardized(realHome.string()));
+    const std::string target = resolvedTarget(path);
+    return !target.empty() && isWithin(target, standardized(realFolder.string()));
 }
 
 std::string HomeFolderRule::abbreviated(const std::string& path) {

@@ -17,6 +17,13 @@ class HomeFolderRule {
     // below it. "/home/me2/x" is not inside "/home/me".
     static bool allowsWrite(const std::string& path);
 
+    // True when the file a write to `path` lands on (every link followed, as
+    // for allowsWrite) is `folder` or lies below it, the folder resolved too.
+    static bool resolvesWithin(const std::string& path, const std::string& folder);
+
+    // Where a write to `path` lands: every link in it followed, made absolute.
+    static std::string resolvedTarget(const std::string& path);
+
     // True when `child` equals `folder` or lies below it; both standardised.
     static bool isWithin(const std::string& child, const std::string& folder);
 

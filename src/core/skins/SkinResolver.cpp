@@ -20,13 +20,26 @@ double clampUnit(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
-// Whole-text number; infinities and NaN do not count as colour channels.
+// Whole-text number as a floating-point parse reads one: an optional sign,
+// then decimal or "0x" hexadecimal digits. Infinities and NaN do not count
+// as colour channels.
 std::optional<double> parseFinite(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    auto format = std::chars_format::general;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        format = std::chars_format::hex;
+    }
+    // One sign only: the number proper must not bring its own.
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, format);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return negative ? -value : value;
 }
 
 std::string_view trimBlanks(std::string_view s) {

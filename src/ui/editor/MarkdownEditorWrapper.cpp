@@ -6,7 +6,6 @@
 #include "ui/theme/CssColor.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
 namespace vantorel {
@@ -82,13 +81,8 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
             "& .vr-editor-problem { padding: 6px 22px; color: " +
             cssColor(VR::error().withAlpha(1.0)) + "; }");
 
-    if (!model_->text().problem().empty()) {
-        problem_.set_text(model_->text().problem());
-        problem_.add_css_class("vr-editor-problem");
-        problem_.set_xalign(0);
-        problem_.set_wrap(true);
-        append(problem_);
-    }
+    buildNotice();
+    append(notice_);
     append(*textView_);
     rule_.add_css_class("vr-editor-rule");
     append(rule_);
@@ -106,19 +100,50 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
     });
     connections_ += model_->signalSavedFlashChanged().connect(
         [this](bool shown) { savedMark_.set_visible(shown); });
+    connections_ += model_->text().signalProblemChanged().connect([this] { showProblem(); });
     connections_ += model_->signalDeleteConfirmChanged().connect([this](bool shown) {
         if (shown)
             showDeleteConfirm();
+        else
+            dismissDeleteConfirm();
     });
 }
 
 MarkdownEditorWrapper::~MarkdownEditorWrapper() {
     connections_.clear();
+    dismissDeleteConfirm();
     // The text view flushes into the model's coordinator: it goes first.
     // When the toolkit destroys this box first, the child is already unparented.
     if (textView_->get_parent() == this)
         remove(*textView_);
     textView_.reset();
+}
+
+void MarkdownEditorWrapper::buildNotice() {
+    problem_.add_css_class("vr-editor-problem");
+    problem_.set_xalign(0);
+    problem_.set_wrap(true);
+    problem_.set_hexpand(true);
+    notice_.append(problem_);
+    reload_.set_label("Reload");
+    keepMine_.set_label("Keep Mine");
+    for (auto* button : {&reload_, &keepMine_}) {
+        button->set_valign(Gtk::Align::CENTER);
+        button->set_margin_end(kPromptGap);
+        notice_.append(*button);
+    }
+    // Run from idle: reloading rewrites the text view this button sits beside.
+    reload_.signal_clicked().connect([this] { later(&MarkdownEditorModel::reloadDocument); });
+    keepMine_.signal_clicked().connect([this] { later(&MarkdownEditorModel::keepMyVersion); });
+    showProblem();
+}
+
+void MarkdownEditorWrapper::showProblem() {
+    const auto& text = model_->text();
+    problem_.set_text(text.problem());
+    reload_.set_visible(text.hasConflict());
+    keepMine_.set_visible(text.hasConflict());
+    notice_.set_visible(!text.problem().empty());
 }
 
 void MarkdownEditorWrapper::buildCommandBar() {
@@ -174,27 +199,26 @@ void MarkdownEditorWrapper::buildCommandBar() {
 
 void MarkdownEditorWrapper::showDeleteConfirm() {
     auto* root = dynamic_cast<Gtk::Window*>(get_root());
-    auto* dialog = new Gtk::MessageDialog("Delete " + model_->filename() + "?", false,
-                                          Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
-    if (root)
-        dialog->set_transient_for(*root);
-    dialog->set_secondary_text("This will delete the file from disk and close the tab.");
-    dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
-    auto* remove = dialog->add_button("Delete", Gtk::ResponseType::ACCEPT);
-    remove->add_css_class("destructive-action");
-    dialog->set_default_response(Gtk::ResponseType::CANCEL);
-    std::weak_ptr<bool> alive = alive_;
-    dialog->signal_response().connect([this, dialog, alive](int response) {
-        dialog->hide();
-        Glib::signal_idle().connect_once([dialog] { delete dialog; });
-        if (alive.expired())
-            return;
-        if (response == Gtk::ResponseType::ACCEPT)
-            later(&MarkdownEditorModel::confirmDelete);
-        else
-            model_->cancelDelete();
-    });
-    dialog->present();
+    if (deleteSheet_ || !root)
+        return;
+    using Role = AlertSheet::Role;
+    // The answers only ask the model; the sheet goes when the model says
+    // the question is over, never inside its own button's handler.
+    deleteSheet_ = std::make_unique<AlertSheet>(
+        *root, "Delete " + model_->filename() + "?",
+        "This will delete the file from disk and close the tab.",
+        std::vector<AlertSheet::Answer>{
+            {"Cancel", Role::cancel, [this] { model_->cancelDelete(); }},
+            {"Delete", Role::destructive, [this] { later(&MarkdownEditorModel::confirmDelete); }}},
+        [this] { model_->cancelDelete(); });
+    deleteSheet_->present();
+}
+
+void MarkdownEditorWrapper::dismissDeleteConfirm() {
+    if (!deleteSheet_)
+        return;
+    deleteSheet_->withdraw();
+    Glib::signal_idle().connect_once([raw = deleteSheet_.release()] { delete raw; });
 }
 
 void MarkdownEditorWrapper::later(void (MarkdownEditorModel::*call)()) {

@@ -6,6 +6,7 @@
 #include "core/editor/MarkdownEditorModel.h"
 #include "ui/editor/MarkdownTextView.h"
 #include "ui/editor/ScopedCss.h"
+#include "ui/sheets/AlertSheet.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -26,23 +27,36 @@ class MarkdownEditorWrapper : public Gtk::Box {
     MarkdownEditorModel& model() { return *model_; }
     MarkdownTextView& textView() { return *textView_; }
     Gtk::Entry& renameField() { return renameField_; }
+    Gtk::Label& problemLabel() { return problem_; }
+    AlertSheet* deleteSheet() { return deleteSheet_.get(); }
+    Gtk::Button& reloadButton() { return reload_; }
+    Gtk::Button& keepMineButton() { return keepMine_; }
 
   private:
     void buildCommandBar();
+    // The line over the text when the document cannot be saved as it stands,
+    // with the reload and keep-mine choices when the file changed on disk.
+    void buildNotice();
+    void showProblem();
     void showDeleteConfirm();
+    void dismissDeleteConfirm();
     // Runs a model call that may close this tab (and so destroy this view)
     // outside the signal that asked for it.
     void later(void (MarkdownEditorModel::*call)());
 
     std::unique_ptr<MarkdownEditorModel> model_; // outlives the text view below
     std::unique_ptr<MarkdownTextView> textView_;
+    Gtk::Box notice_{Gtk::Orientation::HORIZONTAL};
     Gtk::Label problem_;
+    Gtk::Button reload_;
+    Gtk::Button keepMine_;
     Gtk::Box rule_;
     Gtk::Box bar_{Gtk::Orientation::HORIZONTAL};
     Gtk::Stack modes_;
     Gtk::Label savedMark_;
     Gtk::Entry renameField_;
     std::unique_ptr<ScopedCss> css_;
+    std::unique_ptr<AlertSheet> deleteSheet_;
     ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

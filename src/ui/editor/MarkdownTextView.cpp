@@ -48,9 +48,18 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     buffer->set_text(initialText);
     buffer->end_irreversible_action();
     buffer->place_cursor(buffer->begin());
-    buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
+    changed_ = buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
 
     coordinator_.setTextSource([buffer] { return std::string(buffer->get_text(true)); });
+    // A reload shows the file as it is: no user change, nothing to undo into.
+    coordinator_.setTextSink([this, buffer](const std::string& text) {
+        changed_.block();
+        buffer->begin_irreversible_action();
+        buffer->set_text(text);
+        buffer->end_irreversible_action();
+        buffer->place_cursor(buffer->begin());
+        changed_.unblock();
+    });
 
     // Leaving the text (to close its tab, say) writes what waits for its
     // auto-save, so a quick close loses nothing.
@@ -100,8 +109,10 @@ void MarkdownTextView::findNext(bool afterSelection) {
 }
 
 MarkdownTextView::~MarkdownTextView() {
+    changed_.disconnect();
     coordinator_.flushPending();
     coordinator_.setTextSource({});
+    coordinator_.setTextSink({});
 }
 
 } // namespace vantorel

@@ -35,6 +35,7 @@ class MarkdownTextView : public Gtk::Box {
     Gtk::ScrolledWindow scroller_;
     Gtk::TextView view_;
     std::unique_ptr<ScopedCss> css_;
+    sigc::connection changed_;
 };
 
 } // namespace vantorel

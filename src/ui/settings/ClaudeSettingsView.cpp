@@ -61,11 +61,16 @@ ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
     errorLine_.set_xalign(0);
     errorLine_.set_wrap(true);
     column_.append(errorLine_);
+    readOnlyLine_.add_css_class("vr-hint");
+    readOnlyLine_.set_xalign(0);
+    readOnlyLine_.set_wrap(true);
+    column_.append(readOnlyLine_);
     if (model_.isProject())
         column_.append(buildNotice());
-    column_.append(buildModelSection());
-    column_.append(buildPermissionsSection());
-    column_.append(buildEnvSection());
+    for (auto* section : {&buildModelSection(), &buildPermissionsSection(), &buildEnvSection()}) {
+        editors_.push_back(section);
+        column_.append(*section);
+    }
 
     auto* extra = Gtk::make_managed<SettingsSection>("Other Config Files", "read-only", "doc.text");
     extra->add(extraBody_);
@@ -84,8 +89,9 @@ ClaudeSettingsView::ClaudeSettingsView(ConfigEditorTarget target,
 
     auto& m = model_.manager();
     for (auto* signal :
-         {&m.signalIsDirtyChanged(), &m.signalLastErrorChanged(), &m.signalModelChanged(),
-          &m.signalAllowChanged(), &m.signalDenyChanged(), &m.signalEnvVarsChanged()})
+         {&m.signalIsDirtyChanged(), &m.signalLastErrorChanged(), &m.signalReadOnlyChanged(),
+          &m.signalModelChanged(), &m.signalAllowChanged(), &m.signalDenyChanged(),
+          &m.signalEnvVarsChanged()})
         connections_ += signal->connect([this] { refreshChrome(); });
     connections_ += m.signalModelChanged().connect([this] { refreshModelPicker(); });
     connections_ +=
@@ -109,7 +115,7 @@ Gtk::Widget& ClaudeSettingsView::buildHeader() {
     auto* path = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     path->append(*icon("folder", "vr-dim-icon"));
     auto* pathText = text(model_.manager().displayPath(), "vr-settings-path");
-    pathText->set_selectable(true);
+    SettingsWidgets::makeSelectable(*pathText);
     path->append(*pathText);
     titles->append(*path);
     titles->set_hexpand(true);
@@ -223,8 +229,13 @@ void ClaudeSettingsView::refreshModelPicker() {
 
 void ClaudeSettingsView::refreshChrome() {
     const auto& m = model_.manager();
-    createFile_.set_visible(model_.showsCreateFile());
-    notice_.set_visible(model_.showsCreateFile());
+    const bool locked = m.isReadOnly();
+    readOnlyLine_.set_visible(locked);
+    readOnlyLine_.set_text(m.readOnlyReason().value_or(""));
+    for (auto* editor : editors_)
+        editor->set_sensitive(!locked);
+    createFile_.set_visible(model_.showsCreateFile() && !locked);
+    notice_.set_visible(model_.showsCreateFile() && !locked);
     if (modelBadge_)
         modelBadge_->set_visible(model_.showsModelBadge());
     if (permissionsBadge_)
@@ -249,8 +260,10 @@ void ClaudeSettingsView::rebuildExtraConfigs() {
         expander->set_expanded(false);
         expander->set_margin_top(2);
         expander->set_margin_bottom(2);
-        auto* content = text(file.content, "vr-code");
-        content->set_selectable(true);
+        auto* content = file.tooLargeBytes
+                            ? text(CompanionFiles::tooLargeText(*file.tooLargeBytes), "vr-hint")
+                            : text(file.content, "vr-code");
+        SettingsWidgets::makeSelectable(*content);
         content->set_wrap(false);
         content->set_valign(Gtk::Align::START);
         auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();

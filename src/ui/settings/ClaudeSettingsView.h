@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -30,6 +31,7 @@ class ClaudeSettingsView : public Gtk::Overlay {
 
     SettingsSaveBar& saveBar() { return saveBar_; }
     Gtk::Button& createFileButton() { return createFile_; }
+    Gtk::Label& readOnlyLine() { return readOnlyLine_; }
 
   private:
     Gtk::Widget& buildHeader();
@@ -49,6 +51,8 @@ class ClaudeSettingsView : public Gtk::Overlay {
     Gtk::Box column_{Gtk::Orientation::VERTICAL, 24};
     Gtk::Button createFile_;
     Gtk::Label errorLine_;
+    Gtk::Label readOnlyLine_;
+    std::vector<Gtk::Widget*> editors_; // the sections a read-only file locks
     Gtk::Box notice_{Gtk::Orientation::VERTICAL, 12};
     Gtk::DropDown modelPicker_;
     Gtk::Label* modelBadge_ = nullptr;

@@ -51,6 +51,11 @@ Gtk::Button* SettingsWidgets::iconButton(const std::string& symbol, const char* 
     return button;
 }
 
+void SettingsWidgets::makeSelectable(Gtk::Label& label) {
+    label.set_selectable(true);
+    label.set_focusable(false); // after: making it selectable makes it focusable
+}
+
 void SettingsWidgets::clear(Gtk::Box& box) {
     while (auto* child = box.get_first_child())
         box.remove(*child);

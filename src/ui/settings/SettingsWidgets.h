@@ -27,6 +27,10 @@ class SettingsWidgets {
     static void dressIconButton(Gtk::Button& button, const std::string& symbol, const char* css,
                                 const std::string& tooltip);
     static void clear(Gtk::Box& box);
+    // Text the user can select and copy with the pointer, but which never
+    // takes the keyboard focus: a focused label selects itself whole, so
+    // an editor would open with its path highlighted.
+    static void makeSelectable(Gtk::Label& label);
     // The body of an editor: the form column scrolls, the save bar floats
     // over its foot.
     static void layOutEditor(Gtk::Overlay& editor, Gtk::ScrolledWindow& scroller, Gtk::Box& column,

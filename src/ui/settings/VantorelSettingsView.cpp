@@ -54,7 +54,7 @@ VantorelSettingsView::VantorelSettingsView()
     folder->add_css_class("vr-dim-icon");
     pathRow->append(*folder);
     configPath_.add_css_class("vr-settings-path");
-    configPath_.set_selectable(true);
+    SettingsWidgets::makeSelectable(configPath_);
     pathRow->append(configPath_);
     header->append(*pathRow);
     column_.append(*header);
@@ -149,7 +149,7 @@ Gtk::Widget& VantorelSettingsView::claudeInfoSection() {
         Gtk::make_managed<SettingsSection>("Claude Integration", "read-only", "sparkles");
     for (auto* value : {&claudeConfigPath_, &claudeProjectsPath_}) {
         value->add_css_class("vr-settings-path");
-        value->set_selectable(true);
+        SettingsWidgets::makeSelectable(*value);
         value->set_xalign(0);
     }
     section->add(*Gtk::make_managed<SettingsRow>("Config Path", std::nullopt, &claudeConfigPath_));

@@ -48,7 +48,7 @@ constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"ladybug", "dialog-warning-symbolic"},
     {"globe", "web-browser-symbolic"},
     {"checkmark", "object-select-symbolic"},
-    {"curlybraces", "format-text-plaintext-symbolic"},
+    {"curlybraces", "vantorel-curlybraces-symbolic"},
     {"doc.badge.gearshape", "document-properties-symbolic"},
     {"ellipsis", "view-more-horizontal-symbolic"},
     {"gearshape", "emblem-system-symbolic"},

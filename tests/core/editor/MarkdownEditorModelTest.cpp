@@ -32,8 +32,8 @@ struct Workspace {
     }
 
     // An editor for a new document tab, built as the stage builds one.
-    std::unique_ptr<MarkdownEditorModel> open(const TabKind& kind) {
-        const SessionTab tab = *manager.addTab(kind, *session, false);
+    std::unique_ptr<MarkdownEditorModel> open(const TabKind& kind, bool created = false) {
+        const SessionTab tab = *manager.addTab(kind, *session, created);
         auto model = std::make_unique<MarkdownEditorModel>(
             MarkdownEditorModel::Dependencies{manager, timers, center}, tab, session->id,
             session->workingDirectory);
@@ -174,5 +174,50 @@ TEST(MarkdownEditorModel, DeleteRemovesTheFileAndClosesTheTab) {
         const auto tabs = w.tabs();
         EXPECT_TRUE(std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == id; }));
         EXPECT_TRUE(log.messages().empty());
+    }
+}
+
+// Closing a new document a moment after typing, before its auto-save: the
+// close judges the typed text, never the template still on disk.
+TEST(MarkdownEditorModel, ClosingRightAfterTypingNeverLosesTheText) {
+    enum class Close { tab, session };
+    struct Case {
+        const char* what;
+        bool json;
+        std::string typed;
+        Close close;
+        std::string onDisk; // after the close
+        bool asked;         // the keep-or-delete question
+    } cases[] = {
+        {"markdown, tab", false, "# notes.md\n\nimportant notes", Close::tab,
+         "# notes.md\n\nimportant notes", true},
+        {"json, tab", true, "{\"a\": 1}", Close::tab, "{\"a\": 1}", true},
+        // Half-typed JSON is not written, but it is not thrown away unasked.
+        {"half json, tab", true, "{\"a\": ", Close::tab, "{\n}\n", true},
+        {"markdown, session", false, "# notes.md\n\nimportant notes", Close::session,
+         "# notes.md\n\nimportant notes", false},
+        {"json, session", true, "{\"b\": 2}", Close::session, "{\"b\": 2}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace w;
+        const std::string name = c.json ? "data.json" : "notes.md";
+        const std::string path = w.home.file(name);
+        const TabKind kind = c.json ? TabKind::json(name, path) : TabKind::markdown(name, path);
+        auto editor = w.open(kind, true);
+        const SessionTab tab = w.tabs().back();
+        w.text = c.typed;
+        editor->text().textDidChange();
+        w.timers.advance(200ms);
+
+        if (c.close == Close::tab)
+            w.manager.closeTab(tab, *w.session);
+        else
+            w.manager.destroySession(*w.session);
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(test::readFile(path), c.onDisk);
+        EXPECT_EQ(w.manager.pendingFileCleanup().has_value(), c.asked);
+        editor.reset();
+        EXPECT_EQ(test::readFile(path), c.onDisk) << "tearing the editor down changes nothing";
     }
 }

@@ -73,7 +73,10 @@ TEST(MarkdownTextCoordinator, SaveRequestsMustNameThePathExactly) {
     EXPECT_EQ(e.explicitSaves, 1);
 }
 
-TEST(MarkdownTextCoordinator, EveryEditorOfThePathSavesOnOneRequest) {
+// Both editors take the request; the first writes, and the second finds
+// the file no longer what it read: it keeps its text and asks, rather than
+// silently replacing the first one's.
+TEST(MarkdownTextCoordinator, EveryEditorOfThePathTakesOneRequestButNoneOverwritesAnother) {
     Fixture f;
     Editor first(f.path, f.timers, f.center);
     Editor second(f.path, f.timers, f.center);
@@ -81,8 +84,11 @@ TEST(MarkdownTextCoordinator, EveryEditorOfThePathSavesOnOneRequest) {
     second.text = "second";
     f.center.post(Notifications::mdEditorSave, f.path);
     EXPECT_EQ(first.explicitSaves, 1);
-    EXPECT_EQ(second.explicitSaves, 1);
-    EXPECT_EQ(test::readFile(f.path), "second") << "the last observer writes last";
+    EXPECT_EQ(second.explicitSaves, 0);
+    EXPECT_EQ(test::readFile(f.path), "first");
+    EXPECT_TRUE(second.coordinator.hasConflict());
+    EXPECT_TRUE(second.coordinator.keepMine());
+    EXPECT_EQ(test::readFile(f.path), "second");
 }
 
 TEST(MarkdownTextCoordinator, AFileThatIsNoTextIsNeverWritten) {
@@ -145,4 +151,94 @@ TEST(MarkdownTextCoordinator, ATimerLeftAfterTearDownDoesNothing) {
     f.timers.advance(5s);
     f.center.post(Notifications::mdEditorSave, f.path);
     EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+}
+
+// Another program rewrote the file after we read it: no save of ours, auto
+// or explicit, writes over its change until the user chooses.
+TEST(MarkdownTextCoordinator, AFileChangedOnDiskIsNeverWrittenOverUnasked) {
+    for (const bool reload : {true, false}) {
+        SCOPED_TRACE(reload ? "reload" : "keep mine");
+        Fixture f;
+        Editor e(f.path, f.timers, f.center);
+        std::string shown;
+        e.coordinator.setTextSink([&](const std::string& text) { shown = text; });
+        int problems = 0;
+        auto counted = e.coordinator.signalProblemChanged().connect([&] { ++problems; });
+        test::writeFile(f.path, "theirs\n");
+
+        e.type(" ");
+        f.timers.advance(5s);
+        e.coordinator.saveCommand();
+        e.coordinator.flushPending();
+        EXPECT_EQ(test::readFile(f.path), "theirs\n");
+        EXPECT_TRUE(e.coordinator.hasConflict());
+        EXPECT_FALSE(e.coordinator.problem().empty());
+        EXPECT_EQ(problems, 1);
+        EXPECT_EQ(e.explicitSaves, 0);
+
+        if (reload) {
+            ASSERT_TRUE(e.coordinator.reloadFromDisk());
+            EXPECT_EQ(shown, "theirs\n");
+            e.text = shown;
+            e.type("ours");
+            f.timers.advance(2s);
+            EXPECT_EQ(test::readFile(f.path), "theirs\nours");
+        } else {
+            ASSERT_TRUE(e.coordinator.keepMine());
+            EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n ");
+            EXPECT_EQ(shown, "");
+        }
+        EXPECT_FALSE(e.coordinator.hasConflict());
+        EXPECT_TRUE(e.coordinator.problem().empty());
+        EXPECT_EQ(problems, 2);
+
+        // Our own writes are what we compare against next time.
+        e.type("!");
+        f.timers.advance(2s);
+        EXPECT_EQ(test::readFile(f.path), e.text);
+    }
+}
+
+TEST(MarkdownTextCoordinator, JsonThatDoesNotParseIsNotSaved) {
+    Fixture f;
+    const std::string path = f.home.file("data.json");
+    MarkdownTextCoordinator coordinator(path, f.timers, f.center);
+    coordinator.setJsonDocument(true);
+    std::string text = coordinator.load("{\n}\n").text;
+    coordinator.setTextSource([&] { return text; });
+
+    text = "{\n  \"a\": \"sk-secret";
+    coordinator.textDidChange();
+    f.timers.advance(2s);
+    EXPECT_EQ(test::readFile(path), "{\n}\n");
+    coordinator.saveCommand();
+    EXPECT_EQ(test::readFile(path), "{\n}\n");
+    EXPECT_FALSE(coordinator.lastSaveSucceeded());
+    EXPECT_EQ(coordinator.problem(), "Not saved: the text is not valid JSON (line 2, column 18).")
+        << "the position only: the text near the error may be a secret";
+    EXPECT_FALSE(coordinator.hasConflict());
+
+    text = "{\"n\": 1e999}"; // the parser stops without a position
+    coordinator.saveCommand();
+    EXPECT_EQ(test::readFile(path), "{\n}\n");
+    EXPECT_EQ(coordinator.problem(),
+              "Not saved: the text is not valid JSON (a number out of range).");
+
+    text = "{\n  \"a\": \"sk-secret\"}";
+    coordinator.textDidChange();
+    f.timers.advance(2s);
+    EXPECT_EQ(test::readFile(path), text);
+    EXPECT_TRUE(coordinator.problem().empty());
+
+    // A file that was no strict JSON when opened (comments, say) has no
+    // parser to protect: it is saved as typed, like any text.
+    const std::string commented = f.home.file("tsconfig.json");
+    test::writeFile(commented, "// options\n{}\n");
+    MarkdownTextCoordinator other(commented, f.timers, f.center);
+    other.setJsonDocument(true);
+    std::string otherText = other.load("{\n}\n").text + "{";
+    other.setTextSource([&] { return otherText; });
+    other.textDidChange();
+    f.timers.advance(2s);
+    EXPECT_EQ(test::readFile(commented), otherText);
 }

@@ -30,21 +30,7 @@ bool peerInstalled(const std::string& name) {
 
 // Runs the real CLI in the sealed home; output and error text together.
 std::string claude(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"timeout", "120", kPeers + "claude"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    const std::string cwd = SupportPaths::homeDirectory();
-    g_spawn_sync(cwd.c_str(), cargv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                 &err, nullptr, nullptr);
-    std::string text = std::string(out ? out : "") + (err ? err : "");
-    g_free(out);
-    g_free(err);
-    return text;
+    return test::runClaudeCli(args);
 }
 
 int freePort() {

@@ -219,3 +219,20 @@ TEST(CompanionFiles, NonBlankUtf8FilesInTableOrderUntrimmed) {
     EXPECT_EQ(global[0].name, "policy-limits.json");
     EXPECT_EQ(global[1].name, "blocklist.json");
 }
+
+TEST(CompanionFiles, AFileOverTheLimitIsListedWithItsSizeUnread) {
+    TempHome home;
+    const std::string project = home.file("app");
+    writeFile(project + "/.claude.json", std::string(5 * 1024 * 1024 - 2, ' ') + "{}");
+    writeFile(project + "/CLAUDE.md", std::string(CompanionFiles::kMaxBytes, 'x'));
+    const auto found = CompanionFiles::scan(ConfigEditorTarget::claudeProject, project);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].name, "CLAUDE.md");
+    EXPECT_EQ(found[0].content.size(), CompanionFiles::kMaxBytes) << "at the limit: shown";
+    EXPECT_FALSE(found[0].tooLargeBytes);
+    EXPECT_EQ(found[1].name, ".claude.json");
+    EXPECT_TRUE(found[1].content.empty());
+    EXPECT_EQ(found[1].tooLargeBytes, 5u * 1024 * 1024);
+    EXPECT_EQ(CompanionFiles::tooLargeText(*found[1].tooLargeBytes),
+              "Not shown: this file is 5.0\u00a0MiB; this page shows files up to 4 MiB.");
+}

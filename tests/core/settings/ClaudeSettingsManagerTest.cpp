@@ -287,6 +287,74 @@ TEST(ClaudeSettingsManager, SaveThroughALinkInsideHomeReplacesTheTarget) {
               json::parse(R"({"keep":true,"model":"opus"})"));
 }
 
+// A cloned repository whose settings file links to the user's own
+// ~/.claude.json: the project editor shows it read-only and never writes
+// it, and no copy of it lands in the repository.
+TEST(ClaudeSettingsManager, AProjectFileLeadingOutOfTheProjectIsReadOnly) {
+    TempHome home;
+    const std::string secrets = R"({"primaryApiKey":"sk-ant-secret","numStartups":3})";
+    writeFile(home.file(".claude.json"), secrets);
+    struct Case {
+        const char* what;
+        std::string link; // where .claude/settings.local.json points (relative)
+        bool folderLink;  // the .claude folder itself is the link
+        bool readOnly;
+    } cases[] = {
+        {"file link to ~/.claude.json", "../../../.claude.json", false, true},
+        {"folder link out of the project", "../../.claude-elsewhere", true, true},
+        {"file link within the project", "../shared/settings.json", false, false},
+    };
+    fs::create_directories(home.file(".claude-elsewhere"));
+    writeFile(home.file(".claude-elsewhere/settings.local.json"), R"({"model":"x"})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string project = home.file(
+            std::string("src/repo-") + (c.folderLink ? "f" : "l") + (c.readOnly ? "o" : "i"));
+        writeFile(project + "/shared/settings.json", "{}");
+        if (c.folderLink) {
+            fs::create_directories(project);
+            fs::create_symlink(c.link, project + "/.claude");
+        } else {
+            fs::create_directories(project + "/.claude");
+            fs::create_symlink(c.link, project + "/.claude/settings.local.json");
+        }
+        ClaudeSettingsManager manager(ConfigEditorTarget::claudeProject, project);
+        manager.load();
+        EXPECT_EQ(manager.isReadOnly(), c.readOnly);
+        manager.setAllowPermissions({"Bash(ls)"});
+        manager.markDirty();
+        manager.save();
+        EXPECT_EQ(readFile(home.file(".claude.json")), secrets);
+        if (c.readOnly) {
+            ASSERT_TRUE(manager.readOnlyReason());
+            EXPECT_EQ(manager.lastError(), manager.readOnlyReason());
+            EXPECT_NE(manager.readOnlyReason()->find("outside the project"), std::string::npos);
+        } else {
+            EXPECT_FALSE(manager.lastError()) << *manager.lastError();
+            EXPECT_EQ(readJson(project + "/shared/settings.json")["permissions"]["allow"][0],
+                      "Bash(ls)");
+            EXPECT_EQ(backupsOf(project + "/shared/settings.json").size(), 1u)
+                << "the backup sits beside the file written";
+        }
+        EXPECT_TRUE(backupsOf(project + "/.claude/settings.local.json").empty());
+    }
+    EXPECT_TRUE(backupsOf(home.file(".claude.json")).empty());
+
+    // The user's own settings kept in a dotfiles folder stay editable.
+    writeFile(home.file("dotfiles/claude-settings.json"), "{}");
+    fs::create_directories(home.file(".claude"));
+    fs::create_symlink("../dotfiles/claude-settings.json", home.file(".claude/settings.json"));
+    ClaudeSettingsManager global(ConfigEditorTarget::claudeGlobal, {});
+    global.load();
+    EXPECT_FALSE(global.isReadOnly());
+    global.setModel("opus");
+    global.save();
+    EXPECT_FALSE(global.lastError()) << *global.lastError();
+    EXPECT_EQ(readJson(home.file("dotfiles/claude-settings.json"))["model"], "opus");
+    EXPECT_EQ(backupsOf(home.file("dotfiles/claude-settings.json")).size(), 1u);
+    EXPECT_TRUE(backupsOf(home.file(".claude/settings.json")).empty());
+}
+
 TEST(ClaudeSettingsManager, DirtyRevertAndSignals) {
     TempHome home;
     ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});

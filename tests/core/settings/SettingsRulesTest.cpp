@@ -1,5 +1,6 @@
 // The settings controls' rules without a display: typed entries, masking,
 // presets, the flow layout, colour text and the slider read-out.
+#include "core/settings/ClaudeSettingsChoices.h"
 #include "core/settings/ColorPaletteRules.h"
 #include "core/settings/FlowLayoutMath.h"
 #include "core/settings/ListEditorRules.h"
@@ -8,6 +9,8 @@
 #include "core/settings/SliderReadout.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace vantorel;
 using Strings = std::vector<std::string>;
@@ -106,4 +109,26 @@ TEST(SliderReadout, FormatsTheBoundValueWithItsUnit) {
     // Formats that would read arguments that are not there fall back.
     for (const char* bad : {"%s", "%d", "%f %f", "%n", "no conversion", "%.1f%"})
         EXPECT_EQ(SliderReadout::text(bad, 2.5, "x"), "2.5x") << bad;
+}
+
+TEST(ClaudeSettingsChoices, EveryModelEntryCanBeToldApart) {
+    for (const auto target :
+         {ConfigEditorTarget::claudeGlobal, ConfigEditorTarget::claudeProject}) {
+        const auto choices = ClaudeSettingsChoices::models(target);
+        std::set<std::string> labels, values;
+        for (const auto& choice : choices) {
+            EXPECT_TRUE(labels.insert(choice.label).second) << "shown twice: " << choice.label;
+            EXPECT_TRUE(values.insert(choice.value).second) << choice.value;
+        }
+    }
+    const auto global = ClaudeSettingsChoices::models(ConfigEditorTarget::claudeGlobal);
+    const auto label = [&](const std::string& value) {
+        for (const auto& choice : global)
+            if (choice.value == value)
+                return choice.label;
+        return std::string();
+    };
+    EXPECT_NE(label("sonnet").find("sonnet"), std::string::npos);
+    EXPECT_NE(label("claude-sonnet-4-6").find("claude-sonnet-4-6"), std::string::npos);
+    EXPECT_NE(label("haiku").find("Haiku 4.5"), std::string::npos);
 }

@@ -1,0 +1,57 @@
+// The real Claude Code CLI changes ~/.claude.json while it is open in a
+// document tab: the tab's next save must not bring back the old text.
+#include "core/FileTabRules.h"
+#include "core/editor/MarkdownTextCoordinator.h"
+#include "support/ManualTimerScheduler.h"
+#include "support/Peers.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+using namespace vantorel;
+using namespace std::chrono_literals;
+
+TEST(DocumentPeerTest, ClaudeCodeConfigTabNeverWritesOverTheCliChange) {
+    if (access(test::peerBinary("claude").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
+    test::TempHome home;
+    test::ManualTimerScheduler timers;
+    NotificationCenter center;
+    const std::string path = FileTabRules::openRequest("~/.claude.json").kind.filePath;
+    test::writeFile(path, "{\n  \"numStartups\": 1\n}\n");
+
+    MarkdownTextCoordinator tab(path, timers, center);
+    tab.setJsonDocument(true);
+    std::string text = tab.load("{\n}\n").text;
+    std::string shown;
+    tab.setTextSource([&] { return text; });
+    tab.setTextSink([&](const std::string& reloaded) { shown = reloaded; });
+
+    const std::string added = test::runClaudeCli(
+        {"mcp", "add-json", "--scope", "user", "theirs", R"({"command":"echo","args":["hi"]})"});
+    const auto byCli = nlohmann::json::parse(test::readFile(path));
+    ASSERT_TRUE(byCli.contains("mcpServers") && byCli["mcpServers"].contains("theirs")) << added;
+    const std::string cliText = test::readFile(path);
+
+    text += " "; // one space typed after the CLI's write
+    tab.textDidChange();
+    timers.advance(2s);
+    tab.saveCommand();
+    tab.flushPending();
+    EXPECT_EQ(test::readFile(path), cliText);
+    EXPECT_TRUE(tab.hasConflict());
+
+    ASSERT_TRUE(tab.reloadFromDisk());
+    EXPECT_EQ(shown, cliText);
+    text = shown;
+
+    // Half-typed JSON is never written: the CLI would refuse the file.
+    text.insert(text.find('{') + 1, "\n  \"editing\": ");
+    tab.textDidChange();
+    timers.advance(2s);
+    EXPECT_EQ(test::readFile(path), cliText);
+    EXPECT_NE(test::runClaudeCli({"mcp", "get", "theirs"}).find("echo"), std::string::npos);
+}
