@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 #include <gtkmm/image.h>
+#include <gtkmm/settings.h>
 
 #include <cstdio>
 
@@ -138,6 +139,13 @@ TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode)
                     inactiveName = label;
             });
             ASSERT_TRUE(activeName && inactiveName) << where;
+            // Menus and other toolkit widgets take the variant that reads on
+            // the window: Phosphor stays dark in light mode.
+            EXPECT_EQ(Gtk::Settings::get_default()
+                          ->property_gtk_application_prefer_dark_theme()
+                          .get_value(),
+                      dark || id == "phosphor")
+                << where;
             const test::Screenshot shot(*window_);
             expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
             expectInk(shot, *inactiveName, VR::text2(), where + ", inactive tab name");
