@@ -48,17 +48,6 @@ const ChromeImage* drawn(const ThemedFrame& frame) {
     return look.chrome ? look.chrome->image.get() : nullptr;
 }
 
-bool runUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, false);
-        g_usleep(2000);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(ThemedSettingsControls, DrawTheSkinsChromeInItsModeAndHoverUnderThePointer) {
@@ -123,7 +112,7 @@ TEST(ThemedSettingsControls, DrawTheSkinsChromeInItsModeAndHoverUnderThePointer)
     test::capture("xdotool mousemove --window " + std::to_string(xid) + " " +
                   std::to_string(static_cast<int>(bounds.origin.x + bounds.size.width / 2)) + " " +
                   std::to_string(static_cast<int>(bounds.origin.y + bounds.size.height / 2)));
-    ASSERT_TRUE(runUntil([&] { return save->isHovered(); }));
+    ASSERT_TRUE(test::runLoopUntil([&] { return save->isHovered(); }));
     EXPECT_EQ(drawn(*save), chromeImage(ChromeSlot::buttonHover));
     EXPECT_EQ(drawn(*revert), chromeImage(ChromeSlot::button));
 
