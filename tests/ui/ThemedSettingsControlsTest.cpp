@@ -116,13 +116,19 @@ TEST(ThemedSettingsControls, DrawTheSkinsChromeInItsModeAndHoverUnderThePointer)
     EXPECT_EQ(drawn(*save), chromeImage(ChromeSlot::buttonHover));
     EXPECT_EQ(drawn(*revert), chromeImage(ChromeSlot::button));
 
-    // Harbor's chrome belongs to its dark palette: light mode draws flat.
+    // Harbor's chrome belongs to its dark palette; its light chrome has no
+    // buttons, so in light mode buttons draw flat and fields the light image.
     skins.setActiveSkinID("harbor");
-    EXPECT_TRUE(chromeImage(ChromeSlot::button));
+    const ChromeImage* darkInput = chromeImage(ChromeSlot::input);
+    ASSERT_TRUE(darkInput);
+    EXPECT_EQ(drawn(*revert), chromeImage(ChromeSlot::button));
     skins.toggle();
-    EXPECT_FALSE(SkinManager::shared().currentSkin().chrome);
-    for (auto* frame : frames(*column))
-        EXPECT_EQ(drawn(*frame), nullptr);
+    EXPECT_FALSE(chromeImage(ChromeSlot::button));
+    EXPECT_EQ(drawn(*save), nullptr);
+    EXPECT_EQ(drawn(*revert), nullptr);
+    ASSERT_TRUE(chromeImage(ChromeSlot::input));
+    EXPECT_EQ(drawn(*input), chromeImage(ChromeSlot::input));
+    EXPECT_NE(drawn(*input), darkInput);
 
     skins.setIsDark(true);
     skins.setActiveSkinID(std::nullopt);
