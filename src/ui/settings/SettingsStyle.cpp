@@ -3,23 +3,20 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/status/WidgetCss.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 std::string rgba(const RGBA& c, double opacity = 1.0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha * opacity);
-    return text;
+    // Locale-independent: a decimal comma would make GTK drop the colour.
+    return WidgetCss::color(c, opacity);
 }
 
 Glib::RefPtr<Gtk::CssProvider>& provider() {
