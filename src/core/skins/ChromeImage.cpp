@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace vantorel {
@@ -114,8 +115,15 @@ Result<ChromeImage> ChromeImage::decode(std::string_view bytes, uint32_t maxDime
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
     uint8_t* out = image.rgba.data();
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         const guchar* row = data + static_cast<size_t>(y) * stride;
+        if (channels == 4) {
+            // Already straight RGBA, row for row.
+            std::memcpy(out, row, rowBytes);
+            out += rowBytes;
+            continue;
+        }
         for (int x = 0; x < width; ++x, row += channels) {
             *out++ = row[0];
             *out++ = row[1];
