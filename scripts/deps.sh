@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtkmm-4.0-dev libvte-2.91-gtk4-dev libglibmm-2.68-dev libsigc++-3.0-dev
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libcurl4-openssl-dev
-  libicu-dev libfontconfig-dev libpango1.0-dev
-  fonts-dejavu-core locales
+  libicu-dev libfontconfig-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
+  fonts-dejavu-core fonts-noto-color-emoji locales
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11

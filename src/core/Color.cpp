@@ -1,11 +1,12 @@
-// Hexadecimal colour texts.
+// Hexadecimal colour texts, compositing and contrast.
 #include "core/Color.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 namespace vantorel {
@@ -81,17 +82,27 @@ RGBA colorFromHex(std::string_view text) {
                 static_cast<double>(value & 0xff) / 255.0, 1.0};
 }
 
-std::string RGBA::hexString() const {
-    auto channel = [](double v) {
-        if (!(v >= 0))
-            v = 0;
-        if (v > 1)
-            v = 1;
-        return static_cast<unsigned>(v * 255.0 + 0.5);
+RGBA compositeOver(const RGBA& top, const RGBA& bottom) {
+    const double a = top.alpha + bottom.alpha * (1 - top.alpha);
+    if (a <= 0)
+        return {0, 0, 0, 0};
+    auto mix = [&](double t, double b) {
+        return (t * top.alpha + b * bottom.alpha * (1 - top.alpha)) / a;
     };
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", channel(red), channel(green), channel(blue));
-    return buf;
+    return {mix(top.red, bottom.red), mix(top.green, bottom.green), mix(top.blue, bottom.blue), a};
+}
+
+double relativeLuminance(const RGBA& c) {
+    auto linear = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+double contrastRatio(const RGBA& a, const RGBA& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace vantorel

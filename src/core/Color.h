@@ -1,5 +1,6 @@
-// Colours as plain RGBA values (components 0 to 1), and the opaque colour of a
-// hexadecimal text that interface and session colours are written in.
+// Colours as plain RGBA values (components 0 to 1), their contrast, and the
+// opaque colour of a hexadecimal text that interface and session colours are
+// written in.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,15 @@ struct RGBA {
 
     friend bool operator==(const RGBA&, const RGBA&) = default;
 
-    // "#rrggbb" (alpha ignored), for CSS and logs.
-    std::string hexString() const;
     RGBA withAlpha(double a) const { return {red, green, blue, a}; }
 };
+
+// `top` painted over `bottom` (source-over); opaque when `bottom` is.
+RGBA compositeOver(const RGBA& top, const RGBA& bottom);
+// WCAG relative luminance of the colour's channels (alpha not considered).
+double relativeLuminance(const RGBA& color);
+// WCAG contrast ratio, 1 to 21, of two opaque colours.
+double contrastRatio(const RGBA& a, const RGBA& b);
 
 // Trims everything but letters, marks and digits from both ends, then reads a
 // hexadecimal number (optional 0x prefix; 0 when nothing reads). Only the low

@@ -7,6 +7,7 @@
 #include "core/TextLimits.h"
 #include "core/VRLog.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/skins/SkinManager.h"
 #include "core/terminal/ShellLaunch.h"
 #include "platform/SupportPaths.h"
 #include "preferences/VantorelConfig.h"
@@ -95,8 +96,9 @@ SessionManager::SessionRef SessionManager::createSession(std::optional<std::stri
 
     const std::string sessionName =
         name ? *name : "Session " + std::to_string(sessions_.size() + 1);
-    const int colorCount = std::max(1, deps_.sessionColorCount ? deps_.sessionColorCount()
-                                                               : kBuiltInSessionColorCount);
+    const int colorCount =
+        std::max(1, deps_.sessionColorCount ? deps_.sessionColorCount()
+                                            : SkinManager::shared().sessionColorCount());
     const int colorIndex = static_cast<int>(sessions_.size() % static_cast<size_t>(colorCount));
     const std::string shell = deps_.shellPath ? deps_.shellPath() : defaultShellPath();
 

@@ -45,11 +45,11 @@ class SessionManager {
     };
 
     static constexpr size_t kMaxSessionNameCharacters = 128;
-    static constexpr int kBuiltInSessionColorCount = 10;
 
     struct Dependencies {
-        // The number of session colours of the current skin.
-        std::function<int()> sessionColorCount = [] { return kBuiltInSessionColorCount; };
+        // The number of session colours; empty: the current skin's, read at
+        // each new session so a skin change applies to the next one.
+        std::function<int()> sessionColorCount;
         TerminalRegistry* registry = nullptr;   // nullptr: the shared registry
         std::function<std::string()> shellPath; // empty: the default shell rule
     };

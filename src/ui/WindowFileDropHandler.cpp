@@ -1,6 +1,9 @@
 // The window-wide drop overlay.
 #include "ui/WindowFileDropHandler.h"
 
+#include "core/VR.h"
+#include "ui/theme/CssColor.h"
+
 #include <gdkmm/contentformats.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
@@ -13,26 +16,36 @@ namespace vantorel {
 namespace {
 
 constexpr const char* kDataKey = "vantorel-file-drop-overlay";
-// Stand-in for the skin's teal until the theme accessors reach the window.
-constexpr const char* kHighlightCss = R"(
-.vr-drop-highlight { border: 2px solid rgba(0, 212, 182, 0.6);
-                     background-color: rgba(0, 212, 182, 0.03); }
-)";
+constexpr double kBorderOpacity = 0.6;
+constexpr double kFillOpacity = 0.03;
 
 struct Overlay {
     WindowFileDropHandler::OnDrop onDrop;
     Gtk::Box* highlight = nullptr;
 };
 
+Glib::RefPtr<Gtk::CssProvider>& highlightProvider() {
+    static Glib::RefPtr<Gtk::CssProvider> provider;
+    return provider;
+}
+
 void installCss() {
-    static bool done = false;
-    if (done || !Gdk::Display::get_default())
+    if (highlightProvider() || !Gdk::Display::get_default())
         return;
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(kHighlightCss);
-    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
+    highlightProvider() = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), highlightProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    done = true;
+}
+
+// The highlight takes the current skin's teal, read anew at every drag.
+void showHighlight(Gtk::Box& highlight) {
+    if (highlightProvider()) {
+        const RGBA teal = VR::teal();
+        highlightProvider()->load_from_data(
+            ".vr-drop-highlight { border: 2px solid " + cssColor(teal.withAlpha(kBorderOpacity)) +
+            "; background-color: " + cssColor(teal.withAlpha(kFillOpacity)) + "; }");
+    }
+    highlight.set_visible(true);
 }
 
 } // namespace
@@ -83,7 +96,7 @@ void WindowFileDropHandler::install(Gtk::Window& window, OnDrop onDrop) {
     target->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     target->signal_enter().connect(
         [state](double, double) {
-            state->highlight->set_visible(true);
+            showHighlight(*state->highlight);
             return Gdk::DragAction::COPY;
         },
         false);

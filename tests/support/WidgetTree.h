@@ -6,6 +6,8 @@
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,20 @@ inline void initGtk() {
         Gtk::init_gtkmm_internals();
     }
     done = true;
+}
+
+// Runs the main loop until the condition holds or the time is up (generous:
+// slow CI); returns whether it held.
+inline bool runLoopUntil(const std::function<bool()>& condition,
+                         std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        g_main_context_iteration(nullptr, false);
+        g_usleep(2000);
+    }
+    return true;
 }
 
 template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {

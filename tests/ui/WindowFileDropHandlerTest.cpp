@@ -7,6 +7,10 @@
 #include <gtkmm/box.h>
 #include <gtkmm/init.h>
 
+#include "core/skins/SkinManager.h"
+#include "support/Screenshot.h"
+#include "support/SkinFixtures.h"
+#include "support/TempHome.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -69,4 +73,41 @@ TEST(WindowFileDropHandler, OneOverlayPerWindowHandsOverLocalPathsInOrder) {
     EXPECT_FALSE(drop(dropTargets(window)[0], {"https://example.org/remote.txt"}))
         << "no local file: the drop is refused and no action runs";
     EXPECT_TRUE(second.empty());
+}
+
+TEST(WindowFileDropHandler, HighlightTakesTheSkinsTealAtEachDrag) {
+    initGtk();
+    test::TempHome home;
+    auto& skins = SkinManager::shared();
+    auto red = test::minimalSkin("red-teal");
+    red["colors"] = {{"teal", "#ff0000"}};
+    test::writeSkin(SkinManager::userSkinsDirectory(), "red-teal", red);
+    skins.discoverSkins();
+
+    Gtk::Window window;
+    window.set_default_size(200, 120);
+    window.set_child(*Gtk::make_managed<Gtk::Box>());
+    WindowFileDropHandler::install(window, [](const auto&) {});
+    window.present();
+    const auto edgeDuringDrag = [&] {
+        GdkDragAction action{};
+        g_signal_emit_by_name(dropTargets(window)[0], "enter", 5.0, 5.0, &action);
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+        const test::Screenshot shot(window);
+        // Inside the 2-pixel border along the content's top-left corner.
+        const RGBA edge = shot.at(1, shot.height() / 2);
+        g_signal_emit_by_name(dropTargets(window)[0], "leave");
+        return edge;
+    };
+
+    skins.setActiveSkinID("red-teal");
+    const RGBA redEdge = edgeDuringDrag();
+    EXPECT_GT(redEdge.red, redEdge.green + 0.3) << "the skin's red teal";
+    skins.setActiveSkinID(std::nullopt);
+    const RGBA tealEdge = edgeDuringDrag();
+    EXPECT_GT(tealEdge.green, tealEdge.red + 0.3) << "read anew: the built-in teal";
+    window.destroy();
+    while (g_main_context_iteration(nullptr, false)) {
+    }
 }

@@ -1,8 +1,10 @@
-// PNG header inspection and decoding through cairo's PNG reader.
+// Header inspection and decoding of chrome images through gdk-pixbuf.
 #include "core/skins/ChromeImage.h"
 
-#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -10,90 +12,123 @@ namespace vantorel {
 
 namespace {
 
-constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// Signature, then the first chunk, which must be IHDR: length 13, type,
-// width and height as big-endian 32-bit numbers.
-constexpr size_t kHeaderBytes = 8 + 4 + 4 + 4 + 4;
+// Bytes handed to the loader at a time: headers arrive in the first piece,
+// so a refused size stops the decoder before it reads the pixel data.
+constexpr size_t kFeedBytes = 4096;
 
-uint32_t bigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+struct LoaderDeleter {
+    void operator()(GdkPixbufLoader* loader) const {
+        // Closing an abandoned loader reports an error we do not need; closing
+        // twice is harmless.
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+    }
+};
+using LoaderPtr = std::unique_ptr<GdkPixbufLoader, LoaderDeleter>;
 
-struct ByteReader {
-    std::string_view bytes;
-    size_t offset = 0;
+struct SizeCheck {
+    uint32_t maxDimension = 0;
+    uint64_t maxPixels = 0;
+    // Only the header is wanted: stop once the size is known.
+    bool headerOnly = false;
+    std::optional<ChromeImage::Size> declared;
+    bool refused = false;
 };
 
-cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* reader = static_cast<ByteReader*>(closure);
-    if (reader->bytes.size() - reader->offset < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes.data() + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto* check = static_cast<SizeCheck*>(data);
+    check->declared = ChromeImage::Size{static_cast<uint32_t>(std::max(width, 0)),
+                                        static_cast<uint32_t>(std::max(height, 0))};
+    const auto w = check->declared->width, h = check->declared->height;
+    check->refused = w == 0 || h == 0 || w > check->maxDimension || h > check->maxDimension ||
+                     uint64_t{w} * h > check->maxPixels;
+    // A size of zero makes every loader give up before allocating pixels.
+    if (check->refused || check->headerOnly)
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
-    if (alpha == 0)
-        return 0;
-    const uint32_t v = (channel * 255 + alpha / 2) / alpha;
-    return static_cast<uint8_t>(v > 255 ? 255 : v);
+// Feeds the bytes until the loader stops or everything is written, then
+// closes the loader (small images are only recognised on closing). Returns
+// whether the loader took every byte and finished.
+bool feed(GdkPixbufLoader* loader, std::string_view bytes, const SizeCheck& check,
+          std::string& failure) {
+    size_t offset = 0;
+    while (offset < bytes.size()) {
+        const size_t n = std::min(kFeedBytes, bytes.size() - offset);
+        const auto* p = reinterpret_cast<const guchar*>(bytes.data() + offset);
+        if (!gdk_pixbuf_loader_write(loader, p, n, nullptr) || check.refused ||
+            (check.headerOnly && check.declared))
+            return false;
+        offset += n;
+    }
+    GError* error = nullptr;
+    if (gdk_pixbuf_loader_close(loader, &error))
+        return true;
+    failure = error && error->message ? error->message : "unknown error";
+    g_clear_error(&error);
+    return false;
+}
+
+LoaderPtr makeLoader(SizeCheck& check) {
+    LoaderPtr loader(gdk_pixbuf_loader_new());
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &check);
+    return loader;
 }
 
 } // namespace
 
-std::optional<ChromeImage::Size> ChromeImage::pngSize(std::string_view bytes) {
-    if (bytes.size() < kHeaderBytes)
-        return std::nullopt;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (std::memcmp(p, kPngSignature, sizeof kPngSignature) != 0)
-        return std::nullopt;
-    if (bigEndian32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    return Size{bigEndian32(p + 16), bigEndian32(p + 20)};
+std::optional<ChromeImage::Size> ChromeImage::declaredSize(std::string_view bytes) {
+    SizeCheck check{UINT32_MAX, UINT64_MAX, true};
+    auto loader = makeLoader(check);
+    std::string failure;
+    feed(loader.get(), bytes, check, failure);
+    return check.declared;
 }
 
-Result<ChromeImage> ChromeImage::decodePng(std::string_view bytes, uint32_t maxDimension) {
-    const auto size = pngSize(bytes);
-    if (!size)
-        return makeError("not a PNG image");
-    if (size->width == 0 || size->height == 0 || size->width > maxDimension ||
-        size->height > maxDimension)
-        return makeError("image of " + std::to_string(size->width) + " by " +
-                         std::to_string(size->height) + " pixels exceeds " +
-                         std::to_string(maxDimension));
-
-    ByteReader reader{bytes};
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create_from_png_stream(readBytes, &reader), cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return makeError(std::string("undecodable PNG: ") +
-                         cairo_status_to_string(cairo_surface_status(surface.get())));
-    cairo_surface_flush(surface.get());
-    const cairo_format_t format = cairo_image_surface_get_format(surface.get());
-    const int width = cairo_image_surface_get_width(surface.get());
-    const int height = cairo_image_surface_get_height(surface.get());
-    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
-        static_cast<uint32_t>(width) != size->width ||
-        static_cast<uint32_t>(height) != size->height)
-        return makeError("unexpected PNG decoding result");
+Result<ChromeImage> ChromeImage::decode(std::string_view bytes, uint32_t maxDimension,
+                                        uint64_t maxPixels) {
+    SizeCheck check{maxDimension, maxPixels};
+    auto loader = makeLoader(check);
+    std::string failure;
+    const bool finished = feed(loader.get(), bytes, check, failure);
+    if (check.refused)
+        return makeError("image of " + std::to_string(check.declared->width) + " by " +
+                         std::to_string(check.declared->height) + " pixels exceeds the limits");
+    if (!finished)
+        return makeError(check.declared ? "undecodable image: " + failure : "not an image");
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!pixbuf || !check.declared)
+        return makeError("not an image");
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || (channels != 3 && channels != 4) ||
+        static_cast<uint32_t>(width) != check.declared->width ||
+        static_cast<uint32_t>(height) != check.declared->height)
+        return makeError("unexpected decoding result");
 
     ChromeImage image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
     uint8_t* out = image.rgba.data();
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t pixel = row[x];
-            const uint32_t alpha = format == CAIRO_FORMAT_ARGB32 ? pixel >> 24 : 255;
-            *out++ = unpremultiply((pixel >> 16) & 0xff, alpha);
-            *out++ = unpremultiply((pixel >> 8) & 0xff, alpha);
-            *out++ = unpremultiply(pixel & 0xff, alpha);
-            *out++ = static_cast<uint8_t>(alpha);
+        const guchar* row = data + static_cast<size_t>(y) * stride;
+        if (channels == 4) {
+            // Already straight RGBA, row for row.
+            std::memcpy(out, row, rowBytes);
+            out += rowBytes;
+            continue;
+        }
+        for (int x = 0; x < width; ++x, row += channels) {
+            *out++ = row[0];
+            *out++ = row[1];
+            *out++ = row[2];
+            *out++ = channels == 4 ? row[3] : 255;
         }
     }
     return image;

@@ -1,5 +1,6 @@
 // A decoded chrome image: straight (not premultiplied) 8-bit RGBA pixels that
-// the interface turns into textures; core decodes PNG only, without a toolkit.
+// the interface turns into textures. Decoding goes through gdk-pixbuf, a GLib
+// image library without a toolkit, so every format its loaders read works.
 #pragma once
 
 #include "core/Result.h"
@@ -26,12 +27,16 @@ struct ChromeImage {
         uint32_t width = 0;
         uint32_t height = 0;
     };
-    // The dimensions a PNG declares in its header, read before any decoding so
-    // an oversized image is refused cheaply. Absent when it is not a PNG.
-    static std::optional<Size> pngSize(std::string_view bytes);
+    // The dimensions the image declares in its header, read before any pixel
+    // is decoded. Absent when no loader recognises the bytes.
+    static std::optional<Size> declaredSize(std::string_view bytes);
 
-    // Decodes PNG bytes whose declared width and height are 1 to maxDimension.
-    static Result<ChromeImage> decodePng(std::string_view bytes, uint32_t maxDimension);
+    // Decodes an image whose declared width and height are 1 to maxDimension
+    // and whose area is at most maxPixels. The header is checked before the
+    // decoder allocates anything, so an image claiming more is refused
+    // without being decoded.
+    static Result<ChromeImage> decode(std::string_view bytes, uint32_t maxDimension,
+                                      uint64_t maxPixels);
 };
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 #include "core/skins/ResolvedSkin.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace vantorel {
 
@@ -17,7 +18,29 @@ RGBA black(double a) {
     return {0, 0, 0, a};
 }
 
+std::vector<RGBA> palette(std::initializer_list<const char*> hex) {
+    std::vector<RGBA> out;
+    for (const char* h : hex)
+        out.push_back(colorFromHex(h));
+    return out;
+}
+
 } // namespace
+
+const std::vector<RGBA>& ResolvedSkin::defaultAnsiPalette(bool isDark) {
+    // Chosen against the built-in terminal backgrounds: every entry reads at
+    // 3:1 or better, except bright black (dim text by convention) and the
+    // entry that stands for the background itself (black on dark, bright
+    // white on light). Light mode darkens white and yellow, which would
+    // otherwise vanish on the near-white background.
+    static const std::vector<RGBA> dark =
+        palette({"1e1e28", "ff6b6b", "4cd97b", "f5c451", "64a8ff", "c58cff", "00d4b6", "c8c8d2",
+                 "5c5c6e", "ff8a8a", "7ee8a0", "ffd97a", "8cc0ff", "d9b0ff", "5ce8d4", "f4f4f8"});
+    static const std::vector<RGBA> light =
+        palette({"1e1e28", "c62828", "1b7a3e", "8a6200", "1f5fc4", "8e3ec2", "00796b", "5f6270",
+                 "8c8f9c", "d84040", "23924d", "a06e00", "3d7ee0", "a95ad6", "0e8f80", "ffffff"});
+    return isDark ? dark : light;
+}
 
 const std::vector<RGBA>& ResolvedSkin::defaultSessionColors() {
     static const std::vector<RGBA> colors = [] {
@@ -55,6 +78,7 @@ ResolvedSkin ResolvedSkin::builtinDefault(bool isDark) {
     s.termFg = isDark ? white(0.85) : black(0.85);
     s.termCursor = rgb255(0, 212, 182);
     s.termSelection = rgb255(124, 77, 255, 0.3);
+    s.termAnsi = defaultAnsiPalette(isDark);
     s.sessionColors = defaultSessionColors();
     return s;
 }

@@ -57,6 +57,8 @@ struct ResolvedSkin {
 
     // The built-in theme: "default-dark" or "default-light".
     static ResolvedSkin builtinDefault(bool isDark);
+    // The built-in theme's 16-colour terminal palette of the mode.
+    static const std::vector<RGBA>& defaultAnsiPalette(bool isDark);
     // The ten session colours of the built-in theme, in order.
     static const std::vector<RGBA>& defaultSessionColors();
 

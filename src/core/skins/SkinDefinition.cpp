@@ -152,11 +152,25 @@ SkinChromeAsset decodeChromeAsset(const json& object) {
                            optBool(object, "tiling")};
 }
 
+ChromeSlots decodeChromeSlots(const json& object) {
+    ChromeSlots slots;
+    for (size_t i = 0; i < kChromeSlotCount; ++i)
+        slots[i] = optObject<SkinChromeAsset>(object, kChromeSlotNames[i], decodeChromeAsset);
+    return slots;
+}
+
 SkinChrome decodeChrome(const json& object) {
     SkinChrome chrome;
-    for (size_t i = 0; i < kChromeSlotCount; ++i)
-        chrome.slots[i] =
-            optObject<SkinChromeAsset>(object, kChromeSlotNames[i], decodeChromeAsset);
+    chrome.slots = decodeChromeSlots(object);
+    if (const json* light = member(object, "light"); light && light->is_object()) {
+        try {
+            chrome.light = decodeChromeSlots(*light);
+        } catch (const DecodeFailure&) {
+            // Not part of the original format: a broken light section only
+            // leaves light mode without chrome.
+            chrome.light.reset();
+        }
+    }
     return chrome;
 }
 

@@ -124,8 +124,17 @@ inline constexpr std::array<const char*, kChromeSlotCount> kChromeSlotNames{
     "panel",     "panelHover", "button",  "buttonHover", "buttonPressed", "tab",
     "tabActive", "input",      "divider", "sidebarBg",   "badge"};
 
+using ChromeSlots = std::array<std::optional<SkinChromeAsset>, kChromeSlotCount>;
+
 struct SkinChrome {
-    std::array<std::optional<SkinChromeAsset>, kChromeSlotCount> slots{};
+    // The images the slots name directly. A two-palette skin made them for
+    // its dark palette; a single-palette skin for its one palette.
+    ChromeSlots slots{};
+    // Optional key "light" inside "chrome": an object of the same slots, the
+    // chrome for light mode. Older readers ignore it, and one that is not an
+    // object of valid slots is ignored here too, so no skin file stops
+    // loading over it.
+    std::optional<ChromeSlots> light{};
 
     std::optional<SkinChromeAsset>& operator[](ChromeSlot s) {
         return slots[static_cast<size_t>(s)];

@@ -147,9 +147,25 @@ std::optional<std::string> SkinResolver::validateAssetPath(const std::optional<s
     return path;
 }
 
+std::shared_ptr<const ChromeImage> SkinResolver::ImageCache::load(const std::string& realFile) {
+    if (const auto it = images_.find(realFile); it != images_.end())
+        return it->second;
+    auto& entry = images_[realFile];
+    auto bytes = FileIO::readRegularFile(realFile, kMaxChromeImageBytes);
+    if (!bytes)
+        return entry;
+    auto decoded = ChromeImage::decode(*bytes, kMaxChromeImagePixels, remainingPixels_);
+    if (!decoded)
+        return entry;
+    remainingPixels_ -= static_cast<uint64_t>(decoded->width) * decoded->height;
+    decoded->sourcePath = realFile;
+    entry = std::make_shared<const ChromeImage>(std::move(*decoded));
+    return entry;
+}
+
 std::optional<ResolvedChromeAsset>
 SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
-                              const std::string& folder) {
+                              const std::string& folder, ImageCache* cache) {
     if (!asset)
         return std::nullopt;
     const auto relative = validateAssetPath(asset->image);
@@ -169,17 +185,14 @@ SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
     if (!realFolder || !realFile || !realFile->starts_with(*realFolder + "/"))
         return std::nullopt;
 
-    auto bytes = FileIO::readRegularFile(*realFile, kMaxChromeImageBytes);
-    if (!bytes)
+    ImageCache ownCache;
+    auto image = (cache ? cache : &ownCache)->load(*realFile);
+    if (!image)
         return std::nullopt;
-    auto decoded = ChromeImage::decodePng(*bytes, kMaxChromeImagePixels);
-    if (!decoded)
-        return std::nullopt;
-    decoded->sourcePath = *realFile;
 
     ResolvedChromeAsset out;
-    const double width = decoded->width;
-    const double height = decoded->height;
+    const double width = image->width;
+    const double height = image->height;
     if (asset->capInsets && asset->capInsets->size() == 4) {
         const auto& v = *asset->capInsets;
         const double top = bounded(v[0], 0, 0, height), leading = bounded(v[1], 0, 0, width);
@@ -188,7 +201,7 @@ SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
         fitBands(out.capInsets.top, out.capInsets.bottom, height);
         fitBands(out.capInsets.leading, out.capInsets.trailing, width);
     }
-    out.image = std::make_shared<const ChromeImage>(std::move(*decoded));
+    out.image = std::move(image);
     out.cornerRadius = bounded(asset->cornerRadius, 0, 0, kMaxChromeImagePixels);
     if (asset->height && std::isfinite(*asset->height))
         out.height = std::clamp(*asset->height, 0.0, double{kMaxChromeImagePixels});
@@ -196,17 +209,29 @@ SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
     return out;
 }
 
-std::optional<ResolvedChrome> SkinResolver::resolveChrome(const SkinChrome& chrome,
+std::optional<ResolvedChrome> SkinResolver::resolveChrome(const ChromeSlots& slots,
                                                           const std::string& folder) {
     ResolvedChrome out;
+    ImageCache cache;
     bool any = false;
     for (size_t i = 0; i < kChromeSlotCount; ++i) {
-        out.slots[i] = loadChromeAsset(chrome.slots[i], folder);
+        out.slots[i] = loadChromeAsset(slots[i], folder, &cache);
         any = any || out.slots[i].has_value();
     }
     if (!any)
         return std::nullopt;
     return out;
+}
+
+const ChromeSlots* SkinResolver::chromeForMode(const SkinDefinition& skin, bool isDark) {
+    if (!skin.chrome)
+        return nullptr;
+    if (isDark)
+        return &skin.chrome->slots;
+    if (skin.chrome->light)
+        return &*skin.chrome->light;
+    const bool twoPalettes = skin.colors && skin.colors->mode == "dual";
+    return twoPalettes ? nullptr : &skin.chrome->slots;
 }
 
 ResolvedSkin SkinResolver::resolve(const std::optional<SkinDefinition>& skin, bool isDark,
@@ -226,8 +251,12 @@ ResolvedSkin SkinResolver::resolve(const std::optional<SkinDefinition>& skin, bo
     }
 
     if (const auto& t = skin->terminal) {
-        if (t->background)
+        // The built-in palette was chosen for the built-in background; a skin
+        // with a background of its own and no palette leaves the terminal's.
+        if (t->background) {
             r.termBg = parseNSColor(*t->background);
+            r.termAnsi.reset();
+        }
         if (t->foreground)
             r.termFg = parseNSColor(*t->foreground);
         if (t->cursor)
@@ -273,8 +302,9 @@ ResolvedSkin SkinResolver::resolve(const std::optional<SkinDefinition>& skin, bo
         r.soundOnBellPath = validateAssetPath(a->soundOnBell);
     }
 
-    if (skin->chrome && skinDirectory)
-        r.chrome = resolveChrome(*skin->chrome, *skinDirectory);
+    const ChromeSlots* chrome = chromeForMode(*skin, isDark);
+    if (chrome && skinDirectory)
+        r.chrome = resolveChrome(*chrome, *skinDirectory);
     return r;
 }
 

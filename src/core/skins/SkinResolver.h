@@ -7,6 +7,9 @@
 #include "core/skins/SkinDefinition.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,14 +34,42 @@ class SkinResolver {
     static SkinColorPalette colorPalette(const std::optional<SkinColors>& colors, bool isDark);
     // A relative path inside the skin folder, or absent when empty or refused.
     static std::optional<std::string> validateAssetPath(const std::optional<std::string>& path);
+
+    // The images decoded during one resolution: each distinct file is decoded
+    // once, however many slots name it, and all of them together stay within
+    // a pixel budget, so one skin cannot make start-up decode gigabytes.
+    class ImageCache {
+      public:
+        explicit ImageCache(uint64_t pixelBudget = kMaxChromePixelsPerSkin)
+            : remainingPixels_(pixelBudget) {}
+        // The decoded image of a resolved file path; null when it cannot be
+        // decoded or no longer fits the budget.
+        std::shared_ptr<const ChromeImage> load(const std::string& realFile);
+
+      private:
+        std::map<std::string, std::shared_ptr<const ChromeImage>> images_;
+        uint64_t remainingPixels_;
+    };
+
+    // Without a cache the asset has a budget of its own.
     static std::optional<ResolvedChromeAsset>
-    loadChromeAsset(const std::optional<SkinChromeAsset>& asset, const std::string& folder);
+    loadChromeAsset(const std::optional<SkinChromeAsset>& asset, const std::string& folder,
+                    ImageCache* cache = nullptr);
     // Absent when no slot loads.
-    static std::optional<ResolvedChrome> resolveChrome(const SkinChrome& chrome,
+    static std::optional<ResolvedChrome> resolveChrome(const ChromeSlots& slots,
                                                        const std::string& folder);
+    // The slots drawn in the mode: chrome is drawn only in the mode it was
+    // made for. A two-palette skin's chrome is its dark palette's unless the
+    // skin places chrome under "light"; a single-palette skin's serves both
+    // modes unless it gives light chrome. Null: no chrome in this mode.
+    static const ChromeSlots* chromeForMode(const SkinDefinition& skin, bool isDark);
 
     static constexpr size_t kMaxChromeImageBytes = 4'194'304;
     static constexpr uint32_t kMaxChromeImagePixels = 4096;
+    // Decoded pixels of all chrome images of one skin together: the area of
+    // one image of the largest size (64 MiB of RGBA).
+    static constexpr uint64_t kMaxChromePixelsPerSkin =
+        uint64_t{kMaxChromeImagePixels} * kMaxChromeImagePixels;
     static constexpr size_t kMaxSessionColors = 50;
     static constexpr double kDefaultScanlineOpacity = 0.06;
     static constexpr double kDefaultBackgroundOpacity = 0.08;

@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "ui/status/WidgetCss.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -15,16 +16,12 @@
 #include <gtkmm/stylecontext.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace vantorel::MCPViewStyle {
 
 std::string css(const RGBA& c, double opacity) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha * opacity);
-    return text;
+    // Locale-independent: a decimal comma would make GTK drop the colour.
+    return WidgetCss::color(c, opacity);
 }
 
 void paint(Gtk::Widget& widget, const std::string& declarations) {

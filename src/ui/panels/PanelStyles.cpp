@@ -45,24 +45,9 @@ std::string sharedViews() {
                                      "transparent, " +
                                          rgba(VR::purple(), 0.6) + ", " + rgba(VR::teal(), 0.5) +
                                          ", transparent);");
-    css += rule(".vr-status-dot", "min-width: 8px; min-height: 8px; border-radius: 50%;");
-    css += rule(".vr-status-dot.small", "min-width: 6px; min-height: 6px;");
-    css += rule(".vr-status-dot.idle", background(VR::dotIdle()));
-    css += rule(".vr-status-dot.running", background(VR::dotRunning()) + " box-shadow: 0 0 3px " +
-                                              rgba(VR::amber(), 0.5) + ";");
-    css +=
-        rule(".vr-status-dot.claude-active",
-             background(VR::dotClaude()) + " box-shadow: 0 0 3px " + rgba(VR::teal(), 0.6) + ";");
-    css += rule(".vr-status-dot.ready", background(VR::text2()));
-    css += rule(".vr-pill", "min-width: 3px; border-radius: 2px;");
     css +=
         rule(".vr-badge", "padding: 2px 5px; border-radius: 4px; border: 1px solid transparent;");
-    css += rule(".vr-badge-label", "font-size: 8.5px; font-weight: bold; font-family: monospace;");
-    css += rule(".vr-badge-count", "font-size: 8.5px; font-weight: 600;");
     css += rule(".vr-rank-badge", "padding: 2.5px 6px;");
-    for (const auto& [name, c] : {std::pair{"teal", VR::teal()}, std::pair{"purple", VR::purple()}})
-        css += rule(std::string(".vr-badge.") + name,
-                    background(c, 0.12) + " border-color: " + rgba(c, 0.2) + "; " + color(c, 0.85));
     return css;
 }
 
@@ -80,12 +65,7 @@ std::string sessionColours() {
         css += rule(".vr-tile" + k + ".active .vr-tile-initials", color(c));
         css += rule(".vr-tile-dot" + k, background(c, 0.4));
         css += rule(".vr-tile.active .vr-tile-dot" + k, background(c));
-        css += rule(".vr-pill" + k, background(c, 0.3));
-        css += rule(".vr-card.active .vr-pill" + k, background(c));
         css += rule(".vr-card-rule" + k, background(c, 0.08));
-        css += rule(".vr-badge" + k,
-                    background(c, 0.12) + " border-color: " + rgba(c, 0.2) + "; " + color(c, 0.85));
-        css += rule(".vr-tint" + k, color(c));
     }
     return css;
 }
@@ -122,14 +102,7 @@ std::string sidebar(bool dark) {
     css += rule(".vr-card-age", "font-size: 10px; " + color(VR::text3()));
     css += rule(".vr-card-rule", "min-height: 1px;");
     css += rule(".vr-close-session", color(VR::text2()));
-    css += rule(".vr-claude-item", "font-size: 11px;");
-    css += rule(".vr-claude-item-name", color(VR::text1()) + " font-weight: 500;");
-    css += rule(".vr-claude-item-name.active", "font-weight: 600;");
     css += rule(".vr-menu-destructive", color(VR::error()));
-    css += rule(".vr-tint.text2", color(VR::text2()));
-    css += rule(".vr-tint.amber", color(VR::amber()));
-    css += rule(".vr-tint.teal", color(VR::teal()));
-    css += rule(".vr-tint.purple", color(VR::purple()));
     css += rule("entry.vr-rename, entry.vr-rename:focus-within",
                 "background: none; border: none; box-shadow: none; outline: none; padding: 12px; "
                 "font-size: 13px; font-weight: 500; " +

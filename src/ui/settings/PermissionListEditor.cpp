@@ -1,11 +1,13 @@
 // Permission list editor layout and actions.
 #include "ui/settings/PermissionListEditor.h"
 
+#include "core/VR.h"
 #include "core/settings/PermissionListRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/PermissionChip.h"
 #include "ui/settings/SettingsWidgets.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/label.h>
 
@@ -13,7 +15,12 @@ namespace vantorel {
 
 namespace {
 constexpr int kFieldMaxWidth = 200;
-}
+constexpr double kFieldCornerRadius = 4;
+constexpr int kPresetPaddingX = 6;
+constexpr int kPresetPaddingY = 2;
+constexpr double kPresetFillOpacity = 0.08;
+constexpr double kPresetCornerRadius = 3;
+} // namespace
 
 PermissionListEditor::PermissionListEditor(const std::string& label,
                                            const std::optional<std::string>& help,
@@ -28,14 +35,16 @@ PermissionListEditor::PermissionListEditor(const std::string& label,
 
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     field_.set_placeholder_text("Add permission...");
-    field_.add_css_class("vr-input");
+    field_.add_css_class("vr-field");
+    field_.add_css_class("vr-tight");
     field_.add_css_class("vr-mono");
     field_.set_size_request(kFieldMaxWidth, -1);
     field_.set_hexpand(false);
     field_.signal_activate().connect([this] { addPermission(); });
     field_.signal_changed().connect(
         [this] { addButton_.set_sensitive(PermissionListRules::addEnabled(field_.get_text())); });
-    addRow->append(field_);
+    addRow->append(
+        *themedInput(field_, ThemeColor::member(&VR::borderDefault), kFieldCornerRadius));
     SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
     addButton_.signal_clicked().connect([this] { addPermission(); });
@@ -78,8 +87,13 @@ void PermissionListEditor::rebuild() {
     caption->add_css_class("vr-hint");
     quickRow_.append(*caption);
     for (const auto& preset : shownPresets()) {
-        auto* button = Gtk::make_managed<Gtk::Button>(preset);
-        button->set_has_frame(false);
+        auto* text = Gtk::make_managed<Gtk::Label>(preset);
+        text->set_margin_start(kPresetPaddingX);
+        text->set_margin_end(kPresetPaddingX);
+        text->set_margin_top(kPresetPaddingY);
+        text->set_margin_bottom(kPresetPaddingY);
+        auto* button = themedButton(*text, ThemeColor::member(&VR::teal, kPresetFillOpacity),
+                                    kPresetCornerRadius);
         button->add_css_class("vr-preset");
         button->signal_clicked().connect([this, preset] {
             auto next = binding_.get();

@@ -2,10 +2,12 @@
 // user revealed; they are never logged.
 #include "ui/settings/SettingsKeyValueEditor.h"
 
+#include "core/VR.h"
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/SettingsWidgets.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -13,6 +15,7 @@
 namespace vantorel {
 
 namespace {
+constexpr double kPanelCornerRadius = 6;
 
 Gtk::Label* monoLabel(const std::string& text, const char* css) {
     auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -37,7 +40,6 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
     title->set_xalign(0);
     append(*title);
 
-    panel_.add_css_class("vr-list-panel");
     panel_.append(rows_);
     panel_.append(*SettingsWidgets::divider(8));
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
@@ -60,7 +62,8 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
     addButton_.signal_clicked().connect([this] { addPair(); });
     addRow->append(addButton_);
     panel_.append(*addRow);
-    append(panel_);
+    append(*themedPanel(panel_, ThemeColor::member(&VR::bg0),
+                        ThemeColor::member(&VR::borderDefault), kPanelCornerRadius, 0.5));
     follow(binding_, [this] { rebuild(); });
 }
 

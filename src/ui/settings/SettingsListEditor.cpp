@@ -1,15 +1,21 @@
 // List editor layout and actions.
 #include "ui/settings/SettingsListEditor.h"
 
+#include "core/VR.h"
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
 #include "ui/settings/SettingsWidgets.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 
 namespace vantorel {
+
+namespace {
+constexpr double kPanelCornerRadius = 6;
+}
 
 SettingsListEditor::SettingsListEditor(const std::string& label,
                                        const std::optional<std::string>& help,
@@ -20,7 +26,6 @@ SettingsListEditor::SettingsListEditor(const std::string& label,
     set_margin_bottom(6);
     append(*SettingsWidgets::caption(label, help));
 
-    panel_.add_css_class("vr-list-panel");
     panel_.append(rows_);
     panel_.append(*SettingsWidgets::divider(8));
     auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
@@ -38,7 +43,8 @@ SettingsListEditor::SettingsListEditor(const std::string& label,
     addButton_.signal_clicked().connect([this] { addItem(); });
     addRow->append(addButton_);
     panel_.append(*addRow);
-    append(panel_);
+    append(*themedPanel(panel_, ThemeColor::member(&VR::bg0),
+                        ThemeColor::member(&VR::borderDefault), kPanelCornerRadius, 0.5));
     follow(binding_, [this] { rebuild(); });
 }
 

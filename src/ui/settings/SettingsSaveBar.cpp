@@ -1,17 +1,43 @@
 // Save bar layout.
 #include "ui/settings/SettingsSaveBar.h"
 
+#include "core/VR.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/image.h>
 
 namespace vantorel {
+
+namespace {
+constexpr int kPaddingX = 16;
+constexpr int kPaddingY = 8;
+constexpr double kCornerRadius = 8;
+constexpr double kBorderOpacity = 0.3;
+constexpr int kButtonPaddingX = 14;
+constexpr int kButtonPaddingY = 5;
+constexpr double kButtonCornerRadius = 5;
+
+// The label's margins are the padding inside the button's chrome.
+void padLabel(Gtk::Button& button) {
+    if (auto* label = button.get_child()) {
+        label->set_margin_start(kButtonPaddingX);
+        label->set_margin_end(kButtonPaddingX);
+        label->set_margin_top(kButtonPaddingY);
+        label->set_margin_bottom(kButtonPaddingY);
+    }
+}
+} // namespace
 
 SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, std::function<void()> onRevert) {
     set_transition_type(Gtk::RevealerTransitionType::SLIDE_UP);
     set_transition_duration(kAnimationMilliseconds);
     set_reveal_child(false);
     row_.add_css_class("vr-savebar");
+    row_.set_margin_start(kPaddingX);
+    row_.set_margin_end(kPaddingX);
+    row_.set_margin_top(kPaddingY);
+    row_.set_margin_bottom(kPaddingY);
     auto* icon = Gtk::make_managed<Gtk::Image>();
     icon->set_from_icon_name(SymbolIcons::iconName("exclamationmark.triangle.fill"));
     icon->add_css_class("vr-error-icon");
@@ -24,15 +50,20 @@ SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, std::function<voi
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
     row_.append(*spacer);
-    revert_.set_has_frame(false);
     revert_.add_css_class("vr-revert");
+    padLabel(revert_);
+    applyThemedStyle(revert_,
+                     ThemedStyle::button(ThemeColor::member(&VR::overlay6), kButtonCornerRadius));
     revert_.signal_clicked().connect(std::move(onRevert));
     row_.append(revert_);
-    save_.set_has_frame(false);
     save_.add_css_class("vr-save");
+    padLabel(save_);
+    applyThemedStyle(save_,
+                     ThemedStyle::button(ThemeColor::member(&VR::teal), kButtonCornerRadius));
     save_.signal_clicked().connect(std::move(onSave));
     row_.append(save_);
-    set_child(row_);
+    set_child(*themedPanel(row_, ThemeColor::member(&VR::bg1),
+                           ThemeColor::member(&VR::teal, kBorderOpacity), kCornerRadius, 0.5));
     show(false, std::nullopt);
 }
 

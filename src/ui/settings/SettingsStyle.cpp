@@ -3,23 +3,20 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/status/WidgetCss.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 std::string rgba(const RGBA& c, double opacity = 1.0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha * opacity);
-    return text;
+    // Locale-independent: a decimal comma would make GTK drop the colour.
+    return WidgetCss::color(c, opacity);
 }
 
 Glib::RefPtr<Gtk::CssProvider>& provider() {
@@ -54,14 +51,12 @@ std::string SettingsStyle::css() {
     rule(".vr-text", "color: " + rgba(text1()) + ";");
     rule(".vr-mono", "font-family: monospace;");
     rule(".vr-hint", "font-size: 9.5px; color: " + rgba(text3()) + ";");
-    rule(".vr-input", "background-color: " + rgba(bg0()) + "; border: 0.5px solid " +
-                          rgba(borderDefault()) + "; border-radius: 5px; color: " + rgba(text0()) +
-                          "; min-height: 0; padding: 5px 8px; box-shadow: none;");
+    // The field's chrome or flat look comes from the themed input style.
+    rule(".vr-field", "color: " + rgba(text0()) + "; min-height: 0; padding: 5px 8px;");
+    rule(".vr-field.vr-tight", "padding: 4px 8px;");
     rule(".vr-plain-entry", "background: none; border: none; box-shadow: none; min-height: 0; "
                             "color: " +
                                 rgba(text0()) + ";");
-    rule(".vr-list-panel", "background-color: " + rgba(bg0()) + "; border: 0.5px solid " +
-                               rgba(borderDefault()) + "; border-radius: 6px;");
     rule(".vr-list-row", "padding: 5px 8px;");
     rule(".vr-kv-key", "font-family: monospace; font-size: 10px; font-weight: 500; color: " +
                            rgba(VR::teal(), 0.8) + ";");
@@ -70,28 +65,14 @@ std::string SettingsStyle::css() {
     rule(".vr-add",
          "color: " + rgba(VR::teal(), 0.8) + "; min-height: 0; min-width: 0; padding: 0;");
     rule(".vr-add:disabled", "color: " + rgba(VR::teal(), 0.3) + ";");
-    rule(".vr-chip", "background-color: " + rgba(overlay6()) + "; border: 0.5px solid " +
-                         rgba(borderDefault()) + "; border-radius: 5px; padding: 4px 8px;");
     rule(".vr-chip-text", "font-family: monospace; font-size: 9.5px; font-weight: 500; color: " +
                               rgba(text0()) + ";");
     rule(".vr-preset",
-         "background-color: " + rgba(VR::teal(), 0.08) +
-             "; border-radius: 3px; "
-             "padding: 2px 6px; min-height: 0; font-family: monospace; font-size: 8.5px; "
-             "color: " +
-             rgba(VR::teal(), 0.7) + ";");
-    rule(".vr-savebar", "background-color: " + rgba(bg1()) + "; border: 0.5px solid " +
-                            rgba(VR::teal(), 0.3) + "; border-radius: 8px; padding: 8px 16px;");
+         "font-family: monospace; font-size: 8.5px; color: " + rgba(VR::teal(), 0.7) + ";");
     rule(".vr-error", "font-size: 10px; color: " + rgba(VR::error(), 0.8) + ";");
     rule(".vr-error-icon", "color: " + rgba(VR::error()) + ";");
-    rule(".vr-revert",
-         "background-color: " + rgba(overlay6()) +
-             "; border-radius: 5px; "
-             "padding: 5px 14px; min-height: 0; font-size: 10px; font-weight: 500; color: " +
-             rgba(text2()) + ";");
-    rule(".vr-save", "background-color: " + teal +
-                         "; border-radius: 5px; padding: 5px 14px; "
-                         "min-height: 0; font-size: 10px; font-weight: 600; color: white;");
+    rule(".vr-revert", "font-size: 10px; font-weight: 500; color: " + rgba(text2()) + ";");
+    rule(".vr-save", "font-size: 10px; font-weight: 600; color: white;");
     rule(".vr-accent-button", "background-color: " + rgba(VR::teal(), 0.1) +
                                   "; border: 0.5px solid " + rgba(VR::teal(), 0.2) +
                                   "; border-radius: 6px; padding: 6px 12px; "

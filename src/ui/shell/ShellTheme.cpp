@@ -34,26 +34,25 @@ Glib::RefPtr<Gtk::CssProvider>& tintProvider() {
 
 std::string baseCss(const ShellTheme::Palette& p) {
     const int ms = ShellLayout::kPaneAnimationMilliseconds;
-    return ".vantorel-window, .vantorel-root, .title-area { background-color: " +
-           p.bg1.hexString() +
+    return ".vantorel-window, .vantorel-root, .title-area { background-color: " + cssColor(p.bg1) +
            "; }\n"
            ".title-area { min-height: 30px; padding: 0 6px; }\n"
            ".title-area windowcontrols button { min-height: 20px; min-width: 20px; padding: 2px; "
            "margin: 0 2px; }\n"
            ".centre-column, .claude-info-panel { background-color: " +
-           p.bg0.hexString() +
+           cssColor(p.bg0) +
            "; }\n"
            ".pane-divider { background-color: " +
-           rgba(p.borderWeak, p.borderWeak.alpha) +
+           cssColor(p.borderWeak) +
            "; min-width: 1px; min-height: 1px; }\n"
            ".empty-state-symbol { color: " +
-           p.text3.hexString() +
+           cssColor(p.text3) +
            "; }\n"
            ".empty-state-title { font-size: 16px; font-weight: 500; color: " +
-           p.text2.hexString() +
+           cssColor(p.text2) +
            "; }\n"
            ".empty-state-hint { font-size: 13px; color: " +
-           p.text3.hexString() +
+           cssColor(p.text3) +
            "; }\n"
            ".bottom-drawer, .claude-info-panel stack { transition: all " +
            std::to_string(ms) +
@@ -61,11 +60,14 @@ std::string baseCss(const ShellTheme::Palette& p) {
            ".standin-panel { padding: 10px; }\n"
            ".standin-title { font-weight: 600; }\n"
            ".status-bar, .tab-bar { padding: 2px 6px; }\n"
-           ".session-row.active, .tab-button.active { font-weight: 700; }\n"
-           ".accent-teal { color: #2dd4bf; }\n";
+           ".session-row.active, .tab-button.active { font-weight: 700; }\n";
 }
 
 } // namespace
+
+bool ShellTheme::Palette::prefersDarkToolkit() const {
+    return relativeLuminance(compositeOver(bg1, RGBA{0, 0, 0, 1})) < kDarkBackgroundLuminance;
+}
 
 RGBA ShellTheme::Palette::sessionColor(int colorIndex) const {
     return VR::sessionColor(colorIndex);
@@ -104,8 +106,12 @@ void ShellTheme::applyCurrentSkin() {
     if (!baseProvider())
         return;
     const auto p = palette();
+    // The toolkit's own widgets (menu bar, menus, popovers) draw their text
+    // for the light or dark variant; pick the one that reads on the window's
+    // background, so a single-palette dark skin keeps light menu text in
+    // light mode.
     if (auto settings = Gtk::Settings::get_default())
-        settings->property_gtk_application_prefer_dark_theme() = p.isDark;
+        settings->property_gtk_application_prefer_dark_theme() = p.prefersDarkToolkit();
     baseProvider()->load_from_data(baseCss(p));
 }
 

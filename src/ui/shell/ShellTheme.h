@@ -19,7 +19,13 @@ class ShellTheme {
         RGBA text3;
         RGBA sessionColor(int colorIndex) const;
         bool isDark = true;
+        // Whether the toolkit's dark variant reads on the window background;
+        // follows the background rather than the mode.
+        bool prefersDarkToolkit() const;
     };
+    // Backgrounds below this luminance take the toolkit's dark variant: the
+    // point where black and white text have equal contrast.
+    static constexpr double kDarkBackgroundLuminance = 0.179;
     static Palette palette();
 
     // Loads the window's style sheet for the default display (once) and

@@ -2,11 +2,14 @@
 #include "ui/sidebar/SessionRowView.h"
 
 #include "core/PathText.h"
+#include "core/VR.h"
 #include "core/panels/RelativeAge.h"
 #include "core/panels/SessionRowModel.h"
-#include "ui/panels/LocalStatusViews.h"
+#include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
+#include "ui/status/ActivePill.h"
+#include "ui/status/ActivityBadge.h"
 
 #include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollermotion.h>
@@ -32,23 +35,25 @@ constexpr int kRuleInset = 12;
 constexpr int kItemPaddingX = 6;
 constexpr int kItemPaddingY = 4;
 constexpr int kItemSpacing = 4;
-constexpr int kItemIconSize = 10;
 constexpr int kMenuSpacing = 2;
 
-std::string tintClass(SessionRowModel::Tint tint, const std::string& sessionClass) {
+// The inactive card's pill shows the session colour faintly.
+constexpr double kInactivePillOpacity = 0.3;
+
+RGBA tintColor(SessionRowModel::Tint tint, const RGBA& sessionColor) {
     switch (tint) {
     case SessionRowModel::Tint::teal:
-        return "teal";
+        return VR::teal();
     case SessionRowModel::Tint::purple:
-        return "purple";
+        return VR::purple();
     case SessionRowModel::Tint::amber:
-        return "amber";
+        return VR::amber();
     case SessionRowModel::Tint::text2:
-        return "text2";
+        return VR::text2();
     case SessionRowModel::Tint::session:
         break;
     }
-    return sessionClass;
+    return sessionColor;
 }
 } // namespace
 
@@ -178,7 +183,11 @@ Gtk::Widget* SessionRowView::buildCard() {
     row->set_margin_end(kCardPaddingX);
     row->set_margin_top(kCardPaddingY);
     row->set_margin_bottom(kCardPaddingY);
-    auto* pill = LocalStatusViews::activePill(colorClass_);
+    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
+    auto* pill = Gtk::make_managed<ActivePill>(
+        isActive() ? sessionColor
+                   : sessionColor.withAlpha(sessionColor.alpha * kInactivePillOpacity),
+        true);
     pill->set_margin_end(kPillGap);
     pill->set_margin_top(kPillInset);
     pill->set_margin_bottom(kPillInset);
@@ -198,8 +207,8 @@ Gtk::Widget* SessionRowView::buildCard() {
     auto* facts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kCardSpacing);
     auto* badges = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kItemSpacing);
     for (const auto& badge : SessionRowModel::tabBadges(tabs))
-        badges->append(*LocalStatusViews::activityBadge(badge.label, badge.count,
-                                                        tintClass(badge.tint, colorClass_)));
+        badges->append(*Gtk::make_managed<ActivityBadge>(badge.label, badge.count,
+                                                         tintColor(badge.tint, sessionColor)));
     facts->append(*badges);
     facts->append(*PanelWidgets::flexibleSpace(kMinAgeGap));
     facts->append(*PanelWidgets::label(RelativeAge::text(session_->lastActivity, Clock::now()),
@@ -239,21 +248,8 @@ Gtk::Widget* SessionRowView::buildCard() {
 Gtk::Widget* SessionRowView::buildClaudeItem(const SessionTab& tab,
                                              const ClaudeSessionState::Status& status,
                                              bool isActiveTab) {
-    const std::string tint = tintClass(SessionRowModel::statusTint(status), colorClass_);
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kItemSpacing);
-    auto* symbol = PanelWidgets::icon("sparkles", kItemIconSize);
-    symbol->add_css_class("vr-tint");
-    symbol->add_css_class(tint);
-    content->append(*symbol);
-    auto* name = PanelWidgets::label(tab.nickname, "vr-claude-item-name");
-    if (isActiveTab)
-        name->add_css_class("active");
-    name->set_ellipsize(Pango::EllipsizeMode::END);
-    name->set_hexpand(true);
-    content->append(*name);
-    auto* label = PanelWidgets::label(status.shortLabel(), "vr-tint");
-    label->add_css_class(tint);
-    content->append(*label);
+    auto* content = Gtk::make_managed<ClaudeCodeStatusItem>(tab.nickname, status, isActiveTab,
+                                                            VR::sessionColor(session_->colorIndex));
 
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->add_css_class("vr-plain");

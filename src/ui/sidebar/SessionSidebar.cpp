@@ -5,13 +5,13 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
-#include "ui/status/GradientAccentLine.h"
-#include "ui/status/RankBadge.h"
-#include "ui/panels/LocalStatusViews.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
 #include "ui/sheets/ConfirmationSheet.h"
 #include "ui/sidebar/SessionRowView.h"
+#include "ui/status/GradientAccentLine.h"
+#include "ui/status/RankBadge.h"
+#include "ui/status/StatusDot.h"
 #include "ui/theme/ThemedDivider.h"
 
 #include <gdkmm/frameclock.h>
@@ -38,6 +38,8 @@ constexpr int kFooterPaddingExpanded = 14;
 constexpr int kFooterPaddingCollapsed = 6;
 constexpr int kFooterSpacingExpanded = 5;
 constexpr int kFooterSpacingCollapsed = 6;
+// The footer shows the status dot at 70 % of its size.
+constexpr double kFooterDotScale = 0.7;
 constexpr int kHitAreaBeyondStrip = 3;
 
 constexpr const char* kCloseTitle = "Close Session?";
@@ -301,9 +303,9 @@ void SessionSidebar::rebuildFooter() {
     footer_.add_css_class("vr-footer");
     footer_.append(*Gtk::make_managed<ThemedDivider>(ThemeColor::member(&VR::statusBarBorder)));
     const bool monitoring = context_.claudeMonitor.isMonitoring();
-    auto* dot = LocalStatusViews::statusDot(monitoring ? LocalStatusViews::DotState::claudeActive
-                                                       : LocalStatusViews::DotState::ready,
-                                            true);
+    auto* dot = Gtk::make_managed<StatusDot>(monitoring ? StatusDot::State::claudeActive
+                                                        : StatusDot::State::ready,
+                                             std::nullopt, StatusDot::kDiameter * kFooterDotScale);
     if (showsCollapsed_) {
         auto* column =
             Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kFooterSpacingCollapsed);

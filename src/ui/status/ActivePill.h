@@ -16,6 +16,7 @@ class ActivePill : public Gtk::DrawingArea {
 
     ActivePill(const RGBA& color, bool fullHeight);
     void setColor(const RGBA& color);
+    const RGBA& color() const { return color_; }
 
   private:
     void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);

@@ -4,7 +4,9 @@
 #include "core/StatusMarkStyle.h"
 #include "ui/status/WidgetCss.h"
 
-#include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
 
 #include <cmath>
 
@@ -26,8 +28,7 @@ IndicatorDot::IndicatorDot(double diameter) : diameter_(diameter) {
 }
 
 IndicatorDot::~IndicatorDot() {
-    if (pulseTick_)
-        remove_tick_callback(pulseTick_);
+    pulseTimer_.disconnect();
 }
 
 void IndicatorDot::setFill(const RGBA& fill) {
@@ -48,25 +49,52 @@ void IndicatorDot::setGlow(const RGBA& glow, double radius) {
 void IndicatorDot::setPulsing(bool pulsing) {
     if (pulsing == isPulsing())
         return;
+    pulsing_ = pulsing;
     if (!pulsing) {
-        remove_tick_callback(pulseTick_);
-        pulseTick_ = 0;
+        pulseTimer_.disconnect();
         scale_ = 1;
         opacity_ = 1;
         queue_draw();
         return;
     }
-    pulseStart_ = 0;
-    pulseTick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-        const gint64 now = clock->get_frame_time();
-        if (pulseStart_ == 0)
-            pulseStart_ = now;
-        const auto pulse = StatusMarkStyle::pulseAt(static_cast<double>(now - pulseStart_) / 1e6);
-        scale_ = pulse.scale;
-        opacity_ = pulse.opacity;
-        queue_draw();
-        return true;
-    });
+    pulseStart_ = g_get_monotonic_time();
+    // A timer rather than a frame-clock tick: the eye needs about twenty
+    // steps a second for a one-second swing, and a tick callback would make
+    // the window produce a frame at the display's full rate.
+    pulseTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            pulseStep();
+            return true;
+        },
+        kPulseFrameMilliseconds);
+}
+
+bool IndicatorDot::isOnScreen() const {
+    if (!is_drawable())
+        return false;
+    const auto* root = dynamic_cast<const Gtk::Window*>(get_root());
+    if (!root)
+        return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(const_cast<GtkWindow*>(root->gobj())));
+    if (!surface || !gdk_surface_get_mapped(surface))
+        return false;
+    return !GDK_IS_TOPLEVEL(surface) ||
+           !(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+}
+
+void IndicatorDot::pulseStep() {
+    // Hidden or minimised: nothing to see, so nothing is drawn. The phase
+    // follows the clock, so the pulse resumes where it would be.
+    if (!isOnScreen())
+        return;
+    const auto pulse =
+        StatusMarkStyle::pulseAt(static_cast<double>(g_get_monotonic_time() - pulseStart_) / 1e6);
+    if (pulse.scale == scale_ && pulse.opacity == opacity_)
+        return;
+    scale_ = pulse.scale;
+    opacity_ = pulse.opacity;
+    ++pulseRedraws_;
+    queue_draw();
 }
 
 void IndicatorDot::draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {

@@ -5,6 +5,7 @@
 #include "core/Color.h"
 
 #include <gtkmm/drawingarea.h>
+#include <sigc++/connection.h>
 
 namespace vantorel {
 
@@ -17,17 +18,27 @@ class IndicatorDot : public Gtk::DrawingArea {
     void setGlow(const RGBA& glow, double radius);
     // Starts or stops the pulse; stopping settles at full size and opacity.
     void setPulsing(bool pulsing);
-    bool isPulsing() const { return pulseTick_ != 0; }
+    bool isPulsing() const { return pulsing_; }
+    // Redraws the pulse has asked for so far, for tests of its pacing.
+    int pulseRedraws() const { return pulseRedraws_; }
+
+    // Pulse redraws about twenty times a second.
+    static constexpr unsigned kPulseFrameMilliseconds = 50;
 
   private:
     void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+    void pulseStep();
+    // Mapped, in a window whose surface is shown and not minimised.
+    bool isOnScreen() const;
 
     double diameter_;
     RGBA fill_;
     RGBA glow_{0, 0, 0, 0};
     double glowRadius_ = 0;
-    guint pulseTick_ = 0;
+    bool pulsing_ = false;
+    sigc::connection pulseTimer_;
     gint64 pulseStart_ = 0;
+    int pulseRedraws_ = 0;
     double scale_ = 1;
     double opacity_ = 1;
 };

@@ -5,8 +5,8 @@
 
 namespace vantorel {
 
-StatusDot::StatusDot(State state, std::optional<RGBA> customColor)
-    : IndicatorDot(kDiameter), state_(state), customColor_(customColor) {
+StatusDot::StatusDot(State state, std::optional<RGBA> customColor, double diameter)
+    : IndicatorDot(diameter), state_(state), customColor_(customColor) {
     restyle();
     connections_ += SkinManager::shared().signalChanged().connect([this] { restyle(); });
 }

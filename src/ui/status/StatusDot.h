@@ -14,7 +14,8 @@ class StatusDot : public IndicatorDot {
     using State = StatusMarkStyle::DotState;
     static constexpr double kDiameter = 8;
 
-    explicit StatusDot(State state, std::optional<RGBA> customColor = std::nullopt);
+    explicit StatusDot(State state, std::optional<RGBA> customColor = std::nullopt,
+                       double diameter = kDiameter);
     void set(State state, std::optional<RGBA> customColor = std::nullopt);
 
   private:

@@ -4,23 +4,15 @@
 #include "core/NotificationCenter.h"
 #include "preferences/VantorelConfig.h"
 #include "ui/terminal/TerminalSkinSource.h"
+#include "ui/theme/CssColor.h"
 
 #include <gtk/gtk.h>
-
-#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
 constexpr int kScanlineTile = 4;
-
-std::string cssColor(const RGBA& c) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "rgba(%.0f,%.0f,%.0f,%.3f)", c.red * 255, c.green * 255,
-                  c.blue * 255, c.alpha);
-    return buffer;
-}
 
 } // namespace
 

@@ -1,16 +1,14 @@
 // CSS colour text.
 #include "ui/theme/CssColor.h"
 
-#include <cstdio>
+#include "ui/status/WidgetCss.h"
 
 namespace vantorel {
 
+// Through the locale-independent writer: printf would write a decimal comma
+// for the alpha under some locales, and CSS would drop the colour.
 std::string cssColor(const RGBA& c) {
-    char text[64];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(c.red * 255 + 0.5),
-                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5),
-                  c.alpha);
-    return text;
+    return WidgetCss::color(c);
 }
 
 } // namespace vantorel

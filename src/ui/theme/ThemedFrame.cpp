@@ -31,10 +31,19 @@ ThemedFrame::ThemedFrame(ThemedStyle style)
     signal_destroy().connect([this] { releaseChild(); });
 }
 
+// The child is always read from the toolkit's own list rather than kept as
+// a pointer: a child that is a C++ member of a containing view may be
+// destroyed before this frame lets go of it.
 void ThemedFrame::releaseChild() {
-    if (child_)
-        child_->unparent();
-    child_ = nullptr;
+    if (auto* c = child())
+        c->unparent();
+}
+
+Gtk::Widget* ThemedFrame::child() const {
+    // After disposal (the destructor of a managed frame) there is no C object.
+    if (!gobj())
+        return nullptr;
+    return const_cast<ThemedFrame*>(this)->get_first_child();
 }
 
 ThemedFrame::~ThemedFrame() {
@@ -43,11 +52,10 @@ ThemedFrame::~ThemedFrame() {
 }
 
 void ThemedFrame::setChild(Gtk::Widget& child) {
-    if (child_ == &child)
+    if (this->child() == &child)
         return;
     releaseChild();
-    child_ = &child;
-    child_->set_parent(*this);
+    child.set_parent(*this);
 }
 
 void ThemedFrame::setStyle(const ThemedStyle& style) {
@@ -74,20 +82,21 @@ ThemedLook ThemedFrame::currentLook() const {
 }
 
 Gtk::SizeRequestMode ThemedFrame::get_request_mode_vfunc() const {
-    return child_ ? child_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
+    const Gtk::Widget* c = child();
+    return c ? c->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
 }
 
 void ThemedFrame::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum,
                                 int& natural, int& minimumBaseline, int& naturalBaseline) const {
     minimum = natural = 0;
     minimumBaseline = naturalBaseline = -1;
-    if (child_ && child_->get_visible())
-        child_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+    if (const Gtk::Widget* c = child(); c && c->get_visible())
+        c->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
 }
 
 void ThemedFrame::size_allocate_vfunc(int width, int height, int baseline) {
-    if (child_ && child_->get_visible())
-        child_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    if (Gtk::Widget* c = child(); c && c->get_visible())
+        c->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
 void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
@@ -97,8 +106,8 @@ void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     if (look.chrome) {
         // Chrome is never clipped: its own transparency shapes the element.
         NineSlicePainter::append(snapshot, *look.chrome, width, height);
-        if (child_)
-            snapshot_child(*child_, snapshot);
+        if (Gtk::Widget* c = child())
+            snapshot_child(*c, snapshot);
         return;
     }
 
@@ -111,8 +120,8 @@ void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const GdkRGBA fill = gdk(look.fill);
     if (fill.alpha > 0)
         gtk_snapshot_append_color(s, &fill, &bounds);
-    if (child_)
-        snapshot_child(*child_, snapshot);
+    if (Gtk::Widget* c = child())
+        snapshot_child(*c, snapshot);
     gtk_snapshot_pop(s);
 
     const GdkRGBA border = gdk(look.border);

@@ -19,7 +19,7 @@ class ThemedFrame : public Gtk::Widget {
     // The frame takes the child; its margins are the padding inside the
     // frame, so they set how far the chrome reaches around the content.
     void setChild(Gtk::Widget& child);
-    Gtk::Widget* child() const { return child_; }
+    Gtk::Widget* child() const;
 
     const ThemedStyle& style() const { return style_; }
     void setStyle(const ThemedStyle& style);
@@ -42,7 +42,6 @@ class ThemedFrame : public Gtk::Widget {
     void releaseChild();
 
     ThemedStyle style_;
-    Gtk::Widget* child_ = nullptr;
     bool hovered_ = false;
     ConnectionHolder connections_;
 };

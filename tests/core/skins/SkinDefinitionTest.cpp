@@ -122,6 +122,29 @@ TEST(SkinDefinition, DecodesEverySectionIntoItsRecord) {
     EXPECT_EQ(skin->sessionColors->size(), 1u);
 }
 
+TEST(SkinDefinition, LightChromeIsOptionalAndNeverBreaksAFile) {
+    struct Case {
+        json light;
+        bool decoded;
+    } cases[] = {
+        {json{{"tab", {{"image", "t.png"}}}}, true},
+        {json("chrome/light.png"), false},
+        {json{{"tab", {{"capInsets", {1, 2, 3, 4}}}}}, false}, // a slot without image
+        {json{{"tab", {{"image", 3}}}}, false},
+        {json(nullptr), false},
+    };
+    for (const auto& c : cases) {
+        const auto skin = decodeEdited([&](json& j) {
+            j["chrome"] = {{"panel", {{"image", "p.png"}}}, {"light", c.light}};
+        });
+        ASSERT_TRUE(skin.ok()) << c.light.dump() << ": " << skin.error();
+        EXPECT_TRUE((*skin->chrome)[ChromeSlot::panel]) << c.light.dump();
+        EXPECT_EQ(skin->chrome->light.has_value(), c.decoded) << c.light.dump();
+        if (c.decoded)
+            EXPECT_EQ((*skin->chrome->light)[static_cast<size_t>(ChromeSlot::tab)]->image, "t.png");
+    }
+}
+
 TEST(SkinDefinition, ValidityOfIds) {
     struct Case {
         const char* id;

@@ -2,6 +2,7 @@
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,7 +84,9 @@ TEST(SkinResolver, BuiltinDefaultVariants) {
     for (const auto* s : {&dark, &light}) {
         EXPECT_EQ(s->warning, s->amber);
         EXPECT_EQ(s->sessionColors, ResolvedSkin::defaultSessionColors());
-        EXPECT_FALSE(s->termAnsi || s->terminalFontName || s->chrome || s->skinDirectory);
+        EXPECT_FALSE(s->terminalFontName || s->chrome || s->skinDirectory);
+        ASSERT_TRUE(s->termAnsi);
+        EXPECT_EQ(s->termAnsi->size(), 16u);
         EXPECT_EQ(s->backgroundBlendMode, "normal");
         expectNear(s->termSelection, rgb(124, 77, 255, 0.3), "selection");
     }
@@ -303,11 +306,11 @@ TEST_F(ChromeLoading, ChromeExistsOnlyWhenASlotLoads) {
     SkinChrome chrome;
     chrome[ChromeSlot::panel] = SkinChromeAsset{.image = "missing.png"};
     chrome[ChromeSlot::tab] = SkinChromeAsset{.image = "/abs.png"};
-    EXPECT_FALSE(SkinResolver::resolveChrome(chrome, folder));
+    EXPECT_FALSE(SkinResolver::resolveChrome(chrome.slots, folder));
 
     test::writePng(folder + "/d.png", 6, 1);
     chrome[ChromeSlot::divider] = SkinChromeAsset{.image = "d.png", .height = -2};
-    const auto resolved = SkinResolver::resolveChrome(chrome, folder);
+    const auto resolved = SkinResolver::resolveChrome(chrome.slots, folder);
     ASSERT_TRUE(resolved);
     EXPECT_FALSE((*resolved)[ChromeSlot::panel]);
     ASSERT_TRUE((*resolved)[ChromeSlot::divider]);
@@ -317,4 +320,117 @@ TEST_F(ChromeLoading, ChromeExistsOnlyWhenASlotLoads) {
     skin.chrome = chrome;
     EXPECT_TRUE(SkinResolver::resolve(skin, true, folder).chrome);
     EXPECT_FALSE(SkinResolver::resolve(skin, true, std::nullopt).chrome) << "no folder, no chrome";
+}
+
+TEST_F(ChromeLoading, DecodesOtherImageFormatsThroughTheHeaderFirst) {
+    // A BMP, written by the same library the resolver reads with.
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 5, 2);
+    gdk_pixbuf_fill(pixbuf, 0x336699ff);
+    ASSERT_TRUE(gdk_pixbuf_save(pixbuf, (folder + "/panel.bmp").c_str(), "bmp", nullptr, nullptr));
+    g_object_unref(pixbuf);
+    const std::string bmp = test::readFile(folder + "/panel.bmp");
+    const auto size = ChromeImage::declaredSize(bmp);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 5u);
+    EXPECT_EQ(size->height, 2u);
+
+    const auto asset = load("panel.bmp");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->image->width, 5);
+    EXPECT_EQ(asset->image->height, 2);
+    EXPECT_EQ(std::vector<uint8_t>(asset->image->rgba.begin(), asset->image->rgba.begin() + 4),
+              (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
+
+    // Its header claiming more than the limit: refused without decoding.
+    std::string wide = bmp;
+    wide[18] = 0x01, wide[19] = 0x10; // width 4097, little-endian
+    test::writeFile(folder + "/wide.bmp", wide);
+    EXPECT_EQ(ChromeImage::declaredSize(wide)->width, 4097u);
+    EXPECT_FALSE(load("wide.bmp"));
+    EXPECT_FALSE(ChromeImage::declaredSize("not an image"));
+}
+
+TEST_F(ChromeLoading, EachFileIsDecodedOnceAndTheSkinHasAPixelBudget) {
+    test::writePng(folder + "/a.png", 8, 8);
+    test::writePng(folder + "/b.png", 8, 8);
+    SkinResolver::ImageCache cache(100);
+    const auto first =
+        SkinResolver::loadChromeAsset(SkinChromeAsset{.image = "a.png"}, folder, &cache);
+    const auto again = SkinResolver::loadChromeAsset(
+        SkinChromeAsset{.image = "./a.png", .capInsets = std::vector<double>{1, 1, 1, 1}}, folder,
+        &cache);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->image, again->image) << "one decoded image shared by both slots";
+    EXPECT_EQ(again->capInsets, (EdgeInsets{1, 1, 1, 1})) << "each slot keeps its own settings";
+    EXPECT_FALSE(SkinResolver::loadChromeAsset(SkinChromeAsset{.image = "b.png"}, folder, &cache))
+        << "64 + 64 pixels exceed a budget of 100";
+}
+
+TEST_F(ChromeLoading, OneLargeImageNamedByEverySlotIsDecodedOnce) {
+    const auto side = static_cast<int>(SkinResolver::kMaxChromeImagePixels);
+    test::writePng(folder + "/bomb.png", side, side);
+    test::writePng(folder + "/other.png", side, 1);
+    SkinChrome chrome;
+    for (auto& slot : chrome.slots)
+        slot = SkinChromeAsset{.image = "bomb.png"};
+    chrome[ChromeSlot::badge] = SkinChromeAsset{.image = "other.png"};
+    const auto resolved = SkinResolver::resolveChrome(chrome.slots, folder);
+    ASSERT_TRUE(resolved);
+    const auto& panel = (*resolved)[ChromeSlot::panel];
+    ASSERT_TRUE(panel);
+    for (size_t i = 0; i + 1 < kChromeSlotCount; ++i) {
+        ASSERT_TRUE(resolved->slots[i]) << kChromeSlotNames[i];
+        EXPECT_EQ(resolved->slots[i]->image, panel->image) << kChromeSlotNames[i];
+    }
+    EXPECT_FALSE((*resolved)[ChromeSlot::badge])
+        << "a second image no longer fits the skin's budget";
+}
+
+TEST(SkinResolverChrome, ChromeIsDrawnOnlyInTheModeItWasMadeFor) {
+    test::TempHome home;
+    const std::string folder = test::makeTempDir("vantorel-modes") + "/skin";
+    test::writePng(folder + "/dark.png", 4, 4, 0x101010ff);
+    test::writePng(folder + "/light.png", 4, 4, 0xf0f0f0ff);
+    auto skin = skinNamed("modes");
+    skin.chrome = SkinChrome{};
+    skin.chrome->slots[static_cast<size_t>(ChromeSlot::panel)] =
+        SkinChromeAsset{.image = "dark.png"};
+
+    const auto withChrome = [&](bool dark) {
+        return SkinResolver::resolve(skin, dark, folder).chrome.has_value();
+    };
+    skin.colors = SkinColors{.mode = "dual"};
+    EXPECT_TRUE(withChrome(true));
+    EXPECT_FALSE(withChrome(false)) << "a two-palette skin's chrome is its dark palette's";
+
+    skin.colors = SkinColors{.mode = "single"};
+    EXPECT_TRUE(withChrome(true));
+    EXPECT_TRUE(withChrome(false)) << "a single palette serves both modes, and so does its chrome";
+
+    ChromeSlots light;
+    light[static_cast<size_t>(ChromeSlot::tab)] = SkinChromeAsset{.image = "light.png"};
+    skin.chrome->light = light;
+    for (const char* mode : {"dual", "single"}) {
+        skin.colors = SkinColors{.mode = mode};
+        const auto lightSkin = SkinResolver::resolve(skin, false, folder);
+        ASSERT_TRUE(lightSkin.chrome) << mode;
+        EXPECT_FALSE((*lightSkin.chrome)[ChromeSlot::panel]) << mode;
+        ASSERT_TRUE((*lightSkin.chrome)[ChromeSlot::tab]) << mode;
+        EXPECT_EQ((*lightSkin.chrome)[ChromeSlot::tab]->image->rgba[0], 0xf0) << mode;
+        const auto darkSkin = SkinResolver::resolve(skin, true, folder);
+        ASSERT_TRUE(darkSkin.chrome) << mode;
+        EXPECT_TRUE((*darkSkin.chrome)[ChromeSlot::panel]) << mode;
+        EXPECT_FALSE((*darkSkin.chrome)[ChromeSlot::tab]) << mode;
+    }
+    test::removeTree(std::filesystem::path(folder).parent_path());
+}
+
+TEST(SkinResolverChrome, BuiltInPaletteStaysOnlyWithTheBuiltInTerminalBackground) {
+    auto skin = skinNamed("terminal");
+    skin.terminal = SkinTerminalColors{.foreground = "#ffffff"};
+    EXPECT_EQ(SkinResolver::resolve(skin, false, std::nullopt).termAnsi,
+              ResolvedSkin::defaultAnsiPalette(false));
+    skin.terminal->background = "#202020";
+    EXPECT_FALSE(SkinResolver::resolve(skin, false, std::nullopt).termAnsi)
+        << "a background of the skin's own without a palette keeps the terminal's";
 }

@@ -1,0 +1,205 @@
+// The window as the application builds it, in every built-in skin and mode:
+// its rendered pixels show tab names and the empty state in their skin
+// colours, and new sessions take the skin's session colours.
+#include "app/MainWindow.h"
+#include "core/SessionStore.h"
+#include "core/VR.h"
+#include "core/skins/SkinManager.h"
+#include "support/Screenshot.h"
+#include "support/SkinFixtures.h"
+#include "support/TempHome.h"
+#include "support/WidgetTree.h"
+#include "ui/status/ActivePill.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/application.h>
+#include <gtkmm/image.h>
+#include <gtkmm/settings.h>
+
+#include <cstdio>
+
+using namespace vantorel;
+
+namespace {
+
+std::string hex(const RGBA& c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(c.red * 255 + 0.5),
+                  static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5));
+    return text;
+}
+
+// Text is drawn in its colour over what lies beneath: the darkest or
+// brightest pixel of the glyphs is that colour laid over the background.
+void expectInk(const test::Screenshot& shot, Gtk::Widget& widget, const RGBA& textColor,
+               const std::string& what) {
+    const auto marks = shot.marksOf(widget);
+    const RGBA expected = compositeOver(textColor, marks.background);
+    EXPECT_GT(contrastRatio(marks.ink, marks.background), 1.5)
+        << what << ": " << hex(marks.ink) << " hardly differs from " << hex(marks.background);
+    constexpr double kTolerance = 0.1; // anti-aliasing and hinting
+    EXPECT_NEAR(marks.ink.red, expected.red, kTolerance)
+        << what << ": " << hex(marks.ink) << " expected " << hex(expected);
+    EXPECT_NEAR(marks.ink.green, expected.green, kTolerance) << what;
+    EXPECT_NEAR(marks.ink.blue, expected.blue, kTolerance) << what;
+}
+
+template <typename T> T* findWithClass(Gtk::Widget& root, const char* cssClass) {
+    T* found = nullptr;
+    test::walk(root, [&](Gtk::Widget& w) {
+        if (!found && w.get_mapped() && w.has_css_class(cssClass))
+            found = dynamic_cast<T*>(&w);
+    });
+    return found;
+}
+
+nlohmann::json skinWithColours(const std::string& id, int count) {
+    auto skin = test::minimalSkin(id);
+    skin["sessionColors"] = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x40%02x", 20 + 4 * i, 200 - 3 * i);
+        skin["sessionColors"].push_back(text);
+    }
+    return skin;
+}
+
+} // namespace
+
+class SkinWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app_ =
+            Gtk::Application::create("dev.vantorel.skintest", Gio::Application::Flags::NON_UNIQUE);
+        gtk_init();
+    }
+    static void drain() {
+        for (int i = 0; i < 3; ++i) {
+            while (g_main_context_iteration(nullptr, false)) {
+            }
+            g_usleep(20'000);
+        }
+    }
+    void SetUp() override {
+        auto& skins = SkinManager::shared();
+        skins.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
+        skins.discoverSkins();
+        store_ = SessionStore::openInMemory();
+        window_ = std::make_unique<MainWindow>(actions_, *store_);
+        window_->set_default_size(1200, 800);
+        window_->present();
+        drain();
+    }
+    void TearDown() override {
+        window_->destroy();
+        window_.reset();
+        auto& skins = SkinManager::shared();
+        skins.setIsDark(true);
+        skins.setActiveSkinID(std::nullopt);
+        drain();
+    }
+    void activate(const std::optional<std::string>& id, bool dark) {
+        auto& skins = SkinManager::shared();
+        skins.setIsDark(dark);
+        skins.setActiveSkinID(id);
+        drain();
+    }
+
+    static inline Glib::RefPtr<Gtk::Application> app_;
+    test::TempHome home_;
+    AppActions actions_;
+    std::unique_ptr<SessionStore> store_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode) {
+    auto& manager = window_->shell().sessionManager();
+    ASSERT_EQ(manager.sessions().size(), 1u);
+    const auto session = manager.activeSession();
+    const auto inactive = manager.activeTab(*session);
+    const auto active = manager.addTab(TabKind::mcpConfig(), *session);
+    ASSERT_TRUE(inactive && active);
+
+    for (const std::optional<std::string> id :
+         {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
+          std::optional<std::string>{"phosphor"}}) {
+        for (bool dark : {true, false}) {
+            activate(id, dark);
+            const std::string where =
+                SkinManager::shared().currentSkin().id + (dark ? " dark" : " light");
+            Gtk::Label* activeName = nullptr;
+            Gtk::Label* inactiveName = nullptr;
+            test::walk(*window_, [&](Gtk::Widget& w) {
+                auto* label = dynamic_cast<Gtk::Label*>(&w);
+                if (!label || !label->get_mapped() || !label->has_css_class("vr-tab-name"))
+                    return;
+                if (label->get_text().raw() == active->nickname)
+                    activeName = label;
+                else if (label->get_text().raw() == inactive->nickname)
+                    inactiveName = label;
+            });
+            ASSERT_TRUE(activeName && inactiveName) << where;
+            // Menus and other toolkit widgets take the variant that reads on
+            // the window: Phosphor stays dark in light mode.
+            EXPECT_EQ(Gtk::Settings::get_default()
+                          ->property_gtk_application_prefer_dark_theme()
+                          .get_value(),
+                      dark || id == "phosphor")
+                << where;
+            const test::Screenshot shot(*window_);
+            expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
+            expectInk(shot, *inactiveName, VR::text2(), where + ", inactive tab name");
+        }
+    }
+
+    while (!manager.sessions().empty())
+        manager.destroySession(*manager.sessions().back());
+    for (const std::optional<std::string> id :
+         {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
+          std::optional<std::string>{"phosphor"}}) {
+        for (bool dark : {true, false}) {
+            activate(id, dark);
+            const std::string where =
+                SkinManager::shared().currentSkin().id + (dark ? " dark" : " light");
+            auto* title = findWithClass<Gtk::Label>(*window_, "empty-state-title");
+            auto* hint = findWithClass<Gtk::Label>(*window_, "empty-state-hint");
+            auto* symbol = findWithClass<Gtk::Image>(*window_, "empty-state-symbol");
+            ASSERT_TRUE(title && hint && symbol) << where;
+            const test::Screenshot shot(*window_);
+            expectInk(shot, *title, VR::text2(), where + ", empty-state title");
+            expectInk(shot, *hint, VR::text3(), where + ", empty-state hint");
+            expectInk(shot, *symbol, VR::text3(), where + ", empty-state symbol");
+        }
+    }
+}
+
+TEST_F(SkinWindow, NewSessionsTakeTheSkinsColoursModuloItsCount) {
+    const std::string user = SkinManager::userSkinsDirectory();
+    test::writeSkin(user, "three", skinWithColours("three", 3));
+    test::writeSkin(user, "five", skinWithColours("five", 5));
+    SkinManager::shared().discoverSkins();
+    activate("three", true);
+
+    auto& manager = window_->shell().sessionManager();
+    while (manager.sessions().size() < 5)
+        manager.createSession();
+    drain();
+    const auto& colours = SkinManager::shared().currentSkin().sessionColors;
+    ASSERT_EQ(colours.size(), 3u);
+    std::vector<ActivePill*> pills;
+    test::walk(*window_, [&](Gtk::Widget& w) {
+        if (auto* pill = dynamic_cast<ActivePill*>(&w); pill && pill->get_mapped())
+            pills.push_back(pill);
+    });
+    ASSERT_EQ(pills.size(), manager.sessions().size()) << "one pill per session row";
+    for (size_t i = 0; i < manager.sessions().size(); ++i) {
+        EXPECT_EQ(manager.sessions()[i]->colorIndex, static_cast<int>(i % 3)) << i;
+        EXPECT_EQ(pills[i]->color().withAlpha(1), colours[i % 3]) << "row " << i;
+    }
+
+    activate("five", true);
+    manager.createSession();
+    EXPECT_EQ(manager.sessions().back()->colorIndex, 5 % 5) << "the next session follows the skin";
+    manager.createSession();
+    EXPECT_EQ(manager.sessions().back()->colorIndex, 6 % 5);
+}
