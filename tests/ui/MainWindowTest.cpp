@@ -269,9 +269,10 @@ TEST_F(MainWindowInProcess, DISABLED_ActiveClaudeTabIsFollowedAndShownCompactThe
     EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell)->expandedSections(),
               (std::set<std::string>{"status", "tokens"}));
 
-    // Another tab never re-targets the followed session.
-    const auto path = shell.claudeMonitor().monitoredPath();
+    // Another Claude tab that becomes active is followed instead: its
+    // session, not this one, shows (none yet, before its first prompt).
     manager.addTab(TabKind::claudeCode(), *manager.createSession());
     drain();
-    EXPECT_EQ(shell.claudeMonitor().monitoredPath(), path);
+    EXPECT_TRUE(shell.claudeMonitor().isWaitingForSession());
+    EXPECT_EQ(shell.claudeMonitor().state().messageCount, 0);
 }

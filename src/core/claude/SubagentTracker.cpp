@@ -62,6 +62,7 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 }
 
 bool SubagentTracker::poll(TimePoint now) {
+    anyRunning_ = false;
     DIR* probe = ::opendir(folder_.c_str());
     if (!probe)
         return false;
@@ -72,8 +73,7 @@ bool SubagentTracker::poll(TimePoint now) {
         std::string id = name.substr(0, name.size() - kExtension.size());
         Follow& follow = follows_[id];
         if (!follow.reader)
-            follow.reader = std::make_unique<TailReader>(folder_ + "/" + name,
-                                                         TailReader::OnShrink::ContinueAtSize);
+            follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
         const std::string& type = agentType(id, follow);
 
         ClaudeSessionState::SubagentInfo info;
@@ -94,6 +94,13 @@ bool SubagentTracker::poll(TimePoint now) {
         ensureEntry();
         info.agentType = type;
 
+        // A transcript written anew is another run of the subagent.
+        follow.reader->setOnRestart([&] {
+            info = ClaudeSessionState::SubagentInfo{
+                id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
+            follow.usage.reset();
+            follow.answered = follow.ended = false;
+        });
         auto outcome = follow.reader->poll(
             [&](std::string_view line, size_t capacity) {
                 applyLine(line, capacity, info, follow, now);
@@ -101,10 +108,21 @@ bool SubagentTracker::poll(TimePoint now) {
             [&](std::string_view line, size_t capacity) {
                 return parser_.isCompleteObject(line, capacity);
             });
+        follow.reader->setOnRestart({});
         if (outcome == TailReader::Outcome::Unreadable)
             continue;
-        if (outcome == TailReader::Outcome::Unchanged && now - info.lastActivity > kIdleAfter)
+        const bool quiet = outcome == TailReader::Outcome::Unchanged;
+        if (quiet && now - info.lastActivity > kIdleAfter)
             info.status = ClaudeSessionState::Status::done();
+        // Records of one answer arrive block by block: an answer is final
+        // only once a poll finds nothing after it.
+        if (follow.answered && quiet)
+            follow.ended = true;
+        // File times are the real clock's, whatever clock the caller keeps.
+        const bool recent =
+            std::chrono::system_clock::now() - follow.reader->lastModified() < kRunningQuietLimit;
+        if (!follow.ended && recent)
+            anyRunning_ = true;
         list.push_back(std::move(info));
     }
     if (list == published_)
@@ -132,8 +150,16 @@ void SubagentTracker::applyLine(std::string_view line, size_t capacity,
         if (r.hasToolUse())
             info.toolCallCount = saturatingAdd(info.toolCallCount, 1);
     }
-    if (auto status = TranscriptRecordInterpreter::statusFor(r, true))
+    auto status = TranscriptRecordInterpreter::statusFor(r, true);
+    if (status)
         info.status = *status;
+    if (r.isUser() && r.isMeta)
+        return;
+    const bool answer = r.isAssistant() && !r.hasToolUse() && status &&
+                        (status->kind() == ClaudeSessionState::Status::Kind::Writing ||
+                         status->kind() == ClaudeSessionState::Status::Kind::Done);
+    follow.answered = answer;
+    follow.ended = answer && status->kind() == ClaudeSessionState::Status::Kind::Done;
 }
 
 } // namespace vantorel
