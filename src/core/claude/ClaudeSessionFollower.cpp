@@ -113,14 +113,14 @@ void ClaudeSessionFollower::settle(bool history) {
 void ClaudeSessionFollower::attachTranscript() {
     readTranscript();
     mcp_.reset();
-    settle(true);
+    // The subagents are not known yet: the status stays as read.
+    mainStatus_ = state_.status;
 }
 
-void ClaudeSessionFollower::attachSidecars(TimePoint now) {
+void ClaudeSessionFollower::attachSidecars(TimePoint now, bool news) {
     readDebugLog();
     readSubagents(now);
-    state_.status = mainStatus_;
-    settle(true);
+    settle(!news);
 }
 
 void ClaudeSessionFollower::tick(TimePoint now) {

@@ -27,10 +27,11 @@ class ClaudeSessionFollower {
 
     // Reads what the transcript holds now. The state then shows it with the
     // MCP list emptied, as servers are known from the debug log onwards.
-    // History asks for no attention.
     void attachTranscript();
     // Reads the session's debug log when it exists, then the subagents.
-    void attachSidecars(TimePoint now);
+    // What was read asks for attention only when `news` (a transcript that
+    // has just appeared), else it is history.
+    void attachSidecars(TimePoint now, bool news);
     // One polling tick: transcript, subagents, debug log (attached when it
     // has appeared since).
     void tick(TimePoint now);

@@ -129,7 +129,9 @@ void ClaudeSessionMonitor::runJob(const Job& job) {
         if (auto path = job.finder->find()) {
             Job connecting = job;
             connecting.connectedAt = options_.clock();
-            connect(connecting, *path);
+            // It appeared while the tab was watched: a question asked right
+            // after the first prompt is in what is read now.
+            connect(connecting, *path, true);
             return;
         }
         // Claude Code writes no transcript before the first prompt, which
@@ -138,7 +140,7 @@ void ClaudeSessionMonitor::runJob(const Job& job) {
         return;
     }
     case JobKind::Connect:
-        connect(job, job.path);
+        connect(job, job.path, false);
         return;
     case JobKind::Poll:
         poll(job);
@@ -170,14 +172,14 @@ void ClaudeSessionMonitor::poll(const Job& job) {
     if (auto newer = job.finder->newerThan(job.path)) {
         Job switching = job;
         switching.connectedAt = options_.clock();
-        connect(switching, *newer);
+        connect(switching, *newer, true);
         return;
     }
     rescheduleIf(job.generation,
                  [&](Job& j) { j.due = std::chrono::steady_clock::now() + options_.pollInterval; });
 }
 
-void ClaudeSessionMonitor::connect(const Job& job, const std::string& path) {
+void ClaudeSessionMonitor::connect(const Job& job, const std::string& path, bool appeared) {
     follower_ = std::make_unique<ClaudeSessionFollower>(path, job.connectedAt);
     follower_->attachTranscript();
     Published where{path, follower_->sessionDirPath(), std::nullopt};
@@ -189,14 +191,17 @@ void ClaudeSessionMonitor::connect(const Job& job, const std::string& path) {
         setState(std::move(s));
         setMonitoring(true);
     });
-    follower_->attachSidecars(options_.clock());
+    follower_->attachSidecars(options_.clock(), appeared);
     auto debugLog = follower_->debugLogPath();
     postedDebugLog_ = debugLog;
     auto second = follower_->takeChangedState();
-    postToMain(job.generation, [this, debugLog, s = std::move(second)]() mutable {
+    const auto attention = follower_->takeAttention();
+    postToMain(job.generation, [this, debugLog, s = std::move(second), attention]() mutable {
         debugLogPath_ = debugLog;
         if (s)
             setState(std::move(*s));
+        if (attention != ClaudeAttention::None)
+            attention_.emit(attention);
     });
     rescheduleIf(job.generation, [&](Job& j) {
         j.kind = JobKind::Poll;

@@ -101,7 +101,10 @@ class ClaudeSessionMonitor {
 
     void workerLoop();
     void runJob(const Job& job);
-    void connect(const Job& job, const std::string& path);
+    // `appeared`: the transcript came into being while the tab was watched,
+    // so what it holds is news (its questions and finished turns signal),
+    // not history.
+    void connect(const Job& job, const std::string& path, bool appeared);
     void poll(const Job& job);
     // Changes the pending job only while it still belongs to `generation`.
     void rescheduleIf(uint64_t generation, const std::function<void(Job&)>& change);

@@ -150,16 +150,30 @@ TEST_F(ClaudeSessionMonitorTest, DeepFolderCreatedAtTheFirstPromptIsFound) {
     EXPECT_EQ(monitor_->state().messageCount, 1);
 }
 
-TEST_F(ClaudeSessionMonitorTest, TranscriptAppearingWhileWaitingIsFollowed) {
+// A transcript that appears while the tab is watched is news: a question
+// asked right after the first prompt signals, although it was already
+// there when the transcript was found. One that was there is history.
+TEST_F(ClaudeSessionMonitorTest, TranscriptAppearingWhileWaitingIsFollowedAsNews) {
+    std::vector<vantorel::ClaudeAttention> attention;
+    monitor_->signalAttention().connect(
+        [&](vantorel::ClaudeAttention a) { attention.push_back(a); });
     monitor_->startMonitoring(kProject, std::chrono::system_clock::now());
     monitor_->runPendingWork();
     monitor_->runPendingWork();
     append(transcript(), userLine("late"));
+    append(transcript(), toolLine("AskUserQuestion", 1));
     monitor_->runPendingWork();
     EXPECT_FALSE(monitor_->isWaitingForSession());
     EXPECT_TRUE(monitor_->isMonitoring());
-    EXPECT_EQ(monitor_->state().messageCount, 1);
+    EXPECT_EQ(monitor_->state().messageCount, 2);
     EXPECT_EQ(monitor_->monitoredPath(), transcript());
+    EXPECT_EQ(attention,
+              std::vector<vantorel::ClaudeAttention>{vantorel::ClaudeAttention::Question});
+
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::waitingForInput());
+    EXPECT_EQ(attention.size(), 1u);
 }
 
 TEST_F(ClaudeSessionMonitorTest, WorkOfAnOldConnectionNeverLandsInANewOne) {
