@@ -7,6 +7,8 @@
 // working directory.
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/MCPServerTracker.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/shell/ClaudeMonitorWiring.h"
 
 #include "support/Peers.h"
 #include "support/TempHome.h"
@@ -150,6 +152,23 @@ class ClaudeCliPeerTest : public ::testing::Test {
         ASSERT_TRUE(serverReady()) << "the API server did not start";
         port_ = readFile(portFile);
     }
+    // One working MCP server and one whose command does not exist; with
+    // `trusted`, the project folder is trusted (`claude mcp list` checks
+    // servers only there).
+    void writeServerConfig(bool trusted = false) {
+        nlohmann::json projects = nlohmann::json::object();
+        if (trusted)
+            projects[project_] = {{"hasTrustDialogAccepted", true}};
+        writeFile(home_.file(".claude.json"),
+                  nlohmann::json{{"projects", projects},
+                                 {"mcpServers",
+                                  {{"every-thing.v2",
+                                    {{"type", "stdio"},
+                                     {"command", kPeers + "/mcp-server-everything"},
+                                     {"args", {"stdio"}}}},
+                                   {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
+                      .dump());
+    }
     static std::string pathEnv() { return "PATH=" + std::string(g_getenv("PATH")); }
     std::vector<std::string> cliEnv() const {
         return {pathEnv(),
@@ -204,14 +223,7 @@ class ClaudeCliPeerTest : public ::testing::Test {
 // The subagent runs in the background, slower than the turn that started it.
 TEST_F(ClaudeCliPeerTest, MonitorFollowsARealSession) {
     startServer(kScript);
-    writeFile(home_.file(".claude.json"),
-              nlohmann::json{{"mcpServers",
-                              {{"every-thing.v2",
-                                {{"type", "stdio"},
-                                 {"command", kPeers + "/mcp-server-everything"},
-                                 {"args", {"stdio"}}}},
-                               {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
-                  .dump());
+    writeServerConfig();
 
     ClaudeSessionMonitor monitor(manual());
     std::vector<Status> statuses;
@@ -309,14 +321,7 @@ TEST_F(ClaudeCliPeerTest, MonitorFollowsARealSession) {
 TEST_F(ClaudeCliPeerTest, WithoutDebugLogOnlyTheTranscriptTellsServers) {
     startServer(R"({"model": "claude-peer-test", "conversations": [{"match": "MCP-ONLY", "turns": [
         [{"tool": "mcp__every_thing_v2__echo", "input": {"message": "hi"}}], [{"text": "ok"}]]}]})");
-    writeFile(home_.file(".claude.json"),
-              nlohmann::json{{"mcpServers",
-                              {{"every-thing.v2",
-                                {{"type", "stdio"},
-                                 {"command", kPeers + "/mcp-server-everything"},
-                                 {"args", {"stdio"}}}},
-                               {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
-                  .dump());
+    writeServerConfig();
     ClaudeSessionMonitor monitor(manual());
     monitor.startMonitoring(project_, std::chrono::system_clock::now());
     pid_t cli = runPrint("MCP-ONLY", project_, false);
@@ -437,4 +442,63 @@ TEST_F(ClaudeCliPeerTest, QuestionAskedWithinOnePollIsSignalled) {
               (std::vector<ClaudeAttention>{ClaudeAttention::Question, ClaudeAttention::Finished}));
     ::kill(tty, SIGTERM);
     ::waitpid(tty, nullptr, 0);
+}
+
+// Plain `claude` writes no debug log: the states `claude mcp list` found stay
+// in the registry while the tab's session is followed, the failure reason
+// whole; the server the session used shows connected.
+TEST_F(ClaudeCliPeerTest, DiscoveredMCPStatesStayWhileTheSessionIsFollowed) {
+    startServer(R"({"model": "claude-peer-test", "conversations": [{"match": "MCP-ONLY", "turns": [
+        [{"tool": "mcp__every_thing_v2__echo", "input": {"message": "hi"}}], [{"text": "ok"}]]}]})");
+    writeServerConfig(true);
+    // Where the registry looks for the CLI first.
+    std::filesystem::create_directories(home_.file(".local/bin"));
+    std::filesystem::create_symlink(kPeers + "/claude", home_.file(".local/bin/claude"));
+
+    vantorel::MCPServerRegistry registry;
+    ClaudeSessionMonitor monitor(manual());
+    vantorel::ClaudeMonitorWiring wiring(monitor, registry);
+    auto status = [&](const std::string& name) {
+        for (const auto& e : registry.servers())
+            if (e.name == name)
+                return e.status;
+        return vantorel::MCPStatus::unknown();
+    };
+    auto loopUntil = [&](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            monitor.runPendingWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return done();
+    };
+    registry.setProjectDirectory(project_);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(loopUntil([&] {
+        return status("broken").kind == vantorel::MCPStatus::Kind::failed &&
+               status("every-thing.v2").isConnected();
+    })) << "discovery did not report the servers";
+    const auto reason = status("broken").reason;
+
+    vantorel::TerminalSession session;
+    session.workingDirectory = project_;
+    vantorel::SessionTab tab(vantorel::TabKind::claudeCode());
+    tab.initialWorkingDirectory = project_;
+    wiring.updateClaudeMonitor(&session, &tab);
+    pid_t cli = runPrint("MCP-ONLY", project_, false);
+    ASSERT_GT(cli, 0);
+    int exit = 0;
+    bool ended = false;
+    ASSERT_TRUE(
+        loopUntil([&] { return ended || (ended = ::waitpid(cli, &exit, WNOHANG) == cli); }));
+    ASSERT_TRUE(loopUntil([&] { return !registry.isRefreshing(); }));
+    loopUntil([&] { return monitor.state().toolCallCount == 1; });
+
+    EXPECT_EQ(monitor.state().toolCallCount, 1);
+    EXPECT_EQ(status("broken").kind, vantorel::MCPStatus::Kind::failed);
+    EXPECT_FALSE(status("broken").reason.starts_with("failed:")) << status("broken").reason;
+    EXPECT_EQ(status("broken").reason, reason);
+    EXPECT_TRUE(status("every-thing.v2").isConnected());
 }
