@@ -7,6 +7,7 @@
 #include <platform/FileIO.h>
 
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace vantorel {
@@ -16,11 +17,12 @@ namespace {
 constexpr std::string_view kExtension = ".jsonl";
 constexpr size_t kMaxMetaBytes = 1 << 20;
 
-std::vector<std::string> listTranscripts(const std::string& folder) {
-    std::vector<std::string> names;
+// Nothing when the folder cannot be listed (there are no subagents yet).
+std::optional<std::vector<std::string>> listTranscripts(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
-        return names;
+        return std::nullopt;
+    std::vector<std::string> names;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (SubagentTracker::isSubagentTranscript(name))
@@ -63,13 +65,12 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 
 bool SubagentTracker::poll(TimePoint now) {
     anyRunning_ = false;
-    DIR* probe = ::opendir(folder_.c_str());
-    if (!probe)
+    const auto names = listTranscripts(folder_);
+    if (!names)
         return false;
-    ::closedir(probe);
 
     std::vector<ClaudeSessionState::SubagentInfo> list;
-    for (const std::string& name : listTranscripts(folder_)) {
+    for (const std::string& name : *names) {
         std::string id = name.substr(0, name.size() - kExtension.size());
         Follow& follow = follows_[id];
         if (!follow.reader)
