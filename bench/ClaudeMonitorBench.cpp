@@ -1,7 +1,9 @@
 // Measures the Claude session monitor on a generated 100 MB / 200,000-line
 // transcript in the record mix of the current Claude Code: attaching against
-// reading the file once, memory growth while attaching, an idle tick per
-// followed file, and processing a 1 MB append.
+// reading the cached file once into a buffer that is already there (and
+// against `cat`), memory growth while attaching, an idle tick as it really
+// comes (one tick after a poll interval's pause, caches gone cold), and
+// processing a 1 MB append.
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
 
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -26,7 +30,8 @@ namespace {
 
 constexpr size_t kLines = 200'000;
 constexpr size_t kTargetBytes = 100'000'000;
-constexpr int kIdleTicks = 20'000;
+// Ticks measured one by one, each after a pause as long as the poll interval.
+constexpr int kIdleTicks = 5;
 
 const char* kSession = "7d3c1a52-3f0e-4b8e-9a61-2f4c8e1b9d07";
 const char* kCwd = "/tmp/bench-project";
@@ -171,24 +176,38 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double readOnce(const std::string& path) {
-    auto t0 = Clock::now();
-    std::string data;
+// The anchor for attaching: reading the file into memory that is already
+// allocated, as a reader that keeps its buffer does. Allocating and
+// zero-filling 100 MB before each read would make the anchor slower than
+// the reading itself.
+double readOnce(const std::string& path, std::vector<char>& buffer) {
     int fd = ::open(path.c_str(), O_RDONLY);
     struct stat st;
     ::fstat(fd, &st);
-    data.resize(static_cast<size_t>(st.st_size));
+    if (buffer.size() < static_cast<size_t>(st.st_size))
+        buffer.resize(static_cast<size_t>(st.st_size));
+    auto t0 = Clock::now();
     size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    while (got < static_cast<size_t>(st.st_size)) {
+        ssize_t n = ::read(fd, buffer.data() + got, static_cast<size_t>(st.st_size) - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     double t = ms(Clock::now() - t0);
-    if (got != data.size())
+    ::close(fd);
+    if (got != static_cast<size_t>(st.st_size))
         std::fprintf(stderr, "short read\n");
+    return t;
+}
+
+// `cat` of the cached file to /dev/null: a second, outside anchor.
+double catOnce(const std::string& path) {
+    auto t0 = Clock::now();
+    int rc = std::system(("cat '" + path + "' > /dev/null").c_str());
+    double t = ms(Clock::now() - t0);
+    if (rc != 0)
+        std::fprintf(stderr, "cat failed\n");
     return t;
 }
 
@@ -222,7 +241,8 @@ int main() {
            "(transport: stdio) in 250ms\n";
     const int followedFiles = 4; // transcript, two subagents, debug log
 
-    readOnce(transcript); // warm the page cache for both measurements
+    std::vector<char> readBuffer;
+    readOnce(transcript, readBuffer); // warm the page cache for both measurements
 
     ClaudeSessionMonitor::Options options;
     options.manualTicks = true;
@@ -243,9 +263,11 @@ int main() {
     double connectMs = ms(Clock::now() - t0);
     long growthKb = statusKb("VmHWM:") - rssBefore;
 
-    double readMs = 1e9;
-    for (int i = 0; i < 3; ++i)
-        readMs = std::min(readMs, readOnce(transcript));
+    double readMs = 1e9, catMs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        readMs = std::min(readMs, readOnce(transcript, readBuffer));
+        catMs = std::min(catMs, catOnce(transcript));
+    }
 
     const auto& s = monitor.state();
     std::printf("state: %lld messages, %lld tool calls, %lld input, %lld output tokens, %d%% "
@@ -256,11 +278,15 @@ int main() {
                 s.status.label().c_str());
 
     monitor.runPendingWork(); // first tick settles
-    auto i0 = Clock::now();
-    for (int i = 0; i < kIdleTicks; ++i)
+    std::vector<double> idle;
+    for (int i = 0; i < kIdleTicks; ++i) {
+        std::this_thread::sleep_for(ClaudeSessionMonitor::kPollInterval);
+        auto i0 = Clock::now();
         monitor.runPendingWork();
-    double idleUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - i0).count() / kIdleTicks;
+        idle.push_back(std::chrono::duration<double, std::micro>(Clock::now() - i0).count());
+    }
+    std::sort(idle.begin(), idle.end());
+    const double idleUs = idle[idle.size() / 2];
 
     std::string append;
     for (size_t t = 1'000'000; append.size() < 1'000'000; ++t)
@@ -272,18 +298,27 @@ int main() {
     monitor.runPendingWork();
     double appendMs = ms(Clock::now() - a0);
 
-    std::printf("read once into memory:        %8.1f ms\n", readMs);
-    std::printf("attach to first state:        %8.1f ms  (%.2fx read; target <= 4x) %s\n", attachMs,
-                attachMs / readMs, verdict(attachMs <= 4 * readMs));
+    std::printf("read once into a kept buffer: %8.1f ms\n", readMs);
+    std::printf("cat to /dev/null:             %8.1f ms\n", catMs);
+    std::printf(
+        "attach to first state:        %8.1f ms  (%.2fx read, %.2fx cat; target <= 4x read) "
+        "%s\n",
+        attachMs, attachMs / readMs, attachMs / catMs, verdict(attachMs <= 4 * readMs));
     std::printf("whole connection (+sidecars): %8.1f ms\n", connectMs);
     std::printf("memory growth while attaching:%8.1f MB  (target < 64 MB) %s\n", growthKb / 1024.0,
                 verdict(growthKb < 64 * 1024));
-    std::printf("idle tick:                    %8.2f us  (%.2f us per followed file; target < 50) "
-                "%s\n",
-                idleUs, idleUs / followedFiles, verdict(idleUs / followedFiles < 50));
-    std::printf("1 MB append (%.2f MB, +%lld messages): %5.1f ms  (target <= 20 ms) %s\n",
-                append.size() / 1e6, static_cast<long long>(s.messageCount - before), appendMs,
-                verdict(appendMs <= 20));
+    std::printf(
+        "idle tick after a %lld ms pause: %5.2f us median of %d (min %.2f, max %.2f; %.2f us "
+        "per followed file; target < 50) %s\n",
+        static_cast<long long>(ClaudeSessionMonitor::kPollInterval.count()), idleUs, kIdleTicks,
+        idle.front(), idle.back(), idleUs / followedFiles, verdict(idleUs / followedFiles < 50));
+    std::printf(
+        "1 MB append (%.2f MB, +%lld messages): %5.1f ms  (%.2fx the read of as many bytes; "
+        "target <= 20 ms) %s\n",
+        append.size() / 1e6, static_cast<long long>(s.messageCount - before), appendMs,
+        appendMs / (readMs * static_cast<double>(append.size()) /
+                    static_cast<double>(fs::file_size(transcript))),
+        verdict(appendMs <= 20));
     fs::remove_all(home);
     return 0;
 }

@@ -201,7 +201,12 @@ void AppShell::updatePanes() {
         reloadMCPForActiveSession();
     if (tabChanged && session) {
         const auto tab = sessionManager_.activeTab(*session);
-        claudeWiring_.updateClaudeMonitor(session.get(), tab ? &*tab : nullptr);
+        std::optional<std::string> reported;
+        if (tab)
+            if (auto dir = sessionManager_.tabWorkingDirectories().find(tab->id);
+                dir != sessionManager_.tabWorkingDirectories().end())
+                reported = dir->second;
+        claudeWiring_.updateClaudeMonitor(session.get(), tab ? &*tab : nullptr, reported);
     }
     if (sessionChanged || tabChanged) {
         focusActiveTerminal();
@@ -257,8 +262,8 @@ void AppShell::configureWindowAppearance() {
     window->add_css_class("vantorel-window");
     // The launcher entry names our desktop file, which carries the application's id.
     const auto app = window->get_application();
-    windowBadge_ = std::make_unique<WindowBadge>(
-        *window, app ? std::string(app->get_id()) : ProductInfo::kIconName);
+    windowBadge_ = std::make_unique<WindowBadge>(*window, app ? std::string(app->get_id())
+                                                              : ProductInfo::kIconName);
     connections_ += claudeWiring_.signalBadge().connect([this](DockBadge badge) {
         if (windowBadge_)
             windowBadge_->show(badge);

@@ -11,6 +11,7 @@ The script is a JSON object:
 A request belongs to the first conversation whose "match" text occurs in the
 text of its first user message (so a subagent's prompt can pick its own
 script); its turn is the number of assistant messages already in the request.
+A conversation may set its own "delay_ms" (a slow subagent).
 A block is {"text": "..."}, {"thinking": "..."} or
 {"tool": "Name", "input": {...}}. Turns past the end, and requests no
 conversation matches (title generation, quota checks), get "default".
@@ -56,10 +57,11 @@ class Script:
         for conv in self.conversations:
             if conv.get("match", "") in first_text:
                 turns = conv.get("turns", [])
+                delay = conv.get("delay_ms")
                 if turn < len(turns):
-                    return turns[turn], conv.get("model")
-                return conv.get("after", self.default), conv.get("model")
-        return self.default, None
+                    return turns[turn], conv.get("model"), delay
+                return conv.get("after", self.default), conv.get("model"), delay
+        return self.default, None, None
 
 
 def _blocks(spec):
@@ -127,11 +129,12 @@ class Handler(BaseHTTPRequestHandler):
         if not path.endswith("/v1/messages"):
             self._send_json(200, {})
             return
-        spec, model_override = self.script.reply_for(request)
+        spec, model_override, delay_ms = self.script.reply_for(request)
         blocks = _blocks(spec)
         model = model_override or self.script.model or request.get("model") or "claude-fake"
-        if self.script.delay:
-            time.sleep(self.script.delay)
+        delay = self.script.delay if delay_ms is None else delay_ms / 1000.0
+        if delay:
+            time.sleep(delay)
         usage = _usage(self.script, request, blocks)
         stop = "tool_use" if any(b["type"] == "tool_use" for b in blocks) else "end_turn"
         msg_id = "msg_fake%06d" % next(_ids)

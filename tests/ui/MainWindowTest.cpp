@@ -224,7 +224,9 @@ TEST_F(MainWindowInProcess, DISABLED_ActiveClaudeTabIsFollowedAndShownCompactThe
     auto& manager = shell.sessionManager();
     const auto session = manager.activeSession();
     ASSERT_TRUE(session);
-    // A running Claude Code session of this folder, written just now.
+    // A running Claude Code session of this folder, written just now. The
+    // folder exists: a Claude tab's shell starts in it, not at home.
+    std::filesystem::create_directories(session->workingDirectory);
     const std::string transcript =
         ClaudeProjectLocator::projectFolder(session->workingDirectory) + "/s1.jsonl";
     std::filesystem::create_directories(std::filesystem::path(transcript).parent_path());
@@ -269,9 +271,12 @@ TEST_F(MainWindowInProcess, DISABLED_ActiveClaudeTabIsFollowedAndShownCompactThe
     EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell)->expandedSections(),
               (std::set<std::string>{"status", "tokens"}));
 
-    // Another tab never re-targets the followed session.
-    const auto path = shell.claudeMonitor().monitoredPath();
-    manager.addTab(TabKind::claudeCode(), *manager.createSession());
+    // Another Claude tab that becomes active is followed instead: its
+    // session, not this one, shows (none yet, before its first prompt).
+    const std::string other = home_.file("other-project");
+    std::filesystem::create_directories(other);
+    manager.addTab(TabKind::claudeCode(), *manager.createSession("other", other));
     drain();
-    EXPECT_EQ(shell.claudeMonitor().monitoredPath(), path);
+    EXPECT_TRUE(shell.claudeMonitor().isWaitingForSession());
+    EXPECT_EQ(shell.claudeMonitor().state().messageCount, 0);
 }

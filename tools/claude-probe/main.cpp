@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+using vantorel::ClaudeAttention;
 using vantorel::ClaudeSessionMonitor;
 using vantorel::ClaudeSessionState;
 
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     monitor.signalStateChanged().connect(print);
+    monitor.signalAttention().connect([](ClaudeAttention attention) {
+        std::fprintf(stdout, "{\"attention\":\"%s\"}\n",
+                     attention == ClaudeAttention::Question ? "question" : "finished");
+        std::fflush(stdout);
+    });
     monitor.signalIsWaitingForSessionChanged().connect([&] {
         print();
         if (!monitor.isWaitingForSession() && !monitor.isMonitoring())

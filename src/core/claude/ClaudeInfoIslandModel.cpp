@@ -46,7 +46,11 @@ ClaudeInfoIslandModel::shownActivities(const ClaudeSessionState& state) {
 }
 
 std::string ClaudeInfoIslandModel::contextText(const ClaudeSessionState& state) {
-    return ClaudeFigureFormat::formatNumber(state.contextTokens) + " / 1M context";
+    const int64_t window = state.contextWindowTokens();
+    const std::string windowText = window % 1'000'000 == 0
+                                       ? std::to_string(window / 1'000'000) + "M"
+                                       : std::to_string(window / 1'000) + "K";
+    return ClaudeFigureFormat::formatNumber(state.contextTokens) + " / " + windowText + " context";
 }
 
 std::optional<ClaudeInfoIslandModel::Tip>

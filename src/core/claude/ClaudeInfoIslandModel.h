@@ -51,7 +51,8 @@ class ClaudeInfoIslandModel {
     // At most six, the newest first.
     static std::vector<ClaudeSessionState::Activity>
     shownActivities(const ClaudeSessionState& state);
-    // The text under the context bar, e.g. "2.0M / 1M context".
+    // The text under the context bar against the window in use, e.g.
+    // "2.0M / 1M context" or "58.0K / 200K context".
     static std::string contextText(const ClaudeSessionState& state);
     static std::optional<Tip> tip(const ClaudeSessionState& state);
     // "3 tools", "1.5K out": only the figures above zero, in that order.

@@ -14,17 +14,28 @@ namespace vantorel {
 
 namespace {
 
-// Birth time where the file system keeps one; the status-change time otherwise.
-std::optional<ClaudeProjectLocator::TimePoint> creationTime(const std::string& path) {
-    struct statx sx;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME | STATX_TYPE, &sx) != 0)
-        return std::nullopt;
-    if (!S_ISREG(sx.stx_mode))
-        return std::nullopt;
-    const struct statx_timestamp& t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+struct FileTimes {
+    ClaudeProjectLocator::TimePoint created;
+    ClaudeProjectLocator::TimePoint modified;
+};
+
+ClaudeProjectLocator::TimePoint toTimePoint(const struct statx_timestamp& t) {
     return ClaudeProjectLocator::TimePoint(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+// Birth time where the file system keeps one, the status-change time
+// otherwise; and the modification time.
+std::optional<FileTimes> fileTimes(const std::string& path) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME | STATX_MTIME | STATX_TYPE,
+                &sx) != 0)
+        return std::nullopt;
+    if (!S_ISREG(sx.stx_mode))
+        return std::nullopt;
+    const struct statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+    return FileTimes{toTimePoint(born), toTimePoint(sx.stx_mtime)};
 }
 
 } // namespace
@@ -87,10 +98,16 @@ ClaudeProjectLocator::findLatestJSONL(const std::string& folder,
         if (!name.ends_with(".jsonl"))
             continue;
         std::string path = folder + "/" + std::string(name);
-        auto created = creationTime(path);
-        if (!created || (cutoff && *created < *cutoff))
+        auto times = fileTimes(path);
+        if (!times)
             continue;
-        candidates.emplace_back(std::move(path), *created);
+        // Begun around the tab's start, or an older one carried on since
+        // (Claude Code's "--continue" extends the transcript it resumes).
+        const bool begunWithTab = !cutoff || times->created >= *cutoff;
+        const bool writtenSince = tabCreatedAt && times->modified >= *tabCreatedAt;
+        if (!begunWithTab && !writtenSince)
+            continue;
+        candidates.emplace_back(std::move(path), times->created);
     }
     ::closedir(d);
     std::stable_sort(candidates.begin(), candidates.end(),

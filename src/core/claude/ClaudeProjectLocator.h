@@ -28,8 +28,9 @@ class ClaudeProjectLocator {
     // The project folder for a working directory; for names over the length
     // limit, the existing folder whose name starts with the cut name.
     static std::string projectFolder(std::string_view workingDirectory);
-    // The newest ".jsonl" file created no earlier than tabCreatedAt less the
-    // slack; equal creation times keep listing order.
+    // The newest ".jsonl" file (by creation) among those created no earlier
+    // than tabCreatedAt less the slack or written since tabCreatedAt; equal
+    // creation times keep listing order.
     static std::optional<std::string> findLatestJSONL(const std::string& folder,
                                                       std::optional<TimePoint> tabCreatedAt);
 };

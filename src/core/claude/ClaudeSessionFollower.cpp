@@ -31,15 +31,25 @@ std::string sessionIdOf(const std::string& path) {
 
 ClaudeSessionFollower::ClaudeSessionFollower(std::string transcriptPath, TimePoint connectedAt)
     : state_(connectedAt), mcp_(state_.mcpServers), interpreter_(state_, mcp_),
-      transcript_(transcriptPath, TailReader::OnShrink::WaitForGrowth),
-      sessionId_(sessionIdOf(transcriptPath)), sessionDir_(withoutExtension(transcriptPath)),
-      subagents_(sessionDir_) {}
+      transcript_(transcriptPath), sessionId_(sessionIdOf(transcriptPath)),
+      sessionDir_(withoutExtension(transcriptPath)), subagents_(sessionDir_) {
+    // The transcript was written anew: its figures start over, while the
+    // servers and subagents seen so far stay.
+    transcript_.setOnRestart([this] {
+        ClaudeSessionState fresh(state_.sessionStarted);
+        fresh.mcpServers = std::move(state_.mcpServers);
+        fresh.subagents = std::move(state_.subagents);
+        state_ = std::move(fresh);
+        interpreter_.reset();
+    });
+}
 
 std::string ClaudeSessionFollower::debugLogPathFor(const std::string& sessionId) {
     return SupportPaths::homeDirectory() + "/.claude/debug/" + sessionId + ".txt";
 }
 
 void ClaudeSessionFollower::readTranscript() {
+    state_.status = mainStatus_;
     transcript_.poll(
         [this](std::string_view line, size_t capacity) { interpreter_.parseLine(line, capacity); },
         [this](std::string_view line, size_t capacity) {
@@ -47,7 +57,23 @@ void ClaudeSessionFollower::readTranscript() {
         });
 }
 
+// Claude Code writes the log only when started with --debug, and may start
+// it after the transcript: a stat per tick until it is there.
+void ClaudeSessionFollower::findDebugLog() {
+    if (debugLog_)
+        return;
+    std::string path = debugLogPathFor(sessionId_);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    debugLogPath_ = path;
+    debugLog_.emplace(path);
+    // A line the log's writer leaves unended would otherwise wait forever.
+    debugLog_->setQuietTailIsComplete(true);
+}
+
 void ClaudeSessionFollower::readDebugLog() {
+    findDebugLog();
     if (!debugLog_)
         return;
     debugLog_->poll([this](std::string_view line, size_t) {
@@ -58,28 +84,50 @@ void ClaudeSessionFollower::readDebugLog() {
     });
 }
 
+void ClaudeSessionFollower::readSubagents(TimePoint now) {
+    if (subagents_.poll(now))
+        state_.subagents = subagents_.subagents();
+}
+
+void ClaudeSessionFollower::settle(bool history) {
+    mainStatus_ = state_.status;
+    const auto events = interpreter_.takeEvents();
+    const bool done = mainStatus_.kind() == ClaudeSessionState::Status::Kind::Done;
+    if (done && subagents_.anyRunning())
+        state_.status = ClaudeSessionState::Status::toolCall("Agent");
+    if (history)
+        return;
+    if (events.turnEnded)
+        finishPending_ = true;
+    if (mainStatus_.isActive())
+        finishPending_ = false;
+    if (finishPending_ && done && !subagents_.anyRunning()) {
+        finishPending_ = false;
+        attention_ = Attention::Finished;
+    } else if (events.questionAsked &&
+               mainStatus_.kind() == ClaudeSessionState::Status::Kind::WaitingForInput) {
+        attention_ = Attention::Question;
+    }
+}
+
 void ClaudeSessionFollower::attachTranscript() {
     readTranscript();
     mcp_.reset();
+    // The subagents are not known yet: the status stays as read.
+    mainStatus_ = state_.status;
 }
 
-void ClaudeSessionFollower::attachSidecars(TimePoint now) {
-    std::string path = debugLogPathFor(sessionId_);
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        debugLogPath_ = path;
-        debugLog_.emplace(path, TailReader::OnShrink::WaitForGrowth);
-    }
+void ClaudeSessionFollower::attachSidecars(TimePoint now, bool news) {
     readDebugLog();
-    if (subagents_.poll(now))
-        state_.subagents = subagents_.subagents();
+    readSubagents(now);
+    settle(!news);
 }
 
 void ClaudeSessionFollower::tick(TimePoint now) {
     readTranscript();
-    if (subagents_.poll(now))
-        state_.subagents = subagents_.subagents();
+    readSubagents(now);
     readDebugLog();
+    settle(false);
 }
 
 std::optional<ClaudeSessionState> ClaudeSessionFollower::takeChangedState() {

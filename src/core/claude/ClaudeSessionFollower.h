@@ -12,12 +12,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vantorel {
 
 class ClaudeSessionFollower {
   public:
     using TimePoint = ClaudeSessionState::TimePoint;
+    using Attention = ClaudeAttention;
 
     ClaudeSessionFollower(std::string transcriptPath, TimePoint connectedAt);
     ClaudeSessionFollower(const ClaudeSessionFollower&) = delete;
@@ -26,14 +28,19 @@ class ClaudeSessionFollower {
     // Reads what the transcript holds now. The state then shows it with the
     // MCP list emptied, as servers are known from the debug log onwards.
     void attachTranscript();
-    // Finds the session's debug log (only when it exists now) and reads it,
-    // then the subagents.
-    void attachSidecars(TimePoint now);
-    // One polling tick: transcript, subagents, debug log.
+    // Reads the session's debug log when it exists, then the subagents.
+    // What was read asks for attention only when `news` (a transcript that
+    // has just appeared), else it is history.
+    void attachSidecars(TimePoint now, bool news);
+    // One polling tick: transcript, subagents, debug log (attached when it
+    // has appeared since).
     void tick(TimePoint now);
 
     // A copy of the state when it changed since the last call.
     std::optional<ClaudeSessionState> takeChangedState();
+    // What the last tick's records ask for: a question was asked and waits,
+    // or a turn has ended and no subagent it started is still at work.
+    Attention takeAttention() { return std::exchange(attention_, Attention::None); }
     const ClaudeSessionState& state() const { return state_; }
 
     const std::string& transcriptPath() const { return transcript_.path(); }
@@ -46,8 +53,17 @@ class ClaudeSessionFollower {
   private:
     void readTranscript();
     void readDebugLog();
+    void findDebugLog();
+    void readSubagents(TimePoint now);
+    // Derives the shown status and the attention from what was read.
+    void settle(bool history);
 
     ClaudeSessionState state_;
+    // The status the main transcript gives; the state shows a finished turn
+    // as still working while a subagent it started is at work.
+    ClaudeSessionState::Status mainStatus_;
+    bool finishPending_ = false;
+    Attention attention_ = Attention::None;
     std::optional<ClaudeSessionState> published_;
     MCPServerTracker mcp_;
     TranscriptRecordInterpreter interpreter_;

@@ -3,6 +3,7 @@
 
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionFollower.h"
+#include "core/claude/TranscriptFinder.h"
 #include "platform/MainThread.h"
 
 namespace vantorel {
@@ -35,13 +36,13 @@ void ClaudeSessionMonitor::startMonitoring(const std::string& workingDirectory,
                                            std::optional<TimePoint> tabCreatedAt) {
     stopMonitoring();
     const uint64_t generation = ++generation_;
-    const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory);
     Job job;
     job.generation = generation;
-    job.folder = folder;
-    job.tabCreatedAt = tabCreatedAt;
+    job.finder = std::make_shared<TranscriptFinder>(workingDirectory, tabCreatedAt);
     job.due = std::chrono::steady_clock::now();
-    if (auto path = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt)) {
+    sessionDirPath_.reset();
+    debugLogPath_.reset();
+    if (auto path = job.finder->find()) {
         job.kind = JobKind::Connect;
         job.path = *path;
         job.connectedAt = options_.clock();
@@ -50,7 +51,8 @@ void ClaudeSessionMonitor::startMonitoring(const std::string& workingDirectory,
         setMonitoring(true);
     } else {
         job.kind = JobKind::Search;
-        job.due += options_.retryInterval;
+        job.due += options_.pollInterval;
+        setState(ClaudeSessionState(options_.clock()));
         setWaiting(true);
     }
     setJob(std::move(job));
@@ -124,40 +126,60 @@ void ClaudeSessionMonitor::runJob(const Job& job) {
     case JobKind::None:
         return;
     case JobKind::Search: {
-        if (auto path = ClaudeProjectLocator::findLatestJSONL(job.folder, job.tabCreatedAt)) {
+        if (auto path = job.finder->find()) {
             Job connecting = job;
             connecting.connectedAt = options_.clock();
-            connect(connecting, *path);
+            // It appeared while the tab was watched: a question asked right
+            // after the first prompt is in what is read now.
+            connect(connecting, *path, true);
             return;
         }
-        if (job.attempt < kMaxRetries) {
-            rescheduleIf(job.generation, [&](Job& j) {
-                j.attempt = job.attempt + 1;
-                j.due = interval(options_.retryInterval);
-            });
-            return;
-        }
-        rescheduleIf(job.generation, [](Job& j) { j = Job{}; });
-        postToMain(job.generation, [this] { setWaiting(false); });
-        return;
-    }
-    case JobKind::Connect:
-        connect(job, job.path);
-        return;
-    case JobKind::Poll: {
-        if (!follower_)
-            return;
-        follower_->tick(options_.clock());
-        if (auto changed = follower_->takeChangedState())
-            postToMain(job.generation,
-                       [this, s = std::move(*changed)]() mutable { setState(std::move(s)); });
+        // Claude Code writes no transcript before the first prompt, which
+        // may come any time after the tab opened.
         rescheduleIf(job.generation, [&](Job& j) { j.due = interval(options_.pollInterval); });
         return;
     }
+    case JobKind::Connect:
+        connect(job, job.path, false);
+        return;
+    case JobKind::Poll:
+        poll(job);
+        return;
     }
 }
 
-void ClaudeSessionMonitor::connect(const Job& job, const std::string& path) {
+void ClaudeSessionMonitor::poll(const Job& job) {
+    if (!follower_)
+        return;
+    follower_->tick(options_.clock());
+    auto changed = follower_->takeChangedState();
+    const auto attention = follower_->takeAttention();
+    auto debugLog = follower_->debugLogPath();
+    // A quiet tick hands nothing to the main thread.
+    if (changed || attention != ClaudeAttention::None || debugLog != postedDebugLog_) {
+        postedDebugLog_ = debugLog;
+        postToMain(job.generation, [this, changed = std::move(changed), attention,
+                                    debugLog = std::move(debugLog)]() mutable {
+            debugLogPath_ = std::move(debugLog);
+            if (changed)
+                setState(std::move(*changed));
+            if (attention != ClaudeAttention::None)
+                attention_.emit(attention);
+        });
+    }
+    // A newer transcript of the tab (after "/clear", or a new session in
+    // the same tab) takes over once the old one's last records are in.
+    if (auto newer = job.finder->newerThan(job.path)) {
+        Job switching = job;
+        switching.connectedAt = options_.clock();
+        connect(switching, *newer, true);
+        return;
+    }
+    rescheduleIf(job.generation,
+                 [&](Job& j) { j.due = std::chrono::steady_clock::now() + options_.pollInterval; });
+}
+
+void ClaudeSessionMonitor::connect(const Job& job, const std::string& path, bool appeared) {
     follower_ = std::make_unique<ClaudeSessionFollower>(path, job.connectedAt);
     follower_->attachTranscript();
     Published where{path, follower_->sessionDirPath(), std::nullopt};
@@ -169,13 +191,17 @@ void ClaudeSessionMonitor::connect(const Job& job, const std::string& path) {
         setState(std::move(s));
         setMonitoring(true);
     });
-    follower_->attachSidecars(options_.clock());
+    follower_->attachSidecars(options_.clock(), appeared);
     auto debugLog = follower_->debugLogPath();
+    postedDebugLog_ = debugLog;
     auto second = follower_->takeChangedState();
-    postToMain(job.generation, [this, debugLog, s = std::move(second)]() mutable {
+    const auto attention = follower_->takeAttention();
+    postToMain(job.generation, [this, debugLog, s = std::move(second), attention]() mutable {
         debugLogPath_ = debugLog;
         if (s)
             setState(std::move(*s));
+        if (attention != ClaudeAttention::None)
+            attention_.emit(attention);
     });
     rescheduleIf(job.generation, [&](Job& j) {
         j.kind = JobKind::Poll;

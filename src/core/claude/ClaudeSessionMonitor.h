@@ -1,6 +1,7 @@
 // Follows the Claude Code session of the active Claude Code tab: finds its
-// transcript (waiting for it to appear), then follows it, its subagents and
-// its debug log on a worker thread, and publishes the resulting state on the
+// transcript (looking at every poll for as long as it takes to appear, and
+// for a newer one while following), then follows it, its subagents and its
+// debug log on a worker thread, and publishes the resulting state on the
 // main thread, at most once per polling tick.
 #pragma once
 
@@ -21,15 +22,13 @@
 namespace vantorel {
 
 class ClaudeSessionFollower;
+class TranscriptFinder;
 
 class ClaudeSessionMonitor {
   public:
     using TimePoint = ClaudeSessionState::TimePoint;
 
     static constexpr std::chrono::milliseconds kPollInterval{1500};
-    static constexpr std::chrono::milliseconds kRetryInterval{2000};
-    // Timed searches after the first one, before giving up (about 32 s).
-    static constexpr int kMaxRetries = 15;
     static constexpr size_t kMaxRecentActivities = ClaudeSessionState::kMaxRecentActivities;
 
     struct Options {
@@ -40,8 +39,8 @@ class ClaudeSessionMonitor {
         // No worker thread and no timers: the owner runs each step with
         // runPendingWork() (tests drive ticks without sleeping).
         bool manualTicks = false;
+        // Also the interval of the looks while waiting for a transcript.
         std::chrono::milliseconds pollInterval = kPollInterval;
-        std::chrono::milliseconds retryInterval = kRetryInterval;
     };
 
     ClaudeSessionMonitor();
@@ -50,8 +49,11 @@ class ClaudeSessionMonitor {
     ClaudeSessionMonitor(const ClaudeSessionMonitor&) = delete;
     ClaudeSessionMonitor& operator=(const ClaudeSessionMonitor&) = delete;
 
-    // Begins (or restarts) following the newest transcript of the working
-    // directory created no earlier than 5 s before the tab. Main thread.
+    // Begins (or restarts) following the transcript of a tab: the newest of
+    // the working directory's transcripts begun around the tab's start or
+    // written since, switching to a newer one when it appears. Until one
+    // exists the monitor waits, looking at every poll. The state starts
+    // afresh: nothing of another tab's session shows. Main thread.
     void startMonitoring(const std::string& workingDirectory,
                          std::optional<TimePoint> tabCreatedAt);
     // Stops following and waiting; the last state stays visible. Main thread.
@@ -67,13 +69,17 @@ class ClaudeSessionMonitor {
     sigc::signal<void()>& signalStateChanged() { return stateChanged_; }
     sigc::signal<void()>& signalIsMonitoringChanged() { return isMonitoringChanged_; }
     sigc::signal<void()>& signalIsWaitingForSessionChanged() { return isWaitingChanged_; }
+    // Emitted after the state of a tick whose records ask for attention:
+    // a question waits, or a turn has finished. Never for history read
+    // when a transcript is attached.
+    sigc::signal<void(ClaudeAttention)>& signalAttention() { return attention_; }
 
     // Claude Code's folder name for a working directory.
     static std::string claudeProjectDirName(std::string_view workingDirectory);
 
-    // With manualTicks: runs the step that is pending (one search, the
-    // connection, or one polling tick) on the calling thread, whatever its
-    // time. False when there was nothing to do.
+    // With manualTicks: runs the step that is pending (one look for the
+    // transcript, the connection, or one polling tick) on the calling
+    // thread, whatever its time. False when there was nothing to do.
     bool runPendingWork();
 
   private:
@@ -81,9 +87,8 @@ class ClaudeSessionMonitor {
     struct Job {
         JobKind kind = JobKind::None;
         uint64_t generation = 0;
-        std::string folder;
-        std::optional<TimePoint> tabCreatedAt;
-        int attempt = 0;
+        // Used only by the thread running the job.
+        std::shared_ptr<TranscriptFinder> finder;
         std::string path;
         TimePoint connectedAt;
         std::chrono::steady_clock::time_point due;
@@ -96,7 +101,11 @@ class ClaudeSessionMonitor {
 
     void workerLoop();
     void runJob(const Job& job);
-    void connect(const Job& job, const std::string& path);
+    // `appeared`: the transcript came into being while the tab was watched,
+    // so what it holds is news (its questions and finished turns signal),
+    // not history.
+    void connect(const Job& job, const std::string& path, bool appeared);
+    void poll(const Job& job);
     // Changes the pending job only while it still belongs to `generation`.
     void rescheduleIf(uint64_t generation, const std::function<void(Job&)>& change);
     void setJob(Job job);
@@ -120,6 +129,7 @@ class ClaudeSessionMonitor {
     sigc::signal<void()> stateChanged_;
     sigc::signal<void()> isMonitoringChanged_;
     sigc::signal<void()> isWaitingChanged_;
+    sigc::signal<void(ClaudeAttention)> attention_;
 
     std::mutex jobMutex_;
     std::condition_variable jobChanged_;
@@ -128,6 +138,7 @@ class ClaudeSessionMonitor {
     // Worker side: only the thread running a job touches it.
     std::mutex workMutex_;
     std::unique_ptr<ClaudeSessionFollower> follower_;
+    std::optional<std::string> postedDebugLog_;
     std::thread worker_;
 };
 

@@ -64,17 +64,24 @@ int64_t ClaudeSessionState::totalTokens() const {
     return saturatingAdd(saturatingAdd(inputTokens, outputTokens), cacheReadTokens);
 }
 
+int64_t ClaudeSessionState::contextWindowTokens() const {
+    if (currentModel.find("[1m]") != std::string::npos || contextTokens > kStandardContextWindow)
+        return kLargeContextWindow;
+    return kStandardContextWindow;
+}
+
 double ClaudeSessionState::contextUsagePercent() const {
-    return std::min(static_cast<double>(contextTokens) / static_cast<double>(kContextWindowTokens),
+    return std::min(static_cast<double>(contextTokens) / static_cast<double>(contextWindowTokens()),
                     1.0);
 }
 
 int ClaudeSessionState::contextPercent() const {
+    const int64_t window = contextWindowTokens();
     if (contextTokens <= 0)
         return 0;
-    if (contextTokens >= kContextWindowTokens)
+    if (contextTokens >= window)
         return 100;
-    return static_cast<int>(contextTokens * 100 / kContextWindowTokens);
+    return static_cast<int>(contextTokens * 100 / window);
 }
 
 void ClaudeSessionState::appendActivity(std::string icon, std::string label, std::string detail) {

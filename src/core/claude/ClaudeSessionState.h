@@ -81,8 +81,11 @@ class ClaudeSessionState {
     };
 
     static constexpr size_t kMaxRecentActivities = 12;
-    // Context window taken for every model.
-    static constexpr int64_t kContextWindowTokens = 1'000'000;
+    // The window of most models, and of those run with the long-context
+    // option (their id says "[1m]"); a session past the smaller window is
+    // evidently running with the larger one.
+    static constexpr int64_t kStandardContextWindow = 200'000;
+    static constexpr int64_t kLargeContextWindow = 1'000'000;
 
     explicit ClaudeSessionState(TimePoint started = std::chrono::system_clock::now())
         : sessionStarted(started) {}
@@ -104,15 +107,21 @@ class ClaudeSessionState {
     int64_t contextTokens = 0;
 
     int64_t totalTokens() const;
+    // The context window of the session's model, as far as the transcript tells.
+    int64_t contextWindowTokens() const;
     // Fraction 0..1 of the context window in use.
     double contextUsagePercent() const;
-    // Whole percent 0..100, computed in integers so 290,000 of 1,000,000 is 29.
+    // Whole percent 0..100, computed in integers so 58,000 of 200,000 is 29.
     int contextPercent() const;
 
     void appendActivity(std::string icon, std::string label, std::string detail);
 
     bool operator==(const ClaudeSessionState&) const = default;
 };
+
+// What the records of one polling tick ask of the user: an answer to a
+// question that waits, or a look at a turn that has finished.
+enum class ClaudeAttention { None, Question, Finished };
 
 // Adds without overflowing: token sums of very long sessions stop at the
 // largest value instead of wrapping to a negative figure.

@@ -70,7 +70,9 @@ std::optional<MCPConnectionEvent> MCPDebugLogParser::parseLine(std::string_view 
         size_t failed = line.find("Connection failed");
         size_t colon = line.find(": ", failed + 17);
         if (colon != std::string_view::npos && colon + 2 < line.size())
-            event.status = "failed:" + std::string(line.substr(failed));
+            // Read from another program's log: the reason reaches labels and
+            // JSON output, which take valid UTF-8 only.
+            event.status = "failed:" + UnicodeText::toValidUtf8(line.substr(failed));
         else
             event.status = "failed:Connection failed";
     } else if (contains(line, "Starting connection")) {

@@ -7,6 +7,7 @@
 #include <platform/FileIO.h>
 
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace vantorel {
@@ -16,11 +17,12 @@ namespace {
 constexpr std::string_view kExtension = ".jsonl";
 constexpr size_t kMaxMetaBytes = 1 << 20;
 
-std::vector<std::string> listTranscripts(const std::string& folder) {
-    std::vector<std::string> names;
+// Nothing when the folder cannot be listed (there are no subagents yet).
+std::optional<std::vector<std::string>> listTranscripts(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
-        return names;
+        return std::nullopt;
+    std::vector<std::string> names;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (SubagentTracker::isSubagentTranscript(name))
@@ -62,18 +64,17 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 }
 
 bool SubagentTracker::poll(TimePoint now) {
-    DIR* probe = ::opendir(folder_.c_str());
-    if (!probe)
+    anyRunning_ = false;
+    const auto names = listTranscripts(folder_);
+    if (!names)
         return false;
-    ::closedir(probe);
 
     std::vector<ClaudeSessionState::SubagentInfo> list;
-    for (const std::string& name : listTranscripts(folder_)) {
+    for (const std::string& name : *names) {
         std::string id = name.substr(0, name.size() - kExtension.size());
         Follow& follow = follows_[id];
         if (!follow.reader)
-            follow.reader = std::make_unique<TailReader>(folder_ + "/" + name,
-                                                         TailReader::OnShrink::ContinueAtSize);
+            follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
         const std::string& type = agentType(id, follow);
 
         ClaudeSessionState::SubagentInfo info;
@@ -94,6 +95,13 @@ bool SubagentTracker::poll(TimePoint now) {
         ensureEntry();
         info.agentType = type;
 
+        // A transcript written anew is another run of the subagent.
+        follow.reader->setOnRestart([&] {
+            info = ClaudeSessionState::SubagentInfo{
+                id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
+            follow.usage.reset();
+            follow.answered = follow.ended = false;
+        });
         auto outcome = follow.reader->poll(
             [&](std::string_view line, size_t capacity) {
                 applyLine(line, capacity, info, follow, now);
@@ -101,10 +109,21 @@ bool SubagentTracker::poll(TimePoint now) {
             [&](std::string_view line, size_t capacity) {
                 return parser_.isCompleteObject(line, capacity);
             });
+        follow.reader->setOnRestart({});
         if (outcome == TailReader::Outcome::Unreadable)
             continue;
-        if (outcome == TailReader::Outcome::Unchanged && now - info.lastActivity > kIdleAfter)
+        const bool quiet = outcome == TailReader::Outcome::Unchanged;
+        if (quiet && now - info.lastActivity > kIdleAfter)
             info.status = ClaudeSessionState::Status::done();
+        // Records of one answer arrive block by block: an answer is final
+        // only once a poll finds nothing after it.
+        if (follow.answered && quiet)
+            follow.ended = true;
+        // File times are the real clock's, whatever clock the caller keeps.
+        const bool recent =
+            std::chrono::system_clock::now() - follow.reader->lastModified() < kRunningQuietLimit;
+        if (!follow.ended && recent)
+            anyRunning_ = true;
         list.push_back(std::move(info));
     }
     if (list == published_)
@@ -132,8 +151,16 @@ void SubagentTracker::applyLine(std::string_view line, size_t capacity,
         if (r.hasToolUse())
             info.toolCallCount = saturatingAdd(info.toolCallCount, 1);
     }
-    if (auto status = TranscriptRecordInterpreter::statusFor(r, true))
+    auto status = TranscriptRecordInterpreter::statusFor(r, true);
+    if (status)
         info.status = *status;
+    if (r.isUser() && r.isMeta)
+        return;
+    const bool answer = r.isAssistant() && !r.hasToolUse() && status &&
+                        (status->kind() == ClaudeSessionState::Status::Kind::Writing ||
+                         status->kind() == ClaudeSessionState::Status::Kind::Done);
+    follow.answered = answer;
+    follow.ended = answer && status->kind() == ClaudeSessionState::Status::Kind::Done;
 }
 
 } // namespace vantorel

@@ -19,8 +19,12 @@ class SubagentTracker {
   public:
     using TimePoint = ClaudeSessionState::TimePoint;
 
-    // A subagent with nothing new for this long is taken to be done.
+    // A subagent with nothing new for this long is shown as done.
     static constexpr std::chrono::seconds kIdleAfter{10};
+    // A subagent that has not given its final answer still holds its
+    // session's turn open, unless its transcript has been quiet this long
+    // (it was stopped, or its process died).
+    static constexpr std::chrono::seconds kRunningQuietLimit{120};
     static constexpr size_t kPromptGraphemes = 120;
 
     explicit SubagentTracker(std::string sessionDir)
@@ -30,6 +34,10 @@ class SubagentTracker {
     // subagents(), which then holds the new list.
     bool poll(TimePoint now);
     const std::vector<ClaudeSessionState::SubagentInfo>& subagents() const { return published_; }
+    // Whether, at the last poll, a subagent was still at work: it has not
+    // given its final answer and its transcript was written lately.
+    // Background subagents outlive the turn that started them.
+    bool anyRunning() const { return anyRunning_; }
 
     // Compactions are written as pseudo-agents; they are not subagents.
     static bool isSubagentTranscript(const std::string& fileName);
@@ -46,6 +54,10 @@ class SubagentTracker {
         std::unique_ptr<TailReader> reader;
         MessageUsageCounter usage;
         Meta meta;
+        // The last record was an answer without a tool call: the subagent's
+        // final answer once nothing follows it.
+        bool answered = false;
+        bool ended = false;
     };
 
     const std::string& agentType(const std::string& id, Follow& follow);
@@ -55,6 +67,7 @@ class SubagentTracker {
     std::string folder_;
     std::map<std::string, Follow> follows_;
     std::vector<ClaudeSessionState::SubagentInfo> published_;
+    bool anyRunning_ = false;
     TranscriptRecordParser parser_;
     TranscriptRecord record_;
 };

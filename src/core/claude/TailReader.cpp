@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,16 +27,20 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Outcome::Unreadable;
+    modified_ = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size == offset_)
-        return Outcome::Unchanged;
-    if (size < offset_) {
-        // Rewritten or truncated: what we held of an unfinished line is stale.
-        carry_.clear();
-        carryDelivered_ = false;
-        skippingLongLine_ = false;
-        if (onShrink_ == OnShrink::ContinueAtSize)
-            offset_ = size;
+    const bool sameFile = inode_ == 0 || (st.st_dev == device_ && st.st_ino == inode_);
+    // A file deleted and written again may get the old inode number back:
+    // a changed time stamp is worth a look at its first bytes.
+    if (sameFile && size == offset_ && st.st_mtim.tv_sec == seenMtime_.tv_sec &&
+        st.st_mtim.tv_nsec == seenMtime_.tv_nsec) {
+        if (quietTailIsComplete_ && !carry_.empty() && !carryDelivered_) {
+            deliverCarry(onLine, [](std::string_view, size_t) { return true; });
+            return Outcome::Read;
+        }
         return Outcome::Unchanged;
     }
 
@@ -47,6 +52,14 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Outcome::Unreadable;
     size = static_cast<uint64_t>(st.st_size);
+    // Truncated and rewritten, or deleted and created again: whatever was
+    // read belongs to another file; this one starts at its first byte.
+    if ((inode_ != 0 && (st.st_dev != device_ || st.st_ino != inode_)) || size < offset_ ||
+        !sameStart(file.fd))
+        restart();
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+    seenMtime_ = st.st_mtim;
     if (size <= offset_)
         return Outcome::Unchanged;
 
@@ -62,6 +75,9 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
         } while (got < 0 && errno == EINTR);
         if (got <= 0)
             break;
+        if (offset_ < kHeadBytes && head_.size() == offset_)
+            head_.append(buffer_.data() + kept,
+                         std::min(static_cast<size_t>(got), kHeadBytes - head_.size()));
         offset_ += static_cast<uint64_t>(got);
         carry_.clear();
         deliver(buffer_.data(), kept + static_cast<size_t>(got), onLine);
@@ -69,16 +85,41 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
 
     // An unterminated last line: hand it over when it is already whole,
     // else keep it until its line feed arrives.
-    if (!carry_.empty() && !carryDelivered_ && tailIsComplete) {
-        buffer_.assign(carry_.begin(), carry_.end());
-        buffer_.resize(carry_.size() + kPadding);
-        std::string_view line(buffer_.data(), carry_.size());
-        if (tailIsComplete(line, buffer_.size())) {
-            onLine(line, buffer_.size());
-            carryDelivered_ = true;
-        }
-    }
+    if (!carry_.empty() && !carryDelivered_ && tailIsComplete)
+        deliverCarry(onLine, tailIsComplete);
     return Outcome::Read;
+}
+
+void TailReader::deliverCarry(const LineHandler& onLine, const TailCheck& tailIsComplete) {
+    buffer_.assign(carry_.begin(), carry_.end());
+    buffer_.resize(carry_.size() + kPadding);
+    std::string_view line(buffer_.data(), carry_.size());
+    if (tailIsComplete(line, buffer_.size())) {
+        onLine(line, buffer_.size());
+        carryDelivered_ = true;
+    }
+}
+
+bool TailReader::sameStart(int fd) {
+    if (head_.empty())
+        return true;
+    char now[kHeadBytes];
+    ssize_t got;
+    do {
+        got = ::pread(fd, now, head_.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(head_.size()) &&
+           std::memcmp(now, head_.data(), head_.size()) == 0;
+}
+
+void TailReader::restart() {
+    head_.clear();
+    offset_ = 0;
+    carry_.clear();
+    carryDelivered_ = false;
+    skippingLongLine_ = false;
+    if (onRestart_)
+        onRestart_();
 }
 
 void TailReader::deliver(const char* data, size_t size, const LineHandler& onLine) {

@@ -2,10 +2,13 @@
 // since the last one. A size check comes first, so a quiet poll costs one
 // stat(); only regular files are opened (a FIFO must never block the
 // worker); no handle stays open; memory stays bounded by the read chunk and
-// the longest line.
+// the longest line. A file replaced under the same name (another inode, or
+// shorter than what was read) is a new file and is read from its start.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,11 +19,6 @@ namespace vantorel {
 class TailReader {
   public:
     enum class Outcome { Unreadable, Unchanged, Read };
-    // What happens when the file turns out shorter than what was read.
-    enum class OnShrink {
-        WaitForGrowth, // read again only once it grows past the old offset
-        ContinueAtSize // the current size becomes the offset
-    };
     // Called for every complete line (never empty, without its line feed).
     // At least kPadding bytes after the line are readable, as simdjson needs.
     using LineHandler = std::function<void(std::string_view line, size_t capacity)>;
@@ -29,23 +27,45 @@ class TailReader {
     using TailCheck = std::function<bool(std::string_view line, size_t capacity)>;
 
     static constexpr size_t kPadding = 64;
+    static constexpr size_t kHeadBytes = 64;
     static constexpr size_t kChunkBytes = size_t{4} << 20;
     // A line longer than this is skipped rather than held.
     static constexpr size_t kMaxLineBytes = size_t{64} << 20;
 
-    TailReader(std::string path, OnShrink onShrink) : path_(std::move(path)), onShrink_(onShrink) {}
+    explicit TailReader(std::string path) : path_(std::move(path)) {}
 
     Outcome poll(const LineHandler& onLine, const TailCheck& tailIsComplete = {});
 
+    // Called before the first line of a replacement file is handed over, so
+    // the owner can forget what it built from the old one.
+    void setOnRestart(std::function<void()> onRestart) { onRestart_ = std::move(onRestart); }
+    // An unterminated last line that stayed unchanged for a whole poll is
+    // taken as complete (for logs whose writer may never end the line).
+    void setQuietTailIsComplete(bool on) { quietTailIsComplete_ = on; }
+
     const std::string& path() const { return path_; }
     uint64_t offset() const { return offset_; }
+    // The file's modification time at the last poll that found it.
+    std::chrono::system_clock::time_point lastModified() const { return modified_; }
 
   private:
     void deliver(const char* data, size_t size, const LineHandler& onLine);
+    void deliverCarry(const LineHandler& onLine, const TailCheck& tailIsComplete);
+    void restart();
+    // Whether the file still starts with the bytes it started with when read.
+    bool sameStart(int fd);
 
     std::string path_;
-    OnShrink onShrink_;
+    std::function<void()> onRestart_;
+    bool quietTailIsComplete_ = false;
     uint64_t offset_ = 0;
+    // Identity of the file read so far; 0 before the first read.
+    uint64_t device_ = 0, inode_ = 0;
+    std::chrono::system_clock::time_point modified_{};
+    struct timespec seenMtime_ {};
+    // The first bytes of the file: a file truncated and written again past
+    // the old size between two polls shows only by its changed start.
+    std::string head_;
     // The unterminated end of the last read, kept for the next poll.
     std::string carry_;
     bool carryDelivered_ = false;

@@ -118,7 +118,7 @@ void TranscriptRecordInterpreter::apply(const TranscriptRecord& r) {
         // closes the session.
         if (r.subtype == "session_end" || (!r.isSidechain && (r.subtype == "turn_duration" ||
                                                               r.subtype == "stop_hook_summary"))) {
-            state_.status = Status::done();
+            setStatus(Status::done());
             return;
         }
     }
@@ -165,7 +165,23 @@ void TranscriptRecordInterpreter::apply(const TranscriptRecord& r) {
         }
     }
     if (auto status = statusFor(r, false))
-        state_.status = *status;
+        setStatus(*status);
+}
+
+void TranscriptRecordInterpreter::setStatus(const Status& status) {
+    if (status.isActive()) {
+        working_ = true;
+    } else if (status.kind() == Status::Kind::Done) {
+        // One turn closes with several records (the answer, its duration,
+        // the stop hooks): only the first ends it.
+        if (working_)
+            events_.turnEnded = true;
+        working_ = false;
+    } else if (status.kind() == Status::Kind::WaitingForInput) {
+        events_.questionAsked = true;
+        working_ = true;
+    }
+    state_.status = status;
 }
 
 std::string TranscriptRecordInterpreter::extractToolDetail(std::string_view name,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantorel {
 
@@ -38,6 +39,14 @@ class MessageUsageCounter {
 
 class TranscriptRecordInterpreter {
   public:
+    // What the records read since the last take said about the turn, whatever
+    // the status ended up as: a turn of work came to its end, or Claude
+    // asked the user something.
+    struct TurnEvents {
+        bool turnEnded = false;
+        bool questionAsked = false;
+    };
+
     TranscriptRecordInterpreter(ClaudeSessionState& state, MCPServerTracker& mcp)
         : state_(state), mcp_(mcp) {}
 
@@ -45,7 +54,12 @@ class TranscriptRecordInterpreter {
     void parseLine(std::string_view line, size_t capacity);
     void parseLine(std::string_view line); // copies; for tests
     void apply(const TranscriptRecord& record);
-    void reset() { usage_.reset(); }
+    void reset() {
+        usage_.reset();
+        working_ = false;
+        events_ = {};
+    }
+    TurnEvents takeEvents() { return std::exchange(events_, TurnEvents{}); }
 
     // The status a record implies, shared with the subagent follower; nothing
     // when the record leaves the status as it is. With firstToolWins the first
@@ -58,9 +72,14 @@ class TranscriptRecordInterpreter {
     static constexpr std::string_view kSyntheticModel = "<synthetic>";
 
   private:
+    void setStatus(const ClaudeSessionState::Status& status);
+
     ClaudeSessionState& state_;
     MCPServerTracker& mcp_;
     MessageUsageCounter usage_;
+    // A turn is under way: a prompt or work was seen since the last end.
+    bool working_ = false;
+    TurnEvents events_;
     TranscriptRecordParser parser_;
     TranscriptRecord record_;
 };

@@ -1,6 +1,7 @@
 // Grapheme counting, folding and character classes through ICU.
 #include "core/claude/UnicodeText.h"
 
+#include <glib.h>
 #include <simdjson.h>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -107,6 +108,15 @@ bool UnicodeText::containsIgnoringCase(std::string_view haystack, std::string_vi
 
 bool UnicodeText::isValidUtf8(std::string_view bytes) {
     return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
+
+std::string UnicodeText::toValidUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string out(valid);
+    g_free(valid);
+    return out;
 }
 
 bool UnicodeText::isWordChar(char32_t c) {

@@ -19,6 +19,8 @@ class UnicodeText {
     // Case-insensitive containment after Unicode case folding.
     static bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
     static bool isValidUtf8(std::string_view bytes);
+    // The text with every invalid UTF-8 sequence replaced by U+FFFD.
+    static std::string toValidUtf8(std::string_view bytes);
 
     // Regular-expression classes as ICU defines them: \w, \s and \d.
     static bool isWordChar(char32_t c);

@@ -1,24 +1,17 @@
-// When the window's badge changes with Claude Code's status.
+// When the window's badge changes with Claude Code's work.
 #include "core/shell/DockBadgeRule.h"
 
 namespace vantorel {
 
-namespace {
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-} // namespace
-
-std::optional<DockBadge> DockBadgeRule::badgeFor(const std::string& oldLabel,
-                                                 const std::string& newLabel) {
-    const bool wasWorking = startsWith(oldLabel, "Thinking...") ||
-                            startsWith(oldLabel, "Writing...") || startsWith(oldLabel, "Tool: ");
-    if (!wasWorking)
-        return std::nullopt;
-    if (newLabel == "Question")
+std::optional<DockBadge> DockBadgeRule::badgeFor(ClaudeAttention attention) {
+    switch (attention) {
+    case ClaudeAttention::Question:
         return DockBadge::question;
-    if (newLabel == "Done" || newLabel == "Idle")
+    case ClaudeAttention::Finished:
         return DockBadge::done;
+    case ClaudeAttention::None:
+        break;
+    }
     return std::nullopt;
 }
 

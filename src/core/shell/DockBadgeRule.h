@@ -2,8 +2,9 @@
 // while it waits for an answer, a check mark when it has finished.
 #pragma once
 
+#include "core/claude/ClaudeSessionState.h"
+
 #include <optional>
-#include <string>
 
 namespace vantorel {
 
@@ -14,10 +15,9 @@ class DockBadgeRule {
     static constexpr const char* kQuestionText = "?";
     static constexpr const char* kDoneText = "\u2713";
 
-    // The badge for a change of the status label, absent when the badge
-    // stays as it is (Claude Code was not working, or still is).
-    static std::optional<DockBadge> badgeFor(const std::string& oldLabel,
-                                             const std::string& newLabel);
+    // The badge for what a tick's records ask of the user; nothing when
+    // they ask for nothing.
+    static std::optional<DockBadge> badgeFor(ClaudeAttention attention);
     static const char* text(DockBadge badge);
 };
 

@@ -7,11 +7,13 @@ namespace vantorel {
 
 MCPStatus MCPStatusBridge::statusFromText(const std::string& statusRaw) {
     if (statusRaw.rfind("failed", 0) == 0) {
-        static const std::string marker = "failed:";
-        std::string reason = statusRaw;
-        for (auto at = reason.find(marker); at != std::string::npos; at = reason.find(marker, at))
-            reason.erase(at, marker.size());
-        return MCPStatus::failed(reason);
+        // Only the word the monitor puts in front: the reason itself may
+        // hold "failed:" ("Connection failed: spawn npx ENOENT").
+        static constexpr std::string_view marker = "failed:";
+        std::string_view reason = statusRaw;
+        if (reason.starts_with(marker))
+            reason.remove_prefix(marker.size());
+        return MCPStatus::failed(std::string(reason));
     }
     if (statusRaw == "connected")
         return MCPStatus::connected();

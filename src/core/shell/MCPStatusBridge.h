@@ -16,8 +16,8 @@ class MCPServerRegistry;
 class MCPStatusBridge {
   public:
     // "connected", "connecting", "needsAuth" (exactly, case-sensitive),
-    // "failed..." with every "failed:" taken out as the reason; anything
-    // else is unknown.
+    // "failed..." with the leading "failed:" taken off as the reason;
+    // anything else is unknown.
     static MCPStatus statusFromText(const std::string& statusRaw);
     // Name and status text per server, in list order: the bridge runs again
     // exactly when one of them changes.

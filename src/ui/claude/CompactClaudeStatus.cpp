@@ -36,9 +36,12 @@ CompactClaudeStatus::CompactClaudeStatus(ClaudeSessionMonitor& monitor,
     add_css_class("claude-mini");
 
     gauge_.set_draw_func(sigc::mem_fun(*this, &CompactClaudeStatus::drawGauge));
+    // The gauge fills the column by its alignment. Asking it to expand
+    // would pass the wish up to the column, which then takes every spare
+    // pixel of the window's width instead of its fixed narrow size.
     gauge_.set_vexpand(true);
-    gauge_.set_hexpand(true);
     set_child(gauge_);
+    set_hexpand(false);
 
     content_.set_halign(Gtk::Align::CENTER);
     content_.set_margin_top(kTopSpace);

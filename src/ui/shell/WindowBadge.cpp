@@ -20,6 +20,10 @@ WindowBadge::~WindowBadge() {
 }
 
 void WindowBadge::show(DockBadge badge) {
+    // The user is looking: nothing to draw their attention to, and nothing
+    // that would stay until focus left and came back.
+    if (window_.is_active())
+        return;
     badge_ = badge;
     window_.set_title(std::string(DockBadgeRule::text(badge)) + " " + baseTitle_);
     LauncherEntry::Update update;
@@ -27,8 +31,6 @@ void WindowBadge::show(DockBadge badge) {
     if (badge == DockBadge::done)
         update.count = 1;
     launcher_.send(update);
-    if (window_.is_active())
-        return;
     if (auto app = window_.get_application()) {
         auto note = Gio::Notification::create("Claude Code");
         note->set_body(badge == DockBadge::question ? "Claude Code is waiting for your answer."

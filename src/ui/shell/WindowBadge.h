@@ -22,7 +22,7 @@ class WindowBadge {
     WindowBadge(Gtk::Window& window, std::string appId);
     ~WindowBadge();
 
-    // Set whether the window is active or not; a later stop overwrites it.
+    // Only while the window is inactive; a later stop overwrites it.
     void show(DockBadge badge);
     void clear();
     const std::optional<DockBadge>& badge() const { return badge_; }

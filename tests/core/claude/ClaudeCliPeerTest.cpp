@@ -1,7 +1,14 @@
 // The monitor on what the real Claude Code CLI writes: a scripted local
 // Messages API server makes the CLI run tools, an MCP server and a subagent
-// while the monitor follows the session tick by tick.
+// while the monitor follows the session tick by tick. The scenarios of
+// ordinary use: a first prompt long after the tab opened, two sessions one
+// after another, a question asked within one poll (the interactive CLI on a
+// pseudo-terminal), a background subagent outliving its turn, and a deep
+// working directory.
 #include "core/claude/ClaudeSessionMonitor.h"
+#include "core/claude/MCPServerTracker.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/shell/ClaudeMonitorWiring.h"
 
 #include "support/Peers.h"
 #include "support/TempHome.h"
@@ -29,6 +36,8 @@ namespace {
 
 const std::string kPeers = vantorel::test::peersDir() + "/node_modules/.bin";
 const std::string kFakeServer = VANTOREL_SOURCE_DIR "/tests/peers/fake_anthropic.py";
+const std::string kDriveTty = VANTOREL_SOURCE_DIR "/tests/peers/drive_tty.py";
+using vantorel::ClaudeAttention;
 
 // Fixed usage per answer, so the expected sums follow from the transcript.
 constexpr int64_t kInput = 50, kCacheCreation = 10, kCacheRead = 1000, kOutput = 7;
@@ -38,7 +47,7 @@ const char* kScript = R"({
   "usage": {"input_tokens": 50, "cache_creation_input_tokens": 10,
             "cache_read_input_tokens": 1000, "output_tokens": 7},
   "conversations": [
-    {"match": "SUBAGENT-TASK", "turns": [
+    {"match": "SUBAGENT-TASK", "delay_ms": 2500, "turns": [
       [{"tool": "Bash", "input": {"command": "echo sub", "description": "sub echo"}}],
       [{"text": "Subagent finished."}]]},
     {"match": "PROBE-MAIN", "turns": [
@@ -101,85 +110,154 @@ Oracle countTranscript(const std::string& path) {
 
 } // namespace
 
-TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
-    if (!std::filesystem::exists(vantorel::test::peerBinary("claude")))
-        GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh needs the npm "
-                        "registry)";
-    gchar* found = g_find_program_in_path("python3");
-    if (!found)
-        GTEST_SKIP() << "python3 is needed for the scripted API server";
-    const std::string python = found;
-    g_free(found);
-    const std::string path = "PATH=" + std::string(g_getenv("PATH"));
+// A scripted API server in a sealed home, and the CLI run against it.
+class ClaudeCliPeerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(vantorel::test::peerBinary("claude")))
+            GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh needs the "
+                            "npm registry)";
+        gchar* found = g_find_program_in_path("python3");
+        if (!found)
+            GTEST_SKIP() << "python3 is needed for the scripted API server";
+        python_ = found;
+        g_free(found);
+        project_ = home_.file("work/demo.app");
+        writeFile(project_ + "/a.txt", "hi\n");
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+    }
 
-    TempHome home;
-    const std::string project = home.file("work/demo.app");
-    writeFile(project + "/a.txt", "hi\n");
-    std::string script = kScript;
-    script.replace(script.find("@PROJECT@"), 9, project);
-    writeFile(home.file("script.json"), script);
-    writeFile(home.file(".claude.json"),
-              nlohmann::json{{"mcpServers",
-                              {{"every-thing.v2",
-                                {{"type", "stdio"},
-                                 {"command", kPeers + "/mcp-server-everything"},
-                                 {"args", {"stdio"}}}},
-                               {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
-                  .dump());
+    void startServer(std::string script) {
+        for (auto at = script.find("@PROJECT@"); at != std::string::npos;
+             at = script.find("@PROJECT@"))
+            script.replace(at, 9, project_);
+        writeFile(home_.file("script.json"), script);
+        const std::string portFile = home_.file("port");
+        server_ = spawn({python_, kFakeServer, home_.file("script.json"), "--port-file", portFile,
+                         "--lifetime", "240"},
+                        {pathEnv(), "HOME=" + home_.path()}, home_.path());
+        ASSERT_GT(server_, 0);
+        // Generous: a loaded two-core machine can take seconds to start Python.
+        auto serverReady = [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(portFile, ec) > 0 && !ec;
+        };
+        for (int i = 0; i < 2400 && !serverReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_TRUE(serverReady()) << "the API server did not start";
+        port_ = readFile(portFile);
+    }
+    // One working MCP server and one whose command does not exist; with
+    // `trusted`, the project folder is trusted (`claude mcp list` checks
+    // servers only there).
+    void writeServerConfig(bool trusted = false) {
+        nlohmann::json projects = nlohmann::json::object();
+        if (trusted)
+            projects[project_] = {{"hasTrustDialogAccepted", true}};
+        writeFile(home_.file(".claude.json"),
+                  nlohmann::json{{"projects", projects},
+                                 {"mcpServers",
+                                  {{"every-thing.v2",
+                                    {{"type", "stdio"},
+                                     {"command", kPeers + "/mcp-server-everything"},
+                                     {"args", {"stdio"}}}},
+                                   {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
+                      .dump());
+    }
+    static std::string pathEnv() { return "PATH=" + std::string(g_getenv("PATH")); }
+    std::vector<std::string> cliEnv() const {
+        return {pathEnv(),
+                "HOME=" + home_.path(),
+                "ANTHROPIC_BASE_URL=http://127.0.0.1:" + port_,
+                "ANTHROPIC_API_KEY=sk-test",
+                "IS_SANDBOX=1",
+                "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1",
+                "TERM=xterm-256color"};
+    }
+    pid_t runPrint(const std::string& prompt, const std::string& cwd, bool debug) {
+        std::vector<std::string> argv = {kPeers + "/claude", "-p", prompt,
+                                         "--dangerously-skip-permissions"};
+        if (debug)
+            argv.push_back("--debug");
+        return spawn(argv, cliEnv(), cwd);
+    }
+    // Ticks the monitor every `every` until the process ends (or 90 s pass);
+    // true when it ended well.
+    bool followUntilExit(ClaudeSessionMonitor& monitor, pid_t cli,
+                         std::chrono::milliseconds every = std::chrono::milliseconds(40)) {
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (::waitpid(cli, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            monitor.runPendingWork();
+            std::this_thread::sleep_for(every);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(cli, SIGKILL);
+            ::waitpid(cli, &status, 0);
+            return false;
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    static ClaudeSessionMonitor::Options manual() {
+        ClaudeSessionMonitor::Options options;
+        options.manualTicks = true;
+        options.post = [](std::function<void()> fn) { fn(); };
+        return options;
+    }
 
-    const std::string portFile = home.file("port");
-    pid_t server = spawn({python, kFakeServer, home.file("script.json"), "--port-file", portFile,
-                          "--lifetime", "120"},
-                         {path, "HOME=" + home.path()}, home.path());
-    ASSERT_GT(server, 0);
-    // Generous: a loaded two-core machine can take seconds to start Python.
-    auto serverReady = [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(portFile, ec) > 0 && !ec;
-    };
-    for (int i = 0; i < 2400 && !serverReady(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(serverReady()) << "the API server did not start";
+    TempHome home_;
+    std::string python_;
+    std::string project_;
+    std::string port_;
+    pid_t server_ = -1;
+};
 
-    ClaudeSessionMonitor::Options options;
-    options.manualTicks = true;
-    options.post = [](std::function<void()> fn) { fn(); };
-    ClaudeSessionMonitor monitor(options);
-    const auto tabCreated = std::chrono::system_clock::now();
+// The tab opened 40 s before the first prompt (Claude Code writes its
+// transcript only then): the monitor has kept looking and follows at once.
+// The subagent runs in the background, slower than the turn that started it.
+TEST_F(ClaudeCliPeerTest, MonitorFollowsARealSession) {
+    startServer(kScript);
+    writeServerConfig();
+
+    ClaudeSessionMonitor monitor(manual());
     std::vector<Status> statuses;
+    std::string agentFile;
+    bool doneBeforeSubagentAnswered = false;
+    auto subagentAnswered = [&] {
+        return !agentFile.empty() &&
+               readFile(agentFile).find("Subagent finished.") != std::string::npos;
+    };
     monitor.signalStateChanged().connect([&] {
         if (statuses.empty() || !(statuses.back() == monitor.state().status))
             statuses.push_back(monitor.state().status);
+        if (!monitor.state().subagents.empty() && monitor.sessionDirPath())
+            agentFile = *monitor.sessionDirPath() + "/subagents/" +
+                        monitor.state().subagents[0].id + ".jsonl";
+        if (monitor.state().status == Status::done() && !subagentAnswered())
+            doneBeforeSubagentAnswered = true;
+    });
+    std::vector<ClaudeAttention> attention;
+    std::vector<bool> answeredAtAttention;
+    monitor.signalAttention().connect([&](ClaudeAttention a) {
+        attention.push_back(a);
+        answeredAtAttention.push_back(subagentAnswered());
     });
 
-    pid_t cli = spawn(
-        {kPeers + "/claude", "-p", "PROBE-MAIN please", "--dangerously-skip-permissions",
-         "--debug"},
-        {path, "HOME=" + home.path(), "ANTHROPIC_BASE_URL=http://127.0.0.1:" + readFile(portFile),
-         "ANTHROPIC_API_KEY=sk-test", "IS_SANDBOX=1", "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1"},
-        project);
+    monitor.startMonitoring(project_, std::chrono::system_clock::now() - std::chrono::seconds(40));
+    // 40 s of looks at the poll interval, before anyone typed.
+    for (int look = 0; look < 27; ++look)
+        ASSERT_TRUE(monitor.runPendingWork());
+    ASSERT_TRUE(monitor.isWaitingForSession());
+
+    pid_t cli = runPrint("PROBE-MAIN please", project_, true);
     ASSERT_GT(cli, 0);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (::waitpid(cli, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-        // Manual ticks do not wait between searches: start once the CLI has
-        // begun its transcript, as a tab opened a moment later would.
-        if (!monitor.isMonitoring())
-            monitor.startMonitoring(project, tabCreated);
-        if (!monitor.isMonitoring())
-            monitor.stopMonitoring();
-        monitor.runPendingWork();
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(cli, SIGKILL);
-        ::waitpid(cli, &status, 0);
-    }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "claude failed";
-    if (!monitor.isMonitoring())
-        monitor.startMonitoring(project, tabCreated);
+    ASSERT_TRUE(followUntilExit(monitor, cli)) << "claude failed";
     monitor.runPendingWork();
     monitor.runPendingWork();
 
@@ -193,10 +271,18 @@ TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
     EXPECT_EQ(s.outputTokens, kOutput * o.answers);
     EXPECT_EQ(s.cacheReadTokens, kCacheRead * o.answers);
     EXPECT_EQ(s.contextTokens, kInput + kCacheCreation + kCacheRead);
+    EXPECT_EQ(s.contextWindowTokens(), 200'000);
     EXPECT_EQ(s.toolCallCount, 4);
     EXPECT_EQ(s.status, Status::done());
     // Prompts, notifications and reminders never showed as a question.
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), Status::waitingForInput()), 0);
+    // Not done, and nothing signalled, while the background subagent worked.
+    EXPECT_FALSE(doneBeforeSubagentAnswered);
+    ASSERT_FALSE(attention.empty());
+    for (size_t i = 0; i < attention.size(); ++i) {
+        EXPECT_EQ(attention[i], ClaudeAttention::Finished);
+        EXPECT_TRUE(answeredAtAttention[i]) << "finished while the subagent still worked";
+    }
 
     std::vector<std::pair<std::string, std::string>> activities;
     for (const auto& a : s.recentActivities)
@@ -215,7 +301,6 @@ TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
     EXPECT_EQ(s.subagents[0].prompt, "SUBAGENT-TASK look");
     EXPECT_EQ(s.subagents[0].toolCallCount, 1);
     EXPECT_EQ(s.subagents[0].outputTokens, 2 * kOutput);
-    EXPECT_EQ(s.subagents[0].status, Status::done());
 
     ASSERT_TRUE(monitor.debugLogPath().has_value());
     ASSERT_EQ(s.mcpServers.size(), 2u);
@@ -229,4 +314,191 @@ TEST(ClaudeCliPeerTest, MonitorFollowsARealSession) {
     EXPECT_EQ(broken.name, "broken");
     EXPECT_TRUE(broken.statusRaw.starts_with("failed:Connection failed")) << broken.statusRaw;
     EXPECT_FALSE(broken.connected);
+}
+
+// Without --debug there is no debug log: the servers the transcript names
+// are all the session tells; nothing of a server's failure is invented.
+TEST_F(ClaudeCliPeerTest, WithoutDebugLogOnlyTheTranscriptTellsServers) {
+    startServer(R"({"model": "claude-peer-test", "conversations": [{"match": "MCP-ONLY", "turns": [
+        [{"tool": "mcp__every_thing_v2__echo", "input": {"message": "hi"}}], [{"text": "ok"}]]}]})");
+    writeServerConfig();
+    ClaudeSessionMonitor monitor(manual());
+    monitor.startMonitoring(project_, std::chrono::system_clock::now());
+    pid_t cli = runPrint("MCP-ONLY", project_, false);
+    ASSERT_TRUE(followUntilExit(monitor, cli)) << "claude failed";
+    monitor.runPendingWork();
+    EXPECT_FALSE(monitor.debugLogPath().has_value());
+    ASSERT_EQ(monitor.state().mcpServers.size(), 1u);
+    // Named as the tool name has it, the only source here.
+    EXPECT_EQ(vantorel::MCPServerTracker::toolNameForm(monitor.state().mcpServers[0].name),
+              "every_thing_v2");
+    EXPECT_EQ(monitor.state().mcpServers[0].statusRaw, "connected");
+}
+
+// One Claude tab after another in the same folder: the second tab shows its
+// own session only, never the figures of the one before.
+TEST_F(ClaudeCliPeerTest, SecondTabFollowsItsOwnSession) {
+    startServer(R"({"model": "claude-peer-test", "conversations": [
+        {"match": "FIRST", "turns": [[{"tool": "Bash", "input": {"command": "echo 1"}}],
+                                     [{"tool": "Bash", "input": {"command": "echo 2"}}],
+                                     [{"text": "first done"}]]},
+        {"match": "SECOND", "turns": [[{"text": "second done"}]]}]})");
+    ClaudeSessionMonitor monitor(manual());
+    monitor.startMonitoring(project_, std::chrono::system_clock::now());
+    ASSERT_TRUE(followUntilExit(monitor, runPrint("FIRST", project_, false)));
+    monitor.runPendingWork();
+    const auto first = monitor.monitoredPath();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(monitor.state().toolCallCount, 2);
+
+    monitor.startMonitoring(project_, std::chrono::system_clock::now());
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
+    ASSERT_TRUE(followUntilExit(monitor, runPrint("SECOND please", project_, false)));
+    monitor.runPendingWork();
+    monitor.runPendingWork();
+    ASSERT_TRUE(monitor.monitoredPath());
+    EXPECT_NE(*monitor.monitoredPath(), *first);
+    Oracle o = countTranscript(*monitor.monitoredPath());
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
+    EXPECT_EQ(monitor.state().messageCount, o.userRecords + o.answers);
+    EXPECT_EQ(monitor.state().status, Status::done());
+}
+
+// A working directory whose project folder name passes 200 characters:
+// Claude Code creates the hashed folder at the first prompt.
+TEST_F(ClaudeCliPeerTest, DeepWorkingDirectoryIsFollowed) {
+    startServer(R"({"model": "claude-peer-test", "default": [{"text": "deep ok"}]})");
+    std::string deep = home_.file("deep");
+    while (deep.size() < 250)
+        deep += "/" + std::string(40, 'x');
+    std::filesystem::create_directories(deep);
+    ClaudeSessionMonitor monitor(manual());
+    monitor.startMonitoring(deep, std::chrono::system_clock::now());
+    monitor.runPendingWork();
+    ASSERT_TRUE(followUntilExit(monitor, runPrint("hello from deep", deep, false)));
+    monitor.runPendingWork();
+    ASSERT_TRUE(monitor.isMonitoring());
+    EXPECT_GT(
+        std::filesystem::path(*monitor.monitoredPath()).parent_path().filename().string().size(),
+        200u);
+    EXPECT_EQ(monitor.state().status, Status::done());
+    EXPECT_GE(monitor.state().messageCount, 2);
+}
+
+// The interactive CLI on a terminal: the question comes 0.15 s after the
+// prompt, inside one poll of 1.5 s. The badge's question signal comes from
+// what that tick read; answering it and finishing gives the check mark.
+TEST_F(ClaudeCliPeerTest, QuestionAskedWithinOnePollIsSignalled) {
+    startServer(R"({"model": "claude-peer-test", "delay_ms": 150, "conversations": [
+        {"match": "ASK", "turns": [
+          [{"tool": "AskUserQuestion", "input": {"questions": [{"question": "Which one?",
+             "header": "Pick", "multiSelect": false,
+             "options": [{"label": "Apple", "description": "a"},
+                         {"label": "Pear", "description": "b"}]}]}}],
+          [{"text": "Fine."}]]}]})");
+    // A first run's questions (theme, trust, key) are answered already.
+    writeFile(home_.file(".claude.json"),
+              nlohmann::json{
+                  {"hasCompletedOnboarding", true},
+                  {"bypassPermissionsModeAccepted", true},
+                  {"customApiKeyResponses", {{"approved", {"sk-test"}}, {"rejected", {}}}},
+                  {"projects",
+                   {{project_,
+                     {{"hasTrustDialogAccepted", true}, {"hasCompletedProjectOnboarding", true}}}}}}
+                  .dump());
+    const std::string inbox = home_.file("inbox");
+    std::filesystem::create_directories(inbox);
+    ClaudeSessionMonitor monitor(manual());
+    std::vector<ClaudeAttention> attention;
+    monitor.signalAttention().connect([&](ClaudeAttention a) { attention.push_back(a); });
+    monitor.startMonitoring(project_, std::chrono::system_clock::now());
+    pid_t tty = spawn({python_, kDriveTty, "--lifetime", "100", inbox, "--", kPeers + "/claude",
+                       "--dangerously-skip-permissions"},
+                      cliEnv(), project_);
+    ASSERT_GT(tty, 0);
+    auto pollUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 40 && !done(); ++i) {
+            std::this_thread::sleep_for(ClaudeSessionMonitor::kPollInterval);
+            monitor.runPendingWork();
+        }
+        return done();
+    };
+    // The CLI's screen is up before anything is typed.
+    ASSERT_TRUE(pollUntil([&] { return readFile(inbox + "/screen").size() > 200; }));
+    EXPECT_TRUE(monitor.isWaitingForSession());
+    // Whole files only: the driver types what it finds.
+    auto type = [&](const std::string& name, const std::string& text) {
+        writeFile(inbox + "/.next", text);
+        std::filesystem::rename(inbox + "/.next", inbox + "/" + name);
+    };
+    type("1", "ASK me");
+    EXPECT_TRUE(pollUntil([&] { return !attention.empty(); }));
+    EXPECT_EQ(monitor.state().status, Status::waitingForInput());
+    EXPECT_EQ(attention, std::vector<ClaudeAttention>{ClaudeAttention::Question});
+    // Enter picks the first answer; the turn then finishes.
+    type("2", "");
+    EXPECT_TRUE(pollUntil([&] { return attention.size() >= 2; }));
+    EXPECT_EQ(attention,
+              (std::vector<ClaudeAttention>{ClaudeAttention::Question, ClaudeAttention::Finished}));
+    ::kill(tty, SIGTERM);
+    ::waitpid(tty, nullptr, 0);
+}
+
+// Plain `claude` writes no debug log: the states `claude mcp list` found stay
+// in the registry while the tab's session is followed, the failure reason
+// whole; the server the session used shows connected.
+TEST_F(ClaudeCliPeerTest, DiscoveredMCPStatesStayWhileTheSessionIsFollowed) {
+    startServer(R"({"model": "claude-peer-test", "conversations": [{"match": "MCP-ONLY", "turns": [
+        [{"tool": "mcp__every_thing_v2__echo", "input": {"message": "hi"}}], [{"text": "ok"}]]}]})");
+    writeServerConfig(true);
+    // Where the registry looks for the CLI first.
+    std::filesystem::create_directories(home_.file(".local/bin"));
+    std::filesystem::create_symlink(kPeers + "/claude", home_.file(".local/bin/claude"));
+
+    vantorel::MCPServerRegistry registry;
+    ClaudeSessionMonitor monitor(manual());
+    vantorel::ClaudeMonitorWiring wiring(monitor, registry);
+    auto status = [&](const std::string& name) {
+        for (const auto& e : registry.servers())
+            if (e.name == name)
+                return e.status;
+        return vantorel::MCPStatus::unknown();
+    };
+    auto loopUntil = [&](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            monitor.runPendingWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return done();
+    };
+    registry.setProjectDirectory(project_);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(loopUntil([&] {
+        return status("broken").kind == vantorel::MCPStatus::Kind::failed &&
+               status("every-thing.v2").isConnected();
+    })) << "discovery did not report the servers";
+    const auto reason = status("broken").reason;
+
+    vantorel::TerminalSession session;
+    session.workingDirectory = project_;
+    vantorel::SessionTab tab(vantorel::TabKind::claudeCode());
+    tab.initialWorkingDirectory = project_;
+    wiring.updateClaudeMonitor(&session, &tab);
+    pid_t cli = runPrint("MCP-ONLY", project_, false);
+    ASSERT_GT(cli, 0);
+    int exit = 0;
+    bool ended = false;
+    ASSERT_TRUE(
+        loopUntil([&] { return ended || (ended = ::waitpid(cli, &exit, WNOHANG) == cli); }));
+    ASSERT_TRUE(loopUntil([&] { return !registry.isRefreshing(); }));
+    loopUntil([&] { return monitor.state().toolCallCount == 1; });
+
+    EXPECT_EQ(monitor.state().toolCallCount, 1);
+    EXPECT_EQ(status("broken").kind, vantorel::MCPStatus::Kind::failed);
+    EXPECT_FALSE(status("broken").reason.starts_with("failed:")) << status("broken").reason;
+    EXPECT_EQ(status("broken").reason, reason);
+    EXPECT_TRUE(status("every-thing.v2").isConnected());
 }

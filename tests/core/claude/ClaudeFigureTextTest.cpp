@@ -109,7 +109,16 @@ TEST(ClaudeInfoIslandModelTest, ContextTipAndBar) {
         bool amber;
         const char* under;
     } cases[] = {
-        {0, 0, false, "", false, false, "0 / 1M context"},
+        {0, 0, false, "", false, false, "0 / 200K context"},
+        // Within the standard window the fill is measured against 200K.
+        {61'999, 0, false, "", false, false, "62.0K / 200K context"},
+        {62'000, 0, true, "62.0K tokens used", false, false, "62.0K / 200K context"},
+        {122'000, 0, true, "Context 61% full \u2014 use /compact", true, true,
+         "122.0K / 200K context"},
+        {200'000, 0, true, "Context 100% full \u2014 use /compact", true, true,
+         "200.0K / 200K context"},
+        // Past 200K the session evidently has the large window.
+        {200'001, 0, false, "", false, false, "200.0K / 1M context"},
         {309'999, 0, false, "", false, false, "310.0K / 1M context"},
         {310'000, 5'000, true, "315.0K tokens used", false, false, "310.0K / 1M context"},
         {600'000, 0, true, "600.0K tokens used", false, false, "600.0K / 1M context"},
@@ -184,7 +193,7 @@ TEST(CompactClaudeStatusModelTest, FiguresPercentAndGauge) {
     EXPECT_EQ(m.contextPercent, "50%");
     EXPECT_DOUBLE_EQ(m.gaugeHeight, 300);
 
-    s.contextTokens = 9'999; // under one percent: no figure
+    s.contextTokens = 1'999; // under one percent of the 200K window: no figure
     EXPECT_FALSE(CompactClaudeStatusModel::from(s).contextPercent.has_value());
     s.contextTokens = 3'000'000;
     m = CompactClaudeStatusModel::from(s);

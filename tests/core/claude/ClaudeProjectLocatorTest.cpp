@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using vantorel::ClaudeProjectLocator;
@@ -51,4 +52,10 @@ TEST(ClaudeProjectLocatorTest, NewestTranscriptCreatedAroundTheTab) {
               folder + "/older.jsonl");
     EXPECT_EQ(ClaudeProjectLocator::findLatestJSONL(folder, created + std::chrono::seconds(6)),
               std::nullopt);
+    // An old transcript written after the tab started (a resumed session) is the tab's.
+    const auto tab = created + std::chrono::seconds(60);
+    const auto written = std::chrono::system_clock::to_time_t(tab) + 1;
+    struct timespec times[2] = {{written, 0}, {written, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/older.jsonl").c_str(), times, 0), 0);
+    EXPECT_EQ(ClaudeProjectLocator::findLatestJSONL(folder, tab), folder + "/older.jsonl");
 }

@@ -87,43 +87,93 @@ TEST_F(ClaudeSessionMonitorTest, ConnectsReadsAndFollowsGrowth) {
     EXPECT_EQ(monitor_->state().toolCallCount, 3);
     EXPECT_EQ(monitor_->state().status, Status::toolCall("Grep"));
 
-    // A newer session in the same folder does not take over.
-    append(transcript("s2"), userLine("other"));
-    monitor_->runPendingWork();
-    EXPECT_EQ(monitor_->monitoredPath(), transcript());
-
     monitor_->stopMonitoring();
     EXPECT_FALSE(monitor_->isMonitoring());
     EXPECT_EQ(monitor_->state().toolCallCount, 3); // the last session stays visible
     EXPECT_FALSE(monitor_->runPendingWork());
 }
 
-TEST_F(ClaudeSessionMonitorTest, WaitsForTheTranscriptThenGivesUp) {
-    int waitingSignals = 0;
-    monitor_->signalIsWaitingForSessionChanged().connect([&] { ++waitingSignals; });
-    monitor_->startMonitoring(kProject, std::nullopt);
-    EXPECT_TRUE(monitor_->isWaitingForSession());
-    for (int search = 0; search < ClaudeSessionMonitor::kMaxRetries; ++search) {
-        monitor_->runPendingWork();
-        EXPECT_TRUE(monitor_->isWaitingForSession()) << search;
-    }
-    monitor_->runPendingWork(); // the sixteenth timed search
-    EXPECT_FALSE(monitor_->isWaitingForSession());
-    EXPECT_FALSE(monitor_->isMonitoring());
-    EXPECT_EQ(waitingSignals, 2);
-    EXPECT_FALSE(monitor_->runPendingWork());
+// Claude Code's "/clear" (or a new session in the same tab) starts a new
+// transcript: the tab's panel moves on to it, after the old one's last records.
+TEST_F(ClaudeSessionMonitorTest, NewerTranscriptOfTheTabTakesOver) {
+    append(transcript(), userLine("hi"));
+    monitor_->startMonitoring(kProject, std::chrono::system_clock::now());
+    monitor_->runPendingWork(); // connection
+    append(transcript(), toolLine("Read", 1));
+    append(transcript("s2"), userLine("after clear"));
+    monitor_->runPendingWork(); // the old one's last record, then the switch
+    EXPECT_EQ(monitor_->monitoredPath(), transcript("s2"));
+    EXPECT_EQ(monitor_->state().toolCallCount, 0);
+    EXPECT_EQ(monitor_->state().messageCount, 1);
+    append(transcript("s2"), toolLine("Edit", 2));
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().toolCallCount, 1);
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Edit"));
+    EXPECT_EQ(monitor_->sessionDirPath(), folder_ + "/s2");
 }
 
-TEST_F(ClaudeSessionMonitorTest, TranscriptAppearingWhileWaitingIsFollowed) {
-    monitor_->startMonitoring(kProject, std::chrono::system_clock::now());
-    monitor_->runPendingWork();
-    monitor_->runPendingWork();
-    append(transcript(), userLine("late"));
+// Claude Code writes the transcript only at the first prompt, which may come
+// minutes after the tab opened: the monitor keeps looking, never gives up.
+TEST_F(ClaudeSessionMonitorTest, KeepsLookingUntilTheFirstPrompt) {
+    int waitingSignals = 0;
+    monitor_->signalIsWaitingForSessionChanged().connect([&] { ++waitingSignals; });
+    const auto tabOpened = std::chrono::system_clock::now();
+    monitor_->startMonitoring(kProject, tabOpened);
+    EXPECT_TRUE(monitor_->isWaitingForSession());
+    // Ten minutes of looks at the poll interval.
+    for (int look = 0; look < 400; ++look) {
+        now_ += ClaudeSessionMonitor::kPollInterval;
+        ASSERT_TRUE(monitor_->runPendingWork()) << look;
+        ASSERT_TRUE(monitor_->isWaitingForSession()) << look;
+    }
+    EXPECT_EQ(waitingSignals, 1);
+    append(transcript(), userLine("at last"));
     monitor_->runPendingWork();
     EXPECT_FALSE(monitor_->isWaitingForSession());
     EXPECT_TRUE(monitor_->isMonitoring());
     EXPECT_EQ(monitor_->state().messageCount, 1);
+    EXPECT_EQ(waitingSignals, 2);
+}
+
+// Folder names over 200 characters end in a hash, so the folder is found by
+// its start; Claude Code creates it only at the first prompt.
+TEST_F(ClaudeSessionMonitorTest, DeepFolderCreatedAtTheFirstPromptIsFound) {
+    const std::string deep = "/work/" + std::string(250, 'd');
+    monitor_->startMonitoring(deep, std::chrono::system_clock::now());
+    monitor_->runPendingWork();
+    monitor_->runPendingWork();
+    const std::string cut = ClaudeProjectLocator::claudeProjectDirName(deep).substr(0, 200);
+    append(home_.file(".claude/projects/" + cut + "-h4sh/s9.jsonl"), userLine("deep"));
+    monitor_->runPendingWork();
+    ASSERT_TRUE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->monitoredPath(), home_.file(".claude/projects/" + cut + "-h4sh/s9.jsonl"));
+    EXPECT_EQ(monitor_->state().messageCount, 1);
+}
+
+// A transcript that appears while the tab is watched is news: a question
+// asked right after the first prompt signals, although it was already
+// there when the transcript was found. One that was there is history.
+TEST_F(ClaudeSessionMonitorTest, TranscriptAppearingWhileWaitingIsFollowedAsNews) {
+    std::vector<vantorel::ClaudeAttention> attention;
+    monitor_->signalAttention().connect(
+        [&](vantorel::ClaudeAttention a) { attention.push_back(a); });
+    monitor_->startMonitoring(kProject, std::chrono::system_clock::now());
+    monitor_->runPendingWork();
+    monitor_->runPendingWork();
+    append(transcript(), userLine("late"));
+    append(transcript(), toolLine("AskUserQuestion", 1));
+    monitor_->runPendingWork();
+    EXPECT_FALSE(monitor_->isWaitingForSession());
+    EXPECT_TRUE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->state().messageCount, 2);
     EXPECT_EQ(monitor_->monitoredPath(), transcript());
+    EXPECT_EQ(attention,
+              std::vector<vantorel::ClaudeAttention>{vantorel::ClaudeAttention::Question});
+
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::waitingForInput());
+    EXPECT_EQ(attention.size(), 1u);
 }
 
 TEST_F(ClaudeSessionMonitorTest, WorkOfAnOldConnectionNeverLandsInANewOne) {
@@ -192,4 +242,80 @@ TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {
     append(transcript(), toolLine("Edit", 1));
     EXPECT_TRUE(until([&] { return monitor.state().toolCallCount == 1; }));
     EXPECT_EQ(monitor.state().status, Status::toolCall("Edit"));
+}
+
+// Claude Code runs Agent in the background: the main turn ends while the
+// subagent still works. The session is not done, and the finished signal
+// waits, until the subagent has given its final answer.
+TEST_F(ClaudeSessionMonitorTest, BackgroundSubagentHoldsTheTurnOpen) {
+    std::vector<vantorel::ClaudeAttention> attention;
+    monitor_->signalAttention().connect(
+        [&](vantorel::ClaudeAttention a) { attention.push_back(a); });
+    const std::string agent = folder_ + "/s1/subagents/agent-b1.jsonl";
+    append(transcript(), userLine("start"));
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+
+    append(transcript(), toolLine("Agent", 1));
+    append(agent, userLine("dig"));
+    append(agent, toolLine("Bash", 2));
+    append(transcript(), R"({"type":"system","subtype":"turn_duration","durationMs":900})");
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Agent"));
+    EXPECT_TRUE(attention.empty());
+    now_ += std::chrono::seconds(30);
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Agent"));
+
+    append(
+        agent,
+        R"({"type":"assistant","message":{"id":"f","role":"assistant","model":"claude-x","content":[{"type":"text","text":"found it"}]}})");
+    monitor_->runPendingWork(); // the answer may still have blocks to come
+    EXPECT_TRUE(attention.empty());
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::done());
+    EXPECT_EQ(attention,
+              std::vector<vantorel::ClaudeAttention>{vantorel::ClaudeAttention::Finished});
+    monitor_->runPendingWork();
+    EXPECT_EQ(attention.size(), 1u);
+}
+
+// A debug log that starts after following began is attached; its last line,
+// left without a line feed, counts once it stays as it is for a poll.
+TEST_F(ClaudeSessionMonitorTest, LateDebugLogAndItsUnendedLastLineAreRead) {
+    append(transcript(), userLine("hi"));
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+    EXPECT_FALSE(monitor_->debugLogPath().has_value());
+    monitor_->runPendingWork();
+
+    writeFile(home_.file(".claude/debug/s1.txt"),
+              "x [DEBUG] MCP server \"github\": Starting connection\n"
+              "x [DEBUG] MCP server \"broken\": Connection failed: spawn npx ENOENT");
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->debugLogPath(), home_.file(".claude/debug/s1.txt"));
+    ASSERT_EQ(monitor_->state().mcpServers.size(), 1u);
+    EXPECT_EQ(monitor_->state().mcpServers[0].statusRaw, "connecting");
+    monitor_->runPendingWork();
+    ASSERT_EQ(monitor_->state().mcpServers.size(), 2u);
+    EXPECT_EQ(monitor_->state().mcpServers[1].statusRaw,
+              "failed:Connection failed: spawn npx ENOENT");
+}
+
+// A transcript written anew under its name is read from its start, without
+// the figures of what it held before.
+TEST_F(ClaudeSessionMonitorTest, RewrittenTranscriptStartsItsFiguresOver) {
+    append(transcript(), userLine("one"));
+    append(transcript(), toolLine("Read", 1));
+    append(transcript(), toolLine("Grep", 2));
+    monitor_->startMonitoring(kProject, std::nullopt);
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().toolCallCount, 2);
+    std::filesystem::remove(transcript());
+    append(transcript(), userLine("again"));
+    append(transcript(), toolLine("Edit", 3));
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().toolCallCount, 1);
+    EXPECT_EQ(monitor_->state().messageCount, 2);
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Edit"));
 }

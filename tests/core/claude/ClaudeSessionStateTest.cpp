@@ -41,6 +41,31 @@ TEST(ClaudeSessionStateTest, TotalsAndContextFill) {
     }
 }
 
+// The window is the model's: 200K unless the model id or the context itself
+// shows the 1M window.
+TEST(ClaudeSessionStateTest, ContextWindowFollowsTheModel) {
+    struct Case {
+        const char* model;
+        int64_t context;
+        int64_t window;
+        int percent;
+    } cases[] = {
+        {"claude-sonnet-4-5", 180'000, 200'000, 90},
+        {"claude-sonnet-4-5", 200'000, 200'000, 100},
+        {"claude-sonnet-4-5", 200'001, 1'000'000, 20},
+        {"claude-sonnet-4-5[1m]", 180'000, 1'000'000, 18},
+        {"", 0, 200'000, 0},
+        {"", 57'999, 200'000, 28},
+    };
+    for (const auto& c : cases) {
+        ClaudeSessionState s;
+        s.currentModel = c.model;
+        s.contextTokens = c.context;
+        EXPECT_EQ(s.contextWindowTokens(), c.window) << c.model << " " << c.context;
+        EXPECT_EQ(s.contextPercent(), c.percent) << c.model << " " << c.context;
+    }
+}
+
 TEST(ClaudeSessionStateTest, SumsSaturateInsteadOfWrapping) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     EXPECT_EQ(vantorel::saturatingAdd(kMax - 1, 5), kMax);

@@ -102,6 +102,13 @@ TEST(MCPDebugLogParserTest, LinesOfTheCurrentCli) {
              {}}},
         {R"(MCP server "x" Connection failed)",
          MCPConnectionEvent{"x", "failed:Connection failed", {}, {}}},
+        // Bytes that are not UTF-8 in the reason become U+FFFD, cut
+        // characters at the end included: the text reaches labels and JSON.
+        {"MCP server \"x\": Connection failed: spawn \xff\xfe ENOENT \xE2\x82",
+         MCPConnectionEvent{
+             "x", "failed:Connection failed: spawn \uFFFD\uFFFD ENOENT \uFFFD\uFFFD", {}, {}}},
+        {"MCP server \"x\": Connection failed: caf\xC3\xA9 \xC3",
+         MCPConnectionEvent{"x", "failed:Connection failed: caf\u00E9 \uFFFD", {}, {}}},
         {R"(MCP server "s": Starting connection ... Successfully connected capabilities: {"serverVersion":{"name":"srv"}})",
          MCPConnectionEvent{"s", "connected", "srv", {}}},
         {R"(MCP server "s": Authentication required)",

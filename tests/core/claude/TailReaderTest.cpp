@@ -1,5 +1,5 @@
-// Incremental line reading: partial writes, cut characters, truncation and
-// files that are not regular.
+// Incremental line reading: partial writes, cut characters, replaced files
+// and files that are not regular.
 #include "core/claude/TailReader.h"
 #include "core/claude/TranscriptRecord.h"
 
@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 using vantorel::TailReader;
 using vantorel::test::makeTempDir;
@@ -47,7 +49,7 @@ TEST_F(TailReaderTest, EveryLineArrivesOnceWhateverByteTheWritesStopAt) {
     for (bool jsonTail : {false, true})
         for (size_t cut = 0; cut <= text.size(); ++cut) {
             std::string path = dir_ + "/t" + std::to_string(cut) + std::to_string(jsonTail);
-            TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+            TailReader r(path);
             append(path, text.substr(0, cut));
             auto lines = poll(r, jsonTail);
             append(path, text.substr(cut));
@@ -62,7 +64,7 @@ TEST_F(TailReaderTest, EveryLineArrivesOnceWhateverByteTheWritesStopAt) {
 
 TEST_F(TailReaderTest, CompleteLastObjectWithoutLineFeedIsHandedOverOnce) {
     std::string path = dir_ + "/t.jsonl";
-    TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+    TailReader r(path);
     append(path, "{\"a\":1}\n{\"b\":2}");
     EXPECT_EQ(poll(r, true), (std::vector<std::string>{"{\"a\":1}", "{\"b\":2}"}));
     append(path, "\n{\"c\":");
@@ -74,7 +76,7 @@ TEST_F(TailReaderTest, CompleteLastObjectWithoutLineFeedIsHandedOverOnce) {
 TEST_F(TailReaderTest, QuietPollReadsNothing) {
     std::string path = dir_ + "/t.jsonl";
     append(path, "x\n");
-    TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+    TailReader r(path);
     poll(r);
     std::vector<std::string> lines;
     EXPECT_EQ(r.poll([&](std::string_view l, size_t) { lines.emplace_back(l); }),
@@ -82,44 +84,97 @@ TEST_F(TailReaderTest, QuietPollReadsNothing) {
     EXPECT_EQ(r.offset(), 2u);
 }
 
-TEST_F(TailReaderTest, TruncatedTranscriptIsReadAgainOnlyPastItsOldSize) {
+// A file written anew under the same name is a new file: whatever way it
+// was replaced, it is read from its first byte, once, after the owner was
+// told to forget the old one.
+TEST_F(TailReaderTest, ReplacedFileIsReadFromItsStart) {
+    struct Case {
+        const char* how;
+        std::function<void(const std::string&)> replace;
+    };
+    const std::vector<Case> cases = {
+        {"truncated and rewritten shorter",
+         [](const std::string& p) { std::ofstream(p, std::ios::trunc) << "new a\n"; }},
+        {"truncated and rewritten longer",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::trunc) << "new a\nnew b is a longer line than before\n";
+         }},
+        {"deleted and created again, same size",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::ofstream(p) << "new a\nnew b\n";
+         }},
+        {"renamed over",
+         [](const std::string& p) {
+             std::ofstream(p + ".tmp") << "new a\n";
+             std::filesystem::rename(p + ".tmp", p);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir_ + "/t.jsonl";
+        std::filesystem::remove(path);
+        append(path, "old 1\nold 2\n");
+        TailReader r(path);
+        int restarts = 0;
+        r.setOnRestart([&] { ++restarts; });
+        EXPECT_EQ(poll(r), (std::vector<std::string>{"old 1", "old 2"})) << c.how;
+        c.replace(path);
+        auto lines = poll(r);
+        ASSERT_FALSE(lines.empty()) << c.how;
+        EXPECT_EQ(lines.front(), "new a") << c.how;
+        EXPECT_EQ(restarts, 1) << c.how;
+        append(path, "next\n");
+        EXPECT_EQ(poll(r), std::vector<std::string>{"next"}) << c.how;
+        EXPECT_EQ(restarts, 1) << c.how;
+    }
+}
+
+TEST_F(TailReaderTest, TruncatedToNothingWaitsForTheNewContent) {
     std::string path = dir_ + "/t.jsonl";
     append(path, "first line\n");
-    TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+    TailReader r(path);
     poll(r);
     std::ofstream(path, std::ios::trunc) << "";
     EXPECT_TRUE(poll(r).empty());
-    append(path, "short\n");
-    EXPECT_TRUE(poll(r).empty());
-    append(path, "123456\nnext\n");
-    EXPECT_EQ(poll(r), (std::vector<std::string>{"6", "next"}));
+    append(path, "ab\n");
+    EXPECT_EQ(poll(r), std::vector<std::string>{"ab"});
 }
 
-TEST_F(TailReaderTest, ShrunkSubagentContinuesAtItsNewSize) {
-    std::string path = dir_ + "/t.jsonl";
-    append(path, "first line\n");
-    TailReader r(path, TailReader::OnShrink::ContinueAtSize);
-    poll(r);
-    std::ofstream(path, std::ios::trunc) << "ab\n";
-    EXPECT_TRUE(poll(r).empty());
-    append(path, "cd\n");
-    EXPECT_EQ(poll(r), (std::vector<std::string>{"cd"}));
+// A log line whose writer never adds the line feed arrives after one quiet
+// poll, and only once.
+TEST_F(TailReaderTest, QuietUnterminatedLineIsTakenWhenAsked) {
+    std::string path = dir_ + "/log.txt";
+    append(path, "one\ntwo, still");
+    TailReader plain(path);
+    TailReader quiet(path);
+    quiet.setQuietTailIsComplete(true);
+    EXPECT_EQ(poll(plain), std::vector<std::string>{"one"});
+    EXPECT_EQ(poll(quiet), std::vector<std::string>{"one"});
+    append(path, " written");
+    EXPECT_TRUE(poll(plain).empty());
+    EXPECT_TRUE(poll(quiet).empty()); // it grew: still being written
+    EXPECT_TRUE(poll(plain).empty());
+    EXPECT_EQ(poll(quiet), std::vector<std::string>{"two, still written"});
+    EXPECT_TRUE(poll(quiet).empty());
+    append(path, "\nthree\n");
+    EXPECT_EQ(poll(plain), (std::vector<std::string>{"two, still written", "three"}));
+    EXPECT_EQ(poll(quiet), std::vector<std::string>{"three"});
 }
 
 TEST_F(TailReaderTest, FifoIsNeverOpened) {
     std::string path = dir_ + "/x.jsonl";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+    TailReader r(path);
     std::vector<std::string> lines;
     EXPECT_EQ(r.poll([&](std::string_view l, size_t) { lines.emplace_back(l); }),
               TailReader::Outcome::Unreadable);
-    TailReader missing(dir_ + "/none.jsonl", TailReader::OnShrink::WaitForGrowth);
+    TailReader missing(dir_ + "/none.jsonl");
     EXPECT_EQ(missing.poll([](std::string_view, size_t) {}), TailReader::Outcome::Unreadable);
 }
 
 TEST_F(TailReaderTest, InvalidBytesSpoilOnlyTheirOwnLine) {
     std::string path = dir_ + "/t.jsonl";
-    TailReader r(path, TailReader::OnShrink::WaitForGrowth);
+    TailReader r(path);
     append(path, "{\"a\":\"\xC3\"}\n{\"b\":1}\n{\"c\":\"\xE2\x82");
     vantorel::TranscriptRecordParser parser;
     vantorel::TranscriptRecord record;

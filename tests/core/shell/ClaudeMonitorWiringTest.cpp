@@ -18,8 +18,6 @@ using namespace vantorel;
 
 namespace {
 
-constexpr const char* kProject = "/work/demo-app";
-
 std::string assistantTool(const std::string& tool, int n) {
     return R"({"type":"assistant","message":{"id":"m)" + std::to_string(n) +
            R"(","role":"assistant","model":"claude-x","content":[{"type":"tool_use","name":")" +
@@ -32,6 +30,9 @@ std::string assistantEnd(int n) {
 std::string userPrompt() {
     return R"({"type":"user","message":{"role":"user","content":"go on"}})";
 }
+std::string turnDuration() {
+    return R"({"type":"system","subtype":"turn_duration","durationMs":150})";
+}
 
 class ClaudeMonitorWiringTest : public ::testing::Test {
   protected:
@@ -43,15 +44,26 @@ class ClaudeMonitorWiringTest : public ::testing::Test {
         monitor_ = std::make_unique<ClaudeSessionMonitor>(o);
         wiring_ = std::make_unique<ClaudeMonitorWiring>(*monitor_, registry_);
         wiring_->signalBadge().connect([this](DockBadge b) { badges_.push_back(b); });
-        session_.workingDirectory = kProject;
-        transcript_ = ClaudeProjectLocator::projectFolder(kProject) + "/s1.jsonl";
+        project_ = home_.file("work/demo-app");
+        std::filesystem::create_directories(project_);
+        session_.workingDirectory = project_;
+        transcript_ = transcriptOf(project_, "s1");
     }
 
-    void append(const std::string& line) {
-        std::filesystem::create_directories(std::filesystem::path(transcript_).parent_path());
-        std::ofstream(transcript_, std::ios::app) << line << "\n";
+    static std::string transcriptOf(const std::string& folder, const std::string& id) {
+        return ClaudeProjectLocator::projectFolder(folder) + "/" + id + ".jsonl";
+    }
+    // Writes the lines, then runs one tick: all of them are read in it.
+    void append(const std::vector<std::string>& lines, const std::string& path = {}) {
+        const std::string& to = path.empty() ? transcript_ : path;
+        std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+        std::ofstream out(to, std::ios::app);
+        for (const auto& line : lines)
+            out << line << "\n";
+        out.close();
         monitor_->runPendingWork();
     }
+    void append(const std::string& line) { append(std::vector<std::string>{line}); }
     const MCPServerEntry* entry(const std::string& name) const {
         for (const auto& e : registry_.servers())
             if (e.name == name)
@@ -64,78 +76,116 @@ class ClaudeMonitorWiringTest : public ::testing::Test {
     std::unique_ptr<ClaudeSessionMonitor> monitor_;
     std::unique_ptr<ClaudeMonitorWiring> wiring_;
     TerminalSession session_;
+    std::string project_;
     std::string transcript_;
     std::vector<DockBadge> badges_;
 };
 
 } // namespace
 
-TEST_F(ClaudeMonitorWiringTest, FirstActiveClaudeTabIsFollowedForGood) {
+TEST_F(ClaudeMonitorWiringTest, ActiveClaudeTabIsFollowed) {
     SessionTab terminal(TabKind::terminal());
     wiring_->updateClaudeMonitor(&session_, &terminal);
     wiring_->updateClaudeMonitor(nullptr, nullptr);
     EXPECT_FALSE(monitor_->isMonitoring() || monitor_->isWaitingForSession());
 
-    // A status the last session left behind is cleared before following starts.
+    // States found before (by discovery) are not wiped when following starts.
+    const std::string elsewhere = home_.file("work/elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    registry_.setProjectDirectory(elsewhere);
     registry_.updateServerStatus("github", MCPStatus::connected(), std::nullopt, std::nullopt);
-    // Claude Code detected in a terminal tab counts like a Claude Code tab.
+    EXPECT_FALSE(registry_.isRefreshing());
+    // Claude Code detected in a terminal tab counts like a Claude Code tab,
+    // in the folder its shell reported.
     terminal.isClaudeDetected = true;
-    wiring_->updateClaudeMonitor(&session_, &terminal);
+    wiring_->updateClaudeMonitor(&session_, &terminal, elsewhere);
     EXPECT_TRUE(monitor_->isWaitingForSession());
+    EXPECT_TRUE(registry_.isRefreshing()); // discovery runs again for the tab's folder
     ASSERT_NE(entry("github"), nullptr);
-    EXPECT_EQ(entry("github")->status, MCPStatus::unknown());
+    EXPECT_EQ(entry("github")->status, MCPStatus::connected());
 
-    append(userPrompt());
+    append({userPrompt()}, transcriptOf(elsewhere, "t1"));
     ASSERT_TRUE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->monitoredPath(), transcriptOf(elsewhere, "t1"));
+    append({assistantTool("Read", 1)}, transcriptOf(elsewhere, "t1"));
+    EXPECT_EQ(monitor_->state().toolCallCount, 1);
+
+    // Another Claude tab becomes active: its session shows from now on,
+    // without a figure of the last one, in the folder its shell starts in.
+    SessionTab claude(TabKind::claudeCode());
+    claude.initialWorkingDirectory = project_;
+    wiring_->updateClaudeMonitor(&session_, &claude);
+    EXPECT_TRUE(monitor_->isWaitingForSession());
+    EXPECT_EQ(monitor_->state().toolCallCount, 0);
+    EXPECT_TRUE(monitor_->state().currentModel.empty());
+    append(userPrompt());
     EXPECT_EQ(monitor_->monitoredPath(), transcript_);
 
-    // Another Claude tab elsewhere leaves the followed session alone.
-    TerminalSession other;
-    other.workingDirectory = "/work/other";
-    SessionTab claude(TabKind::claudeCode());
-    wiring_->updateClaudeMonitor(&other, &claude);
+    // A terminal tab becoming active changes nothing; the same Claude tab
+    // again does not start over.
+    SessionTab plain(TabKind::terminal());
+    wiring_->updateClaudeMonitor(&session_, &plain);
+    wiring_->updateClaudeMonitor(&session_, &claude);
     EXPECT_EQ(monitor_->monitoredPath(), transcript_);
+    EXPECT_EQ(monitor_->state().messageCount, 1);
 }
 
-TEST_F(ClaudeMonitorWiringTest, BridgesMCPStatesAndBadgesStops) {
+TEST_F(ClaudeMonitorWiringTest, ClaudeFolderIsWhereTheShellStarts) {
     SessionTab claude(TabKind::claudeCode());
+    EXPECT_EQ(ClaudeMonitorWiring::claudeFolder(session_, claude, std::nullopt), project_);
+    const std::string sub = home_.file("work/demo-app/sub");
+    std::filesystem::create_directories(sub);
+    claude.initialWorkingDirectory = sub;
+    // A Claude Code tab's shell starts in its initial folder, whatever it reported since.
+    EXPECT_EQ(ClaudeMonitorWiring::claudeFolder(session_, claude, project_), sub);
+    // A folder that is gone: the shell starts at home.
+    claude.initialWorkingDirectory = home_.file("work/gone");
+    EXPECT_EQ(ClaudeMonitorWiring::claudeFolder(session_, claude, std::nullopt), home_.path());
+}
+
+// The badge follows what the records read in one tick say, however quickly
+// the turn went: no working label has to be published first.
+TEST_F(ClaudeMonitorWiringTest, BridgesMCPStatesAndBadgesFromTheRecordsOfATick) {
+    SessionTab claude(TabKind::claudeCode());
+    claude.initialWorkingDirectory = project_;
     append(userPrompt());
     wiring_->updateClaudeMonitor(&session_, &claude);
     monitor_->runPendingWork();
+    EXPECT_TRUE(badges_.empty()); // the history asks for nothing
 
     append(assistantTool("mcp__github__search_issues", 1));
     ASSERT_NE(entry("github"), nullptr);
     EXPECT_EQ(entry("github")->status, MCPStatus::connected());
     EXPECT_TRUE(badges_.empty());
 
-    // "Tool: ..." then "Question": a question mark.
-    append(assistantTool("AskUserQuestion", 2));
+    // A question asked within the tick that also read the prompt.
+    append({turnDuration()});
+    badges_.clear();
+    append({userPrompt(), assistantTool("AskUserQuestion", 2)});
     EXPECT_EQ(badges_, std::vector<DockBadge>{DockBadge::question});
-    // "Question" then "Done": Claude Code was not working, nothing new.
-    append(assistantEnd(3));
-    EXPECT_EQ(badges_.size(), 1u);
-    // "Thinking..." then "Done": the check mark.
-    append(userPrompt());
-    append(assistantEnd(4));
-    EXPECT_EQ(badges_, (std::vector<DockBadge>{DockBadge::question, DockBadge::done}));
+    EXPECT_EQ(monitor_->state().status, ClaudeSessionState::Status::waitingForInput());
+
+    // A whole turn within one tick: prompt, answer, end: one check mark,
+    // and the records that close the same turn later add none.
+    badges_.clear();
+    append({userPrompt(), assistantTool("Read", 3), assistantEnd(4)});
+    EXPECT_EQ(badges_, std::vector<DockBadge>{DockBadge::done});
+    append({turnDuration()});
+    append({turnDuration()});
+    EXPECT_EQ(badges_, std::vector<DockBadge>{DockBadge::done});
+    // Asked and answered within the tick, then finished: only the check mark.
+    badges_.clear();
+    append(
+        {userPrompt(), assistantTool("AskUserQuestion", 5),
+         R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"x","content":"yes"}]}})",
+         assistantEnd(6)});
+    EXPECT_EQ(badges_, std::vector<DockBadge>{DockBadge::done});
 }
 
-TEST(DockBadgeRuleTest, OnlyAStopAfterWorkSetsTheBadge) {
-    const struct {
-        const char* from;
-        const char* to;
-        std::optional<DockBadge> badge;
-    } cases[] = {
-        {"Tool: Bash", "Question", DockBadge::question},
-        {"Writing...", "Done", DockBadge::done},
-        {"Thinking...", "Idle", DockBadge::done},
-        {"Idle", "Done", std::nullopt},
-        {"Question", "Done", std::nullopt},
-        {"Thinking...", "Tool: Read", std::nullopt},
-        {"Tool: Read", "Writing...", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DockBadgeRule::badgeFor(c.from, c.to), c.badge) << c.from << " -> " << c.to;
+TEST(DockBadgeRuleTest, AttentionPicksTheBadge) {
+    EXPECT_EQ(DockBadgeRule::badgeFor(ClaudeAttention::Question), DockBadge::question);
+    EXPECT_EQ(DockBadgeRule::badgeFor(ClaudeAttention::Finished), DockBadge::done);
+    EXPECT_EQ(DockBadgeRule::badgeFor(ClaudeAttention::None), std::nullopt);
     EXPECT_STREQ(DockBadgeRule::text(DockBadge::question), "?");
     EXPECT_STREQ(DockBadgeRule::text(DockBadge::done), "\u2713");
 }
@@ -153,7 +203,10 @@ TEST(MCPStatusBridgeTest, StatusTextsMapToRegistryStatuses) {
         {"", MCPStatus::unknown()},
         {"failed:spawn ENOENT", MCPStatus::failed("spawn ENOENT")},
         {"failed", MCPStatus::failed("failed")},
-        {"failed:a failed:b", MCPStatus::failed("a b")},
+        // The reason is kept whole: only the leading word comes off.
+        {"failed:a failed:b", MCPStatus::failed("a failed:b")},
+        {"failed:Connection failed: spawn npx ENOENT",
+         MCPStatus::failed("Connection failed: spawn npx ENOENT")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MCPStatusBridge::statusFromText(c.text), c.status) << c.text;
