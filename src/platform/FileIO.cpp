@@ -104,7 +104,7 @@ std::string FileIO::resolveWriteTarget(const std::string& path) {
 }
 
 Result<void> FileIO::writeAtomically(const std::string& path, const std::string& data,
-                                     mode_t newFileMode) {
+                                     mode_t newFileMode, const std::function<bool()>& mayReplace) {
     const std::string target = resolveWriteTarget(path);
     mode_t mode = newFileMode;
     if (struct stat st {}; stat(target.c_str(), &st) == 0) {
@@ -134,6 +134,10 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
         const std::string err = describe("Cannot close", target);
         ::unlink(temp.c_str());
         return makeError(err);
+    }
+    if (mayReplace && !mayReplace()) {
+        ::unlink(temp.c_str());
+        return makeError("\"" + target + "\" changed while it was being written");
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const std::string err = describe("Cannot replace", target);
