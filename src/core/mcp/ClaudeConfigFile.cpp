@@ -243,10 +243,10 @@ Result<std::string> applyChange(std::string text, const ClaudeConfigFile::Scope&
         if (!next)
             return text;
         if (const auto* member = servers.find(name)) {
-            const auto old = ordered_json::parse(
-                std::string_view(text).substr(member->valueBegin,
-                                              member->valueEnd - member->valueBegin),
-                nullptr, false);
+            const auto old =
+                ordered_json::parse(std::string_view(text).substr(
+                                        member->valueBegin, member->valueEnd - member->valueBegin),
+                                    nullptr, false);
             return JSONTextEdit::replaceValue(
                 text, *member, JSONTextEdit::layout(inOrderOf(old, *next), servers.depth + 1));
         }

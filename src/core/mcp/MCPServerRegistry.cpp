@@ -68,12 +68,16 @@ void addSwitchedOff(std::vector<MCPServerEntry>& list, const MCPDeactivatedStore
     const json switchedOff = MCPDeactivatedStore::load(scope);
     const ConfigSource source = scope ? ConfigSource::claudeJsonLocal : ConfigSource::claudeJson;
     for (const auto& [name, conf] : switchedOff.items()) {
-        if (listed(list, name)) {
+        const bool activeAgain = std::any_of(list.begin(), list.end(), [&](const auto& e) {
+            return e.id == name && e.source == source;
+        });
+        if (activeAgain) {
             if (auto removed = MCPDeactivatedStore::remove(name, scope); !removed)
                 VRLog::error("Failed to update switched-off MCP servers: " + removed.error());
             continue;
         }
-        if (!conf.is_object())
+        // A server of the other scope has the name: this one is kept, unlisted.
+        if (!conf.is_object() || listed(list, name))
             continue;
         MCPServerEntry e = MCPServerEntry::fromConfig(name, conf, source);
         e.localFolder = scope;

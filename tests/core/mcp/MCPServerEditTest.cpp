@@ -279,9 +279,10 @@ TEST_F(MCPServerEditTest, ARemovedServerStaysRemoved) {
     ASSERT_EQ(std::count_if(registry.servers().begin(), registry.servers().end(),
                             [](const auto& e) { return e.id == "api"; }),
               1);
-    EXPECT_TRUE(std::find_if(registry.servers().begin(), registry.servers().end(),
-                             [](const auto& e) { return e.id == "api"; })
-                    ->isActive);
+    EXPECT_TRUE(
+        std::find_if(registry.servers().begin(), registry.servers().end(), [](const auto& e) {
+            return e.id == "api";
+        })->isActive);
     EXPECT_FALSE(MCPDeactivatedStore::load().contains("api"));
 }
 
@@ -347,4 +348,24 @@ TEST_F(MCPServerEditTest, HostileNestingNeitherCrashesTheLoadNorHidesTheRest) {
                             [](const auto& e) { return e.id == "fs"; }));
     EXPECT_FALSE(std::any_of(registry.servers().begin(), registry.servers().end(),
                              [](const auto& e) { return e.id == "x"; }));
+}
+
+// A folder's local server of the same name is another server: the global
+// one's switched-off copy stays.
+TEST_F(MCPServerEditTest, ASwitchedOffServerIsNotTakenForALocalOneOfItsName) {
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    const std::string project = home.file("project");
+    std::filesystem::create_directories(project);
+    json doc = test::readJson(file);
+    doc["projects"][project]["mcpServers"]["fs"] = {{"command", "local-fs"}};
+    test::writeFile(file, doc.dump(2));
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    EXPECT_TRUE(MCPDeactivatedStore::load().contains("fs"));
+    const auto fs = std::find_if(registry.servers().begin(), registry.servers().end(),
+                                 [](const auto& e) { return e.id == "fs"; });
+    ASSERT_NE(fs, registry.servers().end());
+    EXPECT_EQ(fs->source, ConfigSource::claudeJsonLocal);
+    EXPECT_EQ(fs->command, "local-fs");
 }
