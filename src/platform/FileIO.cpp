@@ -164,7 +164,7 @@ std::string FileIO::resolveWriteTarget(const std::string& path) {
 }
 
 Result<void> FileIO::writeAtomically(const std::string& path, const std::string& data,
-                                     mode_t newFileMode) {
+                                     mode_t newFileMode, const std::function<bool()>& mayReplace) {
     const std::string target = resolveWriteTarget(path);
     mode_t mode = newFileMode;
     if (struct stat st{}; stat(target.c_str(), &st) == 0) {
@@ -177,6 +177,10 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
         return makeError(describe("Cannot create a temporary file beside", target));
     if (auto filled = fillTemporary(temp, data, mode, target); !filled)
         return filled;
+    if (mayReplace && !mayReplace()) {
+        ::unlink(temp.path.c_str());
+        return makeError("\"" + target + "\" changed while it was being written");
+    }
     if (::rename(temp.path.c_str(), target.c_str()) != 0) {
         const std::string err = describe("Cannot replace", target);
         ::unlink(temp.path.c_str());

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,9 +21,13 @@ class FileIO {
     // Replaces the file with data: a temporary file in the same folder,
     // flushed, then renamed over it. An existing file keeps its permission
     // bits (new files get newFileMode); a symbolic link keeps pointing where it
-    // did and its target is replaced instead.
+    // did and its target is replaced instead. When given, mayReplace runs
+    // right before the rename, after the slow write and flush, and a false
+    // from it leaves the file as it is (an error, the temporary file gone):
+    // a check made there leaves a race window of the rename alone.
     static Result<void> writeAtomically(const std::string& path, const std::string& data,
-                                        mode_t newFileMode = 0600);
+                                        mode_t newFileMode = 0600,
+                                        const std::function<bool()>& mayReplace = {});
 
     // Creates a new file with data, failing when the name is already taken.
     // The data is written and flushed under a temporary name first and the

@@ -23,9 +23,10 @@ inline std::string peerBinary(const std::string& name) {
     return peersDir() + "/node_modules/.bin/" + name;
 }
 
-// Runs the real Claude Code CLI in the (sealed) home folder with a time
-// limit; its output and error text together.
-inline std::string runClaudeCli(const std::vector<std::string>& args) {
+// Runs the real Claude Code CLI in a folder (the sealed home by default)
+// with a time limit; its output and error text together.
+inline std::string runClaudeCli(const std::vector<std::string>& args,
+                                const std::string& folder = {}) {
     std::vector<std::string> argv = {"timeout", "120", peerBinary("claude")};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -34,7 +35,7 @@ inline std::string runClaudeCli(const std::vector<std::string>& args) {
     cargv.push_back(nullptr);
     gchar* out = nullptr;
     gchar* err = nullptr;
-    const std::string cwd = SupportPaths::homeDirectory();
+    const std::string cwd = folder.empty() ? SupportPaths::homeDirectory() : folder;
     g_spawn_sync(cwd.c_str(), cargv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
                  &err, nullptr, nullptr);
     std::string text = std::string(out ? out : "") + (err ? err : "");

@@ -56,7 +56,12 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The registry whose background file work drain() waits for.
+MCPServerRegistry* gRegistry = nullptr;
+
 void drain() {
+    if (gRegistry)
+        test::settle(*gRegistry);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
 }
@@ -87,8 +92,11 @@ class MCPViewsTest : public testing::Test {
         registry = std::make_unique<MCPServerRegistry>();
         registry->setProjectDirectory(home.file("project"));
         registry->loadFromClaudeConfig();
+        gRegistry = registry.get();
+        drain();
         registry->updateServerStatus("web", MCPStatus::connected(), std::nullopt, "12ms");
     }
+    void TearDown() override { gRegistry = nullptr; }
     nlohmann::json servers() { return test::readJson(home.file(".claude.json"))["mcpServers"]; }
 };
 

@@ -2,22 +2,30 @@
 #include "core/mcp/ClaudeConfigFile.h"
 
 #include "core/VRLog.h"
+#include "core/mcp/JSONTextEdit.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace vantorel {
 
 namespace {
 
 using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
 
 // Builds the DOM like the library's own parser, but notes numbers whose
 // text the writer would not give back.
@@ -84,9 +92,10 @@ FileIdentity identityOf(const std::string& path) {
     return id;
 }
 
+// The file's text as read, checked to be one JSON value, and the identity it
+// had just before the read: a later write by anyone shows as a change.
 struct Snapshot {
     std::string text;
-    json document;
     FileIdentity identity;
 };
 
@@ -96,27 +105,186 @@ Result<Snapshot> readSnapshot() {
     auto text = FileIO::readRegularFile(path);
     if (!text)
         return makeError(text.error());
-    auto document = ClaudeConfigFile::parseStrict(*text);
-    if (!document)
-        return makeError("\"" + path + "\" " + document.error());
-    return Snapshot{std::move(*text), std::move(*document), before};
+    if (auto valid = JSONTextEdit::validate(*text); !valid)
+        return makeError("\"" + path + "\" " + valid.error());
+    return Snapshot{std::move(*text), before};
 }
 
-// `text` ends up as exactly the bytes that reached the file.
-Result<void> writeText(std::string& text) {
-    if (ClaudeConfigFile::testHooks().beforeWrite)
-        ClaudeConfigFile::testHooks().beforeWrite(text);
-    auto written = FileIO::writeAtomically(ClaudeConfigFile::path(), text, 0600);
-    if (written && ClaudeConfigFile::testHooks().afterWrite)
-        ClaudeConfigFile::testHooks().afterWrite();
+// Writes text (after the test hook may alter it; `text` ends up as exactly
+// the bytes that reached the file) unless the file stopped being the one
+// the snapshot read: then `raced` is set and nothing is replaced.
+Result<void> writeOver(const Snapshot& snapshot, std::string& text, bool& raced) {
+    raced = false;
+    auto& hooks = ClaudeConfigFile::testHooks();
+    if (hooks.beforeWrite)
+        hooks.beforeWrite(text);
+    const std::string path = ClaudeConfigFile::path();
+    auto written = FileIO::writeAtomically(path, text, 0600, [&] {
+        if (hooks.beforeRename)
+            hooks.beforeRename();
+        raced = identityOf(path) != snapshot.identity;
+        return !raced;
+    });
+    if (written && hooks.afterWrite)
+        hooks.afterWrite();
     return written;
 }
 
-std::set<std::string> serverNames(const json& servers) {
+// The keys leading from the top-level object to the scope's servers.
+std::vector<std::string> scopePath(const JSONTextEdit::Object& top, std::string_view text,
+                                   const ClaudeConfigFile::Scope& scope) {
+    if (!scope)
+        return {"mcpServers"};
+    // Claude Code keys a folder by its working directory, the physical path;
+    // a session may know it by another spelling.
+    std::vector<std::string> spellings{*scope};
+    if (char* real = realpath(scope->c_str(), nullptr)) {
+        spellings.emplace_back(real);
+        std::free(real);
+    }
+    for (auto& s : spellings)
+        while (s.size() > 1 && s.back() == '/')
+            s.pop_back();
+    std::string key = spellings.back();
+    if (const auto* projects = top.find("projects")) {
+        auto object = JSONTextEdit::object(text, projects->valueBegin, 1);
+        if (object)
+            for (const auto& s : spellings)
+                if (object->find(s)) {
+                    key = s;
+                    break;
+                }
+    }
+    return {"projects", key, "mcpServers"};
+}
+
+// The objects along `keys`: chain[0] is the top-level object, chain[i] the
+// value of keys[i-1]. It stops at the first key the file does not hold.
+struct Located {
+    std::vector<std::string> keys;
+    std::vector<JSONTextEdit::Object> chain;
+    bool complete() const { return chain.size() == keys.size() + 1; }
+    const JSONTextEdit::Object& servers() const { return chain.back(); }
+};
+
+Result<Located> locate(std::string_view text, const ClaudeConfigFile::Scope& scope) {
+    auto top = JSONTextEdit::object(text, 0, 0);
+    if (!top)
+        return makeError("\"" + ClaudeConfigFile::path() + "\" does not hold a JSON object");
+    Located at;
+    at.keys = scopePath(*top, text, scope);
+    at.chain.push_back(std::move(*top));
+    for (size_t i = 0; i < at.keys.size(); ++i) {
+        const auto* member = at.chain.back().find(at.keys[i]);
+        if (!member)
+            break;
+        auto object = JSONTextEdit::object(text, member->valueBegin, static_cast<int>(i) + 1);
+        if (!object)
+            return makeError("\"" + ClaudeConfigFile::path() + "\" has an \"" + at.keys[i] +
+                             "\" value that is not an object");
+        at.chain.push_back(std::move(*object));
+    }
+    return at;
+}
+
+size_t countOf(const JSONTextEdit::Object& object, const std::string& key) {
+    return static_cast<size_t>(std::count_if(object.members.begin(), object.members.end(),
+                                             [&](const auto& m) { return m.key == key; }));
+}
+
+size_t firstIndexOf(const JSONTextEdit::Object& object, const std::string& key) {
+    for (size_t i = 0; i < object.members.size(); ++i)
+        if (object.members[i].key == key)
+            return i;
+    return object.members.size();
+}
+
+// `next` with its members in the order `old` had them, new ones last: a
+// changed server keeps the order Claude Code wrote it in.
+ordered_json inOrderOf(const ordered_json& old, const json& next) {
+    if (!old.is_object() || !next.is_object())
+        return ordered_json::parse(next.dump());
+    ordered_json out = ordered_json::object();
+    for (const auto& [key, value] : old.items())
+        if (auto it = next.find(key); it != next.end())
+            out[key] = inOrderOf(value, *it);
+    for (const auto& [key, value] : next.items())
+        if (!out.contains(key))
+            out[key] = ordered_json::parse(value.dump());
+    return out;
+}
+
+// The text with the scope's member `name` set to `next` (or removed). A name
+// the file holds twice keeps only the occurrence readers use, the last.
+Result<std::string> applyChange(std::string text, const ClaudeConfigFile::Scope& scope,
+                                const std::string& name, const std::optional<json>& next) {
+    for (;;) {
+        auto at = locate(text, scope);
+        if (!at)
+            return makeError(at.error());
+        if (!at->complete()) {
+            if (!next)
+                return text;
+            // Build the missing part of the path around the server.
+            json value = json::object({{name, *next}});
+            const size_t missing = at->chain.size() - 1;
+            for (size_t i = at->keys.size() - 1; i > missing; --i)
+                value = json::object({{at->keys[i], std::move(value)}});
+            const auto& parent = at->chain.back();
+            return JSONTextEdit::appendMember(text, parent, at->keys[missing],
+                                              JSONTextEdit::layout(value, parent.depth + 1));
+        }
+        const auto& servers = at->servers();
+        const size_t count = countOf(servers, name);
+        if (count > (next ? 1u : 0u)) {
+            text = JSONTextEdit::removeMember(text, servers, firstIndexOf(servers, name));
+            continue;
+        }
+        if (!next)
+            return text;
+        if (const auto* member = servers.find(name)) {
+            const auto old =
+                ordered_json::parse(std::string_view(text).substr(
+                                        member->valueBegin, member->valueEnd - member->valueBegin),
+                                    nullptr, false);
+            return JSONTextEdit::replaceValue(
+                text, *member, JSONTextEdit::layout(inOrderOf(old, *next), servers.depth + 1));
+        }
+        return JSONTextEdit::appendMember(text, servers, name,
+                                          JSONTextEdit::layout(*next, servers.depth + 1));
+    }
+}
+
+// The server member as values. A number in it that would change on the way
+// back locks this server, not the file.
+Result<json> currentServer(std::string_view text, const Located& at, const std::string& name) {
+    if (!at.complete())
+        return json();
+    const auto* member = at.servers().find(name);
+    if (!member)
+        return json();
+    auto value = ClaudeConfigFile::parseStrict(
+        "{\"v\":" +
+        std::string(text.substr(member->valueBegin, member->valueEnd - member->valueBegin)) + "}");
+    if (!value)
+        return makeError("the server \"" + name + "\" in \"" + ClaudeConfigFile::path() + "\" " +
+                         value.error());
+    return std::move((*value)["v"]);
+}
+
+std::set<std::string> serverNames(const JSONTextEdit::Object& servers) {
     std::set<std::string> names;
-    for (const auto& [k, v] : servers.items())
-        names.insert(k);
+    for (const auto& m : servers.members)
+        names.insert(m.key);
     return names;
+}
+
+json parseLeniently(std::string_view text, const Located& at) {
+    if (!at.complete())
+        return json::object();
+    const auto& s = at.servers();
+    json value = json::parse(text.substr(s.begin, s.end - s.begin), nullptr, false);
+    return value.is_object() ? std::move(value) : json::object();
 }
 
 } // namespace
@@ -131,6 +299,8 @@ ClaudeConfigFile::TestHooks& ClaudeConfigFile::testHooks() {
 }
 
 Result<json> ClaudeConfigFile::parseStrict(const std::string& text) {
+    if (auto valid = JSONTextEdit::validate(text); !valid)
+        return makeError(valid.error());
     json root;
     StrictSax sax(root);
     const bool ok = json::sax_parse(text, &sax, json::input_format_t::json, true, false);
@@ -148,106 +318,120 @@ std::string ClaudeConfigFile::serialize(const json& document) {
     return document.dump(2, ' ', false, json::error_handler_t::strict) + "\n";
 }
 
-Result<json> ClaudeConfigFile::readServer(const std::string& name) {
+Result<json> ClaudeConfigFile::readServer(const std::string& name, const Scope& scope) {
     auto snapshot = readSnapshot();
     if (!snapshot)
         return makeError(snapshot.error());
-    const json& doc = snapshot->document;
-    if (auto s = doc.find("mcpServers"); s != doc.end() && s->is_object())
-        if (auto it = s->find(name); it != s->end())
-            return *it;
-    return json();
+    auto at = locate(snapshot->text, scope);
+    if (!at)
+        return makeError(at.error());
+    return currentServer(snapshot->text, *at, name);
 }
 
-Result<void> ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& change) {
+Result<ClaudeConfigFile::Servers>
+ClaudeConfigFile::readServers(const std::optional<std::string>& folder) {
+    auto snapshot = readSnapshot();
+    if (!snapshot)
+        return makeError(snapshot.error());
+    Servers servers;
+    if (auto at = locate(snapshot->text, std::nullopt); at)
+        servers.global = parseLeniently(snapshot->text, *at);
+    if (folder)
+        if (auto at = locate(snapshot->text, folder); at)
+            servers.local = parseLeniently(snapshot->text, *at);
+    return servers;
+}
+
+Result<void> ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& change,
+                                            const Scope& scope) {
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         auto snapshot = readSnapshot();
         if (!snapshot)
             return makeError(snapshot.error());
-        json& doc = snapshot->document;
-        auto servers = doc.find("mcpServers");
-        if (servers != doc.end() && !servers->is_object())
-            return makeError("\"" + path() +
-                             "\" has an \"mcpServers\" value that is not an object");
-        json current;
-        if (servers != doc.end())
-            if (auto it = servers->find(name); it != servers->end())
-                current = *it;
-        auto next = change(current);
+        auto at = locate(snapshot->text, scope);
+        if (!at)
+            return makeError(at.error());
+        auto current = currentServer(snapshot->text, *at, name);
+        if (!current)
+            return makeError(current.error());
+        auto next = change(*current);
         if (!next)
             return makeError(next.error());
-        if (next->has_value())
-            doc["mcpServers"][name] = **next;
-        else if (servers != doc.end())
-            servers->erase(name);
-        std::string text;
+        Result<std::string> text("");
         try {
-            text = serialize(doc);
+            text = applyChange(snapshot->text, scope, name, *next);
         } catch (const json::exception& e) {
             return makeError(std::string("Cannot serialise claude.json: ") + e.what());
         }
+        if (!text)
+            return makeError(text.error());
+        if (*text == snapshot->text)
+            return {};
+        bool raced = false;
+        auto written = writeOver(*snapshot, *text, raced);
         // Claude Code may have written the file since we read it: start again
-        // rather than put its older content back.
-        if (identityOf(path()) != snapshot->identity)
+        // on its content rather than put the older one back.
+        if (raced)
             continue;
-        return writeText(text);
+        return written;
     }
     return makeError("\"" + path() + "\" kept changing while we tried to write it");
 }
 
-MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name) {
+MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name,
+                                                         const Scope& scope) {
     using Kind = MCPRemoveResult::Kind;
     const std::string file = path();
     const std::string backup = file.substr(0, file.rfind('/') + 1) + kBackupPrefix +
                                std::to_string(static_cast<long long>(std::time(nullptr)));
-
-    FileIdentity identity = identityOf(file);
-    auto original = FileIO::readRegularFile(file);
-    Result<void> copied = original ? Result<void>() : Result<void>(makeError(original.error()));
-    if (copied) {
-        struct stat st {};
-        const mode_t mode = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-        copied = FileIO::createExclusively(backup, *original, mode);
-    }
-    if (!copied) {
-        VRLog::error("Backup failed before removing server " + name + ": " + copied.error());
-        return MCPRemoveResult::make(Kind::backupFailed, copied.error());
-    }
-
-    auto doc = parseStrict(*original);
+    bool backedUp = false;
     std::string written;
     std::set<std::string> expected;
-    for (int attempt = 0;; ++attempt) {
-        if (!doc || !doc->contains("mcpServers") || !(*doc)["mcpServers"].is_object())
-            return MCPRemoveResult::make(Kind::aborted, "Could not parse claude.json");
-        json& servers = (*doc)["mcpServers"];
-        if (!servers.contains(name))
-            return MCPRemoveResult::make(Kind::success); // already gone from the file
-        servers.erase(name);
-        expected = serverNames(servers);
-        try {
-            written = serialize(*doc);
-        } catch (const json::exception& e) {
-            return MCPRemoveResult::make(Kind::aborted,
-                                         std::string("Could not write claude.json: ") + e.what());
-        }
-        if (identityOf(file) == identity)
-            break;
-        if (attempt + 1 >= kWriteAttempts)
-            return MCPRemoveResult::make(Kind::aborted,
-                                         "claude.json kept changing — nothing was removed");
-        // Claude Code wrote meanwhile: work on its newer content instead.
-        auto snapshot = readSnapshot();
-        doc = snapshot ? Result<json>(std::move(snapshot->document))
-                       : Result<json>(makeError(snapshot.error()));
-        if (snapshot)
-            identity = snapshot->identity;
-    }
+    // Only a removal that goes ahead leaves a backup.
+    auto stop = [&](Kind kind, std::string message = {}) {
+        if (std::exchange(backedUp, false))
+            ::unlink(backup.c_str());
+        return MCPRemoveResult::make(kind, std::move(message));
+    };
 
-    if (auto w = writeText(written); !w) {
-        VRLog::error("Failed to write claude.json: " + w.error());
-        return MCPRemoveResult::make(Kind::aborted,
-                                     "Could not write claude.json — nothing changed");
+    for (int attempt = 0;; ++attempt) {
+        if (attempt >= kWriteAttempts)
+            return stop(Kind::aborted, "claude.json kept changing — nothing was removed");
+        auto snapshot = readSnapshot();
+        if (!snapshot)
+            return stop(Kind::aborted, "Could not read claude.json: " + snapshot.error());
+        auto at = locate(snapshot->text, scope);
+        if (!at || !at->complete())
+            return stop(Kind::aborted, "Could not parse claude.json");
+        if (!at->servers().find(name))
+            return stop(Kind::success); // already gone from the file
+        Result<std::string> text = applyChange(snapshot->text, scope, name, std::nullopt);
+        auto after = text ? locate(*text, scope) : Result<Located>(makeError(text.error()));
+        if (!after || !after->complete())
+            return stop(Kind::aborted, "Could not parse claude.json");
+        expected = serverNames(after->servers());
+
+        // The backup is the text this removal starts from.
+        if (std::exchange(backedUp, false))
+            ::unlink(backup.c_str());
+        struct stat st {};
+        const mode_t mode = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+        if (auto copied = FileIO::createExclusively(backup, snapshot->text, mode); !copied) {
+            VRLog::error("Backup failed before removing server " + name + ": " + copied.error());
+            return MCPRemoveResult::make(Kind::backupFailed, copied.error());
+        }
+        backedUp = true;
+
+        written = std::move(*text);
+        bool raced = false;
+        auto w = writeOver(*snapshot, written, raced);
+        if (raced)
+            continue; // Claude Code wrote meanwhile: work on its newer content instead
+        if (!w) {
+            VRLog::error("Failed to write claude.json: " + w.error());
+            return stop(Kind::aborted, "Could not write claude.json — nothing changed");
+        }
+        break;
     }
 
     // Verify what is on disk now; a restore may only replace our own write,
@@ -267,12 +451,13 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
         return MCPRemoveResult::make(Kind::aborted, what + " — restored backup");
     };
     auto reread = FileIO::readRegularFile(file);
-    auto back = reread ? parseStrict(*reread) : Result<json>(makeError(reread.error()));
-    if (!back || !back->contains("mcpServers") || !(*back)["mcpServers"].is_object()) {
+    const bool valid = reread && JSONTextEdit::validate(*reread);
+    auto back = valid ? locate(*reread, scope) : Result<Located>(makeError("invalid"));
+    if (!back || !back->complete()) {
         VRLog::error("Integrity check failed — restoring backup");
         return restore("Written file is not valid JSON");
     }
-    if (serverNames((*back)["mcpServers"]) != expected) {
+    if (serverNames(back->servers()) != expected) {
         VRLog::error("Integrity check: other servers missing — restoring backup");
         return restore("Other servers were affected");
     }

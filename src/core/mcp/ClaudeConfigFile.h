@@ -19,39 +19,58 @@ class ClaudeConfigFile {
     // "<home>/.claude.json", derived from HOME at every call.
     static std::string path();
 
+    // Where a set of servers lives: no folder for the global "mcpServers";
+    // a folder for that folder's local servers, projects[folder].mcpServers,
+    // where Claude Code's `mcp add` puts a server by default.
+    using Scope = std::optional<std::string>;
+
     // Parses text as a JSON object that a rewrite reproduces unchanged:
     // numbers that would change on the way back (integers beyond 64 bits,
-    // floats beyond range) are refused like a parse error.
+    // floats beyond range) and nesting deeper than JSONTextEdit::kMaxDepth
+    // are refused like a parse error.
     static Result<nlohmann::json> parseStrict(const std::string& text);
-    // Pretty-printed with sorted keys, the layout of every file we write.
+    // Pretty-printed with sorted keys.
     static std::string serialize(const nlohmann::json& document);
 
     // Replaces (or, when `change` returns no object, removes) the single
-    // member `name` of the file's "mcpServers". `change` receives the member
-    // as the file holds it now (null when absent) and may refuse with an
-    // error. Nothing is written when the file is missing, unparseable, or its
-    // "mcpServers" is not an object.
+    // member `name` of the scope's servers. `change` receives the member as
+    // the file holds it now (null when absent) and may refuse with an error.
+    // Only that member's text changes: every other byte of the file stays.
+    // Nothing is written when the file is missing, unparseable, or its
+    // servers are not an object.
     using ServerChange =
         std::function<Result<std::optional<nlohmann::json>>(const nlohmann::json& current)>;
-    static Result<void> changeServer(const std::string& name, const ServerChange& change);
+    static Result<void> changeServer(const std::string& name, const ServerChange& change,
+                                     const Scope& scope = {});
 
     // The server object the file holds under `name`, or null.
-    static Result<nlohmann::json> readServer(const std::string& name);
+    static Result<nlohmann::json> readServer(const std::string& name, const Scope& scope = {});
 
-    // Removes one server after an exclusive backup, verifies the result and
-    // puts the backup back only while the file is still the one we wrote.
-    static MCPRemoveResult removeServerWithBackup(const std::string& name);
+    // The global servers and those of `folder`'s local scope, as objects
+    // (empty when the file has none); for showing, so read leniently.
+    struct Servers {
+        nlohmann::json global = nlohmann::json::object();
+        nlohmann::json local = nlohmann::json::object();
+    };
+    static Result<Servers> readServers(const std::optional<std::string>& folder);
 
-    // Test seams: alter the text about to be written; act right after the write.
+    // Removes one server after an exclusive backup (made only once the
+    // removal is known to go ahead), verifies the result and puts the backup
+    // back only while the file is still the one we wrote.
+    static MCPRemoveResult removeServerWithBackup(const std::string& name, const Scope& scope = {});
+
+    // Test seams: alter the text about to be written; act right before the
+    // rename (after the write and flush); act right after the write.
     struct TestHooks {
         std::function<void(std::string&)> beforeWrite;
+        std::function<void()> beforeRename;
         std::function<void()> afterWrite;
     };
     static TestHooks& testHooks();
 
     static constexpr const char* kFileName = ".claude.json";
     static constexpr const char* kBackupPrefix = ".claude.json.backup-";
-    static constexpr int kWriteAttempts = 3;
+    static constexpr int kWriteAttempts = 5;
 };
 
 } // namespace vantorel

@@ -3,11 +3,13 @@
 
 #include "core/VRLog.h"
 #include "platform/FileIO.h"
+#include "platform/MainThread.h"
 #include "platform/SupportPaths.h"
 
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -164,7 +166,6 @@ void ClaudeMCPListRunner::start(Request r) {
             auto run = cb->run;
             if (!run->owner)
                 return;
-            std::vector<DiscoveredServer> servers;
             if (run->timedOut) {
                 VRLog::error("`claude mcp list` did not finish within " +
                              std::to_string(run->owner->timeLimit_.count()) + " s; stopped it");
@@ -175,9 +176,20 @@ void ClaudeMCPListRunner::start(Request r) {
                 VRLog::error("`claude mcp list` returned no output (exit " +
                              std::to_string(status) + ")");
             } else {
-                servers = ClaudeMCPListParser::parse(text);
+                // A project's servers decide how much the tool prints (megabytes
+                // with long arguments): the window never waits for the reading.
+                std::thread([run, text = std::move(text)]() mutable {
+                    auto servers = ClaudeMCPListParser::parse(text);
+                    // The run goes back whole: it is released on the main thread.
+                    MainThread::postIdle(
+                        [run = std::move(run), servers = std::move(servers)]() mutable {
+                            if (run->owner)
+                                run->owner->finish(run, std::move(servers));
+                        });
+                }).detach();
+                return;
             }
-            run->owner->finish(run, std::move(servers));
+            run->owner->finish(run, {});
         },
         new Callback{run});
     g_bytes_unref(noInput);

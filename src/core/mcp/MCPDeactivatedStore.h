@@ -6,18 +6,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace vantorel {
 
 class MCPDeactivatedStore {
   public:
+    // No folder: switched-off global servers; a folder: that folder's
+    // switched-off local servers.
+    using Scope = std::optional<std::string>;
+
     static std::string path();
     // Name to server object exactly as Claude Code's file held it; empty
     // when the store is missing or unreadable.
-    static nlohmann::json load();
-    static Result<void> put(const std::string& name, const nlohmann::json& server);
-    static Result<void> remove(const std::string& name);
+    static nlohmann::json load(const Scope& scope = {});
+    static Result<void> put(const std::string& name, const nlohmann::json& server,
+                            const Scope& scope = {});
+    static Result<void> remove(const std::string& name, const Scope& scope = {});
 
     static constexpr const char* kFileName = "mcp-deactivated-servers.json";
 };

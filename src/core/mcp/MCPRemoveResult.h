@@ -6,7 +6,17 @@
 namespace vantorel {
 
 struct MCPRemoveResult {
-    enum class Kind { backupFailed, aborted, success, notFound, cloudServer, projectServer };
+    // pending: accepted, the outcome arrives later (the file work runs in
+    // the background).
+    enum class Kind {
+        backupFailed,
+        aborted,
+        success,
+        notFound,
+        cloudServer,
+        projectServer,
+        pending
+    };
 
     Kind kind = Kind::notFound;
     // backupFailed: the system's description; aborted: why it stopped.

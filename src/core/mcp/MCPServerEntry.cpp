@@ -29,6 +29,8 @@ std::string configSourceLabel(ConfigSource source) {
         return "global";
     case ConfigSource::projectJson:
         return "project";
+    case ConfigSource::claudeJsonLocal:
+        return "local";
     case ConfigSource::claudeAI:
     case ConfigSource::discovered:
         break;

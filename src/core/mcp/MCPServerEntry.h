@@ -30,11 +30,18 @@ struct MCPStatus {
     }
 };
 
-enum class ConfigSource { claudeJson, projectJson, claudeAI, discovered };
+// claudeJson: the global servers of ~/.claude.json; claudeJsonLocal: the
+// servers ~/.claude.json keeps for one folder only (Claude Code's "local"
+// scope, its default for `mcp add`).
+enum class ConfigSource { claudeJson, projectJson, claudeAI, discovered, claudeJsonLocal };
 
 std::string configSourceLabel(ConfigSource source);
 inline bool configSourceIsCloud(ConfigSource source) {
     return source == ConfigSource::claudeAI || source == ConfigSource::discovered;
+}
+// Servers our edits, switch-off and removal act on: those of ~/.claude.json.
+inline bool configSourceIsEditable(ConfigSource source) {
+    return source == ConfigSource::claudeJson || source == ConfigSource::claudeJsonLocal;
 }
 
 struct MCPServerEntry {
@@ -49,6 +56,8 @@ struct MCPServerEntry {
     std::optional<std::string> url;
     bool isFirstParty = false;
     ConfigSource source = ConfigSource::claudeJson;
+    // The folder whose local servers hold this one (claudeJsonLocal only).
+    std::optional<std::string> localFolder;
     std::optional<std::string> serverVersion;
     std::optional<std::string> connectionTime;
 

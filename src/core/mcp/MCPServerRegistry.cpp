@@ -3,13 +3,16 @@
 
 #include "core/VRLog.h"
 #include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/JSONTextEdit.h"
 #include "core/mcp/MCPDeactivatedStore.h"
 #include "core/mcp/MCPEndpointProbe.h"
+#include "core/mcp/MCPFileWorker.h"
 #include "core/mcp/MCPServerNames.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantorel {
 
@@ -17,15 +20,20 @@ namespace {
 
 using json = nlohmann::json;
 
-// Claude Code's files are read leniently: whatever is unusable contributes nothing.
+// Claude Code's files are read leniently: whatever is unusable contributes
+// nothing. Their nesting is bounded before any values are built from them.
 json readObject(const std::string& path) {
     if (!FileIO::isRegularFile(path))
         return json();
     auto text = FileIO::readRegularFile(path);
     if (!text)
         return json();
+    if (auto valid = JSONTextEdit::validate(*text); !valid) {
+        VRLog::error("Ignoring \"" + path + "\": it " + valid.error());
+        return json();
+    }
     json doc = json::parse(*text, nullptr, false);
-    return doc.is_object() ? doc : json();
+    return doc.is_object() ? std::move(doc) : json();
 }
 
 const json* serversOf(const json& doc) {
@@ -53,12 +61,166 @@ bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Switched-off servers are ones that Claude Code's file no longer holds. One
+// it holds again (defined anew, or switched on by a write that was cut
+// short) is active: its switched-off copy is stale and goes.
+void addSwitchedOff(std::vector<MCPServerEntry>& list, const MCPDeactivatedStore::Scope& scope) {
+    const json switchedOff = MCPDeactivatedStore::load(scope);
+    const ConfigSource source = scope ? ConfigSource::claudeJsonLocal : ConfigSource::claudeJson;
+    for (const auto& [name, conf] : switchedOff.items()) {
+        const bool activeAgain = std::any_of(list.begin(), list.end(), [&](const auto& e) {
+            return e.id == name && e.source == source;
+        });
+        if (activeAgain) {
+            if (auto removed = MCPDeactivatedStore::remove(name, scope); !removed)
+                VRLog::error("Failed to update switched-off MCP servers: " + removed.error());
+            continue;
+        }
+        // A server of the other scope has the name: this one is kept, unlisted.
+        if (!conf.is_object() || listed(list, name))
+            continue;
+        MCPServerEntry e = MCPServerEntry::fromConfig(name, conf, source);
+        e.localFolder = scope;
+        e.isActive = false;
+        e.status = MCPStatus::idle();
+        list.push_back(std::move(e));
+    }
+}
+
+// Runs on the file worker: everything the list shows, read from the files.
+std::vector<MCPServerEntry> readServerList(const std::optional<std::string>& folder) {
+    std::vector<MCPServerEntry> list;
+    auto servers = ClaudeConfigFile::readServers(folder);
+    if (!servers && FileIO::exists(ClaudeConfigFile::path()))
+        VRLog::error("Cannot read MCP servers: " + servers.error());
+    if (servers) {
+        // A folder's local server hides a global one of its name, as in Claude Code.
+        for (const auto& [name, conf] : servers->local.items()) {
+            if (!conf.is_object())
+                continue;
+            auto e = MCPServerEntry::fromConfig(name, conf, ConfigSource::claudeJsonLocal);
+            e.localFolder = folder;
+            list.push_back(std::move(e));
+        }
+        for (const auto& [name, conf] : servers->global.items())
+            if (conf.is_object() && !listed(list, name))
+                list.push_back(MCPServerEntry::fromConfig(name, conf, ConfigSource::claudeJson));
+    }
+    if (folder)
+        addSwitchedOff(list, folder);
+    addSwitchedOff(list, std::nullopt);
+
+    if (folder) {
+        const json project = readObject(*folder + "/.mcp.json");
+        if (const json* servers = serversOf(project))
+            for (const auto& [name, conf] : servers->items())
+                if (conf.is_object() && !listed(list, name))
+                    list.push_back(
+                        MCPServerEntry::fromConfig(name, conf, ConfigSource::projectJson));
+    }
+
+    const json cache =
+        readObject(SupportPaths::homeDirectory() + "/.claude/mcp-needs-auth-cache.json");
+    if (cache.is_object())
+        for (const auto& [name, ignored] : cache.items())
+            if (!listed(list, name))
+                list.push_back(bareEntry(name, ConfigSource::claudeAI, MCPStatus::needsAuth()));
+
+    std::stable_sort(list.begin(), list.end(), MCPServerNames::orderBefore);
+    return list;
+}
+
+// ---- the file work of edits, run on the worker ----
+
+Result<void> switchOff(const MCPServerEntry& e) {
+    // The definition goes to our store first, so that a write cut short can
+    // leave it in both files (the load keeps the active one) but never in neither.
+    bool stored = false;
+    auto written = ClaudeConfigFile::changeServer(
+        e.id,
+        [&](const json& current) -> Result<std::optional<json>> {
+            auto put = MCPDeactivatedStore::put(
+                e.id, current.is_object() ? current : e.configObject(), e.localFolder);
+            if (!put)
+                return makeError(put.error());
+            stored = true;
+            return std::optional<json>();
+        },
+        e.localFolder);
+    if (!written && stored)
+        (void)MCPDeactivatedStore::remove(e.id, e.localFolder);
+    return written;
+}
+
+Result<void> switchOn(const MCPServerEntry& e) {
+    const json store = MCPDeactivatedStore::load(e.localFolder);
+    const json saved = store.contains(e.id) ? store[e.id] : json::object();
+    auto written = ClaudeConfigFile::changeServer(
+        e.id,
+        [&](const json& current) -> Result<std::optional<json>> {
+            if (!current.is_null())
+                return std::optional<json>(current); // defined again meanwhile: keep that
+            json object = saved;
+            e.applyModelledFields(object);
+            return std::optional<json>(std::move(object));
+        },
+        e.localFolder);
+    if (written)
+        if (auto removed = MCPDeactivatedStore::remove(e.id, e.localFolder); !removed)
+            VRLog::error("Failed to update switched-off MCP servers: " + removed.error());
+    return written;
+}
+
+Result<void> writeEdit(const MCPServerEntry& e) {
+    if (e.isActive)
+        return ClaudeConfigFile::changeServer(
+            e.id,
+            [&](const json& current) -> Result<std::optional<json>> {
+                json object = current.is_object() ? current : json::object();
+                e.applyModelledFields(object);
+                return std::optional<json>(std::move(object));
+            },
+            e.localFolder);
+    const json store = MCPDeactivatedStore::load(e.localFolder);
+    json object = store.contains(e.id) ? store[e.id] : json::object();
+    e.applyModelledFields(object);
+    return MCPDeactivatedStore::put(e.id, object, e.localFolder);
+}
+
+Result<void> writeAdd(const MCPServerEntry& e, const std::map<std::string, std::string>& headers) {
+    return ClaudeConfigFile::changeServer(
+        e.id, [&](const json& current) -> Result<std::optional<json>> {
+            // Our list may be older than the file: never replace a server we do not know.
+            if (!current.is_null())
+                return makeError("a server named \"" + e.id + "\" is already in claude.json");
+            json object = e.configObject();
+            if (!headers.empty())
+                object["headers"] = headers;
+            return std::optional<json>(std::move(object));
+        });
+}
+
+MCPRemoveResult writeRemoval(const MCPServerEntry& e) {
+    using Kind = MCPRemoveResult::Kind;
+    MCPRemoveResult result = MCPRemoveResult::make(Kind::success);
+    if (e.isActive)
+        result = ClaudeConfigFile::removeServerWithBackup(e.id, e.localFolder);
+    if (result.kind != Kind::success)
+        return result;
+    // A switched-off copy left from before must not bring the server back.
+    if (auto removed = MCPDeactivatedStore::remove(e.id, e.localFolder); !removed)
+        return MCPRemoveResult::make(Kind::aborted,
+                                     "Could not update switched-off servers: " + removed.error());
+    return result;
+}
+
 } // namespace
 
 MCPServerRegistry::MCPServerRegistry()
     : runner_(std::make_unique<ClaudeMCPListRunner>(
           [this](const ClaudeMCPListRunner::Outcome& o) { onDiscoveryFinished(o); })),
-      self_(std::make_shared<MCPServerRegistry*>(this)) {}
+      self_(std::make_shared<MCPServerRegistry*>(this)),
+      worker_(std::make_unique<MCPFileWorker>()) {}
 
 MCPServerRegistry::~MCPServerRegistry() {
     *self_ = nullptr;
@@ -123,48 +285,35 @@ void MCPServerRegistry::sortServers(std::vector<MCPServerEntry>& servers) {
 // ---- loading and status ----
 
 void MCPServerRegistry::loadFromClaudeConfig() {
-    std::vector<MCPServerEntry> list;
-    const json global = readObject(ClaudeConfigFile::path());
-    if (const json* servers = serversOf(global))
-        for (const auto& [name, conf] : servers->items())
-            if (conf.is_object())
-                list.push_back(MCPServerEntry::fromConfig(name, conf, ConfigSource::claudeJson));
+    const auto folder = projectDirectory_;
+    const uint64_t ticket = ++loadTicket_;
+    worker_->run<std::vector<MCPServerEntry>>([folder] { return readServerList(folder); },
+                                              [this, ticket](std::vector<MCPServerEntry> list) {
+                                                  // A newer load is on its way (another folder,
+                                                  // perhaps): it delivers instead.
+                                                  publishedTicket_ = ticket;
+                                                  if (ticket == loadTicket_)
+                                                      publishLoad(std::move(list));
+                                                  fileWorkFinished_.emit();
+                                              });
+}
 
-    // Switched-off servers are global ones that Claude Code's file no longer holds.
-    const json switchedOff = MCPDeactivatedStore::load();
-    for (const auto& [name, conf] : switchedOff.items()) {
-        if (!conf.is_object() || listed(list, name))
-            continue;
-        MCPServerEntry e = MCPServerEntry::fromConfig(name, conf, ConfigSource::claudeJson);
-        e.isActive = false;
-        e.status = MCPStatus::idle();
-        list.push_back(std::move(e));
-    }
-
-    if (projectDirectory_) {
-        const json project = readObject(*projectDirectory_ + "/.mcp.json");
-        if (const json* servers = serversOf(project))
-            for (const auto& [name, conf] : servers->items())
-                if (conf.is_object() && !listed(list, name))
-                    list.push_back(
-                        MCPServerEntry::fromConfig(name, conf, ConfigSource::projectJson));
-    }
-
-    const json cache =
-        readObject(SupportPaths::homeDirectory() + "/.claude/mcp-needs-auth-cache.json");
-    if (cache.is_object())
-        for (const auto& [name, ignored] : cache.items())
-            if (!listed(list, name))
-                list.push_back(bareEntry(name, ConfigSource::claudeAI, MCPStatus::needsAuth()));
-
-    sortServers(list);
+void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list) {
     setServers(std::move(list));
     if (!isLoaded_) {
         isLoaded_ = true;
         isLoadedChanged_.emit();
     }
     ++generation_;
-    requestDiscovery(false);
+    requestDiscovery(std::exchange(refreshAfterLoad_, false));
+}
+
+bool MCPServerRegistry::hasPendingFileWork() const {
+    return worker_->pending() > 0;
+}
+
+bool MCPServerRegistry::hasPendingLoad() const {
+    return loadTicket_ != publishedTicket_;
 }
 
 void MCPServerRegistry::updateServerStatus(const std::string& name, const MCPStatus& status,
@@ -212,7 +361,11 @@ void MCPServerRegistry::refreshAllStatuses() {
     if (isRefreshing_)
         return;
     setIsRefreshing(true);
-    requestDiscovery(true);
+    // A load under way would replace what this run finds: run after it instead.
+    if (hasPendingLoad())
+        refreshAfterLoad_ = true;
+    else
+        requestDiscovery(true);
 }
 
 void MCPServerRegistry::onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome) {
@@ -286,13 +439,37 @@ void MCPServerRegistry::testConnection(const std::string& id) {
     });
 }
 
-// ---- edits of global servers ----
+// ---- edits ----
+
+void MCPServerRegistry::replaceEntry(const std::string& id, const MCPServerEntry& entry,
+                                     std::vector<MCPServerEntry>& list) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.id == id; });
+    if (it != list.end())
+        *it = entry;
+}
+
+void MCPServerRegistry::finishEdit(const Result<void>& written, const EditDone& done,
+                                   const std::function<void(std::vector<MCPServerEntry>&)>& apply) {
+    if (!written) {
+        failEdit("Failed to write claude.json: " + written.error());
+    } else {
+        setLastError({});
+        std::vector<MCPServerEntry> list = servers_;
+        apply(list);
+        setServers(std::move(list));
+    }
+    fileWorkFinished_.emit();
+    if (done)
+        done(written);
+}
 
 bool MCPServerRegistry::addServer(const std::string& name, const std::string& command,
                                   const std::vector<std::string>& args, const StringMap& env,
-                                  const std::optional<std::string>& url, const StringMap& headers) {
+                                  const std::optional<std::string>& url, const StringMap& headers,
+                                  EditDone done) {
     const std::string n = MCPServerNames::sanitize(name);
-    if (n.empty() || find(n))
+    if (n.empty() || find(n) ||
+        std::find(pendingAdds_.begin(), pendingAdds_.end(), n) != pendingAdds_.end())
         return false;
     MCPServerEntry e;
     e.id = e.name = n;
@@ -302,76 +479,42 @@ bool MCPServerRegistry::addServer(const std::string& name, const std::string& co
     e.url = url;
     e.transport = url ? "http" : "stdio";
     e.source = ConfigSource::claudeJson;
-    auto written =
-        ClaudeConfigFile::changeServer(n, [&](const json& current) -> Result<std::optional<json>> {
-            // Our list may be older than the file: never replace a server we do not know.
-            if (!current.is_null())
-                return makeError("a server named \"" + n + "\" is already in claude.json");
-            json object = e.configObject();
-            if (!headers.empty())
-                object["headers"] = headers;
-            return std::optional<json>(std::move(object));
-        });
-    if (!written)
-        return failEdit("Failed to write claude.json: " + written.error());
-    setLastError({});
-    std::vector<MCPServerEntry> list = servers_;
-    list.push_back(std::move(e));
-    setServers(std::move(list));
+    pendingAdds_.push_back(n);
+    worker_->run<Result<void>>([e, headers] { return writeAdd(e, headers); },
+                               [this, e, done = std::move(done)](Result<void> written) {
+                                   std::erase(pendingAdds_, e.id);
+                                   finishEdit(written, done,
+                                              [&](std::vector<MCPServerEntry>& list) {
+                                                  if (!listed(list, e.id))
+                                                      list.push_back(e);
+                                              });
+                               });
     return true;
 }
 
-bool MCPServerRegistry::toggleServer(const std::string& name) {
+bool MCPServerRegistry::toggleServer(const std::string& name, EditDone done) {
     const MCPServerEntry* entry = find(name);
-    if (!entry || entry->source != ConfigSource::claudeJson)
+    if (!entry || !configSourceIsEditable(entry->source))
         return false;
-    MCPServerEntry e = *entry;
-    Result<void> written;
-    if (e.isActive) {
-        // The definition goes to our store first, so it is never only in memory.
-        bool stored = false;
-        written = ClaudeConfigFile::changeServer(
-            name, [&](const json& current) -> Result<std::optional<json>> {
-                auto put = MCPDeactivatedStore::put(name, current.is_object() ? current
-                                                                              : e.configObject());
-                if (!put)
-                    return makeError(put.error());
-                stored = true;
-                return std::optional<json>();
+    const MCPServerEntry e = *entry;
+    worker_->run<Result<void>>(
+        [e] { return e.isActive ? switchOff(e) : switchOn(e); },
+        [this, e, done = std::move(done)](Result<void> written) {
+            finishEdit(written, done, [&](std::vector<MCPServerEntry>& list) {
+                MCPServerEntry changed = e;
+                changed.isActive = !e.isActive;
+                changed.status = changed.isActive ? MCPStatus::unknown() : MCPStatus::idle();
+                replaceEntry(e.id, changed, list);
             });
-        if (!written && stored)
-            (void)MCPDeactivatedStore::remove(name);
-    } else {
-        const json store = MCPDeactivatedStore::load();
-        json saved = store.contains(name) ? store[name] : json::object();
-        written = ClaudeConfigFile::changeServer(
-            name, [&](const json& current) -> Result<std::optional<json>> {
-                if (!current.is_null())
-                    return std::optional<json>(current); // defined again meanwhile: keep that
-                json object = saved;
-                e.applyModelledFields(object);
-                return std::optional<json>(std::move(object));
-            });
-        if (written)
-            if (auto removed = MCPDeactivatedStore::remove(name); !removed)
-                VRLog::error("Failed to update switched-off MCP servers: " + removed.error());
-    }
-    if (!written)
-        return failEdit("Failed to write claude.json: " + written.error());
-    setLastError({});
-    e.isActive = !e.isActive;
-    e.status = e.isActive ? MCPStatus::unknown() : MCPStatus::idle();
-    std::vector<MCPServerEntry> list = servers_;
-    *std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.id == name; }) = e;
-    setServers(std::move(list));
+        });
     return true;
 }
 
 bool MCPServerRegistry::updateServer(const std::string& id, const std::string& command,
                                      const std::vector<std::string>& args, const StringMap& env,
-                                     const std::optional<std::string>& url) {
+                                     const std::optional<std::string>& url, EditDone done) {
     const MCPServerEntry* entry = find(id);
-    if (!entry || entry->source != ConfigSource::claudeJson)
+    if (!entry || !configSourceIsEditable(entry->source))
         return false;
     MCPServerEntry e = *entry;
     e.command = command;
@@ -383,31 +526,17 @@ bool MCPServerRegistry::updateServer(const std::string& id, const std::string& c
     if (!keepsRemoteType)
         e.transport = url ? "http" : "stdio";
     e.status = MCPStatus::unknown();
-
-    Result<void> written;
-    if (e.isActive) {
-        written = ClaudeConfigFile::changeServer(
-            id, [&](const json& current) -> Result<std::optional<json>> {
-                json object = current.is_object() ? current : json::object();
-                e.applyModelledFields(object);
-                return std::optional<json>(std::move(object));
-            });
-    } else {
-        const json store = MCPDeactivatedStore::load();
-        json object = store.contains(id) ? store[id] : json::object();
-        e.applyModelledFields(object);
-        written = MCPDeactivatedStore::put(id, object);
-    }
-    if (!written)
-        return failEdit("Failed to write claude.json: " + written.error());
-    setLastError({});
-    std::vector<MCPServerEntry> list = servers_;
-    *std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.id == id; }) = e;
-    setServers(std::move(list));
+    worker_->run<Result<void>>(
+        [e] { return writeEdit(e); },
+        [this, e, done = std::move(done)](Result<void> written) {
+            finishEdit(written, done,
+                       [&](std::vector<MCPServerEntry>& list) { replaceEntry(e.id, e, list); });
+        });
     return true;
 }
 
-MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::string& name) {
+MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::string& name,
+                                                                RemoveDone done) {
     using Kind = RemoveResult::Kind;
     const MCPServerEntry* entry = find(name);
     if (!entry)
@@ -418,19 +547,24 @@ MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::strin
         return RemoveResult::make(Kind::projectServer,
                                   "\"" + name +
                                       "\" is defined in the project's .mcp.json; remove it there");
-    RemoveResult result = RemoveResult::make(Kind::success);
-    if (entry->isActive) {
-        result = ClaudeConfigFile::removeServerWithBackup(name);
-    } else if (auto removed = MCPDeactivatedStore::remove(name); !removed) {
-        result = RemoveResult::make(Kind::aborted,
-                                    "Could not update switched-off servers: " + removed.error());
-    }
-    if (result.kind != Kind::success)
-        return result;
-    std::vector<MCPServerEntry> list = servers_;
-    std::erase_if(list, [&](const auto& e) { return e.id == name; });
-    setServers(std::move(list));
-    return result;
+    const MCPServerEntry e = *entry;
+    worker_->run<RemoveResult>(
+        [e] { return writeRemoval(e); },
+        [this, e, done = std::move(done)](RemoveResult result) {
+            if (result.kind == Kind::success) {
+                setLastError({});
+                std::vector<MCPServerEntry> list = servers_;
+                std::erase_if(list, [&](const auto& x) { return x.id == e.id; });
+                setServers(std::move(list));
+            } else {
+                failEdit("Could not remove \"" + e.id + "\": " +
+                         (result.message.empty() ? std::string("not written") : result.message));
+            }
+            fileWorkFinished_.emit();
+            if (done)
+                done(result);
+        });
+    return RemoveResult::make(Kind::pending);
 }
 
 std::optional<std::string> MCPServerRegistry::configJSON(const std::string& name) const {

@@ -1,8 +1,11 @@
 // The MCP servers Claude Code would use for the active session's folder:
 // loaded from Claude Code's files, refreshed through its own tool, edited
-// safely in its global file. Main thread only.
+// safely in ~/.claude.json. Main thread only; the reading and writing of
+// files runs on a background worker, one job at a time, and each result is
+// applied here on the main thread.
 #pragma once
 
+#include "core/Result.h"
 #include "core/mcp/ClaudeMCPListRunner.h"
 #include "core/mcp/MCPRemoveResult.h"
 #include "core/mcp/MCPServerEntry.h"
@@ -10,6 +13,7 @@
 #include <sigc++/signal.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +21,8 @@
 #include <vector>
 
 namespace vantorel {
+
+class MCPFileWorker;
 
 class MCPServerRegistry {
   public:
@@ -43,7 +49,8 @@ class MCPServerRegistry {
     sigc::signal<void()>& signalLastErrorChanged() { return lastErrorChanged_; }
 
     // Rebuilds the list from Claude Code's files and our switched-off
-    // servers, then asks the Claude Code tool for its view in the background.
+    // servers (in the background; the list changes when they are read),
+    // then asks the Claude Code tool for its view in the background.
     void loadFromClaudeConfig();
     void updateServerStatus(const std::string& name, const MCPStatus& status,
                             const std::optional<std::string>& version,
@@ -53,18 +60,30 @@ class MCPServerRegistry {
     void refreshAllStatuses();
     void testConnection(const std::string& id);
 
-    // Edits of global servers. Each writes one server key of Claude Code's
-    // global file and changes the list only when that write succeeded;
-    // otherwise lastError says why. Return whether anything changed.
-    bool toggleServer(const std::string& name);
+    // Edits of the servers in ~/.claude.json, global or local to the folder.
+    // Each returns at once whether it was accepted; the file work then runs
+    // in the background and writes one server key of the file. The list
+    // changes, lastError clears or says why, and `done` is called (on the
+    // main thread, only while the registry exists) once the write is over.
+    using EditDone = std::function<void(const Result<void>&)>;
+    using RemoveDone = std::function<void(const RemoveResult&)>;
+    bool toggleServer(const std::string& name, EditDone done = {});
+    // Adds to the global servers.
     bool addServer(const std::string& name, const std::string& command,
                    const std::vector<std::string>& args, const StringMap& env,
-                   const std::optional<std::string>& url, const StringMap& headers = {});
+                   const std::optional<std::string>& url, const StringMap& headers = {},
+                   EditDone done = {});
     bool updateServer(const std::string& id, const std::string& command,
                       const std::vector<std::string>& args, const StringMap& env,
-                      const std::optional<std::string>& url);
-    RemoveResult removeServer(const std::string& name);
+                      const std::optional<std::string>& url, EditDone done = {});
+    // A refusal (notFound, cloudServer, projectServer) at once; otherwise
+    // pending, and the outcome goes to `done` (and, for a failure, lastError).
+    RemoveResult removeServer(const std::string& name, RemoveDone done = {});
     void removeServerUnchecked(const std::string& name) { (void)removeServer(name); }
+
+    // Loads and edits whose file work has not been applied yet.
+    bool hasPendingFileWork() const;
+    sigc::signal<void()>& signalFileWorkFinished() { return fileWorkFinished_; }
 
     // One server's configuration as pretty JSON text, wrapped in its name.
     std::optional<std::string> configJSON(const std::string& name) const;
@@ -83,6 +102,13 @@ class MCPServerRegistry {
     void setIsRefreshing(bool value);
     void setLastError(std::string message);
     bool failEdit(const std::string& message);
+    // Applies a finished edit: `apply` changes the list after a success.
+    void finishEdit(const Result<void>& written, const EditDone& done,
+                    const std::function<void(std::vector<MCPServerEntry>&)>& apply);
+    void replaceEntry(const std::string& id, const MCPServerEntry& entry,
+                      std::vector<MCPServerEntry>& list);
+    void publishLoad(std::vector<MCPServerEntry> list);
+    bool hasPendingLoad() const;
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
     void mergeDiscoveredServers(const std::vector<DiscoveredServer>& found);
@@ -99,12 +125,22 @@ class MCPServerRegistry {
     sigc::signal<void()> isRefreshingChanged_;
     sigc::signal<void()> projectDirectoryChanged_;
     sigc::signal<void()> lastErrorChanged_;
+    sigc::signal<void()> fileWorkFinished_;
 
     // Each load starts a generation; tool results of an older one are stale.
     uint64_t generation_ = 0;
+    // Loads asked for and applied; only the newest asked for is applied.
+    uint64_t loadTicket_ = 0;
+    uint64_t publishedTicket_ = 0;
+    bool refreshAfterLoad_ = false;
     std::unique_ptr<ClaudeMCPListRunner> runner_;
+    // Names being added, so a second request for one is refused at once.
+    std::vector<std::string> pendingAdds_;
     // Lets background results find out whether the registry still exists.
     std::shared_ptr<MCPServerRegistry*> self_;
+    // Declared last, so destroyed first: queued writes still finish, and no
+    // result reaches a registry that is half gone.
+    std::unique_ptr<MCPFileWorker> worker_;
 };
 
 } // namespace vantorel

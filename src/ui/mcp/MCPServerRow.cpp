@@ -71,12 +71,12 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
     });
     row->add_controller(click);
 
-    // Context menu: global servers can be switched, copied and removed;
+    // Context menu: global and local servers can be switched, copied and removed;
     // project servers only copied; cloud servers name who manages them.
     auto actions = Gio::SimpleActionGroup::create();
     auto menu = Gio::Menu::create();
     const std::string id = e.id;
-    if (e.source == ConfigSource::claudeJson) {
+    if (configSourceIsEditable(e.source)) {
         actions->add_action("toggle", [this, id] { registry_.toggleServer(id); });
         actions->add_action("copy", [this, row, id] { copyConfig(*row, registry_, id); });
         actions->add_action("remove", [this] {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vantorel;
 
 TEST(ClaudeMCPListParserTest, ReadsTheToolsOutput) {
@@ -32,4 +34,43 @@ TEST(ClaudeMCPListParserTest, EmptyAndUnmatchedTextGiveNothing) {
     EXPECT_TRUE(ClaudeMCPListParser::parse("").empty());
     EXPECT_TRUE(
         ClaudeMCPListParser::parse("No MCP servers configured. Use `claude mcp add`\n").empty());
+}
+
+TEST(ClaudeMCPListParserTest, SeparatorsAreFoundWhereThePatternPutsThem) {
+    const struct {
+        const char* line;
+        std::optional<DiscoveredServer> expected;
+    } cases[] = {
+        {"a:b - ok", std::nullopt}, // no blank after the colon
+        {"name:  target  -  Connected  ",
+         DiscoveredServer{"name", "target", MCPStatus::connected()}},
+        {"x: a-b -c - Connected", DiscoveredServer{"x", "a-b -c", MCPStatus::connected()}},
+        {"x: - - Connected", DiscoveredServer{"x", "-", MCPStatus::connected()}},
+        {"x: url: y - Connected", DiscoveredServer{"x", "url: y", MCPStatus::connected()}},
+        {"x: target -", std::nullopt},
+        {"x: target -   ", std::nullopt},
+        {"x:  - Connected", std::nullopt}, // no target
+        {": t - Connected", std::nullopt}, // no name
+        {"x: t\t-\tConnected\r", DiscoveredServer{"x", "t", MCPStatus::connected()}},
+    };
+    for (const auto& c : cases) {
+        const auto found = ClaudeMCPListParser::parse(c.line);
+        if (c.expected) {
+            ASSERT_EQ(found.size(), 1u) << c.line;
+            EXPECT_EQ(found[0], *c.expected) << c.line;
+        } else {
+            EXPECT_TRUE(found.empty()) << c.line;
+        }
+    }
+}
+
+// A project's long arguments made the tool print megabytes; lines without a
+// separator used to cost the square of their length.
+TEST(ClaudeMCPListParserTest, LongLinesWithoutASeparatorDoNotHideTheRest) {
+    std::string output = "big: node " + std::string(400'000, 'a') + " -" + std::string(1000, ' ');
+    output += "\nlong: " + std::string(300'000, ':') + "\n";
+    output += "ok: npx -y x - ✔ Connected\n";
+    const auto found = ClaudeMCPListParser::parse(output);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], (DiscoveredServer{"ok", "npx -y x", MCPStatus::connected()}));
 }

@@ -1,10 +1,10 @@
 // Against the real Claude Code CLI and a real MCP server over HTTP, plus a
 // writer killed in the middle of its work.
 #include "MCPTestSupport.h"
-#include "support/Peers.h"
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "platform/SupportPaths.h"
+#include "support/Peers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,13 @@ bool peerInstalled(const std::string& name) {
     return access((kPeers + name).c_str(), X_OK) == 0;
 }
 
-// Runs the real CLI in the sealed home; output and error text together.
+// Runs the real CLI in a folder of the sealed home; output and error text together.
+std::string claudeIn(const std::string& cwd, const std::vector<std::string>& args) {
+    return test::runClaudeCli(args, cwd);
+}
+
 std::string claude(const std::vector<std::string>& args) {
-    return test::runClaudeCli(args);
+    return claudeIn(SupportPaths::homeDirectory(), args);
 }
 
 int freePort() {
@@ -104,6 +108,7 @@ TEST(MCPPeerTest, ClaudeCodeAndWeReadEachOthersServers) {
 
     MCPServerRegistry registry;
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     const auto* theirs = entry(registry, "theirs");
     ASSERT_NE(theirs, nullptr);
     EXPECT_EQ(theirs->command, "/bin/true");
@@ -113,9 +118,10 @@ TEST(MCPPeerTest, ClaudeCodeAndWeReadEachOthersServers) {
     EXPECT_EQ(entry(registry, "web")->url, "http://127.0.0.1:1/mcp");
     EXPECT_EQ(entry(registry, "web")->transport, "http");
 
-    ASSERT_TRUE(registry.addServer("ours", "/bin/echo", {"hi"}, {{"TOKEN", "t"}}, std::nullopt));
-    ASSERT_TRUE(registry.toggleServer("web"));
-    ASSERT_TRUE(registry.toggleServer("web"));
+    ASSERT_TRUE(test::settle(
+        registry, registry.addServer("ours", "/bin/echo", {"hi"}, {{"TOKEN", "t"}}, std::nullopt)));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("web")));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("web")));
 
     const json after = test::readJson(home.file(".claude.json"));
     for (const auto& [key, value] : before.items()) {
@@ -166,6 +172,7 @@ TEST(MCPPeerTest, ARealServerOverHttpIsConnected) {
 
     MCPServerRegistry registry;
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     EXPECT_TRUE(test::runMainLoopUntil(
         [&] { return entry(registry, "everything")->status == MCPStatus::connected(); }, 120))
         << "claude mcp list did not report the server connected";
@@ -236,4 +243,66 @@ TEST(MCPFaultInjection, WriterKilledMidWriteLeavesAWholeFile) {
         r.erase("mcpServers");
         EXPECT_EQ(r, rest) << delay << " µs into the write";
     }
+}
+
+// `claude mcp add NAME -- cmd` keeps the server for the folder it ran in.
+// It is listed as that folder's own, and edits, switch-off and removal land
+// where the CLI looks for it.
+TEST(MCPPeerTest, LocalServersOfTheFolderAreEditedWhereClaudeCodeReadsThem) {
+    if (!peerInstalled("claude"))
+        GTEST_SKIP() << "the Claude Code CLI is not installed (run scripts/peers.sh)";
+    test::TempHome home;
+    const std::string folder = home.file("work/app");
+    std::filesystem::create_directories(folder);
+    const std::string added = claudeIn(
+        folder, {"mcp", "add", "local-only", "--", "node", "/opt/my tools/x.js", "two words"});
+    ASSERT_NE(added.find("local config"), std::string::npos) << added;
+    claude({"mcp", "add-json", "--scope", "user", "everywhere", R"({"command":"/bin/true"})"});
+    const json before = test::readJson(home.file(".claude.json"));
+
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(folder);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    const auto* local = entry(registry, "local-only");
+    ASSERT_NE(local, nullptr) << test::readFile(home.file(".claude.json"));
+    EXPECT_EQ(local->source, ConfigSource::claudeJsonLocal);
+    EXPECT_FALSE(configSourceIsCloud(local->source));
+    EXPECT_EQ(local->args, (std::vector<std::string>{"/opt/my tools/x.js", "two words"}));
+    ASSERT_NE(entry(registry, "everywhere"), nullptr);
+    EXPECT_EQ(entry(registry, "everywhere")->source, ConfigSource::claudeJson);
+
+    ASSERT_TRUE(test::settle(registry, registry.updateServer("local-only", "node",
+                                                             {"/opt/my tools/x.js", "--v"}, {},
+                                                             std::nullopt)));
+    std::string got = claudeIn(folder, {"mcp", "get", "local-only"});
+    EXPECT_NE(got.find("Local config"), std::string::npos) << got;
+    EXPECT_NE(got.find("--v"), std::string::npos) << got;
+
+    auto withoutLocal = [&](json doc) {
+        doc["projects"][folder]["mcpServers"].erase("local-only");
+        return doc;
+    };
+    const json edited = test::readJson(home.file(".claude.json"));
+    EXPECT_EQ(withoutLocal(edited), withoutLocal(before)) << "nothing else changed";
+
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("local-only")));
+    EXPECT_EQ(claudeIn(folder, {"mcp", "get", "local-only"}).find("Local config"),
+              std::string::npos);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_NE(entry(registry, "local-only"), nullptr);
+    EXPECT_FALSE(entry(registry, "local-only")->isActive);
+    EXPECT_EQ(entry(registry, "local-only")->source, ConfigSource::claudeJsonLocal);
+
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("local-only")));
+    got = claudeIn(folder, {"mcp", "get", "local-only"});
+    EXPECT_NE(got.find("--v"), std::string::npos) << got;
+    EXPECT_EQ(test::readJson(home.file(".claude.json")), edited) << "switched back on as it was";
+
+    ASSERT_EQ(test::removeAndWait(registry, "local-only").kind, MCPRemoveResult::Kind::success);
+    EXPECT_EQ(claudeIn(folder, {"mcp", "get", "local-only"}).find("Local config"),
+              std::string::npos);
+    EXPECT_EQ(withoutLocal(test::readJson(home.file(".claude.json"))), withoutLocal(before));
+    EXPECT_NE(claude({"mcp", "get", "everywhere"}).find("/bin/true"), std::string::npos);
 }

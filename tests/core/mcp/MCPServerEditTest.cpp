@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <unistd.h>
 
 using namespace vantorel;
@@ -44,6 +49,7 @@ class MCPServerEditTest : public testing::Test {
         test::writeFile(file, kClaudeJson);
         chmod(file.c_str(), 0600);
         registry.loadFromClaudeConfig();
+        ASSERT_TRUE(test::settle(registry));
     }
     void TearDown() override { ClaudeConfigFile::testHooks() = {}; }
     json servers() { return test::readJson(file)["mcpServers"]; }
@@ -51,9 +57,10 @@ class MCPServerEditTest : public testing::Test {
 
 TEST_F(MCPServerEditTest, EditsTouchOnlyTheirServerAndModelledFields) {
     const json before = test::readJson(file);
-    ASSERT_TRUE(registry.updateServer("api", "", {}, {}, "https://api/v2"));
-    ASSERT_TRUE(registry.updateServer("sse", "", {}, {}, "https://sse/v2"));
-    ASSERT_TRUE(registry.addServer("new one!", "node", {"s.js"}, {{"K", "v"}}, std::nullopt));
+    ASSERT_TRUE(test::settle(registry, registry.updateServer("api", "", {}, {}, "https://api/v2")));
+    ASSERT_TRUE(test::settle(registry, registry.updateServer("sse", "", {}, {}, "https://sse/v2")));
+    ASSERT_TRUE(test::settle(
+        registry, registry.addServer("new one!", "node", {"s.js"}, {{"K", "v"}}, std::nullopt)));
 
     const json after = test::readJson(file);
     EXPECT_EQ(withoutServers(after), withoutServers(before));
@@ -65,13 +72,14 @@ TEST_F(MCPServerEditTest, EditsTouchOnlyTheirServerAndModelledFields) {
               json::parse(R"({"command": "node", "args": ["s.js"], "env": {"K": "v"}})"));
     EXPECT_EQ(test::modeOf(file), 0600u);
 
-    ASSERT_TRUE(registry.updateServer("fs", "npx", {"-y", "fs"}, {}, std::nullopt));
+    ASSERT_TRUE(
+        test::settle(registry, registry.updateServer("fs", "npx", {"-y", "fs"}, {}, std::nullopt)));
     EXPECT_EQ(servers()["fs"], before["mcpServers"]["fs"]) << "an unchanged server keeps its text";
 }
 
 TEST_F(MCPServerEditTest, PastedHeadersReachTheFile) {
-    ASSERT_TRUE(registry.addServer("remote", "", {}, {}, "https://r/mcp",
-                                   {{"Authorization", "Bearer secret"}}));
+    ASSERT_TRUE(test::settle(registry, registry.addServer("remote", "", {}, {}, "https://r/mcp",
+                                                          {{"Authorization", "Bearer secret"}})));
     EXPECT_EQ(servers()["remote"], json::parse(R"({"type": "http", "url": "https://r/mcp",
                   "headers": {"Authorization": "Bearer secret"}})"));
 }
@@ -83,8 +91,7 @@ TEST_F(MCPServerEditTest, UnsafeOrMissingFilesAreNeverWritten) {
     } cases[] = {
         {"not JSON", std::string("{\"mcpServers\": {")},
         {"not an object", std::string("[1, 2]")},
-        {"integer beyond 64 bits", std::string(R"({"id": 123456789012345678901234567890})")},
-        {"float beyond range", std::string(R"({"x": 1e400})")},
+        {"nested too deeply", "{\"x\": " + std::string(1001, '[') + std::string(1001, ']') + "}"},
         {"servers not an object", std::string(R"({"mcpServers": []})")},
         {"missing", std::nullopt},
     };
@@ -93,9 +100,12 @@ TEST_F(MCPServerEditTest, UnsafeOrMissingFilesAreNeverWritten) {
         if (c.content)
             test::writeFile(file, *c.content);
         const auto list = registry.servers();
-        EXPECT_FALSE(registry.addServer("added", "x", {}, {}, std::nullopt)) << c.label;
-        EXPECT_FALSE(registry.updateServer("fs", "other", {}, {}, std::nullopt)) << c.label;
-        EXPECT_FALSE(registry.toggleServer("fs")) << c.label;
+        EXPECT_FALSE(test::settle(registry, registry.addServer("added", "x", {}, {}, std::nullopt)))
+            << c.label;
+        EXPECT_FALSE(
+            test::settle(registry, registry.updateServer("fs", "other", {}, {}, std::nullopt)))
+            << c.label;
+        EXPECT_FALSE(test::settle(registry, registry.toggleServer("fs"))) << c.label;
         EXPECT_EQ(registry.servers(), list) << c.label << ": the change is rolled back";
         EXPECT_FALSE(registry.lastError().empty()) << c.label;
         EXPECT_EQ(registry.lastError().find('\n'), std::string::npos);
@@ -111,18 +121,19 @@ TEST_F(MCPServerEditTest, AddRefusesANameTheFileGainedMeanwhile) {
     json doc = test::readJson(file);
     doc["mcpServers"]["late"] = {{"command", "claude-added"}};
     test::writeFile(file, doc.dump());
-    EXPECT_FALSE(registry.addServer("late", "ours", {}, {}, std::nullopt));
+    EXPECT_FALSE(test::settle(registry, registry.addServer("late", "ours", {}, {}, std::nullopt)));
     EXPECT_EQ(servers()["late"]["command"], "claude-added");
-    EXPECT_FALSE(registry.addServer("api", "dup", {}, {}, std::nullopt));
+    EXPECT_FALSE(test::settle(registry, registry.addServer("api", "dup", {}, {}, std::nullopt)));
 }
 
 TEST_F(MCPServerEditTest, ASwitchedOffServerSurvivesARestart) {
-    ASSERT_TRUE(registry.toggleServer("api"));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("api")));
     EXPECT_FALSE(servers().contains("api"));
     EXPECT_EQ(test::modeOf(MCPDeactivatedStore::path()), 0600u);
 
     MCPServerRegistry restarted;
     restarted.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(restarted));
     auto it = std::find_if(restarted.servers().begin(), restarted.servers().end(),
                            [](const auto& e) { return e.id == "api"; });
     ASSERT_NE(it, restarted.servers().end());
@@ -130,7 +141,7 @@ TEST_F(MCPServerEditTest, ASwitchedOffServerSurvivesARestart) {
     EXPECT_EQ(it->status, MCPStatus::idle());
     EXPECT_EQ(it->url, "https://api/mcp");
 
-    ASSERT_TRUE(restarted.toggleServer("api"));
+    ASSERT_TRUE(test::settle(restarted, restarted.toggleServer("api")));
     EXPECT_EQ(servers()["api"]["headers"]["Authorization"], "Bearer t");
     EXPECT_EQ(servers()["api"]["timeout"], 30);
     EXPECT_FALSE(MCPDeactivatedStore::load().contains("api"));
@@ -142,7 +153,7 @@ TEST_F(MCPServerEditTest, KeepsTheLinkAndWritesItsTarget) {
     chmod(real.c_str(), 0600);
     std::filesystem::remove(file);
     std::filesystem::create_symlink(real, file);
-    ASSERT_TRUE(registry.toggleServer("fs"));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_FALSE(test::readJson(real)["mcpServers"].contains("fs"));
     EXPECT_EQ(test::modeOf(real), 0600u);
@@ -151,7 +162,7 @@ TEST_F(MCPServerEditTest, KeepsTheLinkAndWritesItsTarget) {
 TEST_F(MCPServerEditTest, RemovalBacksUpAndDeletesExactlyOneKey) {
     test::LogCapture log;
     const std::string original = test::readFile(file);
-    const auto result = registry.removeServer("fs");
+    const auto result = test::removeAndWait(registry, "fs");
     ASSERT_EQ(result.kind, MCPRemoveResult::Kind::success) << result.message;
 
     const json after = test::readJson(file);
@@ -177,13 +188,14 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     test::writeFile(project + "/.mcp.json", R"({"mcpServers": {"proj": {"command": "p"}}})");
     registry.setProjectDirectory(project);
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     registry.updateServerStatus("reported", MCPStatus::connected(), std::nullopt, std::nullopt);
     const auto list = registry.servers();
     const std::string original = test::readFile(file);
 
-    EXPECT_EQ(registry.removeServer("nope").kind, Kind::notFound);
-    EXPECT_EQ(registry.removeServer("reported").kind, Kind::cloudServer);
-    const auto proj = registry.removeServer("proj");
+    EXPECT_EQ(test::removeAndWait(registry, "nope").kind, Kind::notFound);
+    EXPECT_EQ(test::removeAndWait(registry, "reported").kind, Kind::cloudServer);
+    const auto proj = test::removeAndWait(registry, "proj");
     EXPECT_EQ(proj.kind, Kind::projectServer);
     EXPECT_NE(proj.message.find(".mcp.json"), std::string::npos);
     EXPECT_EQ(registry.servers(), list);
@@ -196,7 +208,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     const auto now = static_cast<long long>(std::time(nullptr));
     for (long long t = now; t <= now + 2; ++t)
         test::writeFile(home.file(".claude.json.backup-" + std::to_string(t)), "older");
-    const auto taken = registry.removeServer("fs");
+    const auto taken = test::removeAndWait(registry, "fs");
     EXPECT_EQ(taken.kind, Kind::backupFailed);
     EXPECT_EQ(test::readFile(home.file(".claude.json.backup-" + std::to_string(now))), "older");
     EXPECT_EQ(test::readFile(file), original);
@@ -205,7 +217,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 1));
     test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 2));
     test::writeFile(file, R"({"numStartups": 1})");
-    const auto noServers = registry.removeServer("fs");
+    const auto noServers = test::removeAndWait(registry, "fs");
     EXPECT_EQ(noServers.kind, Kind::aborted);
     EXPECT_EQ(noServers.message, "Could not parse claude.json");
     EXPECT_EQ(test::readFile(file), R"({"numStartups": 1})");
@@ -220,7 +232,7 @@ TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {
         doc["mcpServers"].erase("api");
         text = doc.dump();
     };
-    const auto ours = registry.removeServer("fs");
+    const auto ours = test::removeAndWait(registry, "fs");
     EXPECT_EQ(ours.kind, MCPRemoveResult::Kind::aborted);
     EXPECT_EQ(ours.message, "Other servers were affected — restored backup");
     EXPECT_EQ(test::readFile(file), original);
@@ -231,8 +243,129 @@ TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {
     const std::string theirs = R"({"mcpServers": {"theirs": {}}})";
     ClaudeConfigFile::testHooks().beforeWrite = nullptr;
     ClaudeConfigFile::testHooks().afterWrite = [&] { test::writeFile(file, theirs); };
-    const auto other = registry.removeServer("fs");
+    const auto other = test::removeAndWait(registry, "fs");
     EXPECT_EQ(other.kind, MCPRemoveResult::Kind::aborted);
     EXPECT_NE(other.message.find("backup kept"), std::string::npos);
     EXPECT_EQ(test::readFile(file), theirs);
+}
+
+// Switched off in the app, defined again by Claude Code, then removed here:
+// it used to come back as switched off.
+TEST_F(MCPServerEditTest, ARemovedServerStaysRemoved) {
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    json doc = test::readJson(file);
+    doc["mcpServers"]["fs"] = {{"command", "cli-again"}};
+    test::writeFile(file, doc.dump(2));
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    const auto fs = std::find_if(registry.servers().begin(), registry.servers().end(),
+                                 [](const auto& e) { return e.id == "fs"; });
+    ASSERT_NE(fs, registry.servers().end());
+    EXPECT_TRUE(fs->isActive) << "the active definition wins";
+    EXPECT_EQ(fs->command, "cli-again");
+
+    ASSERT_EQ(test::removeAndWait(registry, "fs").kind, MCPRemoveResult::Kind::success);
+    EXPECT_FALSE(MCPDeactivatedStore::load().contains("fs"));
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    for (const auto& e : registry.servers())
+        EXPECT_NE(e.id, "fs");
+
+    // A switch-off cut short after our store got the copy: both files hold
+    // it, and it stays active without a stale copy to come back from.
+    ASSERT_TRUE(MCPDeactivatedStore::put("api", servers()["api"]));
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_EQ(std::count_if(registry.servers().begin(), registry.servers().end(),
+                            [](const auto& e) { return e.id == "api"; }),
+              1);
+    EXPECT_TRUE(
+        std::find_if(registry.servers().begin(), registry.servers().end(), [](const auto& e) {
+            return e.id == "api";
+        })->isActive);
+    EXPECT_FALSE(MCPDeactivatedStore::load().contains("api"));
+}
+
+// A 5 MB file made each edit hold the window for half a second: the file
+// work runs on one background writer, edits wait their turn, and the list
+// changes when the write is over.
+TEST_F(MCPServerEditTest, EditsAreWrittenInTurnAwayFromTheMainThread) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    int inside = 0, mostInside = 0, writes = 0;
+    std::set<std::thread::id> writers;
+    ClaudeConfigFile::testHooks().beforeWrite = [&](std::string&) {
+        std::unique_lock lock(mutex);
+        writers.insert(std::this_thread::get_id());
+        mostInside = std::max(mostInside, ++inside);
+        cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        --inside;
+        ++writes;
+    };
+    ASSERT_TRUE(registry.addServer("slow", "x", {}, {}, std::nullopt));
+    ASSERT_TRUE(registry.toggleServer("fs"));
+    ASSERT_TRUE(registry.updateServer("api", "", {}, {}, "https://api/v3"));
+    ASSERT_TRUE(registry.addServer("second", "y", {}, {}, std::nullopt));
+    EXPECT_FALSE(registry.addServer("slow", "again", {}, {}, std::nullopt))
+        << "a name being added is taken";
+    // The calls returned while the first write is held.
+    EXPECT_TRUE(registry.hasPendingFileWork());
+    EXPECT_FALSE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                             [](const auto& e) { return e.id == "slow"; }));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(test::settle(registry));
+
+    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(mostInside, 1) << "one writer at a time";
+    EXPECT_EQ(writers.size(), 1u);
+    EXPECT_EQ(writers.count(std::this_thread::get_id()), 0u) << "never on the main thread";
+    const json now = servers();
+    EXPECT_EQ(now["slow"]["command"], "x");
+    EXPECT_EQ(now["second"]["command"], "y");
+    EXPECT_FALSE(now.contains("fs"));
+    EXPECT_EQ(now["api"]["url"], "https://api/v3");
+    for (const char* id : {"slow", "second", "fs", "api"})
+        EXPECT_TRUE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                                [&](const auto& e) { return e.id == id; }))
+            << id;
+}
+
+// A repository's .mcp.json nested 100,000 deep crashed every start.
+TEST_F(MCPServerEditTest, HostileNestingNeitherCrashesTheLoadNorHidesTheRest) {
+    const std::string project = home.file("project");
+    test::writeFile(project + "/.mcp.json",
+                    "{\"mcpServers\": {\"x\": " + std::string(100'000, '[') +
+                        std::string(100'000, ']') + "}}");
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    EXPECT_TRUE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                            [](const auto& e) { return e.id == "fs"; }));
+    EXPECT_FALSE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                             [](const auto& e) { return e.id == "x"; }));
+}
+
+// A folder's local server of the same name is another server: the global
+// one's switched-off copy stays.
+TEST_F(MCPServerEditTest, ASwitchedOffServerIsNotTakenForALocalOneOfItsName) {
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    const std::string project = home.file("project");
+    std::filesystem::create_directories(project);
+    json doc = test::readJson(file);
+    doc["projects"][project]["mcpServers"]["fs"] = {{"command", "local-fs"}};
+    test::writeFile(file, doc.dump(2));
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    EXPECT_TRUE(MCPDeactivatedStore::load().contains("fs"));
+    const auto fs = std::find_if(registry.servers().begin(), registry.servers().end(),
+                                 [](const auto& e) { return e.id == "fs"; });
+    ASSERT_NE(fs, registry.servers().end());
+    EXPECT_EQ(fs->source, ConfigSource::claudeJsonLocal);
+    EXPECT_EQ(fs->command, "local-fs");
 }

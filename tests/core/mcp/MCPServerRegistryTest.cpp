@@ -50,6 +50,7 @@ TEST_F(MCPServerRegistryTest, LoadsTheThreeFilesOnceEachInOrder) {
     MCPServerRegistry registry;
     registry.setProjectDirectory(project);
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
 
     EXPECT_TRUE(registry.isLoaded());
     EXPECT_EQ(names(registry), (std::vector<std::string>{"Korrimal-tools", "Zeta", "alpha", "both",
@@ -74,6 +75,7 @@ TEST_F(MCPServerRegistryTest, LoadsTheThreeFilesOnceEachInOrder) {
 
     registry.setProjectDirectory(std::nullopt);
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     EXPECT_EQ(names(registry),
               (std::vector<std::string>{"Korrimal-tools", "Zeta", "alpha", "both", "cloudy"}));
 }
@@ -81,8 +83,10 @@ TEST_F(MCPServerRegistryTest, LoadsTheThreeFilesOnceEachInOrder) {
 TEST_F(MCPServerRegistryTest, StatusReportsMatchLooselyAndKeepWhatTheyDoNotCarry) {
     MCPServerRegistry registry;
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     test::writeFile(home.file(".claude.json"), R"({"mcpServers": {"github": {"command": "g"}}})");
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
 
     registry.updateServerStatus("git", MCPStatus::connected(), "1.2", "40ms");
     registry.updateServerStatus("GitHub", MCPStatus::failed("boom"), std::nullopt, std::nullopt);
@@ -97,7 +101,7 @@ TEST_F(MCPServerRegistryTest, StatusReportsMatchLooselyAndKeepWhatTheyDoNotCarry
     registry.updateServerStatus(longName, MCPStatus::connected(), std::nullopt, std::nullopt);
     EXPECT_EQ(entry(registry, std::string(64, 'n')).transport, "remote");
 
-    registry.toggleServer("github");
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("github")));
     registry.resetStatuses();
     EXPECT_EQ(entry(registry, "github").status, MCPStatus::idle());
     EXPECT_FALSE(entry(registry, "github").connectionTime.has_value());
@@ -142,7 +146,9 @@ TEST_F(MCPServerRegistryTest, EqualAssignmentsDoNotNotify) {
     registry.setProjectDirectory(project);
     EXPECT_EQ(dirChanges, 1);
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     EXPECT_EQ(listChanges, 1);
     registry.updateServerStatus("alpha", MCPStatus::connected(), std::nullopt, std::nullopt);
     registry.updateServerStatus("alpha", MCPStatus::connected(), std::nullopt, std::nullopt);
@@ -159,6 +165,7 @@ TEST_F(MCPServerRegistryTest, DiscoveryMergesTheToolsView) {
     MCPServerRegistry registry;
     registry.setProjectDirectory(project);
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     registry.refreshAllStatuses();
     EXPECT_TRUE(registry.isRefreshing());
     registry.refreshAllStatuses(); // ignored while one runs
@@ -197,6 +204,7 @@ TEST_F(MCPServerRegistryTest, AHangingToolIsStopped) {
     MCPServerRegistry registry;
     registry.setDiscoveryTimeLimit(std::chrono::seconds(1));
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
     const auto before = registry.servers();
     registry.refreshAllStatuses();
     ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }, 20));

@@ -1,12 +1,14 @@
 // Shared helpers of the MCP tests: a sealed home with Claude Code's files and main-loop waits.
 #pragma once
 
+#include "core/mcp/MCPServerRegistry.h"
 #include "support/TempHome.h"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -28,6 +30,27 @@ inline bool runMainLoopUntil(const std::function<bool()>& done, int maxSeconds =
     if (!expired)
         g_source_remove(guard);
     return done();
+}
+
+// Waits until the registry has applied its background file work.
+inline bool settle(MCPServerRegistry& registry) {
+    return runMainLoopUntil([&] { return !registry.hasPendingFileWork(); }, 30);
+}
+
+// Whether an edit was accepted and then written: settle(registry, registry.addServer(...)).
+inline bool settle(MCPServerRegistry& registry, bool accepted) {
+    return settle(registry) && accepted && registry.lastError().empty();
+}
+
+// A removal through to its outcome.
+inline MCPRemoveResult removeAndWait(MCPServerRegistry& registry, const std::string& name) {
+    std::optional<MCPRemoveResult> outcome;
+    MCPRemoveResult now =
+        registry.removeServer(name, [&](const MCPRemoveResult& r) { outcome = r; });
+    if (now.kind != MCPRemoveResult::Kind::pending)
+        return now;
+    runMainLoopUntil([&] { return outcome.has_value(); }, 30);
+    return outcome.value_or(MCPRemoveResult::make(MCPRemoveResult::Kind::aborted, "timed out"));
 }
 
 inline nlohmann::json readJson(const std::string& path) {

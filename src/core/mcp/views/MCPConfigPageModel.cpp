@@ -13,6 +13,7 @@ std::string MCPConfigPageModel::cloudNote() {
 std::vector<MCPServerSection>
 MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
     MCPServerSection global{"Global Servers", "~/.claude.json \u2014 all projects", {}, true};
+    MCPServerSection local{"Local Servers", "~/.claude.json \u2014 this folder only", {}, true};
     MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, true};
     MCPServerSection cloud{"Cloud Servers", cloudNote(), {}, false};
     for (const auto& e : servers) {
@@ -20,11 +21,13 @@ MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
             cloud.servers.push_back(e);
         else if (e.source == ConfigSource::projectJson)
             project.servers.push_back(e);
+        else if (e.source == ConfigSource::claudeJsonLocal)
+            local.servers.push_back(e);
         else
             global.servers.push_back(e);
     }
     std::vector<MCPServerSection> out;
-    for (auto* s : {&global, &project, &cloud})
+    for (auto* s : {&global, &local, &project, &cloud})
         if (!s->servers.empty())
             out.push_back(std::move(*s));
     return out;

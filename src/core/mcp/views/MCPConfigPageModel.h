@@ -29,7 +29,7 @@ struct MCPServerStatistics {
 
 class MCPConfigPageModel {
   public:
-    // Global, project and cloud sections in that order, each keeping the
+    // Global, local, project and cloud sections in that order, each keeping the
     // list's order; sections without servers are left out.
     static std::vector<MCPServerSection> sections(const std::vector<MCPServerEntry>& servers);
     static MCPServerStatistics statistics(const std::vector<MCPServerEntry>& servers);

@@ -44,6 +44,7 @@ std::optional<std::string> MCPDeleteConfirmation::message(const MCPRemoveResult&
     using Kind = MCPRemoveResult::Kind;
     switch (result.kind) {
     case Kind::success:
+    case Kind::pending: // the outcome shows as the registry's last error
         return std::nullopt;
     case Kind::notFound:
         return "Server not found in config";

@@ -66,3 +66,24 @@ TEST(MCPConfigPageModelTest, FolderLineShowsHomeAsTilde) {
     EXPECT_EQ(MCPConfigPageModel::testAllLabel(true), "Checking...");
     EXPECT_EQ(MCPConfigPageModel::testAllLabel(false), "Test All");
 }
+
+// Servers Claude Code keeps for the folder were counted as cloud servers.
+TEST(MCPConfigPageModelTest, LocalServersAreTheFoldersOwnNotCloud) {
+    const std::vector<MCPServerEntry> servers = {
+        entry("g", ConfigSource::claudeJson),
+        entry("here", ConfigSource::claudeJsonLocal, MCPStatus::connected()),
+        entry("cloud", ConfigSource::claudeAI),
+    };
+    const auto sections = MCPConfigPageModel::sections(servers);
+    ASSERT_EQ(titles(sections),
+              (std::vector<std::string>{"Global Servers", "Local Servers", "Cloud Servers"}));
+    EXPECT_EQ(sections[1].servers, std::vector<MCPServerEntry>{servers[1]});
+    EXPECT_EQ(sections[1].subtitle, "~/.claude.json \u2014 this folder only");
+    EXPECT_TRUE(sections[1].editable);
+    const auto stats = MCPConfigPageModel::statistics(servers);
+    EXPECT_EQ(stats.cloud, 1);
+    EXPECT_EQ(stats.global, 1);
+    EXPECT_EQ(configSourceLabel(ConfigSource::claudeJsonLocal), "local");
+    EXPECT_TRUE(configSourceIsEditable(ConfigSource::claudeJsonLocal));
+    EXPECT_FALSE(configSourceIsEditable(ConfigSource::projectJson));
+}

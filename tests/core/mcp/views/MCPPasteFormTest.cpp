@@ -49,6 +49,7 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     MCPServerRegistry registry;
     registry.setProjectDirectory(home.file("project"));
     registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
 
     MCPPasteForm form;
     form.setInput(R"({"mcpServers": {
@@ -61,6 +62,8 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(form.addButtonLabel(), "Add 4 servers");
 
     EXPECT_EQ(form.addParsedServers(registry), 2);
+    EXPECT_EQ(form.addParsedServers(registry), 0) << "a second press while adding adds nothing";
+    ASSERT_TRUE(test::settle(registry));
     const auto file = test::readJson(home.file(".claude.json"))["mcpServers"];
     EXPECT_EQ(file["old"]["command"], "o");
     EXPECT_FALSE(file.contains("cloudy"));
