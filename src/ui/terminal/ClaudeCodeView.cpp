@@ -21,11 +21,10 @@ StageContainerView* ClaudeCodeView::makeView() const {
         if (auto m = weakManager.lock())
             m->setTabWorkingDirectory(tab, dir);
     };
-    // The close-tab function holds the manager it was given.
-    auto manager = sessionManager;
-    coordinator->onClaudeExited = [manager](const std::string& tab) {
-        if (manager)
-            manager->closeTab(tab);
+    // Weak as well: the terminal may outlive the window and its manager.
+    coordinator->onClaudeExited = [weakManager](const std::string& tab) {
+        if (auto m = weakManager.lock())
+            m->closeTab(tab);
     };
     std::weak_ptr<VteTerminalView> weakTerminal = terminal;
     coordinator->isClaudeStillRunning = [weakTerminal] {

@@ -1,0 +1,123 @@
+// In-process UI tests acting as a person does on the real window: the X
+// pointer moved onto a widget and clicked, keys pressed, text typed, all
+// through the X server (xdotool) while the test pumps the main loop. Any
+// widget works, in the main window, a sheet or a popover.
+#pragma once
+
+#include "support/AppProcess.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/widget.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+// From gdk/x11/gdkx.h, which is not included: Xlib's macros (Status,
+// None, Bool) would break the headers included after it.
+extern "C" {
+GType gdk_x11_surface_get_type(void);
+unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
+}
+
+namespace vantorel::test {
+
+inline bool isX11Surface(GdkSurface* surface) {
+    return surface && G_TYPE_CHECK_INSTANCE_TYPE(surface, gdk_x11_surface_get_type());
+}
+
+// Runs the main loop until cond holds; generous for a loaded machine.
+inline bool pumpUntil(const std::function<bool()>& cond,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return cond();
+}
+
+// Runs the main loop for a while, whatever happens.
+inline void pumpFor(std::chrono::milliseconds span) {
+    pumpUntil([] { return false; }, span);
+}
+
+// The X window of the surface the widget is drawn on ("" when unrealized).
+inline std::string xWindowOf(Gtk::Widget& widget) {
+    GtkNative* native = gtk_widget_get_native(widget.gobj());
+    if (!native)
+        return {};
+    GdkSurface* surface = gtk_native_get_surface(native);
+    if (!isX11Surface(surface))
+        return {};
+    return std::to_string(gdk_x11_surface_get_xid(surface));
+}
+
+// Moves the X pointer to the point (fx, fy) of the widget, in fractions of
+// its size. False when the widget is not on screen.
+inline bool pointAt(Gtk::Widget& widget, double fx = 0.5, double fy = 0.5) {
+    // A widget just added is placed at the next frame: until then the
+    // positions read back are the old ones.
+    pumpFor(std::chrono::milliseconds(100));
+    if (!widget.get_mapped())
+        return false;
+    GtkNative* native = gtk_widget_get_native(widget.gobj());
+    const std::string window = xWindowOf(widget);
+    if (!native || window.empty())
+        return false;
+    graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width() * fx),
+                                              static_cast<float>(widget.get_height() * fy));
+    graphene_point_t out;
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &in, &out))
+        return false;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    const long x = std::lround(out.x + sx), y = std::lround(out.y + sy);
+    return std::system(("xdotool mousemove --sync --window " + window + " " + std::to_string(x) +
+                        " " + std::to_string(y) + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+// Presses and releases a pointer button (1 primary, 3 secondary) on the widget.
+inline bool clickOn(Gtk::Widget& widget, int button = 1) {
+    if (!pointAt(widget))
+        return false;
+    // Lets GTK see the pointer arrive before the press.
+    pumpFor(std::chrono::milliseconds(30));
+    return std::system(("xdotool click " + std::to_string(button) + " >/dev/null 2>&1").c_str()) ==
+           0;
+}
+
+// Gives the keyboard focus to the toplevel window the widget is in.
+inline bool focusWindowOf(Gtk::Widget& widget) {
+    GtkRoot* root = gtk_widget_get_root(widget.gobj());
+    if (!root)
+        return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(root));
+    if (!isX11Surface(surface))
+        return false;
+    return focusWindow(std::to_string(gdk_x11_surface_get_xid(surface)));
+}
+
+// Presses keys where the keyboard goes now ("Escape", "ctrl+shift+t"): the
+// focused window, or an open popover that holds the keyboard.
+inline bool pressKey(const std::string& keys) {
+    return std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Types text into whatever has the keyboard focus.
+inline bool typeText(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    return std::system(("xdotool type --delay 5 " + quoted + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace vantorel::test
