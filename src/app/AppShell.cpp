@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/shell/ShellTheme.h"
 #include "ui/shell/WorkspacePanels.h"
+#include "ui/terminal/VteTerminalView.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
@@ -76,6 +77,26 @@ AppShell::~AppShell() {
     connections_.clear();
     windowBadge_.reset();
     focusTimer_.disconnect();
+    releaseTerminals();
+}
+
+void AppShell::releaseTerminals() {
+    // The registry is process-wide and holds its views strongly: left there,
+    // the window's shells and Claude Code would run on, and their callbacks
+    // would report into a session manager that is gone.
+    auto& registry = TerminalRegistry::shared();
+    const auto release = [&](const std::string& id) {
+        const auto view = registry.terminal(id);
+        if (auto terminal = std::dynamic_pointer_cast<VteTerminalView>(view))
+            terminal->setCallbacks({});
+        registry.unregisterIfSame(id, view);
+    };
+    for (const auto& session : sessionManager_.sessions()) {
+        for (const auto& tab : sessionManager_.tabs(*session))
+            if (tab.kind.isTerminalLike())
+                release(tab.id);
+        release(session->id);
+    }
 }
 
 void AppShell::buildLayout() {

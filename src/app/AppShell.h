@@ -40,6 +40,9 @@ class AppShell : public Gtk::Box {
     void buildLayout();
     void installSessionShortcuts();
     void watchActiveSessionAndTab();
+    // Takes the window's terminals out of the process-wide registry and
+    // silences their callbacks; their shells end with their views.
+    void releaseTerminals();
 
     // First appearance: joins the owned objects, restores the sessions,
     // credits the launch, points the MCP registry at the active session and

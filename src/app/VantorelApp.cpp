@@ -12,6 +12,7 @@
 #include "ui/sheets/HelpView.h"
 
 #include <glibmm/fileutils.h>
+#include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/icontheme.h>
 
@@ -73,7 +74,10 @@ void VantorelApp::on_activate() {
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
-        delete window;
+        workspace_.reset();
+        // Deleted once its hide has returned: deleting it here would free the
+        // handler that is running.
+        Glib::signal_idle().connect_once([window] { delete window; });
     });
     window->present();
     windowActions_->windowAppeared();

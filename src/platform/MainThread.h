@@ -7,8 +7,9 @@ namespace vantorel {
 
 class MainThread {
   public:
-    // Runs fn on the default main context: at once when called on the thread
-    // that owns it, else at the next iteration of the main loop.
+    // Runs fn on the default main context: at once when the calling thread
+    // owns that context (it is inside an iteration of the main loop), else
+    // queued for the next iteration, whichever thread posts it.
     static void post(std::function<void()> fn);
     // Always queued, even from the main thread (for work that must not run
     // inside the caller, such as a signal handler that closes its emitter).

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <sys/wait.h>
@@ -87,6 +88,11 @@ std::string capture(const std::string& command) {
     return out;
 }
 
+bool isViewable(const std::string& windowID) {
+    return capture("xwininfo -id " + windowID + " 2>/dev/null").find("IsViewable") !=
+           std::string::npos;
+}
+
 std::vector<std::string> windowsTitled(const std::string& text) {
     std::vector<std::string> ids;
     std::istringstream lines(capture("xwininfo -root -tree 2>/dev/null"));
@@ -97,9 +103,22 @@ std::vector<std::string> windowsTitled(const std::string& text) {
         std::istringstream words(line);
         std::string id;
         words >> id;
-        ids.push_back(id);
+        // A window that is not mapped yet cannot take the input focus: X
+        // answers BadMatch, and keys typed next go nowhere.
+        if (isViewable(id))
+            ids.push_back(id);
     }
     return ids;
+}
+
+bool focusWindow(const std::string& windowID) {
+    return waitFor(
+        [&] {
+            return isViewable(windowID) &&
+                   std::system(("xdotool windowfocus --sync " + windowID + " >/dev/null 2>&1")
+                                   .c_str()) == 0;
+        },
+        std::chrono::seconds(20));
 }
 
 } // namespace vantorel::test

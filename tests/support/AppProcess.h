@@ -33,7 +33,12 @@ bool waitFor(const std::function<bool()>& cond,
 // Runs a shell command and returns its standard output.
 std::string capture(const std::string& command);
 
-// The X window ids of top-level windows whose title contains text.
+// The X window ids of mapped (viewable) top-level windows whose title
+// contains text.
 std::vector<std::string> windowsTitled(const std::string& text);
+bool isViewable(const std::string& windowID);
+// Gives the window the input focus once it is viewable; false when it
+// never took it.
+bool focusWindow(const std::string& windowID);
 
 } // namespace vantorel::test

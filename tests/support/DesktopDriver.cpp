@@ -25,7 +25,7 @@ std::string windowTitled(const std::string& title) {
         std::istringstream words(line);
         std::string id;
         words >> id;
-        if (capture("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos)
+        if (isViewable(id))
             return id;
     }
     return {};
@@ -39,9 +39,8 @@ bool pressKeys(const std::string& title, const std::string& keys) {
     const std::string id = windowTitled(title);
     if (id.empty())
         return false;
-    return std::system(("xdotool windowfocus --sync " + id + " key --clearmodifiers " + keys +
-                        " >/dev/null 2>&1")
-                           .c_str()) == 0;
+    return focusWindow(id) &&
+           std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool activateAppAction(const std::string& action) {

@@ -1,94 +1,150 @@
-// Real pointer and key input for windows built in-process under Xvfb:
-// xdotool moves the X server's pointer and types through XTEST, so events
-// reach the widgets the way a person's do (hover, focus, picking).
+// In-process UI tests acting as a person does on the real window: the X
+// pointer moved onto a widget and clicked, keys pressed, text typed, all
+// through the X server (xdotool) while the test pumps the main loop. Any
+// widget works, in the main window, a sheet or a popover.
 #pragma once
 
-#include "support/DesktopDriver.h"
+#include "support/AppProcess.h"
 
-#include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
-// From <gdk/x11/gdkx.h>, whose X11 macros (None, Bool ...) break gtest.
-extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
+// From gdk/x11/gdkx.h, which is not included: Xlib's macros (Status,
+// None, Bool) would break the headers included after it.
+extern "C" {
+GType gdk_x11_surface_get_type(void);
+unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
+}
 
 namespace vantorel::test {
 
-// Runs the main loop for a while.
-inline void pumpFor(int milliseconds) {
-    const gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
-    while (g_get_monotonic_time() < end) {
-        while (g_main_context_iteration(nullptr, false)) {
-        }
-        g_usleep(2000);
-    }
+inline bool isX11Surface(GdkSurface* surface) {
+    return surface && G_TYPE_CHECK_INSTANCE_TYPE(surface, gdk_x11_surface_get_type());
 }
 
-// Runs the main loop until the condition holds (generous: slow CI).
-inline bool pumpUntilTrue(const std::function<bool()>& condition, int seconds = 20) {
-    const gint64 end = g_get_monotonic_time() + gint64{seconds} * 1000000;
-    while (!condition()) {
-        if (g_get_monotonic_time() > end)
-            return false;
-        // Drained each round: one iteration at a time lets redraws starve
-        // the idle callbacks that views defer their rebuilds to.
+// Runs the main loop until cond holds; generous for a loaded machine.
+inline bool pumpUntil(const std::function<bool()>& cond,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
         while (g_main_context_iteration(nullptr, false)) {
         }
-        g_usleep(2000);
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
+    return cond();
 }
 
-// The X window holding the widget.
+// Runs the main loop for a while, whatever happens.
+inline void pumpFor(std::chrono::milliseconds span) {
+    pumpUntil([] { return false; }, span);
+}
+
+// The X window of the surface the widget is drawn on ("" when unrealized).
 inline std::string xWindowOf(Gtk::Widget& widget) {
     GtkNative* native = gtk_widget_get_native(widget.gobj());
     if (!native)
         return {};
-    return std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(native)));
+    GdkSurface* surface = gtk_native_get_surface(native);
+    if (!isX11Surface(surface))
+        return {};
+    return std::to_string(gdk_x11_surface_get_xid(surface));
 }
 
-// Moves the pointer over the widget's centre, lets the window see the
-// hover, then presses and releases the first button there.
+// Moves the X pointer to the point (fx, fy) of the widget, in fractions of
+// its size. False when the widget is not on screen.
+inline bool pointAt(Gtk::Widget& widget, double fx = 0.5, double fy = 0.5) {
+    // A widget just added is placed at the next frame: until then the
+    // positions read back are the old ones.
+    pumpFor(std::chrono::milliseconds(100));
+    if (!widget.get_mapped())
+        return false;
+    GtkNative* native = gtk_widget_get_native(widget.gobj());
+    const std::string window = xWindowOf(widget);
+    if (!native || window.empty())
+        return false;
+    graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(widget.get_width() * fx),
+                                              static_cast<float>(widget.get_height() * fy));
+    graphene_point_t out;
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &in, &out))
+        return false;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    const long x = std::lround(out.x + sx), y = std::lround(out.y + sy);
+    return std::system(("xdotool mousemove --sync --window " + window + " " + std::to_string(x) +
+                        " " + std::to_string(y) + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+// Presses and releases a pointer button (1 primary, 3 secondary) on the widget.
+inline bool clickOn(Gtk::Widget& widget, int button = 1) {
+    if (!pointAt(widget))
+        return false;
+    // Lets GTK see the pointer arrive before the press.
+    pumpFor(std::chrono::milliseconds(30));
+    return std::system(("xdotool click " + std::to_string(button) + " >/dev/null 2>&1").c_str()) ==
+           0;
+}
+
+// Gives the keyboard focus to the toplevel window the widget is in.
+inline bool focusWindowOf(Gtk::Widget& widget) {
+    GtkRoot* root = gtk_widget_get_root(widget.gobj());
+    if (!root)
+        return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(root));
+    if (!isX11Surface(surface))
+        return false;
+    return focusWindow(std::to_string(gdk_x11_surface_get_xid(surface)));
+}
+
+// Presses keys where the keyboard goes now ("Escape", "ctrl+shift+t"): the
+// focused window, or an open popover that holds the keyboard.
+inline bool pressKey(const std::string& keys) {
+    return std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Types text into whatever has the keyboard focus.
+inline bool typeText(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    return std::system(("xdotool type --delay 5 " + quoted + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Shorthands used by the document and settings tests.
+inline void pumpFor(int milliseconds) {
+    pumpFor(std::chrono::milliseconds(milliseconds));
+}
+
+inline bool pumpUntilTrue(const std::function<bool()>& condition, int seconds = 20) {
+    return pumpUntil(condition, std::chrono::seconds(seconds));
+}
+
+// Clicks the widget once it is laid out (a window just presented places its
+// widgets on a later frame).
 inline bool clickWidget(Gtk::Widget& widget) {
-    // A window just presented lays its widgets out on a later frame.
     if (!pumpUntilTrue([&] { return widget.get_mapped() && widget.get_width() > 0; }))
         return false;
-    pumpFor(100);
-    GtkNative* native = gtk_widget_get_native(widget.gobj());
-    if (!native)
-        return false;
-    double x = 0, y = 0, dx = 0, dy = 0;
-    if (!gtk_widget_translate_coordinates(widget.gobj(), GTK_WIDGET(native),
-                                          widget.get_width() / 2.0, widget.get_height() / 2.0, &x,
-                                          &y))
-        return false;
-    gtk_native_get_surface_transform(native, &dx, &dy);
-    const std::string move = "xdotool mousemove --window " + xWindowOf(widget) + " " +
-                             std::to_string(static_cast<int>(x + dx)) + " " +
-                             std::to_string(static_cast<int>(y + dy)) + " >/dev/null 2>&1";
-    if (std::system(move.c_str()) != 0)
-        return false;
-    pumpFor(150);
-    return std::system("xdotool click 1 >/dev/null 2>&1") == 0;
+    return clickOn(widget);
 }
 
-// Gives the widget's window the X input focus and types the text into
-// whatever holds the keyboard focus in it.
+// Types into whatever holds the keyboard focus in the widget's window.
 inline bool typeInto(Gtk::Widget& widget, const std::string& text) {
-    const std::string command = "xdotool windowfocus --sync " + xWindowOf(widget) +
-                                " type --delay 5 " + shellWord(text) + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return focusWindowOf(widget) && typeText(text);
 }
 
 // Presses keys ("ctrl+shift+w") in the widget's window.
 inline bool pressKeysIn(Gtk::Widget& widget, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + xWindowOf(widget) +
-                                " key --clearmodifiers " + keys + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return focusWindowOf(widget) && pressKey(keys);
 }
 
 } // namespace vantorel::test

@@ -1,13 +1,27 @@
 #include "app/MainWindow.h"
 #include "core/SessionStore.h"
 #include "core/claude/ClaudeProjectLocator.h"
+#include "core/TerminalRegistry.h"
 #include "support/AppProcess.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
+#include "support/WidgetTree.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
+#include "ui/sheets/SheetWindow.h"
+#include "ui/sidebar/SessionRowView.h"
+#include "ui/tabbar/TabBar.h"
+#include "ui/tabbar/TabPill.h"
+#include "ui/terminal/VteTerminalView.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,7 +104,7 @@ TEST(MainWindow, RestoredSessionsRunShellsThatSurviveSwitching) {
     test::AppProcess app(VANTOREL_EXECUTABLE, home);
     ASSERT_TRUE(test::waitFor([] { return !test::windowsTitled("Vantorel").empty(); }));
     const std::string window = test::windowsTitled("Vantorel").front();
-    test::capture("xdotool windowfocus --sync " + window);
+    ASSERT_TRUE(test::focusWindow(window));
     settle();
 
     // The first session's shell runs in its folder.
@@ -213,13 +227,8 @@ TEST_F(MainWindowInProcess, ClaudePanelAndConfigTabsFollowTheActiveTab) {
     EXPECT_EQ(shell.mcpRegistry().projectDirectory(), session->workingDirectory);
 }
 
-// Known bug: once in about twenty runs this test's process aborted with
-// "malloc_consolidate(): unaligned fastbin chunk detected" (heap corruption,
-// not reproduced under valgrind, where threads run one at a time). Suspected
-// race between the session monitor's worker thread and the main thread while
-// a live Claude tab is followed. Disabled until that is found; the panel
-// logic it covers is tested in core.
-TEST_F(MainWindowInProcess, DISABLED_ActiveClaudeTabIsFollowedAndShownCompactThenExpanded) {
+// The followed Claude Code session in the info panel, compact then expanded.
+TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded) {
     auto& shell = window_->shell();
     auto& manager = shell.sessionManager();
     const auto session = manager.activeSession();
@@ -279,4 +288,357 @@ TEST_F(MainWindowInProcess, DISABLED_ActiveClaudeTabIsFollowedAndShownCompactThe
     drain();
     EXPECT_TRUE(shell.claudeMonitor().isWaitingForSession());
     EXPECT_EQ(shell.claudeMonitor().state().messageCount, 0);
+}
+
+// The window driven by hand: the X pointer and keyboard on the real window,
+// its sheets and its popovers, over a store on disk that a restart reads.
+class MainWindowByHand : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app_ = Gtk::Application::create("dev.vantorel.byhand", Gio::Application::Flags::NON_UNIQUE);
+        gtk_init();
+    }
+    void SetUp() override {
+        support_ = home_.path() + "/.local/share/dev.vantorel";
+        // New sessions start in this folder; documents and shells need it.
+        fs::create_directories(home_.path() + "/development");
+        // The acknowledgement sheet would hold the window until accepted.
+        test::writeFile(support_ + "/user-defaults.ini",
+                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
+        open();
+    }
+    void TearDown() override { close(); }
+
+    void open() {
+        SessionStore::OpenError error;
+        store_ = SessionStore::openFile(support_ + "/vantorel.store", &error);
+        ASSERT_TRUE(store_) << error.description;
+        window_ = std::make_unique<MainWindow>(actions_, *store_);
+        window_->set_default_size(1200, 800);
+        window_->present();
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return window_->get_mapped() && !test::xWindowOf(*window_).empty() &&
+                   test::isViewable(test::xWindowOf(*window_));
+        }));
+        test::pumpFor(std::chrono::milliseconds(100));
+    }
+    void close() {
+        if (!window_)
+            return;
+        window_->close();
+        window_->destroy();
+        window_.reset();
+        store_.reset();
+        test::pumpFor(std::chrono::milliseconds(50));
+    }
+    // Quits and starts again on the same store.
+    void restart() {
+        close();
+        open();
+    }
+    SessionManager& manager() { return window_->shell().sessionManager(); }
+
+    SessionRowView* row(const std::string& sessionID) {
+        SessionRowView* found = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* r = dynamic_cast<SessionRowView*>(&w); r && r->sessionID() == sessionID)
+                found = r;
+        });
+        return found;
+    }
+    size_t rowCount() {
+        size_t n = 0;
+        test::walk(*window_, [&](Gtk::Widget& w) { n += dynamic_cast<SessionRowView*>(&w) != nullptr; });
+        return n;
+    }
+    template <class T = Gtk::Widget> T* withClass(Gtk::Widget& root, const char* cssClass) {
+        T* found = nullptr;
+        test::walk(root, [&](Gtk::Widget& w) {
+            if (auto* t = dynamic_cast<T*>(&w); t && !found && w.has_css_class(cssClass))
+                found = t;
+        });
+        return found;
+    }
+    // The shown sheet holding the text, if any.
+    Gtk::Window* sheetShowing(const std::string& text) {
+        for (auto* w : Gtk::Window::list_toplevels()) {
+            if (w == window_.get() || !w->get_visible())
+                continue;
+            const auto texts = test::labelTexts(*w);
+            if (std::find(texts.begin(), texts.end(), text) != texts.end())
+                return w;
+        }
+        return nullptr;
+    }
+    // Answers the session-close question with its "Close" button.
+    void confirmClose() {
+        Gtk::Window* sheet = nullptr;
+        ASSERT_TRUE(test::pumpUntil([&] { return (sheet = sheetShowing("Close Session?")); }));
+        auto* close = test::buttonLabelled(*sheet, "Close");
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(test::pumpUntil([&] { return close->get_mapped(); }));
+        ASSERT_TRUE(test::clickOn(*close));
+        ASSERT_TRUE(test::pumpUntil([&] { return !sheetShowing("Close Session?"); }));
+    }
+    // Opens the session's menu with a right click.
+    SessionRowView* openMenu(const std::string& sessionID) {
+        auto* r = row(sessionID);
+        EXPECT_NE(r, nullptr);
+        if (!r)
+            return nullptr;
+        EXPECT_TRUE(test::clickOn(*r, 3));
+        EXPECT_TRUE(test::pumpUntil([&] { return r->showsMenu(); })) << "no menu on right click";
+        return r;
+    }
+    Gtk::Button* menuButton(SessionRowView& r, const std::string& label) {
+        Gtk::Button* found = nullptr;
+        test::walk(r, [&](Gtk::Widget& w) {
+            if (auto* popover = dynamic_cast<Gtk::Popover*>(&w))
+                found = test::buttonLabelled(*popover, label);
+        });
+        return found;
+    }
+    void addSessionWithThePlusButton() {
+        const size_t before = manager().sessions().size();
+        auto* plus = withClass<Gtk::Button>(*window_, "vr-new-session");
+        ASSERT_NE(plus, nullptr);
+        ASSERT_TRUE(test::clickOn(*plus));
+        ASSERT_TRUE(test::pumpUntil(
+            [&] { return manager().sessions().size() == before + 1 && rowCount() == before + 1; }));
+    }
+
+    static inline Glib::RefPtr<Gtk::Application> app_;
+    test::TempHome home_;
+    std::string support_;
+    AppActions actions_;
+    std::unique_ptr<SessionStore> store_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// The session menu opened and dismissed, then sessions added and closed, a
+// session renamed and one closed from the menu; after a restart the closed
+// sessions stay closed and the new name stays.
+TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARestart) {
+    ASSERT_EQ(manager().sessions().size(), 1u);
+    const std::string first = manager().sessions()[0]->id;
+    ASSERT_TRUE(test::pumpUntil([&] { return row(first) && row(first)->get_mapped(); }));
+
+    // Open, Escape, then the list changes under the row that held the menu.
+    auto* r = openMenu(first);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(test::pressKey("Escape"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !r->showsMenu(); }));
+    addSessionWithThePlusButton();
+    addSessionWithThePlusButton();
+    ASSERT_EQ(manager().sessions().size(), 3u);
+    EXPECT_EQ(row(first), r) << "rows follow the list in place";
+
+    // The newest one closed with its row's close button, which shows on hover.
+    const std::string third = manager().sessions()[2]->id;
+    auto* thirdRow = row(third);
+    ASSERT_TRUE(thirdRow && test::pointAt(*thirdRow));
+    Gtk::Button* x = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        x = withClass<Gtk::Button>(*row(third), "vr-close-session");
+        return x && x->get_mapped();
+    }));
+    ASSERT_TRUE(test::clickOn(*x));
+    confirmClose();
+    ASSERT_TRUE(test::pumpUntil([&] { return manager().sessions().size() == 2 && rowCount() == 2; }));
+
+    // Rename from the menu: the row turns into the name field.
+    const std::string second = manager().sessions()[1]->id;
+    auto* secondRow = openMenu(second);
+    ASSERT_TRUE(secondRow);
+    auto* rename = menuButton(*secondRow, "Rename");
+    ASSERT_NE(rename, nullptr);
+    ASSERT_TRUE(test::clickOn(*rename));
+    Gtk::Entry* field = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        field = withClass<Gtk::Entry>(*row(second), "vr-rename");
+        return field && field->get_mapped();
+    }));
+    ASSERT_TRUE(test::focusWindowOf(*field));
+    ASSERT_TRUE(test::clickOn(*field));
+    ASSERT_TRUE(test::pressKey("ctrl+a"));
+    ASSERT_TRUE(test::typeText("Renamed by hand"));
+    ASSERT_TRUE(test::pressKey("Return"));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        auto s = manager().session(second);
+        return s && s->name == "Renamed by hand";
+    }));
+
+    // Close from the menu, then the other row opens its menu again.
+    auto* firstRow = openMenu(first);
+    ASSERT_TRUE(firstRow);
+    auto* closeItem = menuButton(*firstRow, "Close");
+    ASSERT_NE(closeItem, nullptr);
+    ASSERT_TRUE(test::clickOn(*closeItem));
+    confirmClose();
+    ASSERT_TRUE(test::pumpUntil([&] { return manager().sessions().size() == 1 && rowCount() == 1; }));
+    ASSERT_TRUE(openMenu(second));
+    ASSERT_TRUE(test::pressKey("Escape"));
+    test::pumpFor(std::chrono::milliseconds(100));
+
+    restart();
+    ASSERT_EQ(manager().sessions().size(), 1u) << "a closed session came back";
+    EXPECT_EQ(manager().sessions()[0]->id, second);
+    EXPECT_EQ(manager().sessions()[0]->name, "Renamed by hand");
+}
+
+// Pills clicked and hovered while tabs are added from the add menu and
+// closed with the pills' own close buttons, the pointer left on the strip.
+TEST_F(MainWindowByHand, TabsClickedAndHoveredWhileTabsComeAndGo) {
+    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
+    const auto session = manager().activeSession();
+    ASSERT_TRUE(session);
+    const auto tabs = [&] { return manager().tabs(*session); };
+    const auto pill = [&](const std::string& id) {
+        TabPill* found = nullptr;
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
+                found = p;
+        });
+        return found;
+    };
+    const auto active = [&] {
+        const auto tab = manager().activeTab(*session);
+        return tab ? tab->id : std::string();
+    };
+    const auto addMarkdown = [&] {
+        const size_t before = tabs().size();
+        auto* add = withClass<Gtk::MenuButton>(bar, "vr-add-menu");
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(test::clickOn(*add));
+        Gtk::Button* item = nullptr;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            auto* popover = add->get_popover();
+            item = nullptr;
+            if (!popover || !popover->get_mapped())
+                return false;
+            test::walk(*popover, [&](Gtk::Widget& w) {
+                auto* b = dynamic_cast<Gtk::Button*>(&w);
+                if (!b)
+                    return;
+                const auto texts = test::labelTexts(*b);
+                if (std::find(texts.begin(), texts.end(), "New Markdown") != texts.end())
+                    item = b;
+            });
+            return item && item->get_mapped();
+        }));
+        ASSERT_TRUE(test::clickOn(*item));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return tabs().size() == before + 1 && pill(tabs().back().id) &&
+                   pill(tabs().back().id)->get_mapped() && !add->get_popover()->get_mapped();
+        }));
+    };
+    const auto clickPill = [&](const std::string& id) {
+        auto* p = pill(id);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(test::clickOn(*p, 1));
+        ASSERT_TRUE(test::pumpUntil([&] { return active() == id; }));
+    };
+
+    addMarkdown();
+    for (int round = 0; round < 2; ++round) {
+        const auto now = tabs();
+        ASSERT_GE(now.size(), 2u);
+        clickPill(now[0].id);
+        clickPill(now[1].id);
+        // The pointer stays on the second pill while the strip changes.
+        test::pumpFor(std::chrono::milliseconds(50));
+        addMarkdown();
+        addMarkdown();
+        clickPill(tabs().back().id);
+        // Close the hovered, active pill with its own button.
+        const std::string closing = tabs().back().id;
+        auto* p = pill(closing);
+        ASSERT_TRUE(p && test::pointAt(*p));
+        ASSERT_TRUE(test::pumpUntil([&] { return p->closeButton().get_mapped(); }));
+        ASSERT_TRUE(test::clickOn(p->closeButton()));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto left = tabs();
+            return std::none_of(left.begin(), left.end(),
+                                [&](const SessionTab& t) { return t.id == closing; });
+        }));
+        // The pill that slides under the pointer is hovered next; then the
+        // middle one goes while the pointer rests on the strip.
+        const std::string middle = tabs()[1].id;
+        auto* m = pill(middle);
+        ASSERT_TRUE(m && test::pointAt(*m));
+        ASSERT_TRUE(test::pumpUntil([&] { return m->closeButton().get_mapped(); }));
+        ASSERT_TRUE(test::clickOn(m->closeButton()));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto left = tabs();
+            return std::none_of(left.begin(), left.end(),
+                                [&](const SessionTab& t) { return t.id == middle; });
+        }));
+        test::pumpFor(std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> ids;
+    for (const auto& t : tabs())
+        ids.push_back(t.id);
+    ASSERT_TRUE(test::pumpUntil([&] { return bar.pillTabIDs() == ids; }));
+}
+
+namespace {
+// Whether the process has ended (gone, or a zombie nobody reaped yet).
+bool processEnded(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return true;
+    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+} // namespace
+
+// Closing the window with a Claude Code tab and a terminal tab open: their
+// terminals leave the registry, their shells end, and the Claude Code tab's
+// later exit reaches nothing of the closed window while the loop runs on.
+TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingRunning) {
+    // A fake claude first on PATH (the login profile resets PATH): it shows
+    // its title, then ends a moment later, which closes its tab.
+    const std::string bin = home_.path() + "/bin";
+    test::writeFile(bin + "/claude", "#!/bin/sh\n"
+                                     "touch \"$HOME/claude-started\"\n"
+                                     "printf '\\033]0;Claude Code\\007'\n"
+                                     "sleep 1\n"
+                                     "printf '\\033]0;done\\007'\n");
+    ::chmod((bin + "/claude").c_str(), 0755);
+    test::writeFile(home_.path() + "/.profile", "PATH='" + bin + "':$PATH\n");
+    test::writeFile(home_.path() + "/.zprofile", "PATH='" + bin + "':$PATH\n");
+
+    const auto session = manager().activeSession();
+    ASSERT_TRUE(session);
+    const auto terminalTab = manager().activeTab(*session);
+    ASSERT_TRUE(terminalTab);
+    const auto claude = manager().addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    ASSERT_TRUE(test::pumpUntil([&] { return fs::exists(home_.path() + "/claude-started"); },
+                                std::chrono::seconds(30)))
+        << "claude did not start in its tab";
+
+    auto& registry = TerminalRegistry::shared();
+    const std::vector<std::string> ids{session->id, terminalTab->id, claude->id};
+    std::vector<pid_t> shells;
+    for (const auto& id : {terminalTab->id, claude->id}) {
+        auto view = std::dynamic_pointer_cast<VteTerminalView>(registry.terminal(id));
+        ASSERT_TRUE(view) << id;
+        ASSERT_TRUE(test::pumpUntil([&] { return view->childRunning(); }));
+        shells.push_back(view->childPid());
+    }
+
+    close();
+    for (const auto& id : ids)
+        EXPECT_EQ(registry.terminal(id), nullptr) << "still registered: " << id;
+    // Past the fake claude's end: nothing of the closed window may answer.
+    test::pumpFor(std::chrono::milliseconds(1500));
+    for (pid_t pid : shells)
+        EXPECT_TRUE(test::pumpUntil([&] { return processEnded(pid); }, std::chrono::seconds(10)))
+            << "shell " << pid << " outlived its window";
+
+    // The sessions were not harmed: the next start has both tabs' session.
+    open();
+    ASSERT_EQ(manager().sessions().size(), 1u);
+    EXPECT_EQ(manager().sessions()[0]->id, session->id);
 }

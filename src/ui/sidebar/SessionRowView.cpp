@@ -89,8 +89,20 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
 }
 
 SessionRowView::~SessionRowView() {
-    if (menu_)
+    releaseMenu();
+}
+
+void SessionRowView::releaseMenu() {
+    // Unparented exactly once: by the list, by this destructor, or by the
+    // box's dispose when GTK let go of the row first.
+    if (menu_ && menu_->get_parent()) {
+        menu_->popdown();
         menu_->unparent();
+    }
+}
+
+bool SessionRowView::showsMenu() const {
+    return menu_ && menu_->get_parent() && menu_->get_visible();
 }
 
 bool SessionRowView::isEditing() const {
@@ -307,7 +319,7 @@ void SessionRowView::onPressed(int pressCount, double x, double y) {
 
 void SessionRowView::showMenu(double x, double y) {
     if (!menu_) {
-        menu_ = Gtk::make_managed<Gtk::Popover>();
+        menu_ = std::make_unique<Gtk::Popover>();
         menu_->set_has_arrow(false);
         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kMenuSpacing);
         auto* rename = Gtk::make_managed<Gtk::Button>("Rename");
@@ -330,8 +342,9 @@ void SessionRowView::showMenu(double x, double y) {
         box->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
         box->append(*close);
         menu_->set_child(*box);
-        menu_->set_parent(*this);
     }
+    if (!menu_->get_parent())
+        menu_->set_parent(*this);
     const Gdk::Rectangle at(static_cast<int>(x), static_cast<int>(y), 1, 1);
     menu_->set_pointing_to(at);
     menu_->popup();

@@ -12,6 +12,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/popover.h>
 
+#include <memory>
+
 namespace vantorel {
 
 class SessionRowView : public Gtk::Box {
@@ -29,12 +31,17 @@ class SessionRowView : public Gtk::Box {
     ~SessionRowView() override;
 
     const std::string& sessionID() const { return session_->id; }
+    const SessionManager::SessionRef& session() const { return session_; }
     // Draws the row afresh from the manager and the sidebar's state.
     void update(const Context& context);
     // Hover only restyles; it never rebuilds (that would re-enter the row).
     void setHovered(bool hovered);
     // Keyboard focus to the rename field, when the row shows it.
     void focusRenameField();
+    // Closes and unparents the session menu; the list calls it before it
+    // takes the row out.
+    void releaseMenu();
+    bool showsMenu() const;
 
   private:
     bool isEditing() const;
@@ -59,7 +66,10 @@ class SessionRowView : public Gtk::Box {
     Gtk::Widget* content_ = nullptr;
     Gtk::Button* closeButton_ = nullptr;
     Gtk::Widget* renameField_ = nullptr;
-    Gtk::Popover* menu_ = nullptr;
+    // Held here, not by GTK: a box's dispose unparents every child, the
+    // popover too, and a managed popover would be freed before the row's
+    // destructor could reach it.
+    std::unique_ptr<Gtk::Popover> menu_;
 };
 
 } // namespace vantorel

@@ -18,6 +18,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/gesturedrag.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel {
@@ -47,11 +48,6 @@ constexpr const char* kCloseMessage = "This session and all its tabs will be clo
 
 double easeInOut(double t) {
     return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-}
-
-void clear(Gtk::Box& box) {
-    while (auto* child = box.get_first_child())
-        box.remove(*child);
 }
 
 // The main window hands over the monitor it owns; until the real monitor is
@@ -137,10 +133,7 @@ SessionSidebar::~SessionSidebar() {
 void SessionSidebar::watch() {
     auto& m = context_.sessionManager;
     const auto rows = [this](auto&&...) { scheduleRowUpdate(); };
-    const auto list = [this](auto&&...) {
-        rebuildRows();
-        rebuildFooter();
-    };
+    const auto list = [this](auto&&...) { scheduleRowUpdate(true); };
     connections_ += m.signalSessionAdded().connect(list);
     connections_ += m.signalSessionRemoved().connect(list);
     connections_ += m.signalSessionChanged().connect(rows);
@@ -190,7 +183,7 @@ void SessionSidebar::rebuildAll() {
 }
 
 void SessionSidebar::rebuildHeader() {
-    clear(header_);
+    retired_.clear(header_);
     const bool collapsed = showsCollapsed_;
     const int padding = collapsed ? kHeaderPaddingCollapsed : kHeaderPaddingExpanded;
 
@@ -228,7 +221,7 @@ void SessionSidebar::rebuildHeader() {
 }
 
 void SessionSidebar::rebuildListHead() {
-    clear(listHead_);
+    retired_.clear(listHead_);
     const bool collapsed = showsCollapsed_;
     const int padding = collapsed ? kListPaddingCollapsed : kListPaddingExpanded;
     list_.set_margin_start(padding);
@@ -260,17 +253,47 @@ void SessionSidebar::rebuildListHead() {
 }
 
 void SessionSidebar::rebuildRows() {
-    clear(rows_);
-    rowViews_.clear();
-    for (const auto& session : context_.sessionManager.sessions()) {
-        auto* row = Gtk::make_managed<SessionRowView>(context_.sessionManager, model_, session);
-        rowViews_.push_back(row);
-        rows_.append(*row);
-    }
+    syncRows();
     updateRows();
 }
 
-void SessionSidebar::scheduleRowUpdate() {
+void SessionSidebar::syncRows() {
+    const auto& sessions = context_.sessionManager.sessions();
+    const auto listed = [&](const SessionRowView* row) {
+        return std::any_of(sessions.begin(), sessions.end(),
+                           [&](const auto& session) { return session == row->session(); });
+    };
+    std::vector<SessionRowView*> kept;
+    for (auto* row : rowViews_) {
+        if (listed(row)) {
+            kept.push_back(row);
+            continue;
+        }
+        // The menu goes before its row does.
+        row->releaseMenu();
+        retired_.remove(rows_, *row);
+    }
+    std::vector<SessionRowView*> ordered;
+    for (const auto& session : sessions) {
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const SessionRowView* row) {
+            return row->session() == session;
+        });
+        SessionRowView* row = found != kept.end() ? *found : nullptr;
+        if (!row) {
+            row = Gtk::make_managed<SessionRowView>(context_.sessionManager, model_, session);
+            rows_.append(*row);
+        }
+        if (ordered.empty())
+            rows_.reorder_child_at_start(*row);
+        else
+            rows_.reorder_child_after(*row, *ordered.back());
+        ordered.push_back(row);
+    }
+    rowViews_ = std::move(ordered);
+}
+
+void SessionSidebar::scheduleRowUpdate(bool listChanged) {
+    listChanged_ = listChanged_ || listChanged;
     if (idleUpdate_.connected())
         return;
     idleUpdate_ = Glib::signal_idle().connect([this] {
@@ -281,6 +304,11 @@ void SessionSidebar::scheduleRowUpdate() {
 
 void SessionSidebar::updateRows() {
     idleUpdate_.disconnect();
+    if (listChanged_) {
+        listChanged_ = false;
+        syncRows();
+        rebuildFooter();
+    }
     shownStatus_ = monitoredStatus();
     const SessionRowView::Context rowContext{showsCollapsed_, context_.claudeMonitor.isMonitoring(),
                                              shownStatus_};
@@ -299,7 +327,7 @@ void SessionSidebar::updateHover() {
 }
 
 void SessionSidebar::rebuildFooter() {
-    clear(footer_);
+    retired_.clear(footer_);
     footer_.add_css_class("vr-footer");
     footer_.append(*Gtk::make_managed<ThemedDivider>(ThemeColor::member(&VR::statusBarBorder)));
     const bool monitoring = context_.claudeMonitor.isMonitoring();

@@ -8,6 +8,7 @@
 #include "core/claude/ClaudeSessionState.h"
 #include "core/panels/SessionSidebarModel.h"
 #include "core/panels/SidebarResizeDrag.h"
+#include "ui/shell/RetiredWidgets.h"
 #include "ui/shell/ShellContext.h"
 
 #include <gtkmm/box.h>
@@ -37,10 +38,14 @@ class SessionSidebar : public Gtk::Overlay {
     void rebuildHeader();
     void rebuildListHead();
     void rebuildRows();
+    // Rows follow the session list in place: a row stays while its session
+    // does, so a row holding its menu or the pointer is never rebuilt.
+    void syncRows();
     void rebuildFooter();
     // Row redraws wait for the main loop to be idle: they come in bursts, and
     // a row must never be rebuilt inside one of its own signal handlers.
-    void scheduleRowUpdate();
+    // listChanged: sessions came or went (rows and the footer's count).
+    void scheduleRowUpdate(bool listChanged = false);
     void updateRows();
     void updateHover();
 
@@ -72,12 +77,15 @@ class SessionSidebar : public Gtk::Overlay {
     Gtk::Box strip_;
     Gtk::Box hitArea_;
     std::vector<SessionRowView*> rowViews_;
+    // Header, footer and row widgets taken out from inside their own signals.
+    RetiredWidgets retired_;
 
     Gtk::Window* closeSheet_ = nullptr; // deleted once hidden
     double dragStartX_ = 0;
     double dragStartY_ = 0;
     guint tickId_ = 0;
     sigc::connection idleUpdate_;
+    bool listChanged_ = false;
     bool focusRename_ = false;
     ClaudeSessionState::Status shownStatus_;
     ConnectionHolder connections_;

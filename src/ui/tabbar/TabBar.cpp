@@ -207,17 +207,38 @@ void TabBar::refreshTitle() {
     title_.show(TitleBreadcrumb::content(context_.sessionManager, monitorReading()));
 }
 
+void TabBar::retirePill(TabPill& pill) {
+    // No more hover or click reports: it may still see the pointer leave.
+    pill.detach();
+    retired_.remove(strip_.row(), pill);
+}
+
 void TabBar::rebuildStrip() {
     rebuildIdle_.disconnect();
     auto& row = strip_.row();
-    while (auto* child = row.get_first_child())
-        row.remove(*child);
-    pills_.clear();
-
     const auto tabs = currentTabs();
     const auto active = activeTabID();
     const int width = strip_.width() < 0 ? kUnknownWidth : strip_.width();
     const auto plan = TabStripLayout::plan(tabs, active, width);
+
+    // Pills of tabs that keep one stay where they are (the pointer may be on
+    // one); the list holds only live pills before any widget leaves the row,
+    // since a pill leaving under the pointer reports hovering at once.
+    const auto planned = [&](const std::string& id) {
+        return std::find(plan.pillTabIDs.begin(), plan.pillTabIDs.end(), id) !=
+               plan.pillTabIDs.end();
+    };
+    std::vector<TabPill*> leaving;
+    std::vector<TabPill*> staying;
+    for (auto* pill : pills_)
+        (planned(pill->tabID()) ? staying : leaving).push_back(pill);
+    pills_ = staying;
+    for (auto* pill : leaving)
+        retirePill(*pill);
+    if (overflowButton_) {
+        retired_.remove(row, *overflowButton_);
+        overflowButton_ = nullptr;
+    }
 
     // Actions find the tab afresh by id: the pill's copy may be stale.
     const auto withTab = [this](const std::string& id, auto fn) {
@@ -225,33 +246,57 @@ void TabBar::rebuildStrip() {
             if (tab.id == id)
                 return fn(tab);
     };
+    std::vector<TabPill*> ordered;
     for (const auto& id : plan.pillTabIDs) {
         const auto tab =
             std::find_if(tabs.begin(), tabs.end(), [&](const SessionTab& t) { return t.id == id; });
-        TabPill::Callbacks callbacks;
-        callbacks.select = [this, id, withTab] {
-            withTab(id, [this](const SessionTab& t) { actions_.selectTab(t); });
-        };
-        callbacks.close = [this, id, withTab] {
-            withTab(id, [this](const SessionTab& t) { flow_.closeTab(t); });
-        };
-        callbacks.hover = [this, id](bool inside) {
-            if (inside)
-                hoveredTabID_ = id;
-            else if (hoveredTabID_ == id)
-                hoveredTabID_.reset();
-            refreshLooks();
-        };
-        auto* pill = Gtk::make_managed<TabPill>(*tab, std::move(callbacks));
-        pills_.push_back(pill);
-        row.append(*pill);
+        const auto kept = std::find_if(staying.begin(), staying.end(),
+                                       [&](const TabPill* pill) { return pill->tabID() == id; });
+        TabPill* pill = kept != staying.end() ? *kept : nullptr;
+        if (pill) {
+            pill->showTab(*tab);
+        } else {
+            TabPill::Callbacks callbacks;
+            callbacks.select = [this, id, withTab] {
+                withTab(id, [this](const SessionTab& t) { actions_.selectTab(t); });
+            };
+            callbacks.close = [this, id, withTab] {
+                withTab(id, [this](const SessionTab& t) { flow_.closeTab(t); });
+            };
+            callbacks.hover = [this, id](bool inside) {
+                if (inside)
+                    hoveredTabID_ = id;
+                else if (hoveredTabID_ == id)
+                    hoveredTabID_.reset();
+                refreshLooks();
+            };
+            pill = Gtk::make_managed<TabPill>(*tab, std::move(callbacks));
+            row.append(*pill);
+        }
+        if (ordered.empty())
+            row.reorder_child_at_start(*pill);
+        else
+            row.reorder_child_after(*pill, *ordered.back());
+        ordered.push_back(pill);
     }
+    pills_ = ordered;
+    Gtk::Widget* last = ordered.empty() ? nullptr : ordered.back();
     overflowShown_ = plan.showsOverflowMenu;
-    if (plan.showsOverflowMenu)
-        row.append(*overflowMenu(tabs));
+    if (plan.showsOverflowMenu) {
+        overflowButton_ = overflowMenu(tabs);
+        row.append(*overflowButton_);
+        if (last)
+            row.reorder_child_after(*overflowButton_, *last);
+        last = overflowButton_;
+    }
     addShown_ = plan.showsAddMenu;
-    if (plan.showsAddMenu)
-        row.append(*addMenu());
+    if (!addButton_) {
+        addButton_ = addMenu();
+        row.append(*addButton_);
+    }
+    addButton_->set_visible(plan.showsAddMenu);
+    if (last)
+        row.reorder_child_after(*addButton_, *last);
     refreshLooks();
 }
 

@@ -6,6 +6,7 @@
 #include "core/ConnectionHolder.h"
 #include "core/tabbar/TabBarActions.h"
 #include "core/tabbar/TabCloseFlow.h"
+#include "ui/shell/RetiredWidgets.h"
 #include "ui/shell/ShellContext.h"
 #include "ui/tabbar/TabStrip.h"
 #include "ui/tabbar/TitleBreadcrumbView.h"
@@ -42,7 +43,9 @@ class TabBar : public Gtk::Box {
   private:
     void watch();
     void scheduleRebuild();
+    // Brings the strip in line with the tabs, updating pills in place.
     void rebuildStrip();
+    void retirePill(TabPill& pill);
     void refreshLooks();
     void refreshTitle();
     std::optional<ProcessLabel::MonitorReading> monitorReading() const;
@@ -64,7 +67,11 @@ class TabBar : public Gtk::Box {
     TabBarActions actions_;
     TitleBreadcrumbView title_;
     TabStrip strip_;
+    // Only pills that are in the row: hover reports walk this list.
     std::vector<TabPill*> pills_;
+    Gtk::Widget* overflowButton_ = nullptr;
+    Gtk::Widget* addButton_ = nullptr;
+    RetiredWidgets retired_;
     std::optional<std::string> hoveredTabID_;
     bool overflowShown_ = false;
     bool addShown_ = false;

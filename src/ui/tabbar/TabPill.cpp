@@ -52,7 +52,7 @@ TabPill::TabPill(const SessionTab& tab, Callbacks callbacks)
     icon_.add_css_class("vr-tab-icon");
     name_.add_css_class("vr-tab-name");
     name_.set_single_line_mode(true);
-    name_.set_text(tab.nickname);
+    showTab(tab);
     close_.add_css_class("vr-tab-close");
     close_.set_has_frame(false);
     close_.set_focus_on_click(false);
@@ -84,6 +84,11 @@ TabPill::TabPill(const SessionTab& tab, Callbacks callbacks)
             callbacks_.hover(false);
     });
     add_controller(motion);
+}
+
+void TabPill::showTab(const SessionTab& tab) {
+    if (name_.get_text().raw() != tab.nickname)
+        name_.set_text(tab.nickname);
 }
 
 void TabPill::applyLook(const TabStripLayout::PillLook& look, bool isActive, bool isHovered) {

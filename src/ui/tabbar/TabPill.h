@@ -26,6 +26,10 @@ class TabPill : public ThemedFrame {
     TabPill(const SessionTab& tab, Callbacks callbacks);
 
     void applyLook(const TabStripLayout::PillLook& look, bool isActive, bool isHovered);
+    // The tab's name as it is now (a kept pill follows renames).
+    void showTab(const SessionTab& tab);
+    // Stops reporting clicks and hovering: the pill is leaving the strip.
+    void detach() { callbacks_ = {}; }
     const std::string& tabID() const { return tabID_; }
     Gtk::Button& closeButton() { return close_; }
 

@@ -21,9 +21,7 @@ StageContainerView* ClaudeCodeView::makeView() const {
         if (auto m = weakManager.lock())
             m->setTabWorkingDirectory(tab, dir);
     };
-    // Weakly, like every hook: the terminal may outlive the window (the
-    // registry holds it), and a strong hold here kept the services object
-    // alive past its session manager for every other tab's hooks too.
+    // Weak as well: the terminal may outlive the window and its manager.
     coordinator->onClaudeExited = [weakManager](const std::string& tab) {
         if (auto m = weakManager.lock())
             m->closeTab(tab);

@@ -16,7 +16,8 @@ class StageContainerView;
 struct ClaudeCodeView {
     std::shared_ptr<TerminalSession> session;
     std::string tabID;
-    std::shared_ptr<TerminalTabServices> sessionManager; // may be empty
+    // Held weakly by the tab's callbacks: whoever owns the manager owns this.
+    std::weak_ptr<TerminalTabServices> sessionManager; // may be empty
     std::optional<std::string> initialWorkingDirectory;
     std::optional<std::string> startDirectoryNotice = std::nullopt;
 

@@ -8,8 +8,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using vantorel::ClaudeProjectLocator;
 using vantorel::ClaudeSessionMonitor;
@@ -230,6 +232,12 @@ TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {
     ClaudeSessionMonitor::Options o;
     o.pollInterval = std::chrono::milliseconds(20);
     ClaudeSessionMonitor monitor(o); // real worker, GLib main-loop hand-off
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> publishedElsewhere{0};
+    monitor.signalStateChanged().connect([&] {
+        if (std::this_thread::get_id() != mainThread)
+            ++publishedElsewhere;
+    });
     append(transcript(), userLine("hi"));
     monitor.startMonitoring(kProject, std::nullopt);
     auto until = [&](const std::function<bool()>& done) {
@@ -242,6 +250,7 @@ TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {
     append(transcript(), toolLine("Edit", 1));
     EXPECT_TRUE(until([&] { return monitor.state().toolCallCount == 1; }));
     EXPECT_EQ(monitor.state().status, Status::toolCall("Edit"));
+    EXPECT_EQ(publishedElsewhere, 0) << "the worker published on its own thread";
 }
 
 // Claude Code runs Agent in the background: the main turn ends while the
