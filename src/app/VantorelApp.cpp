@@ -8,9 +8,11 @@
 #include "core/SessionManagerWorkspace.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
+#include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
 
 #include <glibmm/fileutils.h>
+#include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/icontheme.h>
 
@@ -52,7 +54,17 @@ void VantorelApp::on_startup() {
     store_ = SessionStore::openAtStartup();
     addBuildTreeIcons();
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
-    AppMenu::install(*this, actions_);
+    AppMenu::install(*this, actions_, [this](MenuCommands::WindowCommand command) {
+        if (command == MenuCommands::WindowCommand::quit) {
+            // Each window asks first when its tabs still run commands; the
+            // application ends with its last window.
+            for (auto* window : get_windows())
+                window->close();
+            return;
+        }
+        if (auto* window = dynamic_cast<MainWindow*>(get_active_window()))
+            window->perform(command);
+    });
 }
 
 void VantorelApp::on_activate() {
@@ -69,11 +81,21 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
+    window->setCloseQuestion([this](int runningTabs, std::function<void()> close) {
+        if (windowActions_)
+            windowActions_->presenter().presentCloseWindowConfirm(runningTabs, std::move(close));
+    });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
-        delete window;
+        // Not inside the window's own signal.
+        Glib::signal_idle().connect_once([window] { delete window; });
     });
     window->present();
+    // The menu bar's menus show our key texts and give the keyboard back
+    // to the active tab when they close.
+    MenuKeyLabels::follow(GTK_WIDGET(window->gobj()), [window] {
+        window->activate_action(std::string("win.") + MainWindow::kFocusActiveTabAction);
+    });
     windowActions_->windowAppeared();
 }
 

@@ -6,6 +6,7 @@
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,26 @@ inline Gtk::Button* buttonLabelled(Gtk::Widget& root, const std::string& text) {
             found = button;
     });
     return found;
+}
+
+// Runs every pending main-loop event.
+inline void drainMainLoop() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+}
+
+// Runs the main loop until the condition holds or the patience runs out (a
+// bound for slow machines, not a timing check).
+template <typename Pred>
+bool runMainLoopUntil(Pred pred, std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_main_context_iteration(nullptr, false);
+        g_usleep(2000);
+    }
+    return true;
 }
 
 } // namespace vantorel::test

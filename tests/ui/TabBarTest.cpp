@@ -139,7 +139,8 @@ TEST(TabBar, StripOverflowsOneTabPastWhatItsWidthHolds) {
 
 TEST(TabBar, NewMarkdownOpensACreatedDocumentAndTheTitleShowsItsName) {
     Bar b;
-    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == "zsh"; }));
+    // No live terminal here: the label names the session's shell.
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == "sh"; }));
     click(buttonWithText(*b.bar, "New Markdown"));
     ASSERT_EQ(b.tabs().size(), 2u);
     const SessionTab doc = b.tabs().back();
