@@ -394,3 +394,116 @@ TEST_F(DesktopWindow, ClosingAsksWhileCommandsRunAndTheSizeIsKept) {
         << window_->get_width() << " instead of " << width;
     EXPECT_EQ(window_->get_height(), height);
 }
+
+// Every application key the menus, the help sheet and the cheat sheet show,
+// pressed in the window, does what they say; menus write the keys as the
+// sheets do; after a menu or a sheet the keyboard is back in the terminal.
+TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
+    auto& shell = window_->shell();
+    auto& manager = shell.sessionManager();
+    const std::string out = home_.path();
+
+    const auto labels = menuKeyLabels();
+    for (const auto& command : MenuCommands::all()) {
+        if (!command.accelerator.empty()) {
+            EXPECT_EQ(labels.count(command.title) ? labels.at(command.title) : "",
+                      MenuCommands::keyText(command.accelerator))
+                << command.title;
+        }
+    }
+
+    // F10 opens the menu bar; Escape twice leaves it, and typing reaches
+    // the shell again.
+    press("F10");
+    ASSERT_TRUE(runUntil([&] { return !terminalFocused(); })) << "F10 opened no menu";
+    press("Escape Escape");
+    ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the menu kept the keyboard";
+    runLine("echo MARK''ER; touch " + out + "/marker", out + "/marker");
+    ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") != std::string::npos; }));
+
+    // Clear Screen empties screen and scrollback; the shell draws its prompt.
+    press("ctrl+shift+k");
+    ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") == std::string::npos; }));
+    GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(terminal()->terminal()));
+    EXPECT_LE(gtk_adjustment_get_upper(scroll), gtk_adjustment_get_page_size(scroll) + 1)
+        << "the scrollback kept its lines";
+    runLine("touch " + out + "/after-clear", out + "/after-clear");
+
+    // Select All; Ctrl+C interrupts a command.
+    press("ctrl+shift+a");
+    EXPECT_TRUE(runUntil([&] { return terminal()->hasSelection(); }));
+    type("sleep 60");
+    press("Return");
+    ASSERT_TRUE(runUntil([&] { return terminal()->foregroundProgram() == "sleep"; }));
+    press("ctrl+c");
+    EXPECT_TRUE(runUntil([&] { return !terminal()->runsCommand(); })) << "Ctrl+C";
+
+    // The Claude Code keys type into Claude Code only: a stand-in named
+    // claude records what it reads, and says so in the terminal's title.
+    test::writeFile(out + "/bin/claude",
+                    "#!/bin/bash\nprintf '\\033]0;claude\\007'\n"
+                    "while IFS= read -r -n 1 c; do printf %s \"$c\" >> \"$HOME/claude-read\"; "
+                    "done\n");
+    ::chmod((out + "/bin/claude").c_str(), 0755);
+    press("ctrl+shift+p"); // a shell: nothing typed
+    type(out + "/bin/claude");
+    press("Return");
+    ASSERT_TRUE(runUntil([&] { return terminal()->foregroundProgram() == "claude"; }));
+    press("ctrl+shift+p");
+    press("ctrl+shift+alt+k");
+    EXPECT_TRUE(runUntil([&] { return fileHolds(out + "/claude-read", "//skills"); }))
+        << (hasFile(out + "/claude-read") ? test::readFile(out + "/claude-read") : "nothing");
+    ASSERT_TRUE(runUntil([&] { return shell.activeTabState().isClaudeCodeTabActive; }));
+    const bool collapsed = shell.state().infoPanelCollapsed();
+    press("ctrl+shift+l");
+    EXPECT_TRUE(runUntil([&] { return shell.state().infoPanelCollapsed() != collapsed; }))
+        << "Activity Log";
+    press("ctrl+c");
+    ASSERT_TRUE(runUntil([&] { return !terminal()->runsCommand(); }));
+
+    // Sheets and questions; each gives the keyboard back when it closes.
+    const std::pair<const char*, const char*> sheets[] = {
+        {"F1", HelpContent::kTitle},
+        {"ctrl+shift+w", "Close Session?"},
+        {"ctrl+shift+alt+w", "Close All Sessions?"},
+    };
+    for (const auto& [keys, title] : sheets) {
+        press(keys);
+        Gtk::Window* sheet = nullptr;
+        ASSERT_TRUE(runUntil([&, t = title] { return (sheet = windowTitled(t)); })) << keys;
+        const auto id = std::to_string(
+            gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(sheet->gobj()))));
+        runCommand("xdotool windowfocus --sync " + id + " key Escape");
+        ASSERT_TRUE(runUntil([&, t = title] { return !windowTitled(t); })) << title;
+        EXPECT_TRUE(runUntil([&] { return terminalFocused(); })) << "after " << title;
+    }
+
+    // Sessions: a new one, then Alt+1 and Alt+2 switch; Save All Sessions
+    // stores them.
+    press("ctrl+shift+t");
+    ASSERT_TRUE(runUntil([&] { return manager.sessions().size() == 2; }));
+    const auto first = manager.sessions()[0], second = manager.sessions()[1];
+    press("alt+1");
+    EXPECT_TRUE(runUntil([&] { return manager.activeSession()->id == first->id; })) << "Alt+1";
+    press("alt+2");
+    EXPECT_TRUE(runUntil([&] { return manager.activeSession()->id == second->id; })) << "Alt+2";
+    press("ctrl+shift+alt+s");
+    EXPECT_TRUE(runUntil([&] {
+        auto stored = store_->fetchAll();
+        return stored && stored->size() == 2;
+    }));
+
+    // Ctrl+, opens config.json in the editor.
+    press("ctrl+comma");
+    EXPECT_TRUE(runUntil([&] {
+        const auto tab = manager.activeTab(*manager.activeSession());
+        return tab && tab->kind.filename == "config.json";
+    })) << "Ctrl+,";
+
+    // Ctrl+D ends the shell of a terminal.
+    press("alt+1");
+    ASSERT_TRUE(runUntil([&] { return terminalFocused(); }));
+    auto view = terminal();
+    press("ctrl+d");
+    EXPECT_TRUE(runUntil([&] { return !view->childRunning(); })) << "Ctrl+D";
+}
