@@ -5,6 +5,7 @@
 #include "core/shell/QuitConfirmation.h"
 #include "core/shell/ShellLayout.h"
 #include "platform/WindowFrame.h"
+#include "ui/FocusReturn.h"
 #include "ui/shell/TitleArea.h"
 
 #include <giomm/simpleaction.h>
@@ -28,7 +29,7 @@ MainWindow::MainWindow(AppActions& appActions, SessionStore& store) {
     shell_ = Gtk::make_managed<AppShell>(appActions, store);
     set_child(*shell_);
 
-    auto focus = Gio::SimpleAction::create(kFocusActiveTabAction);
+    auto focus = Gio::SimpleAction::create(FocusReturn::kActionName);
     focus->signal_activate().connect(
         [this](const Glib::VariantBase&) { shell_->focusActiveTerminal(); });
     add_action(focus);

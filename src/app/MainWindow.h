@@ -26,10 +26,6 @@ class MainWindow : public Gtk::ApplicationWindow {
     using CloseQuestion = std::function<void(int runningTabs, std::function<void()> close)>;
     void setCloseQuestion(CloseQuestion ask) { closeQuestion_ = std::move(ask); }
 
-    // Widgets ask for the keyboard to go back to the active tab by
-    // activating this action ("win." + name), e.g. when a menu closes.
-    static constexpr const char* kFocusActiveTabAction = "focus-active-tab";
-
   private:
     bool onCloseRequest();
     void saveFrame();

@@ -8,6 +8,7 @@
 #include "core/SessionManagerWorkspace.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
+#include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
 
@@ -93,9 +94,7 @@ void VantorelApp::on_activate() {
     window->present();
     // The menu bar's menus show our key texts and give the keyboard back
     // to the active tab when they close.
-    MenuKeyLabels::follow(GTK_WIDGET(window->gobj()), [window] {
-        window->activate_action(std::string("win.") + MainWindow::kFocusActiveTabAction);
-    });
+    MenuKeyLabels::follow(GTK_WIDGET(window->gobj()), [window] { FocusReturn::request(*window); });
     windowActions_->windowAppeared();
 }
 

@@ -16,11 +16,15 @@
 #include "support/DesktopDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
+#include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
+#include "ui/tabbar/TabBar.h"
 #include "ui/terminal/VteTerminalView.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
 #include <vte/vte.h>
 
 #include <sys/stat.h>
@@ -146,9 +150,8 @@ class DesktopWindow : public ::testing::Test {
         window_->signal_hide().connect([this] { closed_ = true; });
         current_ = window_;
         window_->present();
-        MenuKeyLabels::follow(GTK_WIDGET(window_->gobj()), [w = window_] {
-            w->activate_action(std::string("win.") + MainWindow::kFocusActiveTabAction);
-        });
+        MenuKeyLabels::follow(GTK_WIDGET(window_->gobj()),
+                              [w = window_] { FocusReturn::request(*w); });
         windowActions_->windowAppeared();
         ASSERT_TRUE(runUntil([&] {
             auto view = terminal();
@@ -418,6 +421,20 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     ASSERT_TRUE(runUntil([&] { return !terminalFocused(); })) << "F10 opened no menu";
     press("Escape Escape");
     ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the menu kept the keyboard";
+
+    // The tab bar's + menu, opened with the pointer and left with Escape.
+    Gtk::MenuButton* add = nullptr;
+    test::walk(*window_, [&](Gtk::Widget& w) {
+        if (auto* button = dynamic_cast<Gtk::MenuButton*>(&w);
+            button && w.has_css_class("vr-add-menu"))
+            add = button;
+    });
+    ASSERT_TRUE(add);
+    click(GTK_WIDGET(add->gobj()), 1);
+    ASSERT_TRUE(runUntil([&] { return add->get_popover()->get_visible(); })) << "no + menu";
+    press("Escape");
+    ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the + menu kept the keyboard";
+
     runLine("echo MARK''ER; touch " + out + "/marker", out + "/marker");
     ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") != std::string::npos; }));
 
@@ -425,8 +442,9 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     press("ctrl+shift+k");
     ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") == std::string::npos; }));
     GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(terminal()->terminal()));
-    EXPECT_LE(gtk_adjustment_get_upper(scroll), gtk_adjustment_get_page_size(scroll) + 1)
-        << "the scrollback kept its lines";
+    EXPECT_TRUE(runUntil([&] {
+        return gtk_adjustment_get_upper(scroll) <= gtk_adjustment_get_page_size(scroll) + 1;
+    })) << "the scrollback kept its lines";
     runLine("touch " + out + "/after-clear", out + "/after-clear");
 
     // Select All; Ctrl+C interrupts a command.
@@ -435,8 +453,19 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     type("sleep 60");
     press("Return");
     ASSERT_TRUE(runUntil([&] { return terminal()->foregroundProgram() == "sleep"; }));
+    TabBar* bar = nullptr;
+    test::walk(*window_, [&](Gtk::Widget& w) {
+        if (auto* b = dynamic_cast<TabBar*>(&w))
+            bar = b;
+    });
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(runUntil([&] { return bar->title().labelText() == "sleep"; }))
+        << "the title row says " << bar->title().labelText();
     press("ctrl+c");
     EXPECT_TRUE(runUntil([&] { return !terminal()->runsCommand(); })) << "Ctrl+C";
+    const std::string shellName = fs::path(manager.activeSession()->shellPath).filename();
+    EXPECT_TRUE(runUntil([&] { return bar->title().labelText() == shellName; }))
+        << "the title row says " << bar->title().labelText();
 
     // The Claude Code keys type into Claude Code only: a stand-in named
     // claude records what it reads, and says so in the terminal's title.

@@ -6,6 +6,7 @@
 #include "core/VRLog.h"
 #include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
+#include "ui/FocusReturn.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBarStyle.h"
 #include "ui/tabbar/TabPill.h"
@@ -80,6 +81,8 @@ Gtk::Popover* menuPopover(Gtk::MenuButton& button) {
     auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
     popover->set_child(*list);
     button.set_popover(*popover);
+    // Otherwise the keyboard stays on the menu button once the menu closes.
+    popover->signal_closed().connect([popover] { FocusReturn::request(*popover); });
     return popover;
 }
 
