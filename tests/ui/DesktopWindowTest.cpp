@@ -235,6 +235,16 @@ class DesktopWindow : public ::testing::Test {
         auto view = terminal();
         return view && gtk_window_get_focus(GTK_WINDOW(window_->gobj())) == view->widget();
     }
+    // The tab bar's + button as the strip shows it now.
+    Gtk::MenuButton* addMenuButton() {
+        Gtk::MenuButton* add = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* button = dynamic_cast<Gtk::MenuButton*>(&w);
+                button && w.has_css_class("vr-add-menu") && w.get_mapped())
+                add = button;
+        });
+        return add;
+    }
     // The visible windows of this process with the title.
     Gtk::Window* windowTitled(const std::string& title) {
         for (auto* w : Gtk::Window::list_toplevels())
@@ -423,15 +433,12 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the menu kept the keyboard";
 
     // The tab bar's + menu, opened with the pointer and left with Escape.
-    Gtk::MenuButton* add = nullptr;
-    test::walk(*window_, [&](Gtk::Widget& w) {
-        if (auto* button = dynamic_cast<Gtk::MenuButton*>(&w);
-            button && w.has_css_class("vr-add-menu"))
-            add = button;
-    });
-    ASSERT_TRUE(add);
-    click(GTK_WIDGET(add->gobj()), 1);
-    ASSERT_TRUE(runUntil([&] { return add->get_popover()->get_visible(); })) << "no + menu";
+    ASSERT_TRUE(runUntil([&] { return addMenuButton() != nullptr; }));
+    click(GTK_WIDGET(addMenuButton()->gobj()), 1);
+    ASSERT_TRUE(runUntil([&] {
+        auto* add = addMenuButton();
+        return add && add->get_popover()->get_visible();
+    })) << "no + menu";
     press("Escape");
     ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the + menu kept the keyboard";
 
