@@ -384,6 +384,7 @@ void TabBar::openFile() {
     }
     auto* panel = openPanel_.get();
     panel->signal_response().connect([this, panel, sessionID](int response) {
+        FocusReturn::request(*this);
         if (response != Gtk::ResponseType::ACCEPT)
             return;
         actions_.openChosenFiles(sessionID, ChosenFiles::localPaths(panel->get_files()));

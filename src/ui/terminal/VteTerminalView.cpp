@@ -70,8 +70,10 @@ VteTerminalView::VteTerminalView() {
 
 VteTerminalView::~VteTerminalView() {
     // The popover goes before the terminal it is parented on.
-    if (contextMenu_)
+    if (contextMenu_) {
+        g_signal_handlers_disconnect_by_data(contextMenu_, terminal_);
         gtk_widget_unparent(contextMenu_);
+    }
     gtk_widget_insert_action_group(GTK_WIDGET(terminal_), kMenuActionPrefix, nullptr);
     for (const char* name : {"copy", "paste", "select-all"})
         g_signal_handlers_disconnect_by_data(
