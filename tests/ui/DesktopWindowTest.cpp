@@ -535,6 +535,13 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
         const auto tab = manager.activeTab(*manager.activeSession());
         return tab && tab->kind.filename == "config.json";
     })) << "Ctrl+,";
+    // The editor takes the keyboard, as a terminal does.
+    EXPECT_TRUE(runUntil([&] {
+        auto* view = shell.stage().viewFor(manager.activeTab(*manager.activeSession())->id);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_->gobj()));
+        return view && focus && GTK_IS_TEXT_VIEW(focus) &&
+               gtk_widget_is_ancestor(focus, GTK_WIDGET(view->gobj()));
+    })) << "the config.json editor did not get the keyboard";
 
     // Ctrl+D ends the shell of a terminal.
     press("alt+1");
