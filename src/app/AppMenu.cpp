@@ -1,8 +1,6 @@
 // Menu bar model and application actions built from the command table.
 #include "app/AppMenu.h"
 
-#include "core/MenuCommands.h"
-
 #include <giomm/menu.h>
 #include <giomm/simpleaction.h>
 #include <gtkmm/window.h>
@@ -11,7 +9,8 @@
 
 namespace vantorel {
 
-void AppMenu::install(Gtk::Application& app, AppActions& actions) {
+void AppMenu::install(Gtk::Application& app, AppActions& actions,
+                      WindowCommandHandler windowCommand) {
     auto* application = &app;
     const auto openWeb = [application](const std::string& url) {
         auto windows = application->get_windows();
@@ -23,26 +22,28 @@ void AppMenu::install(Gtk::Application& app, AppActions& actions) {
     for (const auto& command : MenuCommands::all()) {
         auto action = Gio::SimpleAction::create(command.action);
         const MenuCommands::Command* c = &command;
-        action->signal_activate().connect([c, &actions, openWeb](const Glib::VariantBase&) {
-            MenuCommands::perform(*c, actions, openWeb);
-        });
+        action->signal_activate().connect(
+            [c, &actions, openWeb, windowCommand](const Glib::VariantBase&) {
+                if (c->windowCommand) {
+                    if (windowCommand)
+                        windowCommand(*c->windowCommand);
+                    return;
+                }
+                MenuCommands::perform(*c, actions, openWeb);
+            });
         app.add_action(action);
+        std::vector<Glib::ustring> keys;
         if (!command.accelerator.empty())
-            app.set_accel_for_action("app." + command.action, command.accelerator);
+            keys.push_back(command.accelerator);
+        for (const auto& more : command.moreAccelerators)
+            keys.push_back(more);
+        if (!keys.empty())
+            app.set_accels_for_action("app." + command.action, keys);
         auto& section = sections[command.menu][command.section];
         if (!section)
             section = Gio::Menu::create();
         section->append(command.title, "app." + command.action);
     }
-
-    // The standard quit command stays, with the terminal-safe binding.
-    auto quit = Gio::SimpleAction::create("quit");
-    quit->signal_activate().connect(
-        [application](const Glib::VariantBase&) { application->quit(); });
-    app.add_action(quit);
-    app.set_accel_for_action("app.quit", kQuitAccelerator);
-    auto quitSection = Gio::Menu::create();
-    quitSection->append("Quit Vantorel", "app.quit");
 
     const auto submenu = [&](MenuCommands::Menu menu) {
         auto model = Gio::Menu::create();
@@ -50,11 +51,11 @@ void AppMenu::install(Gtk::Application& app, AppActions& actions) {
             model->append_section(section);
         return model;
     };
-    auto appMenu = submenu(MenuCommands::Menu::application);
-    appMenu->append_section(quitSection);
     auto bar = Gio::Menu::create();
-    bar->append_submenu("Vantorel", appMenu);
+    bar->append_submenu("Vantorel", submenu(MenuCommands::Menu::application));
     bar->append_submenu("File", submenu(MenuCommands::Menu::file));
+    bar->append_submenu("Edit", submenu(MenuCommands::Menu::edit));
+    bar->append_submenu("Claude Code", submenu(MenuCommands::Menu::claude));
     bar->append_submenu("Help", submenu(MenuCommands::Menu::help));
     app.set_menubar(bar);
 }

@@ -2,17 +2,22 @@
 #pragma once
 
 #include "core/AppActions.h"
+#include "core/MenuCommands.h"
 
 #include <gtkmm/application.h>
+
+#include <functional>
 
 namespace vantorel {
 
 class AppMenu {
   public:
-    // Adds the "app." actions, their accelerators and the menu bar model.
-    static void install(Gtk::Application& app, AppActions& actions);
+    using WindowCommandHandler = std::function<void(MenuCommands::WindowCommand)>;
 
-    static constexpr const char* kQuitAccelerator = "<Control><Shift>q";
+    // Adds the "app." actions, their accelerators and the menu bar model.
+    // Window commands (Edit, Claude Code, Quit) go to windowCommand.
+    static void install(Gtk::Application& app, AppActions& actions,
+                        WindowCommandHandler windowCommand);
 };
 
 } // namespace vantorel

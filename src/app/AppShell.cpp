@@ -319,24 +319,50 @@ void AppShell::reloadMCPForActiveSession() {
     mcpRegistry_.loadFromClaudeConfig();
 }
 
+namespace {
+// The terminal of a tab, or of its session when the tab has none of its own.
+std::shared_ptr<TerminalView> terminalOf(const std::string& tabId, const std::string& sessionId) {
+    auto& registry = TerminalRegistry::shared();
+    auto view = registry.terminal(tabId);
+    return view ? view : registry.terminal(sessionId);
+}
+} // namespace
+
+std::shared_ptr<TerminalView> AppShell::activeTerminal() const {
+    const auto& session = sessionManager_.activeSession();
+    if (!session)
+        return nullptr;
+    const auto tab = sessionManager_.activeTab(*session);
+    if (!tab || !tab->kind.isTerminalLike())
+        return nullptr;
+    return terminalOf(tab->id, session->id);
+}
+
 void AppShell::focusActiveTerminal() {
     const auto& session = sessionManager_.activeSession();
     if (!session)
         return;
     const auto tab = sessionManager_.activeTab(*session);
-    if (!tab || !tab->kind.isTerminalLike())
+    if (!tab)
         return;
     // Ids only: the registry outlives this view, and the tab may be gone by then.
     const std::string tabId = tab->id;
     const std::string sessionId = session->id;
-    Glib::signal_timeout().connect_once(
-        [tabId, sessionId] {
-            auto& registry = TerminalRegistry::shared();
-            auto view = registry.terminal(tabId);
-            if (!view)
-                view = registry.terminal(sessionId);
-            if (view)
-                view->focus();
+    const bool terminal = tab->kind.isTerminalLike();
+    focusTimer_.disconnect();
+    focusTimer_ = Glib::signal_timeout().connect(
+        [this, tabId, sessionId, terminal] {
+            if (terminal) {
+                if (auto view = terminalOf(tabId, sessionId))
+                    view->focus();
+            } else if (auto* view = stage_->viewFor(tabId); view && view->get_mapped()) {
+                // A document or settings tab: its first control that takes keys.
+                auto* window = dynamic_cast<Gtk::Window*>(get_root());
+                auto* focus = window ? window->get_focus() : nullptr;
+                if (!focus || !focus->is_ancestor(*view))
+                    view->child_focus(Gtk::DirectionType::TAB_FORWARD);
+            }
+            return false;
         },
         ShellLayout::kFocusDelayMilliseconds);
 }

@@ -7,6 +7,7 @@
 #include "core/AppActions.h"
 #include "core/ConnectionHolder.h"
 #include "core/SessionStore.h"
+#include "core/TerminalView.h"
 #include "core/shell/ActiveTabState.h"
 #include "core/shell/ClaudeMonitorWiring.h"
 #include "core/shell/ShellState.h"
@@ -33,8 +34,11 @@ class AppShell : public Gtk::Box {
     ShellClaudeMonitor& claudeMonitor() { return claudeMonitor_; }
     ShellContext& context() { return context_; }
     ActiveTabState activeTabState() const;
-    // Focuses the active tab's terminal a moment later (menu commands too).
+    // Focuses the active tab's terminal, or the editor of a document or
+    // settings tab, a moment later (after menus, sheets and dialogs too).
     void focusActiveTerminal();
+    // The active tab's live terminal, if it is a terminal or Claude Code tab.
+    std::shared_ptr<TerminalView> activeTerminal() const;
 
   private:
     void buildLayout();

@@ -1,20 +1,71 @@
 // The main window.
 #include "app/MainWindow.h"
 
+#include "app/WindowCommands.h"
+#include "core/shell/QuitConfirmation.h"
 #include "core/shell/ShellLayout.h"
+#include "platform/WindowFrame.h"
+#include "ui/FocusReturn.h"
 #include "ui/shell/TitleArea.h"
+
+#include <giomm/simpleaction.h>
+#include <glibmm/main.h>
 
 namespace vantorel {
 
 MainWindow::MainWindow(AppActions& appActions, SessionStore& store) {
     set_title("Vantorel");
     set_default_size(ShellLayout::kDefaultWindowWidth, ShellLayout::kDefaultWindowHeight);
+    if (const auto frame =
+            WindowFrame::load(ShellLayout::kMinWindowWidth, ShellLayout::kMinWindowHeight)) {
+        set_default_size(frame->width, frame->height);
+        if (frame->maximized)
+            maximize();
+    }
     // Our own title area instead of the system title bar: client-side
     // decorations keep moving, resizing and the window buttons working under
     // GNOME, KDE and tiling window managers alike.
     set_titlebar(*Gtk::make_managed<TitleArea>());
     shell_ = Gtk::make_managed<AppShell>(appActions, store);
     set_child(*shell_);
+
+    auto focus = Gio::SimpleAction::create(FocusReturn::kActionName);
+    focus->signal_activate().connect(
+        [this](const Glib::VariantBase&) { shell_->focusActiveTerminal(); });
+    add_action(focus);
+    signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::onCloseRequest), false);
+}
+
+void MainWindow::perform(MenuCommands::WindowCommand command) {
+    WindowCommands::perform(*this, *shell_, command);
+}
+
+bool MainWindow::onCloseRequest() {
+    if (!closeAgreed_ && closeQuestion_) {
+        const int running = WindowCommands::runningTabCount(*shell_);
+        if (QuitConfirmation::asks(running)) {
+            closeQuestion_(running, [this] {
+                closeAgreed_ = true;
+                // Not from inside the question's own button handler; the
+                // idle goes with the window should it close first.
+                Glib::signal_idle().connect_once(sigc::mem_fun(*this, &MainWindow::close));
+            });
+            return true;
+        }
+    }
+    saveFrame();
+    // Hidden, not destroyed by GTK: whoever made the window deletes it once
+    // it is hidden, as with every other way the window goes.
+    hide();
+    return true;
+}
+
+void MainWindow::saveFrame() {
+    // The default size is the unmaximized size GTK keeps up to date.
+    int width = 0;
+    int height = 0;
+    get_default_size(width, height);
+    WindowFrame{width, height, is_maximized()}.save();
 }
 
 } // namespace vantorel

@@ -3,6 +3,8 @@
 
 #include "core/MenuActionHandlers.h"
 #include "core/MenuCommands.h"
+#include "core/shell/QuitConfirmation.h"
+#include "platform/ChosenFiles.h"
 #include "platform/UserDefaults.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/AlphaDisclaimerView.h"
@@ -27,15 +29,19 @@ MainWindowPresenter::MainWindowPresenter(Gtk::Window& window, ShellState& state)
 
 MainWindowPresenter::~MainWindowPresenter() = default;
 
-void MainWindowPresenter::show(ShellState::Sheet kind, Gtk::Window*& slot, Gtk::Window* sheet) {
+void MainWindowPresenter::show(std::optional<ShellState::Sheet> kind, Gtk::Window*& slot,
+                               Gtk::Window* sheet) {
     slot = sheet;
-    state_.setPresented(kind, true);
+    if (kind)
+        state_.setPresented(*kind, true);
     std::weak_ptr<bool> alive = alive_;
     Gtk::Window** where = &slot;
     sheet->signal_hide().connect([this, kind, sheet, where, alive] {
         if (!alive.expired() && *where == sheet) {
             *where = nullptr;
-            state_.setPresented(kind, false);
+            if (kind)
+                state_.setPresented(*kind, false);
+            focusActiveTerminal();
         }
         // Not inside its own signal: the window is deleted once it is done.
         Glib::signal_idle().connect_once([sheet] { delete sheet; });
@@ -64,6 +70,15 @@ void MainWindowPresenter::presentCloseAllConfirm() {
                                    if (handlers_)
                                        handlers_->confirmCloseAll();
                                }));
+}
+
+void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, std::function<void()> close) {
+    if (closeWindowSheet_)
+        return closeWindowSheet_->present();
+    show(std::nullopt, closeWindowSheet_,
+         new ConfirmationSheet(window_, QuitConfirmation::kTitle,
+                               QuitConfirmation::message(runningTabs), QuitConfirmation::kButton,
+                               std::move(close)));
 }
 
 void MainWindowPresenter::presentAbout() {
@@ -121,18 +136,15 @@ void MainWindowPresenter::presentOpenPanel(const std::string& startDirectory,
     if (!startDirectory.empty())
         openPanel_->set_current_folder(Gio::File::create_for_path(startDirectory));
     auto* panel = openPanel_.get();
-    panel->signal_response().connect([panel, onChosen = std::move(onChosen)](int response) {
-        if (response != Gtk::ResponseType::ACCEPT)
-            return;
-        std::vector<std::string> paths;
-        auto files = panel->get_files();
-        for (guint i = 0; i < files->get_n_items(); ++i) {
-            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
-            if (file && !file->get_path().empty())
-                paths.push_back(file->get_path());
-        }
-        onChosen(std::move(paths));
-    });
+    std::weak_ptr<bool> alive = alive_;
+    panel->signal_response().connect(
+        [this, alive, panel, onChosen = std::move(onChosen)](int response) {
+            if (!alive.expired())
+                focusActiveTerminal();
+            if (response != Gtk::ResponseType::ACCEPT)
+                return;
+            onChosen(ChosenFiles::localPaths(panel->get_files()));
+        });
     panel->show();
 }
 

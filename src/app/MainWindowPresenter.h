@@ -10,6 +10,8 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vantorel {
 
@@ -42,14 +44,18 @@ class MainWindowPresenter : public WindowPresenter {
     void presentOpenPanel(const std::string& startDirectory,
                           std::function<void(std::vector<std::string>)> onChosen) override;
     void focusActiveTerminal() override;
+    // "Close Window?" with the number of busy tabs; the destructive button
+    // runs close.
+    void presentCloseWindowConfirm(int runningTabs, std::function<void()> close);
 
     static constexpr const char* kAboutTitle = "About Vantorel";
     static constexpr const char* kHelpTitle = "Vantorel Help";
 
   private:
-    // Shows a sheet, one at a time per kind, and raises its flag; closing
-    // it lowers the flag and deletes the window.
-    void show(ShellState::Sheet kind, Gtk::Window*& slot, Gtk::Window* sheet);
+    // Shows a sheet, one at a time per kind, and raises its flag (when it
+    // has one); closing it lowers the flag, hands the keyboard back to the
+    // active tab and deletes the window.
+    void show(std::optional<ShellState::Sheet> kind, Gtk::Window*& slot, Gtk::Window* sheet);
 
     Gtk::Window& window_;
     ShellState& state_;
@@ -61,6 +67,7 @@ class MainWindowPresenter : public WindowPresenter {
     Gtk::Window* aboutSheet_ = nullptr;
     Gtk::Window* helpSheet_ = nullptr;
     Gtk::Window* disclaimerSheet_ = nullptr;
+    Gtk::Window* closeWindowSheet_ = nullptr;
     Glib::RefPtr<Gtk::FileChooserNative> openPanel_; // the latest one; replaced on reopen
     ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

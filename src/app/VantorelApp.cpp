@@ -9,6 +9,8 @@
 #include "core/StaleWriteCleanup.h"
 #include "core/skins/SkinManager.h"
 #include "preferences/VantorelConfig.h"
+#include "ui/FocusReturn.h"
+#include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
 
 #include <glibmm/fileutils.h>
@@ -55,7 +57,17 @@ void VantorelApp::on_startup() {
     store_ = SessionStore::openAtStartup();
     addBuildTreeIcons();
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
-    AppMenu::install(*this, actions_);
+    AppMenu::install(*this, actions_, [this](MenuCommands::WindowCommand command) {
+        if (command == MenuCommands::WindowCommand::quit) {
+            // Each window asks first when its tabs still run commands; the
+            // application ends with its last window.
+            for (auto* window : get_windows())
+                window->close();
+            return;
+        }
+        if (auto* window = dynamic_cast<MainWindow*>(get_active_window()))
+            window->perform(command);
+    });
 }
 
 void VantorelApp::on_activate() {
@@ -72,6 +84,10 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
+    window->setCloseQuestion([this](int runningTabs, std::function<void()> close) {
+        if (windowActions_)
+            windowActions_->presenter().presentCloseWindowConfirm(runningTabs, std::move(close));
+    });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
         workspace_.reset();
@@ -80,6 +96,9 @@ void VantorelApp::on_activate() {
         Glib::signal_idle().connect_once([window] { delete window; });
     });
     window->present();
+    // The menu bar's menus show our key texts and give the keyboard back
+    // to the active tab when they close.
+    MenuKeyLabels::follow(GTK_WIDGET(window->gobj()), [window] { FocusReturn::request(*window); });
     windowActions_->windowAppeared();
 }
 

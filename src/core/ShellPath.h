@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -18,5 +20,16 @@ std::string chooseShellPath(const ShellCandidates& candidates);
 
 // The rule above over this machine and user.
 std::string defaultShellPath();
+
+// The shells listed in the text of /etc/shells that exist here, in its
+// order. resolve gives a listed path's real file when it is an executable,
+// else nothing; two names of one file (/bin/bash and /usr/bin/bash on a
+// merged /usr, rbash linked to bash) are offered once, by the first name.
+std::vector<std::string>
+installedShells(const std::string& etcShells,
+                const std::function<std::optional<std::string>(const std::string&)>& resolve);
+// The list above over this machine; the default shell alone when
+// /etc/shells names none that exists.
+std::vector<std::string> installedShells();
 
 } // namespace vantorel

@@ -21,9 +21,25 @@ using KeyFilePtr = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 KeyFilePtr loadKeyFile() {
     KeyFilePtr file(g_key_file_new(), g_key_file_free);
     if (auto data = FileIO::readRegularFile(SupportPaths::userDefaultsPath(), kMaxBytes))
-        g_key_file_load_from_data(file.get(), data->data(), data->size(), G_KEY_FILE_NONE,
-                                  nullptr);
+        g_key_file_load_from_data(file.get(), data->data(), data->size(), G_KEY_FILE_NONE, nullptr);
     return file;
+}
+
+// Rewrites the whole file; every key read beforehand is kept.
+bool save(GKeyFile* file) {
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(file, &length, nullptr);
+    const std::string text(data, length);
+    g_free(data);
+    if (const auto error = SupportPaths::ensureSupportFolder(); !error.empty()) {
+        VRLog::error("Failed to save user defaults: " + error);
+        return false;
+    }
+    if (auto written = FileIO::writeAtomically(SupportPaths::userDefaultsPath(), text); !written) {
+        VRLog::error("Failed to save user defaults: " + written.error());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -39,22 +55,27 @@ std::optional<bool> UserDefaults::boolValue(const std::string& key) {
     return value != FALSE;
 }
 
+std::optional<int> UserDefaults::intValue(const std::string& key) {
+    auto file = loadKeyFile();
+    GError* error = nullptr;
+    const gint value = g_key_file_get_integer(file.get(), kGroup, key.c_str(), &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool UserDefaults::setBool(const std::string& key, bool value) {
     auto file = loadKeyFile();
     g_key_file_set_boolean(file.get(), kGroup, key.c_str(), value);
-    gsize length = 0;
-    gchar* data = g_key_file_to_data(file.get(), &length, nullptr);
-    const std::string text(data, length);
-    g_free(data);
-    if (const auto error = SupportPaths::ensureSupportFolder(); !error.empty()) {
-        VRLog::error("Failed to save user defaults: " + error);
-        return false;
-    }
-    if (auto written = FileIO::writeAtomically(SupportPaths::userDefaultsPath(), text); !written) {
-        VRLog::error("Failed to save user defaults: " + written.error());
-        return false;
-    }
-    return true;
+    return save(file.get());
+}
+
+bool UserDefaults::setInt(const std::string& key, int value) {
+    auto file = loadKeyFile();
+    g_key_file_set_integer(file.get(), kGroup, key.c_str(), value);
+    return save(file.get());
 }
 
 } // namespace vantorel

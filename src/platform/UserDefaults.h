@@ -13,6 +13,8 @@ class UserDefaults {
     static std::optional<bool> boolValue(const std::string& key);
     // Returns false when the file could not be written (logged).
     static bool setBool(const std::string& key, bool value);
+    static std::optional<int> intValue(const std::string& key);
+    static bool setInt(const std::string& key, int value);
 
     static constexpr const char* kAlphaDisclaimerAccepted = "alphaDisclaimerAccepted";
 };

@@ -14,7 +14,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unistd.h>
 
 using namespace vantorel;
 
@@ -291,4 +293,33 @@ TEST(ShellPath, FirstExecutableCandidateWins) {
                                    [&](const std::string& p) { return c.executable.count(p) > 0; }};
         EXPECT_EQ(chooseShellPath(candidates), c.expected) << c.login << " " << c.env;
     }
+}
+
+// Settings offer what /etc/shells lists and this machine has, each file once.
+TEST(ShellPath, InstalledShellsAreTheListedOnesThatExistEachFileOnce) {
+    const std::string etcShells = "# /etc/shells: valid login shells\n"
+                                  "/bin/sh\n"
+                                  "/usr/bin/sh\n"
+                                  "/bin/bash\n"
+                                  "  /usr/bin/bash  \n"
+                                  "/bin/rbash\n"
+                                  "/bin/zsh\n"
+                                  "\n"
+                                  "fish\n"
+                                  "/usr/bin/fish\r\n";
+    const std::map<std::string, std::string> files = {
+        {"/bin/sh", "/usr/bin/dash"},    {"/usr/bin/sh", "/usr/bin/dash"},
+        {"/bin/bash", "/usr/bin/bash"},  {"/usr/bin/bash", "/usr/bin/bash"},
+        {"/bin/rbash", "/usr/bin/bash"}, {"/usr/bin/fish", "/usr/bin/fish"},
+    };
+    const auto resolve = [&](const std::string& path) -> std::optional<std::string> {
+        const auto it = files.find(path);
+        return it == files.end() ? std::nullopt : std::optional(it->second);
+    };
+    EXPECT_EQ(installedShells(etcShells, resolve),
+              (std::vector<std::string>{"/bin/sh", "/bin/bash", "/usr/bin/fish"}));
+    EXPECT_TRUE(installedShells("", resolve).empty());
+    // This machine: never a shell that is not there.
+    for (const auto& shell : installedShells())
+        EXPECT_EQ(access(shell.c_str(), X_OK), 0) << shell;
 }

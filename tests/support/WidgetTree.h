@@ -62,4 +62,41 @@ inline Gtk::Button* buttonLabelled(Gtk::Widget& root, const std::string& text) {
     return found;
 }
 
+// The first button under root showing the text in a label of its own
+// (a button whose child is a row of icon and label too).
+inline Gtk::Button* buttonWithText(Gtk::Widget& root, const std::string& text) {
+    Gtk::Button* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        auto* button = dynamic_cast<Gtk::Button*>(&w);
+        if (!button || found)
+            return;
+        walk(*button, [&](Gtk::Widget& inner) {
+            auto* label = dynamic_cast<Gtk::Label*>(&inner);
+            if (label && label->get_text().raw() == text)
+                found = button;
+        });
+    });
+    return found;
+}
+
+// Runs every pending main-loop event.
+inline void drainMainLoop() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+}
+
+// Runs the main loop until the condition holds or the patience runs out (a
+// bound for slow machines, not a timing check).
+template <typename Pred>
+bool runMainLoopUntil(Pred pred, std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_main_context_iteration(nullptr, false);
+        g_usleep(2000);
+    }
+    return true;
+}
+
 } // namespace vantorel::test

@@ -66,14 +66,7 @@ template <typename T> T* findMappedWidget(Gtk::Widget& root) {
 
 // Runs the main loop until the condition holds (generous: slow CI).
 bool runUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, false);
-        g_usleep(1000);
-    }
-    return true;
+    return test::runMainLoopUntil(condition);
 }
 
 } // namespace

@@ -367,3 +367,24 @@ TEST(VantorelSettingsView, ASwitchClickedAndSavedWithThePointerReachesTheFile) {
     EXPECT_EQ(savedConfig()["deleteEmptyMarkdownOnClose"], !before);
     window.destroy();
 }
+
+// The Default Shell picker offers the shells this machine has, never one
+// that is missing (a default Debian has no /bin/zsh).
+TEST(VantorelSettingsView, DefaultShellOffersOnlyInstalledShells) {
+    initGtk();
+    test::TempHome home;
+    VantorelSettingsView view;
+    SettingsPicker* shells = nullptr;
+    walk(view, [&](Gtk::Widget& w) {
+        if (auto* picker = dynamic_cast<SettingsPicker*>(&w); picker && !shells)
+            shells = picker;
+    });
+    ASSERT_NE(shells, nullptr);
+    auto model = shells->control().get_model();
+    ASSERT_TRUE(model);
+    ASSERT_GT(model->get_n_items(), 0u);
+    for (guint i = 0; i < model->get_n_items(); ++i) {
+        const char* path = gtk_string_list_get_string(GTK_STRING_LIST(model->gobj()), i);
+        EXPECT_TRUE(path && std::filesystem::exists(path)) << (path ? path : "(none)");
+    }
+}

@@ -41,21 +41,7 @@ bool pumpUntil(const std::function<bool()>& cond,
     return cond();
 }
 
-// The first button under root showing the text.
-Gtk::Button* buttonWithText(Gtk::Widget& root, const std::string& text) {
-    Gtk::Button* found = nullptr;
-    walk(root, [&](Gtk::Widget& w) {
-        auto* button = dynamic_cast<Gtk::Button*>(&w);
-        if (!button || found)
-            return;
-        walk(*button, [&](Gtk::Widget& inner) {
-            auto* label = dynamic_cast<Gtk::Label*>(&inner);
-            if (label && label->get_text().raw() == text)
-                found = button;
-        });
-    });
-    return found;
-}
+using test::buttonWithText;
 
 void click(Gtk::Button* button) {
     ASSERT_TRUE(button);
@@ -139,7 +125,8 @@ TEST(TabBar, StripOverflowsOneTabPastWhatItsWidthHolds) {
 
 TEST(TabBar, NewMarkdownOpensACreatedDocumentAndTheTitleShowsItsName) {
     Bar b;
-    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == "zsh"; }));
+    // No live terminal here: the label names the session's shell.
+    ASSERT_TRUE(pumpUntil([&] { return b.bar->title().labelText() == "sh"; }));
     click(buttonWithText(*b.bar, "New Markdown"));
     ASSERT_EQ(b.tabs().size(), 2u);
     const SessionTab doc = b.tabs().back();

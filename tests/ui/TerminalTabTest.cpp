@@ -5,6 +5,7 @@
 #include "core/terminal/TerminalTabServices.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "support/WidgetTree.h"
 #include "ui/terminal/ClaudeCodeView.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
@@ -32,19 +33,11 @@ using namespace std::chrono_literals;
 constexpr auto kPatience = 30s;
 
 template <typename Pred> bool waitUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        g_main_context_iteration(nullptr, false);
-        g_usleep(2000);
-    }
-    return true;
+    return test::runMainLoopUntil(pred, kPatience);
 }
 
 void drainIdle() {
-    while (g_main_context_iteration(nullptr, false)) {
-    }
+    test::drainMainLoop();
 }
 
 bool exists(const std::string& path) {

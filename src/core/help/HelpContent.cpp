@@ -11,8 +11,7 @@ namespace vantorel {
 namespace {
 // The key of a menu command as bound; the menu table is the one source.
 std::string menuKey(const char* action) {
-    const auto* command = MenuCommands::find(action);
-    return command ? MenuCommands::keyText(command->accelerator) : std::string();
+    return MenuCommands::keyTextFor(action);
 }
 
 constexpr const char* kClaudeWebDomain = "claude.ai";
@@ -31,10 +30,8 @@ std::vector<HelpContent::Section> HelpContent::sections() {
          {{"Tab Bar +", "Add terminal, Claude Code, Markdown, or JSON tab"},
           {"Click tab", "Switch to tab"},
           {"Click X", "Close tab (with save prompt for Claude Code)"}}},
-        // The terminal has no clear command of its own; the shell's Ctrl+L is
-        // the key that clears it.
         {"Terminal",
-         {{"Ctrl+L", "Clear terminal"},
+         {{menuKey("clear-screen"), "Clear terminal"},
           {"Ctrl+C", "Interrupt running process"},
           {"Ctrl+D", "Exit shell / EOF"},
           {"Type 'claude'", "Launches Claude Code (auto-detected)"}}},
@@ -58,11 +55,11 @@ std::vector<HelpContent::Section> HelpContent::sections() {
           {"Auto-save", "Files save after 2 seconds of inactivity"}}},
         {"Appearance",
          {{"\u2600/\u263D icon", "Toggle light/dark mode (sidebar header)"},
-          {settingsKey, "Open Vantorel settings"},
+          {settingsKey, "Edit settings in config.json"},
           {"Sidebar drag", "Resize sidebar width"}}},
         {"Configuration",
-         {{settingsKey, "Vantorel Settings (preferences panel)"},
-          {"Gear icon", "Open config.json in editor"},
+         {{settingsKey, "Open config.json in editor"},
+          {"Gear icon", "Vantorel Settings (preferences panel)"},
           {"Config path", shortenedWithTilde(SupportPaths::configPath())},
           {"Claude config", "~/.claude.json"}}},
     };

@@ -1,6 +1,7 @@
 // Editing and saving the application's configuration.
 #include "core/settings/VantorelSettingsModel.h"
 
+#include "core/ShellPath.h"
 #include "core/settings/HomeFolderRule.h"
 
 namespace vantorel {
@@ -64,9 +65,9 @@ std::string VantorelSettingsModel::configPathText() {
     return HomeFolderRule::abbreviated(VantorelConfig::configURL());
 }
 
-const std::vector<std::string>& VantorelSettingsModel::shellOptions() {
-    static const std::vector<std::string> options{"/bin/zsh", "/bin/bash", "/bin/sh"};
-    return options;
+std::vector<std::string> VantorelSettingsModel::shellOptions() {
+    // Read afresh: a shell installed while the application runs shows up.
+    return installedShells();
 }
 
 } // namespace vantorel

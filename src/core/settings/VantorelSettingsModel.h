@@ -40,7 +40,8 @@ class VantorelSettingsModel {
     // The config file's path with a leading home folder shown as "~".
     static std::string configPathText();
 
-    static const std::vector<std::string>& shellOptions();
+    // The shells of /etc/shells that exist here.
+    static std::vector<std::string> shellOptions();
 
   private:
     VantorelConfigManager manager_;

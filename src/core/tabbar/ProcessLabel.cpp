@@ -4,7 +4,8 @@
 namespace vantorel {
 
 ProcessLabel ProcessLabel::forTab(const SessionTab& tab,
-                                  const std::optional<MonitorReading>& monitor) {
+                                  const std::optional<MonitorReading>& monitor,
+                                  const std::string& terminalProgram) {
     if (TabStripLayout::isClaudeTab(tab)) {
         // The monitor follows one session; its state shows for whichever
         // Claude tab is active.
@@ -18,7 +19,8 @@ ProcessLabel ProcessLabel::forTab(const SessionTab& tab,
     case TabKind::Case::configEditor:
         return {label(tab.kind.target), TabBarColor::text2, std::nullopt};
     case TabKind::Case::terminal:
-        return {"zsh", TabBarColor::text2, std::nullopt};
+        return {terminalProgram.empty() ? kUnknownProgram : terminalProgram, TabBarColor::text2,
+                std::nullopt};
     case TabKind::Case::mcpConfig:
         return {"MCP Config", TabBarColor::text2, std::nullopt};
     case TabKind::Case::markdown:

@@ -23,8 +23,12 @@ struct ProcessLabel {
     // The small status circle before the text; none when not followed.
     std::optional<TabBarColor> circleColor;
 
-    // `monitor` is empty when the bar was built without a monitor.
-    static ProcessLabel forTab(const SessionTab& tab, const std::optional<MonitorReading>& monitor);
+    // `monitor` is empty when the bar was built without a monitor; a
+    // terminal tab shows `terminalProgram`, the program in its foreground.
+    static ProcessLabel forTab(const SessionTab& tab, const std::optional<MonitorReading>& monitor,
+                               const std::string& terminalProgram = kUnknownProgram);
+
+    static constexpr const char* kUnknownProgram = "shell";
 
     friend bool operator==(const ProcessLabel&, const ProcessLabel&) = default;
 };

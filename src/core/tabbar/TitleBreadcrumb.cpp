@@ -28,7 +28,8 @@ std::string TitleBreadcrumb::shortBreadcrumb(const std::string& path) {
 
 std::optional<TitleBreadcrumb::Content>
 TitleBreadcrumb::content(const SessionManager& manager,
-                         const std::optional<ProcessLabel::MonitorReading>& monitor) {
+                         const std::optional<ProcessLabel::MonitorReading>& monitor,
+                         const ProgramLookup& foregroundProgram) {
     const auto& session = manager.activeSession();
     if (!session)
         return std::nullopt;
@@ -38,7 +39,15 @@ TitleBreadcrumb::content(const SessionManager& manager,
     const auto& reported = manager.tabWorkingDirectories();
     const auto dir = reported.find(tab->id);
     const std::string& directory = dir != reported.end() ? dir->second : session->workingDirectory;
-    return Content{shortBreadcrumb(directory), ProcessLabel::forTab(*tab, monitor)};
+    std::optional<std::string> program;
+    if (tab->kind.kase == TabKind::Case::terminal && foregroundProgram)
+        program = foregroundProgram(tab->id);
+    if (!program) {
+        const auto slash = session->shellPath.rfind('/');
+        program =
+            slash == std::string::npos ? session->shellPath : session->shellPath.substr(slash + 1);
+    }
+    return Content{shortBreadcrumb(directory), ProcessLabel::forTab(*tab, monitor, *program)};
 }
 
 } // namespace vantorel

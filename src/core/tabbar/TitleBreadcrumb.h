@@ -4,6 +4,7 @@
 
 #include "core/tabbar/ProcessLabel.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,11 +23,16 @@ class TitleBreadcrumb {
         ProcessLabel label;
         friend bool operator==(const Content&, const Content&) = default;
     };
+    // The program in the foreground of a tab's terminal, when it runs.
+    using ProgramLookup = std::function<std::optional<std::string>(const std::string& tabID)>;
+
     // Empty without an active session or active tab. The directory is the
-    // one the tab's terminal reported last, else the session's own.
+    // one the tab's terminal reported last, else the session's own. A
+    // terminal tab names its foreground program, else the session's shell.
     static std::optional<Content>
     content(const SessionManager& manager,
-            const std::optional<ProcessLabel::MonitorReading>& monitor);
+            const std::optional<ProcessLabel::MonitorReading>& monitor,
+            const ProgramLookup& foregroundProgram = {});
 };
 
 } // namespace vantorel

@@ -29,7 +29,42 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Programs that run a script named by their first argument.
+bool isInterpreter(std::string_view name) {
+    for (std::string_view known :
+         {"node", "nodejs", "bun", "deno", "python", "python3", "perl", "ruby"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+std::string kernelName(const std::string& dir) {
+    std::string comm = readSmallFile(dir + "/comm");
+    while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0'))
+        comm.pop_back();
+    return comm;
+}
+
 } // namespace
+
+std::optional<std::string> ForegroundProcess::programName(const std::string& procRoot, pid_t pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    const std::string dir = procRoot + "/" + std::to_string(pid);
+    const std::string comm = kernelName(dir);
+    if (comm.empty())
+        return std::nullopt;
+    if (!isInterpreter(comm))
+        return comm;
+    const std::string cmdline = readSmallFile(dir + "/cmdline");
+    const auto first = cmdline.find('\0');
+    if (first == std::string::npos || first + 1 >= cmdline.size())
+        return comm;
+    const std::string script = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+    if (script.empty() || script[0] == '-')
+        return comm;
+    return std::string(baseName(script));
+}
 
 pid_t ForegroundProcess::group(int ptyMasterFd) {
     if (ptyMasterFd < 0)
@@ -51,10 +86,7 @@ std::optional<std::string> ForegroundProcess::workingDirectory(pid_t pid) {
 bool ForegroundProcess::processIs(const std::string& procRoot, pid_t pid,
                                   std::string_view program) {
     const std::string dir = procRoot + "/" + std::to_string(pid);
-    std::string comm = readSmallFile(dir + "/comm");
-    while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0'))
-        comm.pop_back();
-    if (comm == program)
+    if (kernelName(dir) == program)
         return true;
     const std::string cmdline = readSmallFile(dir + "/cmdline");
     std::size_t start = 0;

@@ -28,6 +28,10 @@ class ForegroundProcess {
 
     // Matching of one process; procRoot is "/proc" except in tests.
     static bool processIs(const std::string& procRoot, pid_t pid, std::string_view program);
+    // What a person would call the process: its kernel name (comm), or for
+    // an interpreter running a script ("node /usr/lib/x/claude") the
+    // script's base name. Nothing when the process is gone.
+    static std::optional<std::string> programName(const std::string& procRoot, pid_t pid);
     // The process group field of /proc/<pid>/stat, or -1.
     static pid_t processGroupOf(const std::string& procRoot, pid_t pid);
 };

@@ -1,12 +1,16 @@
 // Tab bar view: strip layout, pills, menus, title row and the questions.
 #include "ui/tabbar/TabBar.h"
 
+#include "core/TerminalRegistry.h"
 #include "core/VR.h"
 #include "core/VRLog.h"
+#include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
+#include "ui/FocusReturn.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBarStyle.h"
 #include "ui/tabbar/TabPill.h"
+#include "ui/terminal/VteTerminalView.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -28,6 +32,7 @@ namespace vantorel {
 
 namespace {
 
+constexpr unsigned kProgramPollSeconds = 1;
 constexpr int kOverflowLeadingPadding = 6;
 constexpr int kAddMenuLeadingPadding = 8;
 constexpr int kOverflowLabelSpacing = 4;
@@ -76,6 +81,8 @@ Gtk::Popover* menuPopover(Gtk::MenuButton& button) {
     auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
     popover->set_child(*list);
     button.set_popover(*popover);
+    // Otherwise the keyboard stays on the menu button once the menu closes.
+    popover->signal_closed().connect([popover] { FocusReturn::request(*popover); });
     return popover;
 }
 
@@ -149,6 +156,15 @@ void TabBar::watch() {
     connections_ += monitor.signalIsMonitoringChanged().connect([this] { refreshTitle(); });
     watchMonitorState(monitor, connections_, [this] { refreshTitle(); });
 
+    // Nothing announces a new foreground program (vim started, claude
+    // ended): the title row looks again every so often.
+    connections_ += Glib::signal_timeout().connect_seconds(
+        [this] {
+            refreshTitle();
+            return true;
+        },
+        kProgramPollSeconds);
+
     int laidOutFor = -1;
     connections_ += strip_.signalWidthChanged().connect([this, laidOutFor](int width) mutable {
         const int fits = TabStripLayout::maxVisible(width);
@@ -204,7 +220,13 @@ void TabBar::scheduleRebuild() {
 }
 
 void TabBar::refreshTitle() {
-    title_.show(TitleBreadcrumb::content(context_.sessionManager, monitorReading()));
+    title_.show(
+        TitleBreadcrumb::content(context_.sessionManager, monitorReading(),
+                                 [](const std::string& tabID) -> std::optional<std::string> {
+                                     auto view = std::dynamic_pointer_cast<VteTerminalView>(
+                                         TerminalRegistry::shared().terminal(tabID));
+                                     return view ? view->foregroundProgram() : std::nullopt;
+                                 }));
 }
 
 void TabBar::retirePill(TabPill& pill) {
@@ -407,16 +429,10 @@ void TabBar::openFile() {
     }
     auto* panel = openPanel_.get();
     panel->signal_response().connect([this, panel, sessionID](int response) {
+        FocusReturn::request(*this);
         if (response != Gtk::ResponseType::ACCEPT)
             return;
-        std::vector<std::string> paths;
-        const auto files = panel->get_files();
-        for (guint i = 0; i < files->get_n_items(); ++i) {
-            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
-            if (file && !file->get_path().empty())
-                paths.push_back(file->get_path());
-        }
-        actions_.openChosenFiles(sessionID, paths);
+        actions_.openChosenFiles(sessionID, ChosenFiles::localPaths(panel->get_files()));
     });
     panel->show();
 }

@@ -18,6 +18,12 @@ namespace vantorel {
 namespace {
 
 constexpr const char* kMonospaceFamily = "Monospace";
+// VTE keeps 512 lines; a long Claude Code answer needs far more.
+constexpr long kScrollbackLines = 10000;
+// The right-click menu's actions live on the terminal under this prefix.
+constexpr const char* kMenuActionPrefix = "terminal";
+// What an idle shell takes as "clear and draw the prompt again".
+constexpr const char* kRedrawKey = "\x0c";
 
 GdkRGBA gdk(const RGBA& c) {
     return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
@@ -52,15 +58,28 @@ VteTerminalView::VteTerminalView() {
     gtk_widget_set_vexpand(w, TRUE);
     vte_terminal_set_scroll_on_output(terminal_, FALSE);
     vte_terminal_set_scroll_on_keystroke(terminal_, TRUE);
+    vte_terminal_set_scrollback_lines(terminal_, kScrollbackLines);
     g_signal_connect(terminal_, "window-title-changed", G_CALLBACK(onTitle), this);
     g_signal_connect(terminal_, "current-directory-uri-changed", G_CALLBACK(onDirectory), this);
     g_signal_connect(terminal_, "child-exited", G_CALLBACK(onChildExited), this);
     focusController_ = gtk_event_controller_focus_new();
     g_signal_connect(focusController_, "leave", G_CALLBACK(onFocusLeave), this);
     gtk_widget_add_controller(w, focusController_); // the widget owns it
+    installContextMenu();
 }
 
 VteTerminalView::~VteTerminalView() {
+    // The popover goes before the terminal it is parented on.
+    if (contextMenu_) {
+        g_signal_handlers_disconnect_by_data(contextMenu_, terminal_);
+        gtk_widget_unparent(contextMenu_);
+    }
+    gtk_widget_insert_action_group(GTK_WIDGET(terminal_), kMenuActionPrefix, nullptr);
+    for (const char* name : {"copy", "paste", "select-all"})
+        g_signal_handlers_disconnect_by_data(
+            g_action_map_lookup_action(G_ACTION_MAP(menuActions_), name), this);
+    g_object_unref(menuActions_);
+    g_signal_handlers_disconnect_by_data(secondaryPress_, this);
     g_signal_handlers_disconnect_by_data(terminal_, this);
     g_signal_handlers_disconnect_by_data(focusController_, this);
     // Dropping the last reference ends the pseudo-terminal, which hangs up
@@ -168,6 +187,110 @@ bool VteTerminalView::hasFontFamily(const std::string& family) const {
         found = lower(pango_font_family_get_name(families[i])) == wanted;
     g_free(families);
     return found;
+}
+
+void VteTerminalView::installContextMenu() {
+    menuActions_ = g_simple_action_group_new();
+    for (const char* name : {"copy", "paste", "select-all"}) {
+        GSimpleAction* action = g_simple_action_new(name, nullptr);
+        // The actions go with the view: the destructor removes the group.
+        g_signal_connect(action, "activate", G_CALLBACK(onMenuAction), this);
+        g_action_map_add_action(G_ACTION_MAP(menuActions_), G_ACTION(action));
+        g_object_unref(action);
+    }
+    gtk_widget_insert_action_group(GTK_WIDGET(terminal_), kMenuActionPrefix,
+                                   G_ACTION_GROUP(menuActions_));
+    g_signal_connect(terminal_, "selection-changed", G_CALLBACK(onSelectionChanged), this);
+    onSelectionChanged(terminal_, this);
+
+    secondaryPress_ = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondaryPress_), GDK_BUTTON_SECONDARY);
+    g_signal_connect(secondaryPress_, "pressed", G_CALLBACK(onSecondaryPress), this);
+    // The widget owns the gesture.
+    gtk_widget_add_controller(GTK_WIDGET(terminal_), GTK_EVENT_CONTROLLER(secondaryPress_));
+}
+
+void VteTerminalView::showContextMenu(double x, double y) {
+    if (!contextMenu_) {
+        GMenu* menu = g_menu_new();
+        for (const auto& [title, action] : {std::pair{"Copy", "copy"}, std::pair{"Paste", "paste"},
+                                            std::pair{"Select All", "select-all"}}) {
+            const std::string name = std::string(kMenuActionPrefix) + "." + action;
+            g_menu_append(menu, title, name.c_str());
+        }
+        contextMenu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
+        g_object_unref(menu);
+        gtk_popover_set_has_arrow(GTK_POPOVER(contextMenu_), FALSE);
+        gtk_widget_set_halign(contextMenu_, GTK_ALIGN_START);
+        gtk_widget_set_parent(contextMenu_, GTK_WIDGET(terminal_));
+        // Closing the menu hands the keyboard back to the terminal.
+        g_signal_connect_swapped(contextMenu_, "closed", G_CALLBACK(gtk_widget_grab_focus),
+                                 terminal_);
+    }
+    const GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(contextMenu_), &at);
+    gtk_popover_popup(GTK_POPOVER(contextMenu_));
+}
+
+void VteTerminalView::onSecondaryPress(GtkGesture* gesture, int, double x, double y, void* data) {
+    auto* self = static_cast<VteTerminalView*>(data);
+    gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_CLAIMED);
+    gtk_widget_grab_focus(self->widget());
+    self->showContextMenu(x, y);
+}
+
+void VteTerminalView::onMenuAction(GSimpleAction* action, GVariant*, void* data) {
+    auto* self = static_cast<VteTerminalView*>(data);
+    const std::string_view name = g_action_get_name(G_ACTION(action));
+    if (name == "copy")
+        self->copySelection();
+    else if (name == "paste")
+        self->pasteClipboard();
+    else
+        self->selectAll();
+}
+
+void VteTerminalView::onSelectionChanged(VteTerminal*, void* data) {
+    auto* self = static_cast<VteTerminalView*>(data);
+    GAction* copy = g_action_map_lookup_action(G_ACTION_MAP(self->menuActions_), "copy");
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(copy), self->hasSelection());
+}
+
+bool VteTerminalView::hasSelection() const {
+    return vte_terminal_get_has_selection(terminal_);
+}
+
+void VteTerminalView::copySelection() {
+    if (hasSelection())
+        vte_terminal_copy_clipboard_format(terminal_, VTE_FORMAT_TEXT);
+}
+
+void VteTerminalView::pasteClipboard() {
+    vte_terminal_paste_clipboard(terminal_);
+}
+
+void VteTerminalView::selectAll() {
+    vte_terminal_select_all(terminal_);
+}
+
+void VteTerminalView::clearScreen() {
+    vte_terminal_reset(terminal_, TRUE, TRUE);
+    if (childRunning() && !runsCommand())
+        sendText(kRedrawKey);
+}
+
+bool VteTerminalView::runsCommand() const {
+    if (!childRunning())
+        return false;
+    const pid_t group = foregroundGroup();
+    // The shell leads its own group; a job it starts gets a group of its own.
+    return group > 0 && group != childPid_;
+}
+
+std::optional<std::string> VteTerminalView::foregroundProgram() const {
+    if (!childRunning())
+        return std::nullopt;
+    return ForegroundProcess::programName("/proc", foregroundGroup());
 }
 
 pid_t VteTerminalView::foregroundGroup() const {

@@ -1,5 +1,6 @@
 // One VteTerminal with its child process: spawning with our own environment,
-// typing, colours and font, and the four callbacks a tab coordinator takes.
+// typing, colours and font, copy and paste with its right-click menu, and the
+// four callbacks a tab coordinator takes.
 #pragma once
 
 #include "core/TerminalView.h"
@@ -18,6 +19,10 @@ typedef struct _VteTerminal VteTerminal;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GError GError;
 typedef struct _GtkEventController GtkEventController;
+typedef struct _GtkGesture GtkGesture;
+typedef struct _GSimpleActionGroup GSimpleActionGroup;
+typedef struct _GSimpleAction GSimpleAction;
+typedef struct _GVariant GVariant;
 
 namespace vantorel {
 
@@ -66,8 +71,25 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     // True when Pango knows the family (case-insensitive).
     bool hasFontFamily(const std::string& family) const;
 
+    // The desktop terminal's Edit commands. Copy takes the selection as
+    // text and does nothing without one; paste hands the clipboard to VTE,
+    // which brackets it when the program asked for bracketed paste.
+    void copySelection();
+    void pasteClipboard();
+    void selectAll();
+    // Empties the screen and the scrollback; an idle shell is asked to
+    // draw its prompt again.
+    void clearScreen();
+    bool hasSelection() const;
+
     // The foreground process group of the terminal, or -1.
     pid_t foregroundGroup() const;
+    // True while the shell has handed the terminal to a command (a job in
+    // the foreground, Claude Code included); an idle shell runs nothing.
+    bool runsCommand() const;
+    // The name of the program in the foreground (bash, vim, claude), or
+    // nothing before the child runs or after it ended.
+    std::optional<std::string> foregroundProgram() const;
     bool foregroundRuns(std::string_view program) const;
     // The foreground process's directory, else the last reported one.
     std::optional<std::string> currentDirectory() const;
@@ -84,10 +106,18 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onDirectory(VteTerminal*, void* self);
     static void onChildExited(VteTerminal*, int status, void* self);
     static void onFocusLeave(void* controller, void* self);
+    static void onSelectionChanged(VteTerminal*, void* self);
+    static void onMenuAction(GSimpleAction* action, GVariant*, void* self);
+    static void onSecondaryPress(GtkGesture* gesture, int presses, double x, double y, void* self);
+    void installContextMenu();
+    void showContextMenu(double x, double y);
     void spawnFinished(pid_t pid, GError* error);
 
     VteTerminal* terminal_ = nullptr;
     GtkEventController* focusController_ = nullptr;
+    GSimpleActionGroup* menuActions_ = nullptr;
+    GtkGesture* secondaryPress_ = nullptr;
+    GtkWidget* contextMenu_ = nullptr; // a popover parented on the terminal
     Callbacks callbacks_;
     pid_t childPid_ = -1;
     bool childExited_ = false;

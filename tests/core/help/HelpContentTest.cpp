@@ -34,8 +34,12 @@ TEST(HelpContent, SectionsShowTheKeysALinuxUserPresses) {
     EXPECT_EQ(firstKeyByDescription["Close all sessions"], "Ctrl+Shift+Alt+W");
     EXPECT_EQ(firstKeyByDescription["Switch to session by number"], "Alt+1-9");
     EXPECT_EQ(firstKeyByDescription["Save current file"], ":w / Ctrl+Shift+S");
-    EXPECT_EQ(firstKeyByDescription["Open Vantorel settings"], "Ctrl+,");
-    EXPECT_EQ(firstKeyByDescription["Vantorel Settings (preferences panel)"], "Ctrl+,");
+    // Ctrl+, opens config.json in the editor; the sidebar's gear opens the
+    // preferences panel.
+    EXPECT_EQ(firstKeyByDescription["Edit settings in config.json"], "Ctrl+,");
+    EXPECT_EQ(firstKeyByDescription["Open config.json in editor"], "Ctrl+,");
+    EXPECT_EQ(firstKeyByDescription["Vantorel Settings (preferences panel)"], "Gear icon");
+    EXPECT_EQ(firstKeyByDescription["Clear terminal"], "Ctrl+Shift+K");
     EXPECT_EQ(firstKeyByDescription["Managed by Claude (claude.ai)"], "cloud");
 }
 

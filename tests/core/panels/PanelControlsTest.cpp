@@ -59,9 +59,10 @@ TEST(CheatSheet, KeysAreTheLinuxKeysAndAgreeWithTheMenu) {
     EXPECT_EQ(tabs[0].key, "Ctrl+Shift+T");
     EXPECT_EQ(tabs[1].key, "Ctrl+Shift+W");
     EXPECT_EQ(tabs[2].key, "Alt+1-9");
-    // The same key means different things in the two sets.
-    EXPECT_EQ(CheatSheet::claudeGroups()[0].items[0].key, "Ctrl+Shift+K");
+    // A key is bound to one command: the command palette has its own.
+    EXPECT_EQ(CheatSheet::claudeGroups()[0].items[0].key, "Ctrl+Shift+P");
     EXPECT_EQ(CheatSheet::claudeGroups()[0].items[0].description, "Command palette");
+    EXPECT_EQ(CheatSheet::claudeGroups()[0].items[2].key, "Ctrl+Shift+Alt+K");
     EXPECT_EQ(CheatSheet::otherGroups()[1].items[0].key, "Ctrl+Shift+K");
     EXPECT_EQ(CheatSheet::otherGroups()[1].items[0].description, "Clear screen");
     for (const auto* set : {&CheatSheet::claudeGroups(), &CheatSheet::otherGroups()})

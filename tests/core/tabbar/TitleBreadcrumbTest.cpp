@@ -73,7 +73,7 @@ TEST(ProcessLabel, ClaudeTabsFollowTheMonitorOtherTabsTheirKind) {
         {"terminal",
          SessionTab(TabKind::terminal()),
          Reading{true, Status::thinking()},
-         {"zsh", TabBarColor::text2, none}},
+         {"shell", TabBarColor::text2, none}},
         {"settings",
          SessionTab(TabKind::configEditor(ConfigEditorTarget::vantorel)),
          std::nullopt,
@@ -118,7 +118,11 @@ TEST(TitleBreadcrumb, TerminalsShowTheirReportedFolderDocumentsTheSessionFolder)
     auto content = TitleBreadcrumb::content(manager, std::nullopt);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->breadcrumb, "app/src");
-    EXPECT_EQ(content->label.text, "zsh");
+    EXPECT_EQ(content->label.text, "sh") << "no terminal yet: the session's shell";
+    const auto running = [&](const std::string& tabID) -> std::optional<std::string> {
+        return tabID == shell.id ? std::optional<std::string>("vim") : std::nullopt;
+    };
+    EXPECT_EQ(TitleBreadcrumb::content(manager, std::nullopt, running)->label.text, "vim");
 
     manager.addTab(TabKind::markdown("notes.md"), *session);
     content = TitleBreadcrumb::content(manager, std::nullopt);

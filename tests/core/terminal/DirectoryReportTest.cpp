@@ -102,6 +102,19 @@ TEST(ForegroundProcessTest, MatchesProgramByNameOrScriptArgument) {
     EXPECT_EQ(ForegroundProcess::processGroupOf(root, 11), 77);
     EXPECT_EQ(ForegroundProcess::processGroupOf(root, 12), 42);
     EXPECT_EQ(ForegroundProcess::processGroupOf(root, 99), -1);
+
+    // The title row's name: the kernel name, a script's name under an
+    // interpreter, the interpreter itself when it runs no script file.
+    process(14, "vim\n", std::string("vim\0notes.md\0", 14), "14 (vim) S 1 14 14");
+    process(15, "python3\n", std::string("python3\0-m\0http.server\0", 25),
+            "15 (python3) S 1 15 15");
+    process(16, "node\n", std::string("node\0", 5), "16 (node) S 1 16 16");
+    const std::pair<int, std::optional<std::string>> names[] = {
+        {10, "claude"}, {11, "claude"},  {12, "app.js"}, {13, "claudette"},
+        {14, "vim"},    {15, "python3"}, {16, "node"},   {99, std::nullopt},
+    };
+    for (const auto& [pid, name] : names)
+        EXPECT_EQ(ForegroundProcess::programName(root, pid), name) << pid;
     test::removeTree(root);
 }
 
