@@ -110,7 +110,6 @@ TEST(MainThread, MonitorSignalsAreEmittedOnTheMainThread) {
     const std::string transcript = ClaudeProjectLocator::projectFolder(kProject) + "/s1.jsonl";
     ClaudeSessionMonitor::Options options;
     options.pollInterval = std::chrono::milliseconds(10);
-    options.retryInterval = std::chrono::milliseconds(10);
     ClaudeSessionMonitor monitor(options);
 
     const auto mainThread = std::this_thread::get_id();
