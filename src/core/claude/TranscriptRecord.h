@@ -59,7 +59,8 @@ class TranscriptRecordKernel;
 // Which compiled form of the parser runs. simdjson's on-demand API is built
 // for one instruction set at compile time, and the portable build leaves a
 // plain x86-64 binary with the slowest one; the AVX2 form is built beside
-// it and chosen when the processor has it.
+// it and chosen when the processor has it. Asking for Haswell where it
+// cannot run gives the portable one (see kernelAvailable).
 enum class TranscriptParserKernel { Best, Portable, Haswell };
 
 class TranscriptRecordParser {
