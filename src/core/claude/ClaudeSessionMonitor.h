@@ -51,7 +51,8 @@ class ClaudeSessionMonitor {
 
     // Begins (or restarts) following the transcript of a tab: the newest of
     // the working directory's transcripts begun around the tab's start or
-    // written since, switching to a newer one when it appears. Until one
+    // written since, switching to a newer one when it appears, or to another
+    // of them written after the followed one fell quiet. Until one
     // exists the monitor waits, looking at every poll. The state starts
     // afresh: nothing of another tab's session shows. Main thread.
     void startMonitoring(const std::string& workingDirectory,

@@ -3,9 +3,27 @@
 
 #include "core/claude/ClaudeProjectLocator.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace vantorel {
+
+namespace {
+
+TranscriptFinder::TimePoint timeOf(const struct timespec& t) {
+    return TranscriptFinder::TimePoint(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+std::optional<TranscriptFinder::TimePoint> modifiedAt(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return timeOf(st.st_mtim);
+}
+
+} // namespace
 
 bool TranscriptFinder::folderChanged(const std::string& folder) {
     struct stat st;
@@ -17,31 +35,95 @@ bool TranscriptFinder::folderChanged(const std::string& folder) {
     }
     const bool sameStamp = listed_ && folder == folder_ && st.st_mtim.tv_sec == stamp_.tv_sec &&
                            st.st_mtim.tv_nsec == stamp_.tv_nsec;
-    const auto stampAge = std::chrono::system_clock::now() -
-                          std::chrono::system_clock::time_point(
-                              std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                  std::chrono::seconds(st.st_mtim.tv_sec) +
-                                  std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto stampAge = std::chrono::system_clock::now() - timeOf(st.st_mtim);
     folder_ = folder;
     stamp_ = st.st_mtim;
     listed_ = true;
     return !sameStamp || stampAge < kStampTrust;
 }
 
+void TranscriptFinder::listTranscripts(const std::string& folder) {
+    transcripts_.clear();
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (!name.ends_with(".jsonl"))
+            continue;
+        std::string path = folder + "/" + std::string(name);
+        if (auto modified = modifiedAt(path))
+            transcripts_.push_back({std::move(path), *modified});
+    }
+    ::closedir(d);
+}
+
+bool TranscriptFinder::restatTranscripts() {
+    bool written = false;
+    for (auto& t : transcripts_) {
+        const auto modified = modifiedAt(t.path);
+        if (!modified || *modified != t.modified)
+            written = true;
+        if (modified)
+            t.modified = *modified;
+    }
+    return written;
+}
+
 std::optional<std::string> TranscriptFinder::find() {
     const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory_);
-    if (folderChanged(folder))
+    bool relist = folderChanged(folder);
+    timesFresh_ = false;
+    if (!listed_) {
+        transcripts_.clear();
+    } else if (!relist && ++looksSinceWriteCheck_ >= kLooksPerWriteCheck) {
+        // A transcript carried on may now belong to the tab ("written since").
+        relist = restatTranscripts();
+        timesFresh_ = true;
+    }
+    if (relist) {
         lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_);
+        listTranscripts(folder);
+        looksSinceWriteCheck_ = 0;
+        timesFresh_ = true;
+    }
     return lastFound_;
+}
+
+std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& current) const {
+    std::optional<TimePoint> currentModified;
+    for (const auto& t : transcripts_)
+        if (t.path == current)
+            currentModified = t.modified;
+    if (!currentModified)
+        currentModified = modifiedAt(current);
+    if (!currentModified)
+        return std::nullopt;
+    const Transcript* latest = nullptr;
+    for (const auto& t : transcripts_) {
+        if (t.path == current || t.modified - *currentModified < kQuietBeforeTakeOver)
+            continue;
+        if (tabCreatedAt_ && t.modified < *tabCreatedAt_)
+            continue;
+        if (!latest || t.modified > latest->modified)
+            latest = &t;
+    }
+    if (!latest)
+        return std::nullopt;
+    return latest->path;
 }
 
 std::optional<std::string> TranscriptFinder::newerThan(const std::string& current) {
     if (!lastFound_)
         lastFound_ = current;
+    const auto before = lastFound_;
     auto found = find();
-    if (!found || *found == current)
+    // A transcript begun since the last look.
+    if (found && *found != current && found != before)
+        return found;
+    if (!timesFresh_)
         return std::nullopt;
-    return found;
+    return writtenAfter(current);
 }
 
 } // namespace vantorel

@@ -2,11 +2,15 @@
 // driven tick by tick without sleeping; one test with the real worker thread.
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/ClaudeProjectLocator.h"
+#include "core/claude/TranscriptFinder.h"
 
 #include "support/TempHome.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -49,6 +53,16 @@ class ClaudeSessionMonitorTest : public ::testing::Test {
     void append(const std::string& path, const std::string& line) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::app) << line << "\n";
+    }
+
+    // Sets a file's or folder's modification time, as a write then would.
+    static void setModified(const std::string& path, std::chrono::system_clock::time_point when) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            when.time_since_epoch())
+                            .count();
+        const struct timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000},
+                                          {ns / 1'000'000'000, ns % 1'000'000'000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
 
     TempHome home_;
@@ -112,6 +126,83 @@ TEST_F(ClaudeSessionMonitorTest, NewerTranscriptOfTheTabTakesOver) {
     EXPECT_EQ(monitor_->state().toolCallCount, 1);
     EXPECT_EQ(monitor_->state().status, Status::toolCall("Edit"));
     EXPECT_EQ(monitor_->sessionDirPath(), folder_ + "/s2");
+}
+
+// "claude --continue" or "--resume" carries on an older transcript of the
+// folder: appending to it leaves the folder's time stamp as it was, so the
+// transcripts themselves are looked at every few polls. The older one takes
+// over once the followed one has gone quiet, and not while it is at work.
+TEST_F(ClaudeSessionMonitorTest, OlderTranscriptCarriedOnTakesOverOnceTheFollowedOneIsQuiet) {
+    using std::chrono::seconds;
+    const auto longAgo = std::chrono::system_clock::now() - seconds(86400);
+    append(transcript("old"), userLine("yesterday"));
+    append(transcript("other"), userLine("never carried on"));
+    append(transcript("s1"), userLine("today"));
+    // The tab opened well after the files were begun: they belong to it
+    // only by being written since.
+    const auto tabOpened = std::chrono::system_clock::now() + seconds(10);
+    setModified(transcript("old"), longAgo);
+    setModified(transcript("other"), longAgo);
+    setModified(transcript("s1"), tabOpened + seconds(1));
+    setModified(folder_, longAgo);
+    monitor_->startMonitoring(kProject, tabOpened);
+    monitor_->runPendingWork(); // connection
+    ASSERT_EQ(monitor_->monitoredPath(), transcript("s1"));
+
+    // Both at work: the followed one keeps the panel.
+    append(transcript("old"), toolLine("Read", 1));
+    append(transcript("s1"), toolLine("Bash", 2));
+    setModified(transcript("old"), tabOpened + seconds(3));
+    setModified(transcript("s1"), tabOpened + seconds(1));
+    setModified(folder_, longAgo);
+    for (int poll = 0; poll < 2 * vantorel::TranscriptFinder::kLooksPerWriteCheck; ++poll)
+        monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->monitoredPath(), transcript("s1"));
+
+    // The followed one has been quiet when the older one is written again.
+    append(transcript("old"), toolLine("Edit", 3));
+    setModified(transcript("old"), tabOpened + seconds(20));
+    setModified(folder_, longAgo);
+    for (int poll = 0; poll < vantorel::TranscriptFinder::kLooksPerWriteCheck &&
+                       monitor_->monitoredPath() == transcript("s1");
+         ++poll)
+        monitor_->runPendingWork();
+    ASSERT_EQ(monitor_->monitoredPath(), transcript("old"));
+    EXPECT_EQ(monitor_->state().messageCount, 3);
+    EXPECT_EQ(monitor_->state().status, Status::toolCall("Edit"));
+
+    // It stays: the newest transcript by creation does not pull the panel
+    // back while nothing is written to it.
+    for (int poll = 0; poll < 2 * vantorel::TranscriptFinder::kLooksPerWriteCheck; ++poll)
+        monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->monitoredPath(), transcript("old"));
+}
+
+// A tab whose first and only session carries on an older transcript: no
+// file appears, the waiting ends when that transcript is written.
+TEST_F(ClaudeSessionMonitorTest, WaitingEndsWhenAnOlderTranscriptIsCarriedOn) {
+    using std::chrono::seconds;
+    const auto longAgo = std::chrono::system_clock::now() - seconds(86400);
+    append(transcript("old"), userLine("yesterday"));
+    const auto tabOpened = std::chrono::system_clock::now() + seconds(10);
+    setModified(transcript("old"), longAgo);
+    setModified(folder_, longAgo);
+    monitor_->startMonitoring(kProject, tabOpened);
+    ASSERT_TRUE(monitor_->isWaitingForSession());
+    for (int look = 0; look < 2 * vantorel::TranscriptFinder::kLooksPerWriteCheck; ++look)
+        monitor_->runPendingWork();
+    ASSERT_TRUE(monitor_->isWaitingForSession());
+
+    append(transcript("old"), toolLine("Read", 1));
+    setModified(transcript("old"), tabOpened + seconds(1));
+    setModified(folder_, longAgo);
+    for (int look = 0;
+         look < vantorel::TranscriptFinder::kLooksPerWriteCheck && !monitor_->isMonitoring();
+         ++look)
+        monitor_->runPendingWork();
+    EXPECT_TRUE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->monitoredPath(), transcript("old"));
+    EXPECT_EQ(monitor_->state().messageCount, 2);
 }
 
 // Claude Code writes the transcript only at the first prompt, which may come
