@@ -190,13 +190,18 @@ TEST(VantorelSettingsView, EveryControlSavesTheValueItShows) {
         const char* key;
         json expected;
     };
-    const auto pickLast = [](Gtk::Widget& view) {
+    // A shell other than the one the fresh configuration names (which may be
+    // the last one offered when it is installed).
+    const VantorelConfig fresh;
+    const auto shells = VantorelSettingsModel::shellOptions();
+    ASSERT_GE(shells.size(), 2u);
+    const guint otherIndex = shells.back() == fresh.defaultShell ? 0 : shells.size() - 1;
+    const auto pickOther = [otherIndex](Gtk::Widget& view) {
         auto* picker = labelled<SettingsPicker>(view, "Default Shell");
         ASSERT_NE(picker, nullptr);
-        auto& drop = picker->control();
-        drop.set_selected(drop.get_model()->get_n_items() - 1);
+        picker->control().set_selected(otherIndex);
     };
-    const auto lastShell = [] { return json(VantorelSettingsModel::shellOptions().back()); };
+    const auto otherShell = [&] { return json(shells[otherIndex]); };
     const auto slide = [](const char* row, double value) {
         return [row, value](Gtk::Widget& view) {
             auto* slider = labelled<SettingsSlider>(view, row);
@@ -221,8 +226,8 @@ TEST(VantorelSettingsView, EveryControlSavesTheValueItShows) {
     };
     const VantorelConfig defaults;
     const Case cases[] = {
-        {"Default Shell", pickLast, [](auto& c) { return json(c.defaultShell); }, "defaultShell",
-         lastShell()},
+        {"Default Shell", pickOther, [](auto& c) { return json(c.defaultShell); }, "defaultShell",
+         otherShell()},
         {"Font Size", slide("Font Size", 20.5), [](auto& c) { return json(c.terminalFontSize); },
          "terminalFontSize", 20.5},
         {"Home Directory",
