@@ -286,6 +286,29 @@ void MCPServerRegistry::testConnection(const std::string& id) {
     });
 }
 
+void MCPServerRegistry::checkServers(const std::vector<std::string>& ids) {
+    std::vector<std::string> remote;
+    std::vector<MCPServerEntry> list = servers_;
+    bool discover = false;
+    for (auto& e : list) {
+        if (!e.isActive || std::find(ids.begin(), ids.end(), e.id) == ids.end())
+            continue;
+        if (e.url && startsWith(*e.url, "http")) {
+            remote.push_back(e.id);
+        } else {
+            e.status = MCPStatus::connecting();
+            discover = true;
+        }
+    }
+    if (discover) {
+        setServers(std::move(list));
+        setIsRefreshing(true);
+        requestDiscovery(true);
+    }
+    for (const auto& id : remote)
+        testConnection(id);
+}
+
 // ---- edits of global servers ----
 
 bool MCPServerRegistry::addServer(const std::string& name, const std::string& command,

@@ -52,6 +52,11 @@ class MCPServerRegistry {
 
     void refreshAllStatuses();
     void testConnection(const std::string& id);
+    // Checks active servers right after they were written: each HTTP or SSE
+    // server at its own endpoint; the others through one discovery run,
+    // queued behind a run already under way (which may predate them).
+    void checkServers(const std::vector<std::string>& ids);
+    void checkServer(const std::string& id) { checkServers({id}); }
 
     // Edits of global servers. Each writes one server key of Claude Code's
     // global file and changes the list only when that write succeeded;

@@ -6,6 +6,7 @@
 #include "core/mcp/views/MCPPasteForm.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 namespace vantorel {
 
@@ -20,11 +21,13 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
     bool isShowingSuccess() const { return showSuccess_; }
-    // Adds the servers not listed yet and shows the note for a few seconds;
-    // the pasted text and its result stay.
+    // Adds the servers not listed yet and, when any was added, shows the
+    // note for a few seconds; names skipped are listed with the reason until
+    // the text changes. The pasted text and its result stay.
     void addParsedServers();
 
   private:
+    void scheduleShowResult();
     void showResult();
     void setShowSuccess(bool show);
 
@@ -33,8 +36,11 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor* editor_ = nullptr;
     Gtk::Box result_;
     Gtk::Box success_;
+    Gtk::Label* successText_ = nullptr;
+    Gtk::Label* skipped_ = nullptr;
     bool showSuccess_ = false;
     sigc::connection successDismiss_;
+    sigc::connection idle_;
     ConnectionHolder connections_;
 };
 

@@ -6,6 +6,8 @@
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
+#include <glibmm/main.h>
+
 namespace vantorel {
 
 using namespace MCPViewStyle;
@@ -42,13 +44,26 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
     body->append(result_);
     append(*body);
 
-    connections_ += editor_->signalTextChanged().connect(
-        [this](const std::string& text) { form_.setInput(text); });
-    connections_ += form_.signalChanged().connect([this] { showResult(); });
+    connections_ += editor_->signalTextChanged().connect([this](const std::string& text) {
+        skipped_.clear();
+        form_.setInput(text);
+    });
+    connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
     showResult();
 }
 
+MCPAddServerSection::~MCPAddServerSection() {
+    idle_.disconnect();
+}
+
+// The result area holds the add button: it is replaced only after the click
+// (or the paste box's focus change) that changed the text has returned.
+void MCPAddServerSection::scheduleShowResult() {
+    deferOnce(idle_, [this] { showResult(); });
+}
+
 void MCPAddServerSection::showResult() {
+    idle_.disconnect();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
     const auto& result = form_.result();
@@ -59,6 +74,12 @@ void MCPAddServerSection::showResult() {
         hints->append(*hint("Single server config object"));
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
+        if (!skipped_.empty()) {
+            auto* line = label(skipped_, {9}, VR::amber(), 0.7);
+            line->set_name("mcp-add-skipped");
+            line->set_wrap(true);
+            result_.append(*line);
+        }
         return;
     }
     if (!result->isValid()) {
@@ -74,9 +95,11 @@ void MCPAddServerSection::showResult() {
 }
 
 void MCPAddServerSection::addParsedServers() {
-    form_.addParsedServers(registry_);
+    const auto outcome = form_.addParsedServers(registry_);
     form_.clear();
     editor_->setText({});
+    skipped_ = MCPPasteForm::skippedLine(outcome);
+    scheduleShowResult();
 }
 
 } // namespace vantorel

@@ -45,12 +45,7 @@ void MCPPanel::setExpanded(bool expanded) {
 // Rows are replaced after the handler that changed the list has returned:
 // a row must not be destroyed inside its own click or menu.
 void MCPPanel::scheduleRebuild() {
-    if (idle_.connected())
-        return;
-    idle_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-    });
+    deferOnce(idle_, [this] { rebuild(); });
 }
 
 void MCPPanel::rebuild() {

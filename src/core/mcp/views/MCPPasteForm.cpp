@@ -1,6 +1,7 @@
 // Pasted MCP JSON turned into servers to add.
 #include "core/mcp/views/MCPPasteForm.h"
 
+#include "core/mcp/MCPServerNames.h"
 #include "core/mcp/MCPServerRegistry.h"
 
 #include <algorithm>
@@ -53,20 +54,52 @@ std::string MCPPasteForm::existingLine(const std::vector<std::string>& names) {
     return line;
 }
 
-int MCPPasteForm::addParsedServers(MCPServerRegistry& registry) const {
+MCPPasteForm::AddOutcome MCPPasteForm::addParsedServers(MCPServerRegistry& registry) const {
+    AddOutcome outcome;
     if (!result_ || !result_->isValid())
-        return 0;
-    int added = 0;
-    for (const auto& parsed : result_->servers()) {
+        return outcome;
+    const auto isListed = [&](const std::string& id) {
         const auto& listed = registry.servers();
-        if (std::any_of(listed.begin(), listed.end(),
-                        [&](const auto& e) { return e.id == parsed.name; }))
+        return std::any_of(listed.begin(), listed.end(), [&](const auto& e) { return e.id == id; });
+    };
+    for (const auto& parsed : result_->servers()) {
+        const std::string stored = MCPServerNames::sanitize(parsed.name);
+        std::string reason;
+        if (isListed(parsed.name))
+            reason = "already exists";
+        else if (stored.empty())
+            reason = "no usable name";
+        else if (isListed(stored))
+            reason = "already exists as \"" + stored + "\"";
+        else if (!registry.addServer(parsed.name, parsed.command, parsed.args, parsed.env,
+                                     parsed.url, parsed.headers))
+            reason = registry.lastError().empty() ? "not added" : registry.lastError();
+        if (!reason.empty()) {
+            outcome.skipped.push_back({parsed.name, std::move(reason)});
             continue;
-        if (registry.addServer(parsed.name, parsed.command, parsed.args, parsed.env, parsed.url,
-                               parsed.headers))
-            ++added;
+        }
+        outcome.added.push_back(stored);
     }
-    return added;
+    // Checked once all are written, so one discovery run sees every local one.
+    registry.checkServers(outcome.added);
+    return outcome;
+}
+
+std::string MCPPasteForm::skippedLine(const AddOutcome& outcome) {
+    if (outcome.skipped.empty())
+        return {};
+    std::string line = "Skipped ";
+    for (size_t i = 0; i < outcome.skipped.size(); ++i)
+        line += (i ? "; " : "") + outcome.skipped[i].name + " (" + outcome.skipped[i].reason + ")";
+    return line;
+}
+
+std::string MCPPasteForm::addedLine(const AddOutcome& outcome) {
+    if (outcome.added.empty())
+        return "Nothing added";
+    return outcome.added.size() == 1 ? "Server added! Restart Claude Code to connect."
+                                     : std::to_string(outcome.added.size()) +
+                                           " servers added! Restart Claude Code to connect.";
 }
 
 } // namespace vantorel

@@ -37,9 +37,26 @@ class MCPPasteForm {
     // "Already exists: a, b", or empty when none exists.
     static std::string existingLine(const std::vector<std::string>& names);
 
+    // What one press of the add button did.
+    struct AddOutcome {
+        struct Skipped {
+            std::string name; // as pasted
+            std::string reason;
+            bool operator==(const Skipped&) const = default;
+        };
+        std::vector<std::string> added; // as stored, after sanitising
+        std::vector<Skipped> skipped;
+        bool operator==(const AddOutcome&) const = default;
+    };
+
     // Adds every parsed server whose name is not listed yet, with the pasted
-    // environment and headers; returns how many the registry took.
-    int addParsedServers(MCPServerRegistry& registry) const;
+    // environment and headers, and has each added one checked at once.
+    AddOutcome addParsedServers(MCPServerRegistry& registry) const;
+    // "Skipped a (already exists); b (…)", or empty when nothing was skipped.
+    static std::string skippedLine(const AddOutcome& outcome);
+    // The note after an add: the restart hint when something was added,
+    // "Nothing added" otherwise.
+    static std::string addedLine(const AddOutcome& outcome);
 
     sigc::signal<void()>& signalChanged() { return changed_; }
 

@@ -24,17 +24,97 @@ TEST(MCPEditDraftTest, TypedTextsBecomeWhatTheRegistryStores) {
     const std::vector<Case> cases = {
         {" npx\t", "  -y  @org/s   ", "", {"npx", {"-y", "@org/s"}, std::nullopt}},
         {"", "   ", " \t ", {"", {}, std::nullopt}},
-        {"run", "\"a b\"", " https://x ", {"run", {"\"a", "b\""}, "https://x"}},
-        {"\u00a0cmd\u2003", "a\tb", "", {"cmd", {"a\tb"}, std::nullopt}},
-        {"cmd\n", "a\nb", "", {"cmd\n", {"a\nb"}, std::nullopt}},
+        {"run", "\"a b\"", " https://x ", {"run", {"a b"}, "https://x"}},
+        {"\u00a0cmd\u2003", "a\tb", "", {"cmd", {"a", "b"}, std::nullopt}},
+        {"cmd\n", "'a\nb'", "", {"cmd\n", {"a\nb"}, std::nullopt}},
     };
+    MCPServerEntry blank;
+    blank.id = blank.name = "s";
+    blank.args = {"old"};
     for (const auto& c : cases) {
         MCPEditDraft d;
+        d.start(blank);
         d.command = c.command;
         d.args = c.args;
         d.url = c.url;
-        EXPECT_EQ(d.parsed(), c.edit) << c.command << "|" << c.args << "|" << c.url;
+        auto got = d.parsed(blank);
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_EQ(*got, c.edit) << c.command << "|" << c.args << "|" << c.url;
     }
+}
+
+TEST(MCPEditDraftTest, UntouchedFieldsKeepTheStoredValuesExactly) {
+    MCPServerEntry e = entry("a");
+    e.command = " node ";
+    e.args = {"/opt/my tools/x.js", "--title", "two words", "", "it's", "C:\\x"};
+    e.url = " ";
+    MCPEditDraft d;
+    d.start(e);
+    EXPECT_EQ(d.args, "'/opt/my tools/x.js' --title 'two words' '' 'it'\\''s' 'C:\\x'");
+
+    int updates = 0;
+    const auto update =
+        [&](const std::string&, const Edit&,
+            const std::map<std::string, std::string>&) -> std::optional<std::string> {
+        ++updates;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(d.save(e, update)) << "nothing changed, nothing written";
+    EXPECT_EQ(updates, 0);
+    EXPECT_FALSE(d.editingID());
+
+    d.start(e);
+    d.command = "node";
+    Edit edit;
+    EXPECT_TRUE(
+        d.save(e,
+               [&](const std::string&, const Edit& given,
+                   const std::map<std::string, std::string>& env) -> std::optional<std::string> {
+                   edit = given;
+                   EXPECT_EQ(env, e.envVars);
+                   return std::nullopt;
+               }));
+    EXPECT_EQ(edit, (Edit{"node", e.args, " "}));
+
+    // A field left alone takes the server's value as it is now, not as it was.
+    d.start(e);
+    MCPServerEntry changedMeanwhile = e;
+    changedMeanwhile.args = {"newer"};
+    d.url = "https://x";
+    ASSERT_TRUE(d.parsed(changedMeanwhile));
+    EXPECT_EQ(d.parsed(changedMeanwhile)->args, std::vector<std::string>{"newer"});
+}
+
+TEST(MCPEditDraftTest, RefusedSavesKeepTheFormOpenWithTheReason) {
+    const MCPServerEntry a = entry("a");
+    MCPEditDraft d;
+    int updates = 0;
+    const auto update =
+        [&](const std::string&, const Edit&,
+            const std::map<std::string, std::string>&) -> std::optional<std::string> {
+        ++updates;
+        return updates == 1 ? std::optional<std::string>("refused here") : std::nullopt;
+    };
+    d.start(a);
+    d.args = "'unclosed";
+    EXPECT_FALSE(d.save(a, update));
+    EXPECT_TRUE(d.isEditing("a"));
+    EXPECT_EQ(d.error(), "Args: a single quote (') is not closed");
+    EXPECT_EQ(updates, 0) << "text that does not parse is never saved";
+
+    d.args = "-y other";
+    EXPECT_FALSE(d.save(a, update));
+    EXPECT_TRUE(d.isEditing("a"));
+    EXPECT_EQ(d.error(), "refused here");
+    EXPECT_TRUE(d.save(a, update));
+    EXPECT_FALSE(d.editingID());
+    EXPECT_FALSE(d.error());
+
+    d.start(a);
+    d.args = "'";
+    EXPECT_FALSE(d.save(a, update));
+    d.cancel();
+    EXPECT_FALSE(d.error()) << "cancel drops the message with the form";
 }
 
 TEST(MCPEditDraftTest, SavesOnlyOntoTheServerItWasLoadedFrom) {
@@ -47,12 +127,15 @@ TEST(MCPEditDraftTest, SavesOnlyOntoTheServerItWasLoadedFrom) {
     EXPECT_TRUE(d.isEditing("a"));
 
     std::vector<std::string> saved;
-    const auto update = [&](const std::string& id, const Edit& edit,
-                            const std::map<std::string, std::string>& env) {
+    const auto update =
+        [&](const std::string& id, const Edit& edit,
+            const std::map<std::string, std::string>& env) -> std::optional<std::string> {
         saved.push_back(id);
         EXPECT_EQ(edit.args, a.args);
         EXPECT_EQ(env, a.envVars);
+        return std::nullopt;
     };
+    d.command = "changed";
     d.save(entry("b"), update);
     EXPECT_TRUE(saved.empty());
     EXPECT_FALSE(d.editingID());
@@ -65,6 +148,7 @@ TEST(MCPEditDraftTest, SavesOnlyOntoTheServerItWasLoadedFrom) {
     EXPECT_TRUE(saved.empty());
 
     d.start(a);
+    d.command = "changed";
     d.save(a, update);
     EXPECT_EQ(saved, std::vector<std::string>{"a"});
 }

@@ -60,7 +60,13 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(MCPPasteForm::existingLine(existing), "Already exists: old, cloudy");
     EXPECT_EQ(form.addButtonLabel(), "Add 4 servers");
 
-    EXPECT_EQ(form.addParsedServers(registry), 2);
+    using Outcome = MCPPasteForm::AddOutcome;
+    const Outcome first = form.addParsedServers(registry);
+    EXPECT_EQ(first, (Outcome{{"web", "my tool"},
+                              {{"old", "already exists"}, {"cloudy", "already exists"}}}));
+    EXPECT_EQ(MCPPasteForm::addedLine(first), "2 servers added! Restart Claude Code to connect.");
+    EXPECT_EQ(MCPPasteForm::skippedLine(first),
+              "Skipped old (already exists); cloudy (already exists)");
     const auto file = test::readJson(home.file(".claude.json"))["mcpServers"];
     EXPECT_EQ(file["old"]["command"], "o");
     EXPECT_FALSE(file.contains("cloudy"));
@@ -70,5 +76,59 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(tool["args"], nlohmann::json::array({"-v"}));
     EXPECT_EQ(tool["env"]["KEY"], "v");
 
-    EXPECT_EQ(form.addParsedServers(registry), 0) << "a second press adds nothing new";
+    const Outcome second = form.addParsedServers(registry);
+    EXPECT_TRUE(second.added.empty()) << "a second press adds nothing new";
+    EXPECT_EQ(second.skipped.size(), 4u);
+    EXPECT_EQ(second.skipped[3], (Outcome::Skipped{"my tool!", "already exists as \"my tool\""}));
+    EXPECT_EQ(MCPPasteForm::addedLine(second), "Nothing added");
+}
+
+TEST_F(MCPPasteFormAddTest, SaysWhyEachSkippedServerWasNotAdded) {
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(home.file("project"));
+    registry.loadFromClaudeConfig();
+    // Defined in the file after the list was loaded: the registry refuses it.
+    test::writeFile(home.file(".claude.json"),
+                    R"({"mcpServers": {"old": {"command": "o"}, "late": {"command": "l"}}})");
+
+    MCPPasteForm form;
+    form.setInput(R"({"!!!": {"command": "x"}, "late": {"command": "mine"},
+                      "ok": {"command": "k"}})");
+    const auto outcome = form.addParsedServers(registry);
+    EXPECT_EQ(outcome.added, std::vector<std::string>{"ok"});
+    ASSERT_EQ(outcome.skipped.size(), 2u);
+    EXPECT_EQ(outcome.skipped[0], (MCPPasteForm::AddOutcome::Skipped{"!!!", "no usable name"}));
+    EXPECT_EQ(outcome.skipped[1].name, "late");
+    EXPECT_NE(outcome.skipped[1].reason.find("already in claude.json"), std::string::npos)
+        << outcome.skipped[1].reason;
+    EXPECT_EQ(test::readJson(home.file(".claude.json"))["mcpServers"]["late"]["command"], "l");
+    EXPECT_EQ(MCPPasteForm::addedLine(outcome), "Server added! Restart Claude Code to connect.");
+}
+
+TEST_F(MCPPasteFormAddTest, AddedServersAreCheckedAtOnce) {
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(home.file("project"));
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    // The tool reports the new local server once it is in the file.
+    test::writeFile(home.file("project/list.txt"), "local: node s.js - \u2714 Connected\n");
+
+    MCPPasteForm form;
+    form.setInput(R"({"local": {"command": "node", "args": ["s.js"]},
+                      "web": {"url": "http://127.0.0.1:1/mcp"}})");
+    ASSERT_EQ(form.addParsedServers(registry).added.size(), 2u);
+    const auto status = [&](const std::string& id) {
+        for (const auto& e : registry.servers())
+            if (e.id == id)
+                return e.status;
+        return MCPStatus::idle();
+    };
+    EXPECT_EQ(status("local"), MCPStatus::connecting());
+    EXPECT_EQ(status("web"), MCPStatus::connecting());
+    ASSERT_TRUE(test::runMainLoopUntil([&] {
+        return status("local").kind != MCPStatus::Kind::connecting &&
+               status("web").kind != MCPStatus::Kind::connecting;
+    }));
+    EXPECT_EQ(status("local"), MCPStatus::connected()) << "without waiting for Test All";
+    EXPECT_EQ(status("web").kind, MCPStatus::Kind::failed) << "probed at its own address";
 }
