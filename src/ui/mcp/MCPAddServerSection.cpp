@@ -16,7 +16,9 @@ namespace {
 Gtk::Widget* hint(const std::string& text) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
     row->append(*label("\u00b7", {10}, VR::text3()));
-    auto* l = label(text, {9.5}, VR::text3());
+    // A whole pixel size: wrapped text of a fractional one measures a pixel
+    // taller for a given width than without one, which the toolkit rejects.
+    auto* l = label(text, {10}, VR::text3());
     l->set_wrap(true);
     row->append(*l);
     return row;

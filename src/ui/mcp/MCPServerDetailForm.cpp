@@ -35,7 +35,9 @@ Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
 }
 
 Gtk::Widget* errorLine(const std::string& text) {
-    auto* l = label(text, {9.5}, VR::error());
+    // A whole pixel size: wrapped text of a fractional one measures a pixel
+    // taller for a given width than without one, which the toolkit rejects.
+    auto* l = label(text, {10}, VR::error());
     l->set_name("mcp-detail-error");
     l->set_wrap(true);
     return l;
