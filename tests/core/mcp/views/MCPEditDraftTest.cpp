@@ -1,4 +1,6 @@
 #include "core/mcp/views/MCPEditDraft.h"
+#include "../MCPTestSupport.h"
+#include "core/mcp/MCPServerRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +153,40 @@ TEST(MCPEditDraftTest, SavesOnlyOntoTheServerItWasLoadedFrom) {
     d.command = "changed";
     d.save(a, update);
     EXPECT_EQ(saved, std::vector<std::string>{"a"});
+}
+
+TEST(MCPEditDraftRegistryTest, SavesGlobalServersAndChecksThemRefusesProjectOnes) {
+    test::TempHome home;
+    test::installFakeClaude(home);
+    const std::string project = home.file("project");
+    test::writeFile(project + "/list.txt", "");
+    test::writeFile(home.file(".claude.json"),
+                    R"({"mcpServers": {"g": {"command": "node", "args": ["a b"]}}})");
+    test::writeFile(project + "/.mcp.json", R"({"mcpServers": {"p": {"command": "x"}}})");
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    const auto find = [&](const std::string& id) {
+        for (const auto& e : registry.servers())
+            if (e.id == id)
+                return e;
+        return MCPServerEntry{};
+    };
+
+    MCPEditDraft d;
+    d.start(find("p"));
+    d.command = "y";
+    EXPECT_FALSE(d.saveTo(registry, find("p")));
+    EXPECT_EQ(d.error(), "\"p\" is defined in the project's .mcp.json; edit it there");
+    EXPECT_TRUE(d.isEditing("p"));
+    EXPECT_EQ(test::readJson(project + "/.mcp.json")["mcpServers"]["p"]["command"], "x");
+
+    d.start(find("g"));
+    d.command = "deno";
+    EXPECT_TRUE(d.saveTo(registry, find("g")));
+    const auto file = test::readJson(home.file(".claude.json"))["mcpServers"]["g"];
+    EXPECT_EQ(file["command"], "deno");
+    EXPECT_EQ(file["args"], nlohmann::json::array({"a b"}));
+    EXPECT_EQ(find("g").status, MCPStatus::connecting()) << "checked at once";
 }
