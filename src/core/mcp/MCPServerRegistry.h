@@ -91,6 +91,7 @@ class MCPServerRegistry {
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
     void mergeDiscoveredServers(const std::vector<DiscoveredServer>& found);
+    void forgetUnreportedChecks(const std::vector<DiscoveredServer>& found);
     static void sortServers(std::vector<MCPServerEntry>& servers);
 
     std::vector<MCPServerEntry> servers_;

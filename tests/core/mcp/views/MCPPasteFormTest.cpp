@@ -132,3 +132,23 @@ TEST_F(MCPPasteFormAddTest, AddedServersAreCheckedAtOnce) {
     EXPECT_EQ(status("local"), MCPStatus::connected()) << "without waiting for Test All";
     EXPECT_EQ(status("web").kind, MCPStatus::Kind::failed) << "probed at its own address";
 }
+
+TEST_F(MCPPasteFormAddTest, ALocalServerTheToolDoesNotReportWaitsAgain) {
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(home.file("project"));
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+
+    MCPPasteForm form;
+    form.setInput(R"({"quiet": {"command": "node"}})");
+    ASSERT_EQ(form.addParsedServers(registry).added.size(), 1u);
+    const auto status = [&] {
+        for (const auto& e : registry.servers())
+            if (e.id == "quiet")
+                return e.status;
+        return MCPStatus::idle();
+    };
+    EXPECT_EQ(status(), MCPStatus::connecting());
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    EXPECT_EQ(status(), MCPStatus::unknown()) << "no spinner for ever";
+}
