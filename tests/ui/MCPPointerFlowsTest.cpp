@@ -581,5 +581,27 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
     EXPECT_TRUE(state_.drawerMode().isClosed());
     expectClaudeLacks("tool");
 
+    // Remove from a row's menu, confirmed in the dialog it opens.
+    before = read();
+    clickOn(byName(*panel, "mcp-row-alpha"), 3);
+    clickOn([&]() -> Gtk::Widget* {
+        auto* row = named(*panel, "mcp-row-alpha");
+        auto* menu = row ? first<Gtk::PopoverMenu>(*row) : nullptr;
+        return menu && menu->get_mapped() ? labelled(*menu, "Remove") : nullptr;
+    });
+    Gtk::Button* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* w : Gtk::Window::list_toplevels())
+            if (w != window_.get() && w->get_mapped())
+                confirm = test::buttonLabelled(*w, "Remove from config");
+        return confirm != nullptr;
+    }));
+    clickOn(*confirm);
+    ASSERT_TRUE(waitUntil([&] { return !read()["mcpServers"].contains("alpha"); }));
+    less = before;
+    less["mcpServers"].erase("alpha");
+    EXPECT_EQ(read(), less);
+    expectClaudeLacks("alpha");
+
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
