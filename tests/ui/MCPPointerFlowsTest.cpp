@@ -207,14 +207,17 @@ json without(json doc, const std::string& server) {
 // the complaints.
 class StderrCapture {
   public:
-    StderrCapture() : path_(test::makeTempDir("mcp-stderr") + "/stderr") {
+    StderrCapture() : folder_(test::makeTempDir("mcp-stderr")), path_(folder_ + "/stderr") {
         std::fflush(stderr);
         saved_ = dup(2);
         const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
         close(fd);
     }
-    ~StderrCapture() { restore(); }
+    ~StderrCapture() {
+        restore();
+        test::removeTree(folder_);
+    }
     std::vector<std::string> toolkitComplaints() {
         restore();
         std::vector<std::string> out;
@@ -237,6 +240,7 @@ class StderrCapture {
         saved_ = -1;
         std::fputs(test::readFile(path_).c_str(), stderr);
     }
+    std::string folder_;
     std::string path_;
     int saved_ = -1;
 };
