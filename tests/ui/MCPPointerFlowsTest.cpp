@@ -360,6 +360,15 @@ class MCPPointerFlows : public ::testing::Test {
     void expectClaudeLacks(const std::string& name, const std::string& folder = {}) {
         expectClaudeSees(name, {"No MCP server named \"" + name + "\""}, folder);
     }
+    // Once `name`'s removal is written: the file is `before` without it, every
+    // other byte's meaning kept, and the CLI no longer knows it.
+    void expectGoneFrom(const json& before, const std::string& name) {
+        ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains(name); }));
+        json less = before;
+        less["mcpServers"].erase(name);
+        EXPECT_EQ(read(), less);
+        expectClaudeLacks(name);
+    }
     // Until the file holds what `written` looks for and the registry has
     // published every write (its list and the views follow only then).
     bool waitWritten(const std::function<bool()>& written) {
@@ -462,11 +471,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     clickOn(*field);
     type("DELETE");
     clickOn(byName(*page, "mcp-delete-remove"));
-    ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains("alpha"); }));
-    json less = before;
-    less["mcpServers"].erase("alpha");
-    EXPECT_EQ(read(), less);
-    expectClaudeLacks("alpha");
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "alpha"));
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
@@ -521,12 +526,8 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
         return menu && menu->get_mapped() ? labelled(*menu, "Deactivate") : nullptr;
     };
     clickOn(deactivate);
-    ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains("web"); }));
-    json less = before;
-    less["mcpServers"].erase("web");
-    EXPECT_EQ(read(), less);
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "web"));
     EXPECT_FALSE(entry("web")->isActive);
-    expectClaudeLacks("web");
 
     // Edit through the drawer's detail: Save unchanged writes nothing; a new
     // command keeps the arguments with blanks whole.
@@ -567,12 +568,8 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
     clickOn(byName(*panel, "mcp-row-tool"));
     ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Remove") != nullptr; }));
     clickOn(byName(*detail, "mcp-detail-Remove"));
-    ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains("tool"); }));
-    less = before;
-    less["mcpServers"].erase("tool");
-    EXPECT_EQ(read(), less);
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "tool"));
     EXPECT_TRUE(state_.drawerMode().isClosed());
-    expectClaudeLacks("tool");
 
     // Remove from a row's menu, confirmed in the dialog it opens.
     before = read();
@@ -590,11 +587,7 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
         return confirm != nullptr;
     }));
     clickOn(*confirm);
-    ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains("alpha"); }));
-    less = before;
-    less["mcpServers"].erase("alpha");
-    EXPECT_EQ(read(), less);
-    expectClaudeLacks("alpha");
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "alpha"));
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
