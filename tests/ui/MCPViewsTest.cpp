@@ -135,13 +135,24 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
         backup |= f.path().filename().string().rfind(".claude.json.backup-", 0) == 0;
     EXPECT_TRUE(backup);
 
-    // A project server cannot be removed here: the dialog says why and stays.
-    click(byName(*byName(page, "mcp-card-proj"), "mcp-button-Remove"));
+    // A project server offers no removal here; one attempted all the same
+    // leaves the dialog open with the reason.
+    auto* project = byName(page, "mcp-card-proj");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(byName(*project, "mcp-button-Remove"), nullptr);
+    EXPECT_EQ(byName(*project, "mcp-button-Edit"), nullptr);
+    EXPECT_NE(byName(*project, "mcp-button-Copy"), nullptr);
+    for (const auto& e : registry->servers())
+        if (e.id == "proj")
+            page.deleteConfirmation().open(e);
+    drain();
     EXPECT_EQ(overlay->field().get_text(), "");
     overlay->field().set_text("DELETE");
     click(&overlay->removeButton());
     EXPECT_TRUE(overlay->get_visible());
     EXPECT_TRUE(overlay->errorLabel().get_visible());
+    EXPECT_EQ(overlay->errorLabel().get_text(),
+              "\"proj\" is defined in the project's .mcp.json; remove it there");
 }
 
 TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
@@ -166,7 +177,7 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
     ASSERT_NE(command, nullptr);
     command->grab_focus();
     command->set_position(2);
-    registry->updateServerStatus("alpha", MCPStatus::connecting(), std::nullopt, std::nullopt);
+    registry->updateServerStatus("alpha", MCPStatus::failed("x"), std::nullopt, std::nullopt);
     drain();
     auto* rebuilt = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
     ASSERT_NE(rebuilt, nullptr);

@@ -1,6 +1,9 @@
 // Pure parsing of pasted text; servers come out in the order the text gives them.
 #include "core/mcp/MCPConfigParser.h"
 
+#include "core/claude/UnicodeText.h"
+
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
@@ -62,9 +65,51 @@ bool looksLikeServer(const json& value) {
            (value.contains("command") || value.contains("url") || value.contains("type"));
 }
 
+// Text pasted from web pages and chat windows carries no-break and other
+// Unicode blanks; outside strings they separate tokens as JSON's own
+// blanks do. Strings keep every byte.
+std::string withAsciiBlanks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x80) {
+            inString = c == '"';
+            out += c;
+            ++i;
+            continue;
+        }
+        const char* at = text.data() + i;
+        const gunichar u = g_utf8_get_char_validated(at, static_cast<gssize>(text.size() - i));
+        if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(g_utf8_next_char(at) - at);
+        if (UnicodeText::isSpaceChar(u))
+            out += ' ';
+        else
+            out.append(at, length);
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
 
-std::optional<MCPParseResult> MCPConfigParser::parseMCPConfig(const std::string& text) {
+std::optional<MCPParseResult> MCPConfigParser::parseMCPConfig(const std::string& pasted) {
+    const std::string text = withAsciiBlanks(pasted);
     const char* blanks = " \t\r\n\v\f";
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos)

@@ -37,7 +37,8 @@ struct MCPParseResult {
 
 class MCPConfigParser {
   public:
-    // None when the text is blank; the caller then shows its hints.
+    // None when the text is blank; the caller then shows its hints. Unicode
+    // blanks (no-break spaces and the like) count as blanks outside strings.
     static std::optional<MCPParseResult> parseMCPConfig(const std::string& text);
 
     static constexpr const char* kInvalidJSON = "Invalid JSON";

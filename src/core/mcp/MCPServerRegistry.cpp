@@ -371,10 +371,27 @@ void MCPServerRegistry::refreshAllStatuses() {
 void MCPServerRegistry::onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome) {
     // A run begun before the latest load describes an older list (possibly
     // another project): the run queued for that load will deliver instead.
-    if (outcome.request.generation == generation_)
+    if (outcome.request.generation == generation_) {
         mergeDiscoveredServers(outcome.servers);
+        if (outcome.request.isRefresh)
+            forgetUnreportedChecks(outcome.servers);
+    }
     if (outcome.request.isRefresh)
         setIsRefreshing(false);
+}
+
+// A local server being checked that the tool did not report (it failed to
+// run, or the run began before the server was written) goes back to waiting
+// rather than showing "connecting" for ever; HTTP probes report on their own.
+void MCPServerRegistry::forgetUnreportedChecks(const std::vector<DiscoveredServer>& found) {
+    std::vector<MCPServerEntry> list = servers_;
+    for (auto& e : list)
+        if (e.status.kind == MCPStatus::Kind::connecting &&
+            !(e.url && startsWith(*e.url, "http")) &&
+            std::none_of(found.begin(), found.end(),
+                         [&](const auto& d) { return d.name == e.name; }))
+            e.status = MCPStatus::unknown();
+    setServers(std::move(list));
 }
 
 void MCPServerRegistry::mergeDiscoveredServers(const std::vector<DiscoveredServer>& found) {
@@ -437,6 +454,29 @@ void MCPServerRegistry::testConnection(const std::string& id) {
         }
         registry.setServers(std::move(updated));
     });
+}
+
+void MCPServerRegistry::checkServers(const std::vector<std::string>& ids) {
+    std::vector<std::string> remote;
+    std::vector<MCPServerEntry> list = servers_;
+    bool discover = false;
+    for (auto& e : list) {
+        if (!e.isActive || std::find(ids.begin(), ids.end(), e.id) == ids.end())
+            continue;
+        if (e.url && startsWith(*e.url, "http")) {
+            remote.push_back(e.id);
+        } else {
+            e.status = MCPStatus::connecting();
+            discover = true;
+        }
+    }
+    if (discover) {
+        setServers(std::move(list));
+        setIsRefreshing(true);
+        requestDiscovery(true);
+    }
+    for (const auto& id : remote)
+        testConnection(id);
 }
 
 // ---- edits ----

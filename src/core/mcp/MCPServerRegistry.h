@@ -59,6 +59,11 @@ class MCPServerRegistry {
 
     void refreshAllStatuses();
     void testConnection(const std::string& id);
+    // Checks active servers right after they were written: each HTTP or SSE
+    // server at its own endpoint; the others through one discovery run,
+    // queued behind a run already under way (which may predate them).
+    void checkServers(const std::vector<std::string>& ids);
+    void checkServer(const std::string& id) { checkServers({id}); }
 
     // Edits of the servers in ~/.claude.json, global or local to the folder.
     // Each returns at once whether it was accepted; the file work then runs
@@ -112,6 +117,7 @@ class MCPServerRegistry {
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
     void mergeDiscoveredServers(const std::vector<DiscoveredServer>& found);
+    void forgetUnreportedChecks(const std::vector<DiscoveredServer>& found);
     static void sortServers(std::vector<MCPServerEntry>& servers);
 
     std::vector<MCPServerEntry> servers_;

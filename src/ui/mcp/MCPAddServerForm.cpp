@@ -48,26 +48,42 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     space->set_vexpand(true);
     right->append(*space);
     success_.append(*symbol("checkmark.circle.fill", 12, VR::teal()));
-    auto* note = label("Server added! Restart Claude Code to connect.", {10, 500}, VR::teal());
-    note->set_wrap(true);
-    success_.append(*note);
+    successText_ = label({}, {10, 500}, VR::teal());
+    successText_->set_name("mcp-add-success");
+    successText_->set_wrap(true);
+    success_.append(*successText_);
     success_.set_visible(false);
     right->append(success_);
+    skipped_ = label({}, {9}, VR::amber(), 0.8);
+    skipped_->set_name("mcp-add-skipped");
+    skipped_->set_wrap(true);
+    skipped_->set_visible(false);
+    right->append(*skipped_);
     append(*right);
 
-    connections_ += editor_->signalTextChanged().connect(
-        [this](const std::string& text) { form_.setInput(text); });
-    connections_ += form_.signalChanged().connect([this] { showResult(); });
+    connections_ += editor_->signalTextChanged().connect([this](const std::string& text) {
+        skipped_->set_visible(false);
+        form_.setInput(text);
+    });
+    connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
     // Names already listed change with the registry.
-    connections_ += registry_.signalServersChanged().connect([this] { showResult(); });
+    connections_ += registry_.signalServersChanged().connect([this] { scheduleShowResult(); });
     showResult();
 }
 
 MCPAddServerForm::~MCPAddServerForm() {
     successDismiss_.disconnect();
+    idle_.disconnect();
+}
+
+// The result area holds the add button, and the registry changes while that
+// button's click runs: the area is replaced after the click has returned.
+void MCPAddServerForm::scheduleShowResult() {
+    deferOnce(idle_, [this] { showResult(); });
 }
 
 void MCPAddServerForm::showResult() {
+    idle_.disconnect();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
     const auto& result = form_.result();
@@ -106,9 +122,30 @@ void MCPAddServerForm::showResult() {
 }
 
 void MCPAddServerForm::addParsedServers() {
-    form_.addParsedServers(registry_);
-    setShowSuccess(true);
+    // The outcome shows once the writes are over: a write refused then is
+    // listed as skipped, never announced as added.
+    std::weak_ptr<bool> alive = alive_;
+    form_.addParsedServers(registry_, [this, alive](const MCPPasteForm::AddOutcome& outcome) {
+        if (!alive.expired())
+            showOutcome(outcome);
+    });
+}
+
+void MCPAddServerForm::showOutcome(const MCPPasteForm::AddOutcome& outcome) {
+    const std::string skipped = MCPPasteForm::skippedLine(outcome);
+    skipped_->set_text(skipped);
+    skipped_->set_visible(!skipped.empty());
     successDismiss_.disconnect();
+    // The restart hint only for servers that were really added.
+    if (outcome.added.empty()) {
+        setShowSuccess(false);
+        const std::string nothing = MCPPasteForm::addedLine(outcome);
+        skipped_->set_text(skipped.empty() ? nothing : nothing + ". " + skipped);
+        skipped_->set_visible(true);
+        return;
+    }
+    successText_->set_text(MCPPasteForm::addedLine(outcome));
+    setShowSuccess(true);
     successDismiss_ = Glib::signal_timeout().connect(
         [this] {
             setShowSuccess(false);

@@ -6,6 +6,9 @@
 #include "core/mcp/views/MCPPasteForm.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <memory>
 
 namespace vantorel {
 
@@ -20,11 +23,15 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
     bool isShowingSuccess() const { return showSuccess_; }
-    // Adds the servers not listed yet and shows the note for a few seconds;
-    // the pasted text and its result stay.
+    // Adds the servers not listed yet and, once their writes are over and
+    // any was added, shows the note for a few seconds; names skipped are
+    // listed with the reason until the text changes. The pasted text and its
+    // result stay.
     void addParsedServers();
 
   private:
+    void showOutcome(const MCPPasteForm::AddOutcome& outcome);
+    void scheduleShowResult();
     void showResult();
     void setShowSuccess(bool show);
 
@@ -33,9 +40,14 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor* editor_ = nullptr;
     Gtk::Box result_;
     Gtk::Box success_;
+    Gtk::Label* successText_ = nullptr;
+    Gtk::Label* skipped_ = nullptr;
     bool showSuccess_ = false;
     sigc::connection successDismiss_;
+    sigc::connection idle_;
     ConnectionHolder connections_;
+    // Lets a write that ends after this form is gone find it gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vantorel

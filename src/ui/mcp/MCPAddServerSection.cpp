@@ -6,6 +6,8 @@
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
+#include <glibmm/main.h>
+
 namespace vantorel {
 
 using namespace MCPViewStyle;
@@ -14,7 +16,9 @@ namespace {
 Gtk::Widget* hint(const std::string& text) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
     row->append(*label("\u00b7", {10}, VR::text3()));
-    auto* l = label(text, {9.5}, VR::text3());
+    // A whole pixel size: wrapped text of a fractional one measures a pixel
+    // taller for a given width than without one, which the toolkit rejects.
+    auto* l = label(text, {10}, VR::text3());
     l->set_wrap(true);
     row->append(*l);
     return row;
@@ -42,13 +46,26 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
     body->append(result_);
     append(*body);
 
-    connections_ += editor_->signalTextChanged().connect(
-        [this](const std::string& text) { form_.setInput(text); });
-    connections_ += form_.signalChanged().connect([this] { showResult(); });
+    connections_ += editor_->signalTextChanged().connect([this](const std::string& text) {
+        skipped_.clear();
+        form_.setInput(text);
+    });
+    connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
     showResult();
 }
 
+MCPAddServerSection::~MCPAddServerSection() {
+    idle_.disconnect();
+}
+
+// The result area holds the add button: it is replaced only after the click
+// (or the paste box's focus change) that changed the text has returned.
+void MCPAddServerSection::scheduleShowResult() {
+    deferOnce(idle_, [this] { showResult(); });
+}
+
 void MCPAddServerSection::showResult() {
+    idle_.disconnect();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
     const auto& result = form_.result();
@@ -59,6 +76,12 @@ void MCPAddServerSection::showResult() {
         hints->append(*hint("Single server config object"));
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
+        if (!skipped_.empty()) {
+            auto* line = label(skipped_, {9}, VR::amber(), 0.7);
+            line->set_name("mcp-add-skipped");
+            line->set_wrap(true);
+            result_.append(*line);
+        }
         return;
     }
     if (!result->isValid()) {
@@ -74,9 +97,20 @@ void MCPAddServerSection::showResult() {
 }
 
 void MCPAddServerSection::addParsedServers() {
-    form_.addParsedServers(registry_);
+    // The box empties at once; what was skipped shows once the writes are over.
+    const MCPPasteForm pasted = form_;
     form_.clear();
     editor_->setText({});
+    std::weak_ptr<bool> alive = alive_;
+    pasted.addParsedServers(registry_, [this, alive](const MCPPasteForm::AddOutcome& outcome) {
+        // A refusal that came with a write still reaches the emptied box;
+        // once something new is typed, the page's error line carries it.
+        if (alive.expired() || form_.result())
+            return;
+        skipped_ = MCPPasteForm::skippedLine(outcome);
+        scheduleShowResult();
+    });
+    scheduleShowResult();
 }
 
 } // namespace vantorel

@@ -7,6 +7,8 @@
 
 #include <gtkmm/box.h>
 
+#include <memory>
+
 namespace vantorel {
 
 class MCPServerRegistry;
@@ -15,22 +17,30 @@ class MCPTextEditor;
 class MCPAddServerSection : public Gtk::Box {
   public:
     explicit MCPAddServerSection(MCPServerRegistry& registry);
+    ~MCPAddServerSection() override;
 
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
-    // Adds the parsed servers and empties the box.
+    // Adds the parsed servers, empties the box and, once the writes are
+    // over, says what was skipped.
     void addParsedServers();
 
     static constexpr const char* kWrapHint = R"(Wrap in name: { "my-server": { ... } })";
 
   private:
+    void scheduleShowResult();
     void showResult();
 
     MCPServerRegistry& registry_;
     MCPPasteForm form_;
     MCPTextEditor* editor_ = nullptr;
     Gtk::Box result_;
+    // What the last add skipped and why; shown until the text changes.
+    std::string skipped_;
     ConnectionHolder connections_;
+    sigc::connection idle_;
+    // Lets a write that ends after this section is gone find it gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vantorel

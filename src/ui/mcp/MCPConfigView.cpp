@@ -57,12 +57,7 @@ MCPConfigView::~MCPConfigView() {
 
 // Cards are replaced after the click that changed the list has returned.
 void MCPConfigView::scheduleRebuild() {
-    if (idle_.connected())
-        return;
-    idle_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-    });
+    deferOnce(idle_, [this] { rebuild(); });
 }
 
 void MCPConfigView::rebuildNow() {
@@ -211,10 +206,7 @@ void MCPConfigView::startEdit(const MCPServerEntry& entry) {
 }
 
 void MCPConfigView::saveEdit(const MCPServerEntry& entry) {
-    draft_.save(entry, [this](const std::string& id, const MCPEditDraft::Edit& edit,
-                              const std::map<std::string, std::string>& env) {
-        registry_.updateServer(id, edit.command, edit.args, env, edit.url);
-    });
+    draft_.saveTo(registry_, entry, [this] { scheduleRebuild(); });
     scheduleRebuild();
 }
 

@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
+#include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPViewStyle.h"
@@ -45,12 +46,7 @@ void MCPPanel::setExpanded(bool expanded) {
 // Rows are replaced after the handler that changed the list has returned:
 // a row must not be destroyed inside its own click or menu.
 void MCPPanel::scheduleRebuild() {
-    if (idle_.connected())
-        return;
-    idle_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-    });
+    deferOnce(idle_, [this] { rebuild(); });
 }
 
 void MCPPanel::rebuild() {
@@ -157,9 +153,15 @@ void MCPPanel::confirmRemoval(const MCPServerEntry& entry) {
     dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
     auto* remove = dialog->add_button("Remove from config", Gtk::ResponseType::ACCEPT);
     remove->add_css_class("destructive-action");
-    dialog->signal_response().connect([this](int response) {
-        if (response == Gtk::ResponseType::ACCEPT && serverToDelete_)
-            registry_.removeServerUnchecked(serverToDelete_->id);
+    dialog->signal_response().connect([this, dialog](int response) {
+        if (response == Gtk::ResponseType::ACCEPT && serverToDelete_) {
+            // A removal that did not happen keeps the dialog, now saying why.
+            if (auto why =
+                    MCPDeleteConfirmation::message(registry_.removeServer(serverToDelete_->id))) {
+                dialog->set_secondary_text(*why);
+                return;
+            }
+        }
         serverToDelete_.reset();
         // Closing after the response handler has returned.
         closeIdle_ = Glib::signal_idle().connect([this] {

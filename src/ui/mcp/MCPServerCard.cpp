@@ -142,6 +142,12 @@ Gtk::Widget* make(const MCPServerEntry& e, bool editable, MCPEditDraft& draft, A
         body->append(
             *editField("Args", draft.args, "-y @org/mcp-server", 60, {9, 500}, "mcp-edit-Args"));
         body->append(*editField("URL", draft.url, "https://...", 60, {9, 500}, "mcp-edit-URL"));
+        if (draft.error()) {
+            auto* error = label(*draft.error(), {9}, VR::error());
+            error->set_name("mcp-edit-error");
+            error->set_wrap(true);
+            body->append(*error);
+        }
         card->append(*body);
     } else {
         card->append(*infoBody(e));

@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
+#include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
@@ -31,6 +32,15 @@ Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
     v->set_name("mcp-detail-" + name);
     row->append(*v);
     return row;
+}
+
+Gtk::Widget* errorLine(const std::string& text) {
+    // A whole pixel size: wrapped text of a fractional one measures a pixel
+    // taller for a given width than without one, which the toolkit rejects.
+    auto* l = label(text, {10}, VR::error());
+    l->set_name("mcp-detail-error");
+    l->set_wrap(true);
+    return l;
 }
 
 Gtk::Button* drawerButton(const std::string& text, const RGBA& color, const std::string& fill,
@@ -66,6 +76,7 @@ void MCPServerDetailForm::setServerName(const std::string& name) {
         return;
     serverName_ = name;
     draft_.cancel();
+    removeError_.reset();
     scheduleRebuild();
 }
 
@@ -77,26 +88,32 @@ const MCPServerEntry* MCPServerDetailForm::shown() const {
 }
 
 void MCPServerDetailForm::startEdit(const MCPServerEntry& entry) {
+    removeError_.reset();
     draft_.start(entry);
     scheduleRebuild();
 }
 
 void MCPServerDetailForm::saveEdit(const MCPServerEntry& entry) {
-    draft_.save(entry, [this](const std::string& id, const MCPEditDraft::Edit& edit,
-                              const std::map<std::string, std::string>& env) {
-        registry_.updateServer(id, edit.command, edit.args, env, edit.url);
-    });
+    removeError_.reset();
+    draft_.saveTo(registry_, entry, [this] { scheduleRebuild(); });
     scheduleRebuild();
+}
+
+void MCPServerDetailForm::removeServer(const MCPServerEntry& entry) {
+    const auto result = registry_.removeServer(entry.id);
+    removeError_ = MCPDeleteConfirmation::message(result);
+    if (removeError_) {
+        // The drawer stays with the reason: closing would say it worked.
+        scheduleRebuild();
+        return;
+    }
+    if (onClose_)
+        onClose_();
 }
 
 // Widgets are replaced after the click that changed things has returned.
 void MCPServerDetailForm::scheduleRebuild() {
-    if (idle_.connected())
-        return;
-    idle_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-    });
+    deferOnce(idle_, [this] { rebuild(); });
 }
 
 void MCPServerDetailForm::rebuild() {
@@ -138,6 +155,8 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
                                   "mcp-detail-edit-Args"));
         column->append(
             *editField("URL", draft_.url, "https://...", 65, {9.5}, "mcp-detail-edit-URL"));
+        if (draft_.error())
+            column->append(*errorLine(*draft_.error()));
         return column;
     }
     if (!e.command.empty()) {
@@ -151,6 +170,8 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
     column->append(*infoLabel("Transport", e.transport));
     if (e.connectionTime)
         column->append(*infoLabel("Connected", *e.connectionTime));
+    if (removeError_)
+        column->append(*errorLine(*removeError_));
     return column;
 }
 
@@ -186,18 +207,16 @@ Gtk::Widget* MCPServerDetailForm::rightColumn(const MCPServerEntry& e, bool edit
         column->append(*row);
         return column;
     }
-    if (!cloud)
+    // Only servers of the global file can be changed from here.
+    const bool editable = MCPConfigPageModel::isEditable(e);
+    if (editable)
         column->append(
             *drawerButton("Edit", VR::text1(), css(VR::overlay6()), [this, e] { startEdit(e); }));
     column->append(*drawerButton("Copy Config", VR::text1(), css(VR::overlay6()),
                                  [this, id] { copyConfig(*this, registry_, id); }));
-    if (!cloud)
+    if (editable)
         column->append(*drawerButton("Remove", VR::error().withAlpha(VR::error().alpha * 0.8),
-                                     css(VR::error(), 0.1), [this, id] {
-                                         registry_.removeServerUnchecked(id);
-                                         if (onClose_)
-                                             onClose_();
-                                     }));
+                                     css(VR::error(), 0.1), [this, e] { removeServer(e); }));
     for (auto* child = column->get_first_child(); child; child = child->get_next_sibling())
         child->set_halign(Gtk::Align::END);
     return column;

@@ -8,6 +8,7 @@
 #include <gtkmm/box.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vantorel {
@@ -28,7 +29,11 @@ class MCPServerDetailForm : public Gtk::Box {
     MCPEditDraft& draft() { return draft_; }
 
     void startEdit(const MCPServerEntry& entry);
+    // Saves the draft; a refused one stays open with the reason.
     void saveEdit(const MCPServerEntry& entry);
+    // Removes the server and closes the drawer; a refused or failed removal
+    // keeps the drawer open with the reason.
+    void removeServer(const MCPServerEntry& entry);
 
   private:
     const MCPServerEntry* shown() const;
@@ -41,6 +46,7 @@ class MCPServerDetailForm : public Gtk::Box {
     std::string serverName_;
     std::function<void()> onClose_;
     MCPEditDraft draft_;
+    std::optional<std::string> removeError_;
     ConnectionHolder connections_;
     sigc::connection idle_;
 };

@@ -76,7 +76,7 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
     auto actions = Gio::SimpleActionGroup::create();
     auto menu = Gio::Menu::create();
     const std::string id = e.id;
-    if (configSourceIsEditable(e.source)) {
+    if (MCPConfigPageModel::isEditable(e)) {
         actions->add_action("toggle", [this, id] { registry_.toggleServer(id); });
         actions->add_action("copy", [this, row, id] { copyConfig(*row, registry_, id); });
         actions->add_action("remove", [this] {

@@ -8,6 +8,7 @@
 #include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/clipboard.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
@@ -173,6 +174,9 @@ Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<vo
     auto* add = textButton(text, {10, 600}, VR::teal(), css(VR::teal(), 0.15), 5, padV, 16,
                            std::move(action));
     add->set_name("mcp-add-parsed");
+    // The paste box keeps the focus: taking it would end its editing, and its
+    // text with it, in the middle of this click.
+    add->set_focus_on_click(false);
     add->set_halign(Gtk::Align::START);
     add->set_margin_top(4);
     return add;
@@ -217,6 +221,15 @@ void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focuse
 void setAccessibleLabel(Gtk::Widget& widget, const std::string& text) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    text.c_str(), -1);
+}
+
+void deferOnce(sigc::connection& pending, std::function<void()> work) {
+    if (pending.connected())
+        return;
+    pending = Glib::signal_idle().connect([work = std::move(work)] {
+        work();
+        return false;
+    });
 }
 
 void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id) {

@@ -10,6 +10,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
+#include <sigc++/connection.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,6 +75,10 @@ std::optional<FocusedEntry> focusedEntry(Gtk::Widget& within);
 void restoreFocus(Gtk::Widget& within, const std::optional<FocusedEntry>& focused);
 
 void setAccessibleLabel(Gtk::Widget& widget, const std::string& text);
+
+// Runs `work` once on the next idle turn, unless `pending` already holds a
+// queued run: views rebuild there, never inside the signal that asked.
+void deferOnce(sigc::connection& pending, std::function<void()> work);
 
 // Puts one server's configuration on the clipboard; nothing for unknown ids.
 void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id);

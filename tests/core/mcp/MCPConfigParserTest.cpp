@@ -22,6 +22,25 @@ ParsedMCPServer server(std::string name, std::string command, std::vector<std::s
 TEST(MCPConfigParserTest, BlankTextHasNothingToParse) {
     EXPECT_FALSE(MCPConfigParser::parseMCPConfig("").has_value());
     EXPECT_FALSE(MCPConfigParser::parseMCPConfig(" \n\t\r\n ").has_value());
+    // No-break, ideographic and line-separator blanks are blanks too.
+    EXPECT_FALSE(MCPConfigParser::parseMCPConfig("\u00a0").has_value());
+    EXPECT_FALSE(MCPConfigParser::parseMCPConfig("\u00a0\u00a0 \u3000\u2028\n").has_value());
+}
+
+TEST(MCPConfigParserTest, UnicodeBlanksSeparateTokensButStringsKeepThem) {
+    // As copied from a web page: indented with no-break spaces.
+    const std::string text = "\u00a0{\n\u00a0\u00a0\"a\u00a0b\":\u00a0{\"command\":\u2003\"x\","
+                             "\u00a0\"args\": [\"\u00a0\", \"q\\\"\u00a0\"]}}\u00a0\n";
+    auto r = MCPConfigParser::parseMCPConfig(text);
+    ASSERT_TRUE(r && r->isValid()) << (r ? r->message() : "blank");
+    ASSERT_EQ(r->servers().size(), 1u);
+    EXPECT_EQ(r->servers()[0].name, "a\u00a0b");
+    EXPECT_EQ(r->servers()[0].command, "x");
+    EXPECT_EQ(r->servers()[0].args, (std::vector<std::string>{"\u00a0", "q\"\u00a0"}));
+    // A byte that is not UTF-8 is passed on, and the JSON reader refuses it.
+    auto bad = MCPConfigParser::parseMCPConfig("{\"a\": {\"command\": \"x\"}}\xa0");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->message(), MCPConfigParser::kInvalidJSON);
 }
 
 TEST(MCPConfigParserTest, MessagesForUnusableText) {

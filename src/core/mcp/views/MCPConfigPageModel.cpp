@@ -14,7 +14,7 @@ std::vector<MCPServerSection>
 MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
     MCPServerSection global{"Global Servers", "~/.claude.json \u2014 all projects", {}, true};
     MCPServerSection local{"Local Servers", "~/.claude.json \u2014 this folder only", {}, true};
-    MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, true};
+    MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, false};
     MCPServerSection cloud{"Cloud Servers", cloudNote(), {}, false};
     for (const auto& e : servers) {
         if (configSourceIsCloud(e.source))
@@ -47,6 +47,18 @@ MCPServerStatistics MCPConfigPageModel::statistics(const std::vector<MCPServerEn
 
 std::string MCPConfigPageModel::folderLine(const std::optional<std::string>& projectDirectory) {
     return projectDirectory ? shortenedWithTilde(*projectDirectory) : "~";
+}
+
+bool MCPConfigPageModel::isEditable(const MCPServerEntry& entry) {
+    return configSourceIsEditable(entry.source);
+}
+
+std::optional<std::string> MCPConfigPageModel::editRefusal(const MCPServerEntry& entry) {
+    if (isEditable(entry))
+        return std::nullopt;
+    if (configSourceIsCloud(entry.source))
+        return "Cloud servers can't be edited locally";
+    return "\"" + entry.name + "\" is defined in the project's .mcp.json; edit it there";
 }
 
 std::string MCPConfigPageModel::testAllLabel(bool isRefreshing) {

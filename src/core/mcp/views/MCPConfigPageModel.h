@@ -30,13 +30,20 @@ struct MCPServerStatistics {
 class MCPConfigPageModel {
   public:
     // Global, local, project and cloud sections in that order, each keeping the
-    // list's order; sections without servers are left out.
+    // list's order; sections without servers are left out. Global and local
+    // servers are editable; project servers belong to the project's file.
     static std::vector<MCPServerSection> sections(const std::vector<MCPServerEntry>& servers);
     static MCPServerStatistics statistics(const std::vector<MCPServerEntry>& servers);
     // The project folder with the home folder as "~"; "~" without a folder.
     static std::string folderLine(const std::optional<std::string>& projectDirectory);
     static std::string testAllLabel(bool isRefreshing);
     static std::string cloudNote();
+
+    // Whether the page and the drawer offer Edit, Remove and switching off:
+    // only for servers of ~/.claude.json (global and local), the one file we write.
+    static bool isEditable(const MCPServerEntry& entry);
+    // Why an edit of `entry` cannot be made here; none when it can.
+    static std::optional<std::string> editRefusal(const MCPServerEntry& entry);
 };
 
 } // namespace vantorel

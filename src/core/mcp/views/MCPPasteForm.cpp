@@ -1,9 +1,11 @@
 // Pasted MCP JSON turned into servers to add.
 #include "core/mcp/views/MCPPasteForm.h"
 
+#include "core/mcp/MCPServerNames.h"
 #include "core/mcp/MCPServerRegistry.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vantorel {
 
@@ -53,20 +55,87 @@ std::string MCPPasteForm::existingLine(const std::vector<std::string>& names) {
     return line;
 }
 
-int MCPPasteForm::addParsedServers(MCPServerRegistry& registry) const {
-    if (!result_ || !result_->isValid())
-        return 0;
-    int added = 0;
-    for (const auto& parsed : result_->servers()) {
-        const auto& listed = registry.servers();
-        if (std::any_of(listed.begin(), listed.end(),
-                        [&](const auto& e) { return e.id == parsed.name; }))
-            continue;
-        if (registry.addServer(parsed.name, parsed.command, parsed.args, parsed.env, parsed.url,
-                               parsed.headers))
-            ++added;
+MCPPasteForm::AddOutcome MCPPasteForm::addParsedServers(MCPServerRegistry& registry,
+                                                        AddDone done) const {
+    // What the writes still under way will settle; shared by their callbacks.
+    struct Writes {
+        AddOutcome outcome;
+        size_t pending = 0;
+        AddDone done;
+    };
+    auto writes = std::make_shared<Writes>();
+    writes->done = std::move(done);
+    const auto finish = [&registry](Writes& w) {
+        // Checked once all are written, so one discovery run sees every local one.
+        registry.checkServers(w.outcome.added);
+        if (w.done)
+            w.done(w.outcome);
+    };
+    AddOutcome& outcome = writes->outcome;
+    if (!result_ || !result_->isValid()) {
+        finish(*writes);
+        return outcome;
     }
-    return added;
+    // Settles one accepted write; the last one to end finishes the press.
+    const auto written = [&registry, writes, finish](const std::string& name,
+                                                     const std::string& stored) {
+        return [&registry, writes, finish, name, stored](const Result<void>& result) {
+            AddOutcome& o = writes->outcome;
+            if (!result) {
+                std::erase(o.added, stored);
+                o.skipped.push_back(
+                    {name, registry.lastError().empty() ? result.error() : registry.lastError()});
+            }
+            if (--writes->pending == 0)
+                finish(*writes);
+        };
+    };
+    const auto isListed = [&](const std::string& id) {
+        const auto& listed = registry.servers();
+        return std::any_of(listed.begin(), listed.end(), [&](const auto& e) { return e.id == id; });
+    };
+    for (const auto& parsed : result_->servers()) {
+        const std::string stored = MCPServerNames::sanitize(parsed.name);
+        std::string reason;
+        if (isListed(parsed.name))
+            reason = "already exists";
+        else if (stored.empty())
+            reason = "no usable name";
+        else if (isListed(stored))
+            reason = "already exists as \"" + stored + "\"";
+        else if (!registry.addServer(parsed.name, parsed.command, parsed.args, parsed.env,
+                                     parsed.url, parsed.headers, written(parsed.name, stored)))
+            // Listed and unnamed ones were caught above: the same name is still
+            // being written from an earlier press.
+            reason = "already being added";
+        if (!reason.empty()) {
+            outcome.skipped.push_back({parsed.name, std::move(reason)});
+            continue;
+        }
+        outcome.added.push_back(stored);
+        ++writes->pending;
+    }
+    const AddOutcome accepted = outcome;
+    if (writes->pending == 0)
+        finish(*writes);
+    return accepted;
+}
+
+std::string MCPPasteForm::skippedLine(const AddOutcome& outcome) {
+    if (outcome.skipped.empty())
+        return {};
+    std::string line = "Skipped ";
+    for (size_t i = 0; i < outcome.skipped.size(); ++i)
+        line += (i ? "; " : "") + outcome.skipped[i].name + " (" + outcome.skipped[i].reason + ")";
+    return line;
+}
+
+std::string MCPPasteForm::addedLine(const AddOutcome& outcome) {
+    if (outcome.added.empty())
+        return "Nothing added";
+    return outcome.added.size() == 1 ? "Server added! Restart Claude Code to connect."
+                                     : std::to_string(outcome.added.size()) +
+                                           " servers added! Restart Claude Code to connect.";
 }
 
 } // namespace vantorel

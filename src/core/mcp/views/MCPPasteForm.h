@@ -7,6 +7,7 @@
 
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +38,32 @@ class MCPPasteForm {
     // "Already exists: a, b", or empty when none exists.
     static std::string existingLine(const std::vector<std::string>& names);
 
+    // What one press of the add button did.
+    struct AddOutcome {
+        struct Skipped {
+            std::string name; // as pasted
+            std::string reason;
+            bool operator==(const Skipped&) const = default;
+        };
+        std::vector<std::string> added; // as stored, after sanitising
+        std::vector<Skipped> skipped;
+        bool operator==(const AddOutcome&) const = default;
+    };
+
+    using AddDone = std::function<void(const AddOutcome&)>;
     // Adds every parsed server whose name is not listed yet, with the pasted
-    // environment and headers; returns how many the registry took.
-    int addParsedServers(MCPServerRegistry& registry) const;
+    // environment and headers. Returns at once: `added` holds the servers
+    // whose writes were accepted, `skipped` those refused before writing.
+    // Once every write is over, a server whose write failed moves to
+    // `skipped` with the reason, the ones written are checked, and `done`
+    // gets that final outcome (at once when nothing was to be written; only
+    // while the registry exists).
+    AddOutcome addParsedServers(MCPServerRegistry& registry, AddDone done = {}) const;
+    // "Skipped a (already exists); b (…)", or empty when nothing was skipped.
+    static std::string skippedLine(const AddOutcome& outcome);
+    // The note after an add: the restart hint when something was added,
+    // "Nothing added" otherwise.
+    static std::string addedLine(const AddOutcome& outcome);
 
     sigc::signal<void()>& signalChanged() { return changed_; }
 

@@ -1,17 +1,9 @@
 // Content states of the paste box.
 #include "core/mcp/views/MCPTextEditorState.h"
 
-namespace vantorel {
+#include "core/claude/UnicodeText.h"
 
-namespace {
-std::string trimmed(const std::string& s) {
-    const char* ws = " \t\n\r\v\f";
-    const size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-} // namespace
+namespace vantorel {
 
 MCPTextEditorState::MCPTextEditorState(std::string placeholder, const std::string& initialText)
     : placeholder_(std::move(placeholder)), text_(initialText),
@@ -34,8 +26,9 @@ bool MCPTextEditorState::contentChanged(const std::string& content) {
 }
 
 bool MCPTextEditorState::endEditing(const std::string& content) {
-    const std::string t = trimmed(content);
-    if (!t.empty() && t != trimmed(placeholder_))
+    // The example is drawn over the empty view, never put into it, so text
+    // equal to it can only be the user's own paste: it stays.
+    if (!UnicodeText::isBlank(content))
         return false;
     showingPlaceholder_ = true;
     text_.clear();

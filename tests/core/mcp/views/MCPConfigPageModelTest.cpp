@@ -40,8 +40,14 @@ TEST(MCPConfigPageModelTest, SplitsBySourceKeepingOrderAndCounts) {
     EXPECT_EQ(sections[2].servers, (std::vector<MCPServerEntry>{servers[1], servers[3]}));
     EXPECT_EQ(sections[0].subtitle, "~/.claude.json \u2014 all projects");
     EXPECT_EQ(sections[2].subtitle, "Managed by claude.ai");
-    EXPECT_TRUE(sections[0].editable && sections[1].editable);
-    EXPECT_FALSE(sections[2].editable);
+    // Only ~/.claude.json is ours to write; the project's file and the
+    // cloud's servers offer no edit or removal, and say why if one is tried.
+    EXPECT_TRUE(sections[0].editable);
+    EXPECT_FALSE(sections[1].editable || sections[2].editable);
+    EXPECT_EQ(MCPConfigPageModel::editRefusal(servers[0]), std::nullopt);
+    EXPECT_EQ(MCPConfigPageModel::editRefusal(servers[4]),
+              "\"p\" is defined in the project's .mcp.json; edit it there");
+    EXPECT_EQ(MCPConfigPageModel::editRefusal(servers[3]), "Cloud servers can't be edited locally");
 
     // A switched-off connected server still counts as connected, not as active.
     EXPECT_EQ(MCPConfigPageModel::statistics(servers), (MCPServerStatistics{5, 2, 2, 2, 4}));
@@ -80,6 +86,8 @@ TEST(MCPConfigPageModelTest, LocalServersAreTheFoldersOwnNotCloud) {
     EXPECT_EQ(sections[1].servers, std::vector<MCPServerEntry>{servers[1]});
     EXPECT_EQ(sections[1].subtitle, "~/.claude.json \u2014 this folder only");
     EXPECT_TRUE(sections[1].editable);
+    EXPECT_TRUE(MCPConfigPageModel::isEditable(servers[1]));
+    EXPECT_EQ(MCPConfigPageModel::editRefusal(servers[1]), std::nullopt);
     const auto stats = MCPConfigPageModel::statistics(servers);
     EXPECT_EQ(stats.cloud, 1);
     EXPECT_EQ(stats.global, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vantorel;
 
 TEST(MCPPasteFormTest, ResultAndButtonFollowTheCurrentText) {
@@ -34,6 +36,14 @@ TEST(MCPPasteFormTest, ResultAndButtonFollowTheCurrentText) {
     EXPECT_EQ(changes, 4);
 }
 
+// One press of the add button through to the outcome once every write is over.
+static MCPPasteForm::AddOutcome addAndWait(const MCPPasteForm& form, MCPServerRegistry& registry) {
+    std::optional<MCPPasteForm::AddOutcome> written;
+    form.addParsedServers(registry, [&](const auto& outcome) { written = outcome; });
+    test::runMainLoopUntil([&] { return written.has_value(); }, 30);
+    return written.value_or(MCPPasteForm::AddOutcome{});
+}
+
 class MCPPasteFormAddTest : public testing::Test {
   protected:
     test::TempHome home;
@@ -43,13 +53,18 @@ class MCPPasteFormAddTest : public testing::Test {
         test::writeFile(home.file(".claude.json"), R"({"mcpServers": {"old": {"command": "o"}}})");
         test::writeFile(home.file(".claude/mcp-needs-auth-cache.json"), R"({"cloudy": {}})");
     }
+    // The list loaded and its first discovery run over.
+    static void load(MCPServerRegistry& registry, const std::string& project) {
+        registry.setProjectDirectory(project);
+        registry.loadFromClaudeConfig();
+        ASSERT_TRUE(test::settle(registry));
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    }
 };
 
 TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     MCPServerRegistry registry;
-    registry.setProjectDirectory(home.file("project"));
-    registry.loadFromClaudeConfig();
-    ASSERT_TRUE(test::settle(registry));
+    load(registry, home.file("project"));
 
     MCPPasteForm form;
     form.setInput(R"({"mcpServers": {
@@ -61,9 +76,19 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(MCPPasteForm::existingLine(existing), "Already exists: old, cloudy");
     EXPECT_EQ(form.addButtonLabel(), "Add 4 servers");
 
-    EXPECT_EQ(form.addParsedServers(registry), 2);
-    EXPECT_EQ(form.addParsedServers(registry), 0) << "a second press while adding adds nothing";
+    using Outcome = MCPPasteForm::AddOutcome;
+    const Outcome pressed = form.addParsedServers(registry);
+    EXPECT_EQ(pressed.added, (std::vector<std::string>{"web", "my tool"}));
+    const Outcome again = addAndWait(form, registry);
+    EXPECT_TRUE(again.added.empty()) << "a second press while adding adds nothing";
+    EXPECT_EQ(again.skipped.back(), (Outcome::Skipped{"my tool!", "already being added"}));
     ASSERT_TRUE(test::settle(registry));
+    const Outcome first = pressed;
+    EXPECT_EQ(first, (Outcome{{"web", "my tool"},
+                              {{"old", "already exists"}, {"cloudy", "already exists"}}}));
+    EXPECT_EQ(MCPPasteForm::addedLine(first), "2 servers added! Restart Claude Code to connect.");
+    EXPECT_EQ(MCPPasteForm::skippedLine(first),
+              "Skipped old (already exists); cloudy (already exists)");
     const auto file = test::readJson(home.file(".claude.json"))["mcpServers"];
     EXPECT_EQ(file["old"]["command"], "o");
     EXPECT_FALSE(file.contains("cloudy"));
@@ -73,5 +98,80 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(tool["args"], nlohmann::json::array({"-v"}));
     EXPECT_EQ(tool["env"]["KEY"], "v");
 
-    EXPECT_EQ(form.addParsedServers(registry), 0) << "a second press adds nothing new";
+    const Outcome second = addAndWait(form, registry);
+    EXPECT_TRUE(second.added.empty()) << "a second press adds nothing new";
+    EXPECT_EQ(second.skipped.size(), 4u);
+    EXPECT_EQ(second.skipped[3], (Outcome::Skipped{"my tool!", "already exists as \"my tool\""}));
+    EXPECT_EQ(MCPPasteForm::addedLine(second), "Nothing added");
+}
+
+TEST_F(MCPPasteFormAddTest, SaysWhyEachSkippedServerWasNotAdded) {
+    MCPServerRegistry registry;
+    load(registry, home.file("project"));
+    // Defined in the file after the list was loaded: the registry refuses it.
+    test::writeFile(home.file(".claude.json"),
+                    R"({"mcpServers": {"old": {"command": "o"}, "late": {"command": "l"}}})");
+
+    MCPPasteForm form;
+    form.setInput(R"({"!!!": {"command": "x"}, "late": {"command": "mine"},
+                      "ok": {"command": "k"}})");
+    std::optional<MCPPasteForm::AddOutcome> written;
+    const auto accepted =
+        form.addParsedServers(registry, [&](const auto& outcome) { written = outcome; });
+    EXPECT_EQ(accepted.added, (std::vector<std::string>{"late", "ok"}))
+        << "the file's own \"late\" shows only when its write is tried";
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return written.has_value(); }));
+    const auto& outcome = *written;
+    EXPECT_EQ(outcome.added, std::vector<std::string>{"ok"});
+    ASSERT_EQ(outcome.skipped.size(), 2u);
+    EXPECT_EQ(outcome.skipped[0], (MCPPasteForm::AddOutcome::Skipped{"!!!", "no usable name"}));
+    EXPECT_EQ(outcome.skipped[1].name, "late");
+    EXPECT_NE(outcome.skipped[1].reason.find("already in claude.json"), std::string::npos)
+        << outcome.skipped[1].reason;
+    EXPECT_EQ(test::readJson(home.file(".claude.json"))["mcpServers"]["late"]["command"], "l");
+    EXPECT_EQ(MCPPasteForm::addedLine(outcome), "Server added! Restart Claude Code to connect.");
+}
+
+TEST_F(MCPPasteFormAddTest, AddedServersAreCheckedAtOnce) {
+    MCPServerRegistry registry;
+    load(registry, home.file("project"));
+    // The tool reports the new local server once it is in the file.
+    test::writeFile(home.file("project/list.txt"), "local: node s.js - \u2714 Connected\n");
+
+    MCPPasteForm form;
+    form.setInput(R"({"local": {"command": "node", "args": ["s.js"]},
+                      "web": {"url": "http://127.0.0.1:1/mcp"}})");
+    ASSERT_EQ(addAndWait(form, registry).added.size(), 2u);
+    const auto status = [&](const std::string& id) {
+        for (const auto& e : registry.servers())
+            if (e.id == id)
+                return e.status;
+        return MCPStatus::idle();
+    };
+    EXPECT_EQ(status("local"), MCPStatus::connecting());
+    EXPECT_EQ(status("web"), MCPStatus::connecting());
+    ASSERT_TRUE(test::runMainLoopUntil([&] {
+        return status("local").kind != MCPStatus::Kind::connecting &&
+               status("web").kind != MCPStatus::Kind::connecting;
+    }));
+    EXPECT_EQ(status("local"), MCPStatus::connected()) << "without waiting for Test All";
+    EXPECT_EQ(status("web").kind, MCPStatus::Kind::failed) << "probed at its own address";
+}
+
+TEST_F(MCPPasteFormAddTest, ALocalServerTheToolDoesNotReportWaitsAgain) {
+    MCPServerRegistry registry;
+    load(registry, home.file("project"));
+
+    MCPPasteForm form;
+    form.setInput(R"({"quiet": {"command": "node"}})");
+    ASSERT_EQ(addAndWait(form, registry).added.size(), 1u);
+    const auto status = [&] {
+        for (const auto& e : registry.servers())
+            if (e.id == "quiet")
+                return e.status;
+        return MCPStatus::idle();
+    };
+    EXPECT_EQ(status(), MCPStatus::connecting());
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    EXPECT_EQ(status(), MCPStatus::unknown()) << "no spinner for ever";
 }

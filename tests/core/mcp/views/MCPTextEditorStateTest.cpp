@@ -4,7 +4,7 @@
 
 using namespace vantorel;
 
-TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankOrExampleText) {
+TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankText) {
     const std::string example = "{\n  \"a\": 1\n}";
     MCPTextEditorState s(example, "");
     EXPECT_TRUE(s.isShowingPlaceholder());
@@ -13,9 +13,13 @@ TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankOrExampleText) {
     EXPECT_TRUE(s.endEditing(""));
     EXPECT_TRUE(s.isShowingPlaceholder());
 
+    // The example is drawn over the empty box, never put into it: the same
+    // text in the box is the user's own paste and stays.
     const std::vector<std::pair<std::string, bool>> leaving = {
         {" \n\t\n", true},
-        {"\n" + example + "  \n", true},
+        {"\u00a0\n\u3000", true},
+        {example, false},
+        {"\n" + example + "  \n", false},
         {"\n\n{\"x\": \"a--b\"}\n", false},
     };
     for (const auto& [content, resets] : leaving) {

@@ -1,0 +1,625 @@
+// The MCP page, panel and drawer as the window builds them, driven through the
+// X server with the pointer and the keyboard (xdotool under Xvfb). After each
+// flow, Claude Code's global file must differ only in the intended server, and
+// the real Claude Code CLI must see the result.
+#include "core/SessionManager.h"
+#include "core/TerminalRegistry.h"
+#include "core/VRLog.h"
+#include "core/VantorelScoreTracker.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/MCPTestSupport.h"
+#include "core/mcp/views/MCPPasteForm.h"
+#include "support/AppProcess.h"
+#include "support/DesktopDriver.h"
+#include "support/Peers.h"
+#include "ui/mcp/MCPAddServerForm.h"
+#include "ui/mcp/MCPAddServerSection.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPServerDetailForm.h"
+#include "ui/mcp/MCPTextEditor.h"
+#include "ui/shell/ShellContext.h"
+#include "ui/shell/WorkspacePanels.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/application.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/popovermenu.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "support/WidgetTree.h"
+
+// From gdk/x11/gdkx.h, whose X11 macros (None, Status) clash with GoogleTest.
+extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
+
+using namespace vantorel;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(15);
+
+// Runs the main loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kWait) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Lets queued X events, layout and idle work run.
+void settle(int milliseconds = 120) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    waitUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
+    Gtk::Widget* found = nullptr;
+    test::walk(root, [&](Gtk::Widget& w) {
+        if (!found && std::string(w.get_name()) == name)
+            found = &w;
+    });
+    return found;
+}
+
+template <class T> T* first(Gtk::Widget& root) {
+    T* found = nullptr;
+    test::walk(root, [&](Gtk::Widget& w) {
+        if (!found)
+            found = dynamic_cast<T*>(&w);
+    });
+    return found;
+}
+
+Gtk::Widget* labelled(Gtk::Widget& root, const std::string& text) {
+    Gtk::Widget* found = nullptr;
+    test::walk(root, [&](Gtk::Widget& w) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); !found && l && l->get_text().raw() == text)
+            found = &w;
+    });
+    return found;
+}
+
+std::string labelText(Gtk::Widget* widget) {
+    auto* l = dynamic_cast<Gtk::Label*>(widget);
+    return l && l->is_drawable() ? std::string(l->get_text()) : "<not shown>";
+}
+
+void xdo(const std::string& arguments) {
+    test::capture("xdotool " + arguments + " 2>&1");
+}
+
+std::string xidOf(Gtk::Widget& widget) {
+    GdkSurface* surface = gtk_native_get_surface(widget.get_native()->gobj());
+    return std::to_string(gdk_x11_surface_get_xid(surface));
+}
+
+using Finder = std::function<Gtk::Widget*()>;
+
+// Holds while no background result is about to rebuild the views: a list
+// rebuilt between the press and the release of a click loses the click.
+std::function<bool()> viewsAreQuiet = [] { return true; };
+
+// Turns the mouse wheel over the page's margin until the widget is wholly
+// inside the outermost scrolled window around it, as a person scrolls to it.
+void reveal(const Finder& find) {
+    for (int turn = 0; turn < 80; ++turn) {
+        Gtk::Widget* widget = find();
+        if (!widget)
+            return;
+        Gtk::ScrolledWindow* outer = nullptr;
+        for (Gtk::Widget* w = widget->get_parent(); w; w = w->get_parent())
+            if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w))
+                outer = scroller;
+        double x = 0, y = 0;
+        if (!outer || !widget->translate_coordinates(*outer, 0, 0, x, y))
+            return;
+        if (y >= 0 && y + widget->get_height() <= outer->get_height())
+            return;
+        auto* native = dynamic_cast<Gtk::Widget*>(outer->get_native());
+        double mx = 0, my = 0, sx = 0, sy = 0;
+        if (!native ||
+            !outer->translate_coordinates(*native, 12, outer->get_height() / 2.0, mx, my))
+            return;
+        gtk_native_get_surface_transform(outer->get_native()->gobj(), &sx, &sy);
+        xdo("mousemove --window " + xidOf(*outer) + " " + std::to_string(int(mx + sx)) + " " +
+            std::to_string(int(my + sy)) + " click " + (y < 0 ? "4" : "5"));
+        settle(60);
+    }
+}
+
+// Presses and releases a pointer button over the centre of what `find`
+// returns. Views rebuild while the main loop runs, so the widget is looked
+// up again after every turn of it.
+void clickOn(const Finder& find, int button = 1) {
+    ASSERT_TRUE(waitUntil(viewsAreQuiet));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* w = find();
+        return w && w->get_mapped() && w->get_width() > 0;
+    })) << "not on screen";
+    reveal(find);
+    // Where the widget is once scrolling and layout have come to rest.
+    Gtk::Widget* widget = nullptr;
+    double x = -1, y = -1, sx = 0, sy = 0;
+    for (int still = 0; still < 3;) {
+        settle(60);
+        ASSERT_TRUE(waitUntil([&] { return (widget = find()) && widget->get_mapped(); }));
+        auto* native = dynamic_cast<Gtk::Widget*>(widget->get_native());
+        ASSERT_NE(native, nullptr);
+        double nx = 0, ny = 0;
+        ASSERT_TRUE(widget->translate_coordinates(*native, widget->get_width() / 2.0,
+                                                  widget->get_height() / 2.0, nx, ny));
+        gtk_native_get_surface_transform(widget->get_native()->gobj(), &sx, &sy);
+        still = nx == x && ny == y ? still + 1 : 0;
+        x = nx;
+        y = ny;
+    }
+    xdo("mousemove --window " + xidOf(*widget) + " " + std::to_string(int(x + sx)) + " " +
+        std::to_string(int(y + sy)) + " click " + std::to_string(button));
+    settle();
+}
+
+void clickOn(Gtk::Widget& widget, int button = 1) {
+    clickOn([&widget] { return &widget; }, button);
+}
+
+// A widget named `name` inside the one named `outer`, found afresh each time.
+Finder inside(Gtk::Widget& root, const std::string& outer, const std::string& name) {
+    return [&root, outer, name]() -> Gtk::Widget* {
+        auto* o = named(root, outer);
+        return o ? named(*o, name) : nullptr;
+    };
+}
+
+Finder byName(Gtk::Widget& root, const std::string& name) {
+    return [&root, name] { return named(root, name); };
+}
+
+void keys(const std::string& names) {
+    xdo("key --clearmodifiers --delay 20 " + names);
+    settle();
+}
+
+void type(const std::string& text) {
+    xdo("type --clearmodifiers --delay 15 " + test::shellWord(text));
+    settle();
+}
+
+// Claude Code's global file, without one server: what must not change.
+json without(json doc, const std::string& server) {
+    doc["mcpServers"].erase(server);
+    return doc;
+}
+
+// What the process prints on standard error while the object lives, passed
+// on at the end; criticals of the toolkit and GLib (not our own log's) are
+// the complaints.
+class StderrCapture {
+  public:
+    StderrCapture() : folder_(test::makeTempDir("mcp-stderr")), path_(folder_ + "/stderr") {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrCapture() {
+        restore();
+        test::removeTree(folder_);
+    }
+    std::vector<std::string> toolkitComplaints() {
+        restore();
+        std::vector<std::string> out;
+        std::istringstream lines(test::readFile(path_));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.find("-CRITICAL") != std::string::npos &&
+                line.find(VRLog::kDomain) == std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        std::fputs(test::readFile(path_).c_str(), stderr);
+    }
+    std::string folder_;
+    std::string path_;
+    int saved_ = -1;
+};
+
+bool hasClaude() {
+    return access(test::peerBinary("claude").c_str(), X_OK) == 0;
+}
+
+const char* kInitialFile = R"({
+  "numStartups": 7,
+  "projects": {"/somewhere": {"allowedTools": ["x"], "mcpServers": {}}},
+  "mcpServers": {
+    "alpha": {"command": "npx", "args": ["-y", "a"], "env": {"TOKEN": "t"}},
+    "web": {"type": "http", "url": "http://127.0.0.1:1/mcp", "headers": {"X-Key": "k"}},
+    "tool": {"command": "node", "args": ["/opt/my tools/x.js", "--title", "two words"]},
+    "rt-quotes": {"command": "c", "args": ["it's", "say \"hi\"", "'\"'"]},
+    "rt-backslash": {"command": "c", "args": ["C:\\dir\\x", "\\", "a\\ b", "end\\"]},
+    "rt-empty": {"command": "c", "args": ["", "x", "", " "]},
+    "rt-shell": {"command": "c", "args": ["$HOME", "~/x", "*.js", "a;b", "#c", "tab\there"]},
+    "rt-unicode": {"command": "c", "args": ["caf\u00e9", "no\u00a0break", "line\nbreak"]}
+  },
+  "zLast": true
+})";
+
+} // namespace
+
+class MCPPointerFlows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app_ =
+            Gtk::Application::create("dev.vantorel.mcpflows", Gio::Application::Flags::NON_UNIQUE);
+        gtk_init();
+    }
+    void SetUp() override {
+        test::installFakeClaude(home_);
+        project_ = home_.file("project");
+        // What the stand-in for `claude mcp list` reports once asked.
+        test::writeFile(project_ + "/list.txt",
+                        "tool: node /opt/my tools/x.js - \u2714 Connected\n");
+        test::writeFile(project_ + "/.mcp.json", R"({"mcpServers": {"proj": {"command": "p"}}})");
+        test::writeFile(file(), kInitialFile);
+        mcp_.setProjectDirectory(project_);
+        mcp_.loadFromClaudeConfig();
+
+        SessionManager::Dependencies deps;
+        deps.registry = &terminals_;
+        deps.shellPath = [] { return std::string("/bin/sh"); };
+        manager_ = std::make_unique<SessionManager>(deps);
+        context_ = std::make_unique<ShellContext>(
+            ShellContext{*manager_,
+                         nullptr,
+                         monitor_,
+                         tracker_,
+                         mcp_,
+                         state_,
+                         [this] { state_.toggleCheatSheet(); },
+                         [this] { state_.toggleAddMCP(); },
+                         [] {},
+                         [](ConfigEditorTarget) {},
+                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
+                         {},
+                         {},
+                         [this](const std::string& name) {
+                             state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
+                         }});
+        window_ = std::make_unique<Gtk::Window>();
+        window_->set_default_size(1300, 960);
+        viewsAreQuiet = [this] { return !mcp_.isRefreshing() && !mcp_.hasPendingFileWork(); };
+        ASSERT_TRUE(waitUntil(viewsAreQuiet));
+    }
+    void TearDown() override {
+        viewsAreQuiet = [] { return true; };
+        window_->destroy();
+        window_.reset();
+        settle(50);
+    }
+
+    std::string file() const { return home_.file(".claude.json"); }
+    json read() const { return test::readJson(file()); }
+    void show(Gtk::Widget& content) {
+        window_->set_child(content);
+        window_->present();
+        ASSERT_TRUE(waitUntil([&] { return content.get_mapped(); }));
+        // Keys go to the focused X window: wait until the toolkit knows it has it.
+        xdo("windowfocus --sync " + xidOf(content));
+        ASSERT_TRUE(waitUntil([&] { return window_->is_active(); }));
+        settle(200);
+    }
+    void paste(MCPTextEditor& editor, const std::string& text) {
+        clickOn(editor.textView());
+        ASSERT_TRUE(waitUntil([&] { return editor.textView().has_focus(); }))
+            << "the click did not focus the paste box";
+        auto clipboard = editor.get_clipboard();
+        clipboard->set_text(text);
+        ASSERT_TRUE(waitUntil([&] { return clipboard->is_local(); }));
+        settle();
+        keys("ctrl+a ctrl+v");
+        ASSERT_TRUE(waitUntil([&] { return editor.text() == text; })) << editor.text();
+    }
+    const MCPServerEntry* entry(const std::string& id) const {
+        for (const auto& e : mcp_.servers())
+            if (e.id == id)
+                return &e;
+        return nullptr;
+    }
+    // The CLI reads the same file: the server is there with these lines, or gone.
+    // `folder`: where the CLI runs, which decides the local servers it sees.
+    void expectClaudeSees(const std::string& name, const std::vector<std::string>& lines,
+                          const std::string& folder = {}) {
+        if (!hasClaude())
+            return;
+        const std::string got = test::runClaudeCli({"mcp", "get", name}, folder);
+        for (const auto& line : lines)
+            EXPECT_NE(got.find(line), std::string::npos) << "claude mcp get " << name << ":\n"
+                                                         << got << "\nlacks: " << line;
+    }
+    void expectClaudeLacks(const std::string& name, const std::string& folder = {}) {
+        expectClaudeSees(name, {"No MCP server named \"" + name + "\""}, folder);
+    }
+    // Once `name`'s removal is written: the file is `before` without it, every
+    // other byte's meaning kept, and the CLI no longer knows it.
+    void expectGoneFrom(const json& before, const std::string& name) {
+        ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains(name); }));
+        json less = before;
+        less["mcpServers"].erase(name);
+        EXPECT_EQ(read(), less);
+        expectClaudeLacks(name);
+    }
+    // Until the file holds what `written` looks for and the registry has
+    // published every write (its list and the views follow only then).
+    bool waitWritten(const std::function<bool()>& written) {
+        return waitUntil([&] { return !mcp_.hasPendingFileWork() && written(); });
+    }
+
+    static inline Glib::RefPtr<Gtk::Application> app_;
+    test::TempHome home_;
+    std::string project_;
+    TerminalRegistry terminals_;
+    ShellClaudeMonitor monitor_;
+    VantorelScoreTracker tracker_;
+    ShellMCPRegistry mcp_;
+    ShellState state_;
+    std::unique_ptr<SessionManager> manager_;
+    std::unique_ptr<ShellContext> context_;
+    std::unique_ptr<Gtk::Window> window_;
+};
+
+TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
+    StderrCapture stderrText;
+    auto session = manager_->createSession("s", project_);
+    auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
+    show(*page);
+    auto* section = first<MCPAddServerSection>(*page);
+    ASSERT_NE(section, nullptr);
+
+    // Add: the example itself, pasted, then a real click on the button.
+    test::writeFile(project_ + "/list.txt",
+                    "my-server: npx -y @org/mcp-server - \u2714 Connected\n");
+    json before = read();
+    paste(section->editor(), MCPPasteForm::placeholder());
+    ASSERT_TRUE(waitUntil([&] { return named(*section, "mcp-add-parsed") != nullptr; }));
+    clickOn(byName(*section, "mcp-add-parsed"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"].contains("my-server"); }))
+        << "the click added nothing";
+    EXPECT_EQ(without(read(), "my-server"), before);
+    EXPECT_EQ(read()["mcpServers"]["my-server"],
+              json::parse(R"({"command": "npx", "args": ["-y", "@org/mcp-server"]})"));
+    ASSERT_TRUE(entry("my-server"));
+    EXPECT_NE(entry("my-server")->status, MCPStatus::unknown()) << "checked at once";
+    EXPECT_TRUE(waitUntil([&] { return section->editor().isShowingPlaceholder(); }));
+    expectClaudeSees("my-server",
+                     {"Scope: User config", "Command: npx", "Args: -y @org/mcp-server"});
+
+    // Edit, Save with nothing changed: every argument list comes back as it was.
+    before = read();
+    const std::string bytes = test::readFile(file());
+    for (const char* id :
+         {"tool", "rt-quotes", "rt-backslash", "rt-empty", "rt-shell", "rt-unicode"}) {
+        SCOPED_TRACE(id);
+        const std::string card = std::string("mcp-card-") + id;
+        clickOn(inside(*page, card, "mcp-button-Edit"));
+        ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") != nullptr; }));
+        clickOn(inside(*page, card, "mcp-button-Save"));
+        ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") == nullptr; }));
+    }
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(test::readFile(file()), bytes) << "an unchanged edit writes nothing";
+
+    // Edit the command only: the arguments with blanks stay whole.
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
+    clickOn(byName(*page, "mcp-edit-Command"));
+    keys("ctrl+a");
+    type("nodejs");
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"]["tool"]["command"] == "nodejs"; }));
+    json expected = before;
+    expected["mcpServers"]["tool"]["command"] = "nodejs";
+    EXPECT_EQ(read(), expected);
+    expectClaudeSees("tool", {"Command: nodejs", "Args: /opt/my tools/x.js --title two words"});
+
+    // Arguments a shell would not finish reading are refused, and the card stays open.
+    before = read();
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") != nullptr; }));
+    clickOn(byName(*page, "mcp-edit-Args"));
+    keys("End");
+    type(" 'open");
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-error") != nullptr; }));
+    EXPECT_EQ(labelText(named(*page, "mcp-edit-error")), "Args: a single quote (') is not closed");
+    EXPECT_NE(named(*page, "mcp-edit-Args"), nullptr);
+    EXPECT_EQ(read(), before);
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") == nullptr; }));
+
+    // A project server offers neither Edit nor Remove.
+    auto* project = named(*page, "mcp-card-proj");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(named(*project, "mcp-button-Edit"), nullptr);
+    EXPECT_EQ(named(*project, "mcp-button-Remove"), nullptr);
+
+    // Remove, confirmed by typing the word.
+    before = read();
+    clickOn(inside(*page, "mcp-card-alpha", "mcp-button-Remove"));
+    auto* field = named(*page, "mcp-delete-field");
+    ASSERT_TRUE(waitUntil([&] { return field->is_drawable(); }));
+    clickOn(*field);
+    type("DELETE");
+    clickOn(byName(*page, "mcp-delete-remove"));
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "alpha"));
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
+    StderrCapture stderrText;
+    auto* layout = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto* panel = WorkspacePanels::mcpPanel(*context_);
+    panel->set_size_request(300, -1);
+    auto* drawer = WorkspacePanels::bottomDrawer(*context_);
+    drawer->set_hexpand(true);
+    drawer->set_valign(Gtk::Align::START);
+    layout->append(*panel);
+    layout->append(*drawer);
+    show(*layout);
+
+    // Add through the drawer: one new server, one already listed.
+    json before = read();
+    clickOn(byName(*panel, "mcp-add-server"));
+    ASSERT_TRUE(waitUntil([&] { return first<MCPAddServerForm>(*drawer) != nullptr; }));
+    auto* form = first<MCPAddServerForm>(*drawer);
+    paste(form->editor(), "\u00a0{\"remote\": {\"url\": \"http://127.0.0.1:1/mcp\"},\n"
+                          "\u00a0\"alpha\": {\"command\": \"other\"}}\u00a0");
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-add-parsed") != nullptr; }));
+    clickOn(byName(*form, "mcp-add-parsed"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"].contains("remote"); }));
+    EXPECT_EQ(without(read(), "remote"), before);
+    EXPECT_EQ(read()["mcpServers"]["remote"],
+              json::parse(R"({"type": "http", "url": "http://127.0.0.1:1/mcp"})"));
+    EXPECT_EQ(labelText(named(*form, "mcp-add-success")),
+              "Server added! Restart Claude Code to connect.");
+    EXPECT_EQ(labelText(named(*form, "mcp-add-skipped")), "Skipped alpha (already exists)");
+    EXPECT_TRUE(waitUntil([&] { return entry("remote")->status.kind == MCPStatus::Kind::failed; }))
+        << "probed at once at its address";
+    expectClaudeSees("remote", {"Scope: User config", "Type: http", "http://127.0.0.1:1/mcp"});
+
+    // A second press adds nothing and says so, without the restart note.
+    before = read();
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-add-parsed") != nullptr; }));
+    clickOn(byName(*form, "mcp-add-parsed"));
+    EXPECT_EQ(labelText(named(*form, "mcp-add-skipped")),
+              "Nothing added. Skipped remote (already exists); alpha (already exists)");
+    EXPECT_EQ(labelText(named(*form, "mcp-add-success")), "<not shown>");
+    EXPECT_EQ(read(), before);
+
+    // Switch a server off from its row's menu.
+    before = read();
+    clickOn(byName(*panel, "mcp-row-web"), 3);
+    const auto deactivate = [&]() -> Gtk::Widget* {
+        auto* row = named(*panel, "mcp-row-web");
+        auto* menu = row ? first<Gtk::PopoverMenu>(*row) : nullptr;
+        return menu && menu->get_mapped() ? labelled(*menu, "Deactivate") : nullptr;
+    };
+    clickOn(deactivate);
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "web"));
+    EXPECT_FALSE(entry("web")->isActive);
+
+    // Edit through the drawer's detail: Save unchanged writes nothing; a new
+    // command keeps the arguments with blanks whole.
+    before = read();
+    const std::string bytes = test::readFile(file());
+    clickOn(byName(*panel, "mcp-row-tool"));
+    ASSERT_TRUE(waitUntil([&] { return first<MCPServerDetailForm>(*drawer) != nullptr; }));
+    auto* detail = first<MCPServerDetailForm>(*drawer);
+    ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Edit") != nullptr; }));
+    clickOn(byName(*detail, "mcp-detail-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Save") != nullptr; }));
+    clickOn(byName(*detail, "mcp-detail-Save"));
+    ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Edit") != nullptr; }));
+    EXPECT_EQ(test::readFile(file()), bytes);
+
+    clickOn(byName(*detail, "mcp-detail-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-edit-Command") != nullptr; }));
+    clickOn(byName(*detail, "mcp-detail-edit-Command"));
+    keys("ctrl+a");
+    type("deno");
+    clickOn(byName(*detail, "mcp-detail-Save"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"]["tool"]["command"] == "deno"; }));
+    json expected = before;
+    expected["mcpServers"]["tool"]["command"] = "deno";
+    EXPECT_EQ(read(), expected);
+    expectClaudeSees("tool", {"Command: deno", "Args: /opt/my tools/x.js --title two words"});
+
+    // A project server's detail offers neither Edit nor Remove.
+    clickOn(byName(*panel, "mcp-row-proj"));
+    ASSERT_TRUE(waitUntil([&] { return detail->serverName() == "proj"; }));
+    settle();
+    EXPECT_EQ(named(*detail, "mcp-detail-Edit"), nullptr);
+    EXPECT_EQ(named(*detail, "mcp-detail-Remove"), nullptr);
+    EXPECT_NE(named(*detail, "mcp-detail-Copy Config"), nullptr);
+
+    // Remove from the detail closes the drawer.
+    before = read();
+    clickOn(byName(*panel, "mcp-row-tool"));
+    ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Remove") != nullptr; }));
+    clickOn(byName(*detail, "mcp-detail-Remove"));
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "tool"));
+    EXPECT_TRUE(state_.drawerMode().isClosed());
+
+    // Remove from a row's menu, confirmed in the dialog it opens.
+    before = read();
+    clickOn(byName(*panel, "mcp-row-alpha"), 3);
+    clickOn([&]() -> Gtk::Widget* {
+        auto* row = named(*panel, "mcp-row-alpha");
+        auto* menu = row ? first<Gtk::PopoverMenu>(*row) : nullptr;
+        return menu && menu->get_mapped() ? labelled(*menu, "Remove") : nullptr;
+    });
+    Gtk::Button* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* w : Gtk::Window::list_toplevels())
+            if (w != window_.get() && w->get_mapped())
+                confirm = test::buttonLabelled(*w, "Remove from config");
+        return confirm != nullptr;
+    }));
+    clickOn(*confirm);
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "alpha"));
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
+    StderrCapture stderrText;
+    json doc = read();
+    doc["projects"][project_] = json::parse(
+        R"({"allowedTools": [], "mcpServers": {"here": {"command": "node", "args": ["h.js"]}}})");
+    test::writeFile(file(), doc.dump(2));
+    mcp_.loadFromClaudeConfig();
+    ASSERT_TRUE(waitUntil([&] { return entry("here") && viewsAreQuiet(); }));
+    ASSERT_EQ(entry("here")->source, ConfigSource::claudeJsonLocal);
+
+    auto session = manager_->createSession("s", project_);
+    auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
+    show(*page);
+    const json before = read();
+    clickOn(inside(*page, "mcp-card-here", "mcp-button-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
+    clickOn(byName(*page, "mcp-edit-Command"));
+    keys("ctrl+a");
+    type("deno");
+    clickOn(inside(*page, "mcp-card-here", "mcp-button-Save"));
+    ASSERT_TRUE(waitWritten(
+        [&] { return read()["projects"][project_]["mcpServers"]["here"]["command"] == "deno"; }));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") == nullptr; }));
+    json expected = before;
+    expected["projects"][project_]["mcpServers"]["here"]["command"] = "deno";
+    EXPECT_EQ(read(), expected) << "only the folder's own server changed";
+    expectClaudeSees("here", {"Scope: Local config", "Command: deno", "Args: h.js"}, project_);
+    expectClaudeLacks("here");
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
