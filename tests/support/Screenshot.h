@@ -20,6 +20,7 @@ class Screenshot {
   public:
     explicit Screenshot(Gtk::Window& window) : window_(window) {
         GtkWidget* w = GTK_WIDGET(window.gobj());
+        waitForFrame(w);
         width_ = gtk_widget_get_width(w);
         height_ = gtk_widget_get_height(w);
         GdkPaintable* paintable = gtk_widget_paintable_new(w);
@@ -79,6 +80,35 @@ class Screenshot {
     }
 
   private:
+    // A change that restyles the window (a skin switch, a widget shown) only
+    // marks it for layout; until the next frame lays it out, snapshotting it
+    // yields nothing. Pumping the loop until idle is not enough: the frame
+    // clock runs on its own timer. So ask for a frame and wait until it is
+    // painted, with a bound so a window that never paints fails the test
+    // instead of hanging it.
+    static void waitForFrame(GtkWidget* w) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(w);
+        ASSERT_NE(clock, nullptr) << "the window is not realized";
+        bool painted = false;
+        bool timedOut = false;
+        const gulong handler = g_signal_connect_swapped(
+            clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+        const guint timeout = g_timeout_add(
+            2000, +[](gpointer flag) {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &timedOut);
+        gtk_widget_queue_draw(w);
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+        while (!painted && !timedOut)
+            g_main_context_iteration(nullptr, true);
+        g_signal_handler_disconnect(clock, handler);
+        if (!timedOut)
+            g_source_remove(timeout);
+        EXPECT_TRUE(painted) << "no frame was painted";
+    }
+
     static uint32_t key(const RGBA& c) {
         return (static_cast<uint32_t>(c.red * 255 + 0.5) << 16) |
                (static_cast<uint32_t>(c.green * 255 + 0.5) << 8) |

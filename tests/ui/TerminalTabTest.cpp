@@ -190,11 +190,16 @@ TEST_F(TerminalTabTest, MissingFolderStartsAtHomeWithANotice) {
     auto* view = mount(TerminalHostView{s, manager_, "tab-m", std::nullopt}.makeView(), "m");
     run(view, "pwd > '" + work_ + "/pwd'", work_ + "/pwd");
     EXPECT_EQ(slurp(work_ + "/pwd"), home_.path() + "\n");
+    // The terminal reads what it was fed on its own timer, so the screen may
+    // still be blank when the shell has already run the command: wait for the
+    // command's echo, which comes after the notice.
+    const std::string notice =
+        "Vantorel started this shell in " + home_.path() + ": " + gone + " does not exist.";
+    EXPECT_TRUE(waitUntil([&] { return screen(view).find("pwd >") != std::string::npos; }))
+        << screen(view);
     const std::string text = screen(view);
-    EXPECT_NE(text.find("Vantorel started this shell in " + home_.path() + ": " + gone +
-                        " does not exist."),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find(notice), std::string::npos) << text;
+    EXPECT_LT(text.find(notice), text.find("pwd >")) << text;
     EXPECT_EQ(text.find("No such file"), std::string::npos) << text;
     TerminalRegistry::shared().unregister("tab-m");
     TerminalRegistry::shared().unregister(s->id);
