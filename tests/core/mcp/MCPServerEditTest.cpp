@@ -20,6 +20,14 @@ using json = nlohmann::json;
 
 namespace {
 
+// The servers by name: a reload after a refusal may publish them in
+// another order, which is no change.
+std::vector<vantorel::MCPServerEntry> byName(std::vector<vantorel::MCPServerEntry> list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.name < b.name; });
+    return list;
+}
+
 const char* kClaudeJson = R"({
   "numStartups": 12, "userID": "abc", "projects": {"/p": {"history": [1, 2.5, "x"]}},
   "tipsHistory": {"a": 1}, "oauthAccount": {"email": "e@x"},
@@ -198,7 +206,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     const auto proj = test::removeAndWait(registry, "proj");
     EXPECT_EQ(proj.kind, Kind::projectServer);
     EXPECT_NE(proj.message.find(".mcp.json"), std::string::npos);
-    EXPECT_EQ(registry.servers(), list);
+    EXPECT_EQ(byName(registry.servers()), byName(list));
     EXPECT_EQ(test::readFile(file), original);
     for (const auto& e : std::filesystem::directory_iterator(home.path()))
         EXPECT_EQ(e.path().filename().string().find(".claude.json.backup-"), std::string::npos)
@@ -221,7 +229,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     EXPECT_EQ(noServers.kind, Kind::aborted);
     EXPECT_EQ(noServers.message, "Could not parse claude.json");
     EXPECT_EQ(test::readFile(file), R"({"numStartups": 1})");
-    EXPECT_EQ(registry.servers(), list);
+    EXPECT_EQ(byName(registry.servers()), byName(list));
 }
 
 TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {

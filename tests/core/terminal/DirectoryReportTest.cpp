@@ -80,6 +80,7 @@ TEST(ForegroundProcessTest, ReadsProcOfThisProcess) {
 }
 
 TEST(ForegroundProcessTest, MatchesProgramByNameOrScriptArgument) {
+    using namespace std::string_literals;
     const std::string root = test::makeTempDir("vantorel-proc");
     auto process = [&](int pid, const std::string& comm, const std::string& cmdline,
                        const std::string& stat) {
@@ -88,12 +89,12 @@ TEST(ForegroundProcessTest, MatchesProgramByNameOrScriptArgument) {
         test::writeFile(dir + "/cmdline", cmdline);
         test::writeFile(dir + "/stat", stat);
     };
-    process(10, "claude\n", std::string("claude\0", 7), "10 (claude) S 1 10 10");
-    process(11, "node\n", std::string("node\0/usr/lib/x/bin/claude\0--resume\0", 36),
+    process(10, "claude\n", "claude\0"s, "10 (claude) S 1 10 10");
+    process(11, "node\n", "node\0/usr/lib/x/bin/claude\0--resume\0"s,
             "11 (node) S 1 77 11");
-    process(12, "node\n", std::string("node\0/srv/app.js\0claude\0", 24),
+    process(12, "node\n", "node\0/srv/app.js\0claude\0"s,
             "12 (we) (ird) S 1 42 12");
-    process(13, "claudette\n", std::string("claudette\0", 10), "13 (claudette) R 1 13 13");
+    process(13, "claudette\n", "claudette\0"s, "13 (claudette) R 1 13 13");
     EXPECT_TRUE(ForegroundProcess::processIs(root, 10, "claude"));
     EXPECT_TRUE(ForegroundProcess::processIs(root, 11, "claude"));
     EXPECT_FALSE(ForegroundProcess::processIs(root, 12, "claude"));
@@ -105,10 +106,10 @@ TEST(ForegroundProcessTest, MatchesProgramByNameOrScriptArgument) {
 
     // The title row's name: the kernel name, a script's name under an
     // interpreter, the interpreter itself when it runs no script file.
-    process(14, "vim\n", std::string("vim\0notes.md\0", 14), "14 (vim) S 1 14 14");
-    process(15, "python3\n", std::string("python3\0-m\0http.server\0", 25),
+    process(14, "vim\n", "vim\0notes.md\0"s, "14 (vim) S 1 14 14");
+    process(15, "python3\n", "python3\0-m\0http.server\0"s,
             "15 (python3) S 1 15 15");
-    process(16, "node\n", std::string("node\0", 5), "16 (node) S 1 16 16");
+    process(16, "node\n", "node\0"s, "16 (node) S 1 16 16");
     const std::pair<int, std::optional<std::string>> names[] = {
         {10, "claude"}, {11, "claude"},  {12, "app.js"}, {13, "claudette"},
         {14, "vim"},    {15, "python3"}, {16, "node"},   {99, std::nullopt},
