@@ -26,6 +26,11 @@ VRLog::Sink& testSink() {
 // already filtered by that rule in write()), and other domains keep GLib's
 // rules.
 GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    // Entries come from the workers as well as the main thread, and GLib's
+    // stream writer stamps each with localtime(), whose buffer is shared by
+    // every thread: one entry at a time.
+    static std::recursive_mutex writing;
+    std::lock_guard lock(writing);
     bool ours = false;
     for (gsize i = 0; i < count; ++i) {
         if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0 &&

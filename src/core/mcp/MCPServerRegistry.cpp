@@ -332,6 +332,8 @@ void MCPServerRegistry::updateServerStatus(const std::string& name, const MCPSta
         e.serverVersion = version;
         e.connectionTime = connectionTime;
         list.push_back(std::move(e));
+        // In its place at once, not wherever the next discovery re-sorts it.
+        sortServers(list);
     } else {
         it->status = status;
         if (version)
