@@ -3,6 +3,7 @@
 // row, and both closing questions answered through their buttons.
 #include "ui/tabbar/TabBar.h"
 #include "core/TerminalRegistry.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabPill.h"
@@ -27,20 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the main loop until cond holds; generous for a loaded machine.
-bool pumpUntil(const std::function<bool()>& cond,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, false)) {
-        }
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return cond();
-}
-
+using test::pumpUntil;
 using test::buttonWithText;
 
 void click(Gtk::Button* button) {
