@@ -52,34 +52,34 @@ void WindowCommands::perform(Gtk::Window& window, AppShell& shell, Command comma
             return;
         }
     }
+    if (command == Command::activityLog) {
+        if (shell.activeTabState().isClaudeCodeTabActive)
+            shell.state().setInfoPanelCollapsed(!shell.state().infoPanelCollapsed());
+        return;
+    }
     const auto terminal = activeTerminal(shell);
+    if (!terminal)
+        return;
     switch (command) {
     case Command::copy:
-        if (terminal)
-            terminal->copySelection();
+        terminal->copySelection();
         return;
     case Command::paste:
-        if (terminal)
-            terminal->pasteClipboard();
+        terminal->pasteClipboard();
         return;
     case Command::selectAll:
-        if (terminal)
-            terminal->selectAll();
+        terminal->selectAll();
         return;
     case Command::clearScreen:
-        if (terminal)
-            terminal->clearScreen();
+        terminal->clearScreen();
         return;
     case Command::commandPalette:
     case Command::skills:
         // Typed only where Claude Code reads it, never into a shell.
-        if (terminal && terminal->foregroundRuns("claude"))
+        if (terminal->foregroundRuns("claude"))
             terminal->sendText(command == Command::skills ? kSkillsText : kCommandListText);
         return;
     case Command::activityLog:
-        if (shell.activeTabState().isClaudeCodeTabActive)
-            shell.state().setInfoPanelCollapsed(!shell.state().infoPanelCollapsed());
-        return;
     case Command::quit:
         return;
     }
