@@ -42,40 +42,44 @@ bool save(GKeyFile* file) {
     return true;
 }
 
+// Absent when the key is missing or holds a value of another type.
+template <class T, class Value>
+std::optional<T> readValue(const std::string& key,
+                           Value (*get)(GKeyFile*, const gchar*, const gchar*, GError**)) {
+    auto file = loadKeyFile();
+    GError* error = nullptr;
+    const Value value = get(file.get(), kGroup, key.c_str(), &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return static_cast<T>(value);
+}
+
+template <class Value>
+bool writeValue(const std::string& key, void (*set)(GKeyFile*, const gchar*, const gchar*, Value),
+                Value value) {
+    auto file = loadKeyFile();
+    set(file.get(), kGroup, key.c_str(), value);
+    return save(file.get());
+}
+
 } // namespace
 
 std::optional<bool> UserDefaults::boolValue(const std::string& key) {
-    auto file = loadKeyFile();
-    GError* error = nullptr;
-    const gboolean value = g_key_file_get_boolean(file.get(), kGroup, key.c_str(), &error);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    return value != FALSE;
+    return readValue<bool>(key, g_key_file_get_boolean);
 }
 
 std::optional<int> UserDefaults::intValue(const std::string& key) {
-    auto file = loadKeyFile();
-    GError* error = nullptr;
-    const gint value = g_key_file_get_integer(file.get(), kGroup, key.c_str(), &error);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    return value;
+    return readValue<int>(key, g_key_file_get_integer);
 }
 
 bool UserDefaults::setBool(const std::string& key, bool value) {
-    auto file = loadKeyFile();
-    g_key_file_set_boolean(file.get(), kGroup, key.c_str(), value);
-    return save(file.get());
+    return writeValue<gboolean>(key, g_key_file_set_boolean, value ? TRUE : FALSE);
 }
 
 bool UserDefaults::setInt(const std::string& key, int value) {
-    auto file = loadKeyFile();
-    g_key_file_set_integer(file.get(), kGroup, key.c_str(), value);
-    return save(file.get());
+    return writeValue<gint>(key, g_key_file_set_integer, value);
 }
 
 } // namespace vantorel
