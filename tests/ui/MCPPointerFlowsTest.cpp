@@ -11,6 +11,7 @@
 #include "core/mcp/views/MCPPasteForm.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/PanelContext.h"
 #include "support/Peers.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
@@ -285,27 +286,12 @@ class MCPPointerFlows : public ::testing::Test {
         mcp_.setProjectDirectory(project_);
         mcp_.loadFromClaudeConfig();
 
-        SessionManager::Dependencies deps;
-        deps.registry = &terminals_;
-        deps.shellPath = [] { return std::string("/bin/sh"); };
-        manager_ = std::make_unique<SessionManager>(deps);
-        context_ = std::make_unique<ShellContext>(
-            ShellContext{*manager_,
-                         nullptr,
-                         monitor_,
-                         tracker_,
-                         mcp_,
-                         state_,
-                         [this] { state_.toggleCheatSheet(); },
-                         [this] { state_.toggleAddMCP(); },
-                         [] {},
-                         [](ConfigEditorTarget) {},
-                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
-                         {},
-                         {},
-                         [this](const std::string& name) {
-                             state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
-                         }});
+        manager_ = test::plainSessionManager(terminals_);
+        test::PanelHooks hooks;
+        hooks.onServerClicked = [this](const std::string& name) {
+            state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
+        };
+        context_ = test::panelContext(*manager_, monitor_, tracker_, mcp_, state_, std::move(hooks));
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(1300, 960);
         viewsAreQuiet = [this] { return !mcp_.isRefreshing() && !mcp_.hasPendingFileWork(); };

@@ -1,6 +1,7 @@
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
 #include "preferences/VantorelConfig.h"
+#include "support/PanelContext.h"
 #include "support/TempHome.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/sidebar/SessionSidebar.h"
@@ -92,25 +93,12 @@ class WorkspacePanels : public ::testing::Test {
         gtk_init();
     }
     void SetUp() override {
-        SessionManager::Dependencies deps;
-        deps.registry = &registry_;
-        deps.shellPath = [] { return std::string("/bin/sh"); };
-        manager_ = std::make_unique<SessionManager>(deps);
-        context_ = std::make_unique<ShellContext>(
-            ShellContext{*manager_,
-                         nullptr,
-                         monitor_,
-                         tracker_,
-                         mcp_,
-                         state_,
-                         [this] { state_.toggleCheatSheet(); },
-                         [this] { state_.toggleAddMCP(); },
-                         [this] { ++mcpOpened_; },
-                         [this](ConfigEditorTarget target) { opened_.push_back(target); },
-                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
-                         {},
-                         {},
-                         {}});
+        manager_ = test::plainSessionManager(registry_);
+        context_ = test::panelContext(
+            *manager_, monitor_, tracker_, mcp_, state_,
+            {[this] { ++mcpOpened_; },
+             [this](ConfigEditorTarget target) { opened_.push_back(target); },
+             {}});
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(900, 600);
     }
