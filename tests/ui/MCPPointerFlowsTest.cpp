@@ -187,6 +187,13 @@ Finder byName(Gtk::Widget& root, const std::string& name) {
     return [&root, name] { return named(root, name); };
 }
 
+// Opens a server card's edit form by pointer and clicks into one of its fields.
+void clickIntoEditField(Gtk::Widget& page, const std::string& card, const std::string& field) {
+    clickOn(inside(page, card, "mcp-button-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(page, field) != nullptr; }));
+    clickOn(byName(page, field));
+}
+
 void keys(const std::string& names) {
     xdo("key --clearmodifiers --delay 20 " + names);
     settle();
@@ -416,9 +423,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     EXPECT_EQ(test::readFile(file()), bytes) << "an unchanged edit writes nothing";
 
     // Edit the command only: the arguments with blanks stay whole.
-    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Command"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Command"));
     keys("ctrl+a");
     type("nodejs");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
@@ -430,9 +435,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
 
     // Arguments a shell would not finish reading are refused, and the card stays open.
     before = read();
-    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Args"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Args"));
     keys("End");
     type(" 'open");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
@@ -592,9 +595,7 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
     auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
     show(*page);
     const json before = read();
-    clickOn(inside(*page, "mcp-card-here", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Command"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-here", "mcp-edit-Command"));
     keys("ctrl+a");
     type("deno");
     clickOn(inside(*page, "mcp-card-here", "mcp-button-Save"));
