@@ -71,18 +71,25 @@ class DocumentClose : public ::testing::Test {
     }
     SessionManager& manager() { return window_->shell().sessionManager(); }
 
+    // The tab's editor once the stage shows it; null if it never does.
+    MarkdownEditorWrapper* shownEditor(const SessionTab& tab) {
+        MarkdownEditorWrapper* editor = nullptr;
+        const bool shown = test::pumpUntilTrue([&] {
+            auto* view = window_->shell().stage().viewFor(tab.id);
+            editor =
+                view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
+            return editor && editor->get_mapped();
+        });
+        return shown ? editor : nullptr;
+    }
+
     // A new application-created Markdown document, typed into with the keyboard.
     SessionTab typeIntoNewDocument(const std::string& path, const std::string& typed) {
         auto session = manager().activeSession();
         const SessionTab tab =
             *manager().addTab(TabKind::markdown("notes.md", path), *session, true);
-        MarkdownEditorWrapper* editor = nullptr;
-        EXPECT_TRUE(test::pumpUntilTrue([&] {
-            auto* view = window_->shell().stage().viewFor(tab.id);
-            editor =
-                view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
-            return editor && editor->get_mapped();
-        }));
+        auto* editor = shownEditor(tab);
+        EXPECT_NE(editor, nullptr) << "the document's editor never showed";
         if (!editor)
             return tab;
         auto& text = editor->textView().textView();
@@ -148,12 +155,8 @@ TEST_F(DocumentClose, AFileChangedOnDiskIsOfferedForReloadNotOverwritten) {
     test::writeFile(path, "ours\n");
     auto session = manager().activeSession();
     const SessionTab tab = *manager().addTab(TabKind::markdown("shared.md", path), *session);
-    MarkdownEditorWrapper* editor = nullptr;
-    ASSERT_TRUE(test::pumpUntilTrue([&] {
-        auto* view = window_->shell().stage().viewFor(tab.id);
-        editor = view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
-        return editor && editor->get_mapped();
-    }));
+    MarkdownEditorWrapper* editor = shownEditor(tab);
+    ASSERT_NE(editor, nullptr) << "the document's editor never showed";
     EXPECT_FALSE(editor->problemLabel().get_mapped());
     test::writeFile(path, "theirs\n");
     auto& text = editor->textView().textView();
@@ -181,12 +184,8 @@ TEST_F(DocumentClose, RemoveAsksInASheetThenDeletesTheFileAndClosesTheTab) {
     test::writeFile(path, "# old\n");
     auto session = manager().activeSession();
     const SessionTab tab = *manager().addTab(TabKind::markdown("old.md", path), *session);
-    MarkdownEditorWrapper* editor = nullptr;
-    ASSERT_TRUE(test::pumpUntilTrue([&] {
-        auto* view = window_->shell().stage().viewFor(tab.id);
-        editor = view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
-        return editor && editor->get_mapped();
-    }));
+    MarkdownEditorWrapper* editor = shownEditor(tab);
+    ASSERT_NE(editor, nullptr) << "the document's editor never showed";
     const auto isOpen = [&] {
         for (const auto& t : manager().tabs(*session))
             if (t.id == tab.id)

@@ -11,6 +11,7 @@
 #include "core/mcp/views/MCPPasteForm.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/PanelContext.h"
 #include "support/Peers.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
@@ -186,6 +187,13 @@ Finder byName(Gtk::Widget& root, const std::string& name) {
     return [&root, name] { return named(root, name); };
 }
 
+// Opens a server card's edit form by pointer and clicks into one of its fields.
+void clickIntoEditField(Gtk::Widget& page, const std::string& card, const std::string& field) {
+    clickOn(inside(page, card, "mcp-button-Edit"));
+    ASSERT_TRUE(waitUntil([&] { return named(page, field) != nullptr; }));
+    clickOn(byName(page, field));
+}
+
 void keys(const std::string& names) {
     xdo("key --clearmodifiers --delay 20 " + names);
     settle();
@@ -285,27 +293,12 @@ class MCPPointerFlows : public ::testing::Test {
         mcp_.setProjectDirectory(project_);
         mcp_.loadFromClaudeConfig();
 
-        SessionManager::Dependencies deps;
-        deps.registry = &terminals_;
-        deps.shellPath = [] { return std::string("/bin/sh"); };
-        manager_ = std::make_unique<SessionManager>(deps);
-        context_ = std::make_unique<ShellContext>(
-            ShellContext{*manager_,
-                         nullptr,
-                         monitor_,
-                         tracker_,
-                         mcp_,
-                         state_,
-                         [this] { state_.toggleCheatSheet(); },
-                         [this] { state_.toggleAddMCP(); },
-                         [] {},
-                         [](ConfigEditorTarget) {},
-                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
-                         {},
-                         {},
-                         [this](const std::string& name) {
-                             state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
-                         }});
+        manager_ = test::plainSessionManager(terminals_);
+        test::PanelHooks hooks;
+        hooks.onServerClicked = [this](const std::string& name) {
+            state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
+        };
+        context_ = test::panelContext(*manager_, monitor_, tracker_, mcp_, state_, std::move(hooks));
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(1300, 960);
         viewsAreQuiet = [this] { return !mcp_.isRefreshing() && !mcp_.hasPendingFileWork(); };
@@ -430,9 +423,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     EXPECT_EQ(test::readFile(file()), bytes) << "an unchanged edit writes nothing";
 
     // Edit the command only: the arguments with blanks stay whole.
-    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Command"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Command"));
     keys("ctrl+a");
     type("nodejs");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
@@ -444,9 +435,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
 
     // Arguments a shell would not finish reading are refused, and the card stays open.
     before = read();
-    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Args") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Args"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Args"));
     keys("End");
     type(" 'open");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
@@ -606,9 +595,7 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
     auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
     show(*page);
     const json before = read();
-    clickOn(inside(*page, "mcp-card-here", "mcp-button-Edit"));
-    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") != nullptr; }));
-    clickOn(byName(*page, "mcp-edit-Command"));
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-here", "mcp-edit-Command"));
     keys("ctrl+a");
     type("deno");
     clickOn(inside(*page, "mcp-card-here", "mcp-button-Save"));

@@ -3,6 +3,7 @@
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/TerminalRegistry.h"
 #include "support/AppProcess.h"
+#include "support/LoginPathClaude.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
@@ -589,17 +590,14 @@ bool processEnded(pid_t pid) {
 // terminals leave the registry, their shells end, and the Claude Code tab's
 // later exit reaches nothing of the closed window while the loop runs on.
 TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingRunning) {
-    // A fake claude first on PATH (the login profile resets PATH): it shows
-    // its title, then ends a moment later, which closes its tab.
-    const std::string bin = home_.path() + "/bin";
-    test::writeFile(bin + "/claude", "#!/bin/sh\n"
-                                     "touch \"$HOME/claude-started\"\n"
-                                     "printf '\\033]0;Claude Code\\007'\n"
-                                     "sleep 1\n"
-                                     "printf '\\033]0;done\\007'\n");
-    ::chmod((bin + "/claude").c_str(), 0755);
-    test::writeFile(home_.path() + "/.profile", "PATH='" + bin + "':$PATH\n");
-    test::writeFile(home_.path() + "/.zprofile", "PATH='" + bin + "':$PATH\n");
+    // A fake claude first on PATH: it shows its title, then ends a moment
+    // later, which closes its tab.
+    test::putClaudeOnLoginPath(home_.path(), home_.path() + "/bin",
+                               "#!/bin/sh\n"
+                               "touch \"$HOME/claude-started\"\n"
+                               "printf '\\033]0;Claude Code\\007'\n"
+                               "sleep 1\n"
+                               "printf '\\033]0;done\\007'\n");
 
     const auto session = manager().activeSession();
     ASSERT_TRUE(session);

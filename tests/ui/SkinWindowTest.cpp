@@ -17,6 +17,7 @@
 #include <gtkmm/settings.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace vantorel;
 
@@ -104,6 +105,23 @@ class SkinWindow : public ::testing::Test {
         skins.setActiveSkinID(id);
         drain();
     }
+    // Runs the check under the default skin, Harbor and Phosphor, each dark
+    // and light; stops at the first fatal failure as a plain loop would.
+    void eachSkinAndMode(
+        const std::function<void(const std::optional<std::string>&, bool, const std::string&)>&
+            check) {
+        for (const std::optional<std::string> id :
+             {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
+              std::optional<std::string>{"phosphor"}}) {
+            for (bool dark : {true, false}) {
+                activate(id, dark);
+                check(id, dark,
+                      SkinManager::shared().currentSkin().id + (dark ? " dark" : " light"));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
 
     static inline Glib::RefPtr<Gtk::Application> app_;
     test::TempHome home_;
@@ -120,57 +138,44 @@ TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode)
     const auto active = manager.addTab(TabKind::mcpConfig(), *session);
     ASSERT_TRUE(inactive && active);
 
-    for (const std::optional<std::string> id :
-         {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
-          std::optional<std::string>{"phosphor"}}) {
-        for (bool dark : {true, false}) {
-            activate(id, dark);
-            const std::string where =
-                SkinManager::shared().currentSkin().id + (dark ? " dark" : " light");
-            Gtk::Label* activeName = nullptr;
-            Gtk::Label* inactiveName = nullptr;
-            test::walk(*window_, [&](Gtk::Widget& w) {
-                auto* label = dynamic_cast<Gtk::Label*>(&w);
-                if (!label || !label->get_mapped() || !label->has_css_class("vr-tab-name"))
-                    return;
-                if (label->get_text().raw() == active->nickname)
-                    activeName = label;
-                else if (label->get_text().raw() == inactive->nickname)
-                    inactiveName = label;
-            });
-            ASSERT_TRUE(activeName && inactiveName) << where;
-            // Menus and other toolkit widgets take the variant that reads on
-            // the window: Phosphor stays dark in light mode.
-            EXPECT_EQ(Gtk::Settings::get_default()
-                          ->property_gtk_application_prefer_dark_theme()
-                          .get_value(),
-                      dark || id == "phosphor")
-                << where;
-            const test::Screenshot shot(*window_);
-            expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
-            expectInk(shot, *inactiveName, VR::text2(), where + ", inactive tab name");
-        }
-    }
+    eachSkinAndMode([&](const std::optional<std::string>& id, bool dark,
+                        const std::string& where) {
+        Gtk::Label* activeName = nullptr;
+        Gtk::Label* inactiveName = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            auto* label = dynamic_cast<Gtk::Label*>(&w);
+            if (!label || !label->get_mapped() || !label->has_css_class("vr-tab-name"))
+                return;
+            if (label->get_text().raw() == active->nickname)
+                activeName = label;
+            else if (label->get_text().raw() == inactive->nickname)
+                inactiveName = label;
+        });
+        ASSERT_TRUE(activeName && inactiveName) << where;
+        // Menus and other toolkit widgets take the variant that reads on
+        // the window: Phosphor stays dark in light mode.
+        EXPECT_EQ(Gtk::Settings::get_default()
+                      ->property_gtk_application_prefer_dark_theme()
+                      .get_value(),
+                  dark || id == "phosphor")
+            << where;
+        const test::Screenshot shot(*window_);
+        expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
+        expectInk(shot, *inactiveName, VR::text2(), where + ", inactive tab name");
+    });
 
     while (!manager.sessions().empty())
         manager.destroySession(*manager.sessions().back());
-    for (const std::optional<std::string> id :
-         {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
-          std::optional<std::string>{"phosphor"}}) {
-        for (bool dark : {true, false}) {
-            activate(id, dark);
-            const std::string where =
-                SkinManager::shared().currentSkin().id + (dark ? " dark" : " light");
-            auto* title = findWithClass<Gtk::Label>(*window_, "empty-state-title");
-            auto* hint = findWithClass<Gtk::Label>(*window_, "empty-state-hint");
-            auto* symbol = findWithClass<Gtk::Image>(*window_, "empty-state-symbol");
-            ASSERT_TRUE(title && hint && symbol) << where;
-            const test::Screenshot shot(*window_);
-            expectInk(shot, *title, VR::text2(), where + ", empty-state title");
-            expectInk(shot, *hint, VR::text3(), where + ", empty-state hint");
-            expectInk(shot, *symbol, VR::text3(), where + ", empty-state symbol");
-        }
-    }
+    eachSkinAndMode([&](const std::optional<std::string>&, bool, const std::string& where) {
+        auto* title = findWithClass<Gtk::Label>(*window_, "empty-state-title");
+        auto* hint = findWithClass<Gtk::Label>(*window_, "empty-state-hint");
+        auto* symbol = findWithClass<Gtk::Image>(*window_, "empty-state-symbol");
+        ASSERT_TRUE(title && hint && symbol) << where;
+        const test::Screenshot shot(*window_);
+        expectInk(shot, *title, VR::text2(), where + ", empty-state title");
+        expectInk(shot, *hint, VR::text3(), where + ", empty-state hint");
+        expectInk(shot, *symbol, VR::text3(), where + ", empty-state symbol");
+    });
 }
 
 TEST_F(SkinWindow, NewSessionsTakeTheSkinsColoursModuloItsCount) {

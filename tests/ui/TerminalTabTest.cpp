@@ -4,6 +4,7 @@
 #include "core/terminal/ShellEnvironment.h"
 #include "core/terminal/TerminalTabServices.h"
 #include "support/LogCapture.h"
+#include "support/LoginPathClaude.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/terminal/ClaudeCodeView.h"
@@ -288,17 +289,14 @@ TEST_F(TerminalTabTest, PaletteIsAppliedAndRemembered) {
 }
 
 TEST_F(TerminalTabTest, ClaudeCodeTabRunsClaudeAndClosesWhenItEnds) {
-    // A fake claude first on PATH through the login profile (the system
-    // profile resets PATH). It sets a title, then one without the word while
-    // it still runs, then ends.
-    const std::string bin = work_ + "/bin";
-    test::writeFile(bin + "/claude", "#!/bin/sh\n"
-                                     "printf '\\033]0;Claude Code\\007'\n"
-                                     "read a\n"
-                                     "printf '\\033]0;thinking\\007'\n"
-                                     "read b\n");
-    ::chmod((bin + "/claude").c_str(), 0755);
-    test::writeFile(home_.path() + "/.profile", "PATH='" + bin + "':$PATH\n");
+    // A fake claude first on PATH. It sets a title, then one without the
+    // word while it still runs, then ends.
+    test::putClaudeOnLoginPath(home_.path(), work_ + "/bin",
+                               "#!/bin/sh\n"
+                               "printf '\\033]0;Claude Code\\007'\n"
+                               "read a\n"
+                               "printf '\\033]0;thinking\\007'\n"
+                               "read b\n");
     const std::string dir = work_ + "/proj";
     ::mkdir(dir.c_str(), 0700);
 

@@ -1,6 +1,8 @@
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
 #include "preferences/VantorelConfig.h"
+#include "support/PanelContext.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/sidebar/SessionSidebar.h"
@@ -13,10 +15,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 using namespace vantorel;
 
@@ -25,18 +25,6 @@ namespace {
 void drain() {
     while (g_main_context_iteration(nullptr, false)) {
     }
-}
-
-// Runs the main loop until the condition holds (frames and idle work too).
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (!g_main_context_iteration(nullptr, false))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void collect(Gtk::Widget& root, const std::function<void(Gtk::Widget&)>& visit) {
@@ -92,25 +80,12 @@ class WorkspacePanels : public ::testing::Test {
         gtk_init();
     }
     void SetUp() override {
-        SessionManager::Dependencies deps;
-        deps.registry = &registry_;
-        deps.shellPath = [] { return std::string("/bin/sh"); };
-        manager_ = std::make_unique<SessionManager>(deps);
-        context_ = std::make_unique<ShellContext>(
-            ShellContext{*manager_,
-                         nullptr,
-                         monitor_,
-                         tracker_,
-                         mcp_,
-                         state_,
-                         [this] { state_.toggleCheatSheet(); },
-                         [this] { state_.toggleAddMCP(); },
-                         [this] { ++mcpOpened_; },
-                         [this](ConfigEditorTarget target) { opened_.push_back(target); },
-                         [this] { state_.setDrawerMode(BottomDrawerMode::closed()); },
-                         {},
-                         {},
-                         {}});
+        manager_ = test::plainSessionManager(registry_);
+        context_ = test::panelContext(
+            *manager_, monitor_, tracker_, mcp_, state_,
+            {[this] { ++mcpOpened_; },
+             [this](ConfigEditorTarget target) { opened_.push_back(target); },
+             {}});
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(900, 600);
     }
@@ -122,7 +97,7 @@ class WorkspacePanels : public ::testing::Test {
     void show(Gtk::Widget& widget) {
         window_->set_child(widget);
         window_->present();
-        ASSERT_TRUE(waitUntil([&] { return widget.get_mapped(); }));
+        ASSERT_TRUE(test::pumpUntil([&] { return widget.get_mapped(); }));
     }
 
     static inline Glib::RefPtr<Gtk::Application> app_;
@@ -150,9 +125,9 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
 
     auto b = manager_->createSession("beta", home_.path());
     manager_->addTab(TabKind::claudeCode(), *b);
-    ASSERT_TRUE(waitUntil([&] { return showsText(*sidebar, "2 sessions"); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "2 sessions"); }));
     EXPECT_EQ(all<SessionRowView>(*sidebar).size(), 2u);
-    EXPECT_TRUE(waitUntil([&] { return showsText(*sidebar, "CC"); })) << "the tab badges";
+    EXPECT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "CC"); })) << "the tab badges";
 
     // Collapsing shows tiles at once and narrows to 82; the width is kept.
     state_.setSidebarWidth(300);
@@ -160,15 +135,15 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     state_.setSidebarCollapsed(true);
     EXPECT_TRUE(showsText(*sidebar, "AL"));
     EXPECT_FALSE(showsText(*sidebar, "1 session"));
-    ASSERT_TRUE(waitUntil([&] { return sidebar->shownWidth() == 82; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() == 82; }));
     state_.setSidebarCollapsed(false);
     ASSERT_TRUE(
-        waitUntil([&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
+        test::pumpUntil([&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
 
     // A row's close request asks first; "Close" destroys exactly that session.
     sidebar->model().requestClose(*a);
     Gtk::Window* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         for (auto* w : Gtk::Window::list_toplevels())
             if (w != window_.get() && w->get_visible() && showsText(*w, "Close Session?"))
                 sheet = w;
@@ -181,7 +156,7 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     });
     ASSERT_NE(close, nullptr);
     close->activate();
-    ASSERT_TRUE(waitUntil([&] { return showsText(*sidebar, "1 session"); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "1 session"); }));
     ASSERT_EQ(manager_->sessions().size(), 1u);
     EXPECT_EQ(manager_->sessions()[0], b);
     EXPECT_FALSE(sidebar->model().sessionToDelete());
