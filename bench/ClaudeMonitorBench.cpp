@@ -323,6 +323,11 @@ int main() {
     monitor.runPendingWork();
     double appendMs = ms(Clock::now() - a0);
 
+    std::printf("parser kernel:                %s\n",
+                vantorel::TranscriptRecordParser::kernelAvailable(
+                    vantorel::TranscriptParserKernel::Haswell)
+                    ? "AVX2"
+                    : "portable");
     std::printf("read once into a kept buffer: %8.1f ms\n", readMs);
     std::printf("cat to /dev/null:             %8.1f ms\n", catMs);
     std::printf("attach to first state:        %8.1f ms  (%.2fx cat, %.2fx read; target <= 4x cat) "

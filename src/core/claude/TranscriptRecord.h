@@ -54,14 +54,24 @@ struct TranscriptRecord {
     }
 };
 
-class TranscriptRecordWalk;
+class TranscriptRecordKernel;
+
+// Which compiled form of the parser runs. simdjson's on-demand API is built
+// for one instruction set at compile time, and the portable build leaves a
+// plain x86-64 binary with the slowest one; the AVX2 form is built beside
+// it and chosen when the processor has it. Asking for Haswell where it
+// cannot run gives the portable one (see kernelAvailable).
+enum class TranscriptParserKernel { Best, Portable, Haswell };
 
 class TranscriptRecordParser {
   public:
-    TranscriptRecordParser();
+    explicit TranscriptRecordParser(TranscriptParserKernel kernel = TranscriptParserKernel::Best);
     ~TranscriptRecordParser();
     TranscriptRecordParser(TranscriptRecordParser&&) noexcept;
     TranscriptRecordParser& operator=(TranscriptRecordParser&&) noexcept;
+
+    // Whether this build and this processor can run the kernel.
+    static bool kernelAvailable(TranscriptParserKernel kernel);
 
     // Parses one line (no line feed). The bytes after the line up to
     // `capacity` must be readable (simdjson reads ahead); capacity must be at
@@ -75,7 +85,7 @@ class TranscriptRecordParser {
     bool isCompleteObject(std::string_view line, size_t capacity);
 
   private:
-    std::unique_ptr<TranscriptRecordWalk> walk_;
+    std::unique_ptr<TranscriptRecordKernel> kernel_;
     simdjson::padded_string scratch_;
 };
 
