@@ -184,8 +184,13 @@ TEST_F(MCPServerEditTest, RemovalBacksUpAndDeletesExactlyOneKey) {
     ASSERT_FALSE(backup.empty());
     EXPECT_EQ(test::readFile(backup), original);
     EXPECT_EQ(test::modeOf(backup), 0600u);
-    ASSERT_FALSE(log.messages().empty());
-    EXPECT_EQ(log.messages().back(), "Removed MCP server 'fs'. Backup at: " + backup);
+    // Not necessarily the last line: a status check of `claude mcp list`
+    // may finish and log in the meantime.
+    const auto messages = log.messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Removed MCP server 'fs'. Backup at: " + backup),
+              messages.end())
+        << testing::PrintToString(messages);
     for (const auto& e : registry.servers())
         EXPECT_NE(e.id, "fs");
 }
