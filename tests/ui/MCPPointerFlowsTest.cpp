@@ -149,11 +149,12 @@ void clickOn(const Finder& find, int button = 1) {
         auto* w = find();
         return w && w->get_mapped() && w->get_width() > 0;
     })) << "not on screen";
-    reveal(find);
-    // Where the widget is once scrolling and layout have come to rest.
+    // Where the widget is once scrolling and layout have come to rest. Rows
+    // that arrive meanwhile may push it out of view again.
     Gtk::Widget* widget = nullptr;
     double x = -1, y = -1, sx = 0, sy = 0;
     for (int still = 0; still < 3;) {
+        reveal(find);
         settle(60);
         ASSERT_TRUE(waitUntil([&] { return (widget = find()) && widget->get_mapped(); }));
         auto* native = dynamic_cast<Gtk::Widget*>(widget->get_native());
