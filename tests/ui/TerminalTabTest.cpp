@@ -204,6 +204,15 @@ TEST_F(TerminalTabTest, MissingFolderStartsAtHomeWithANotice) {
     EXPECT_EQ(text.find("No such file"), std::string::npos) << text;
     TerminalRegistry::shared().unregister("tab-m");
     TerminalRegistry::shared().unregister(s->id);
+
+    // A shell that never reports its folder (dash) still shows where it
+    // really is from the start, not the folder that does not exist.
+    auto d = session("Terminal 9", "/bin/sh", gone);
+    mount(TerminalHostView{d, manager_, "tab-n", std::nullopt}.makeView(), "n");
+    EXPECT_TRUE(waitUntil([&] { return d->workingDirectory == home_.path(); }))
+        << d->workingDirectory;
+    TerminalRegistry::shared().unregister("tab-n");
+    TerminalRegistry::shared().unregister(d->id);
 }
 
 TEST_F(TerminalTabTest, TitleAndDirectoryReachTheSessionManager) {

@@ -34,8 +34,10 @@ StageContainerView* TerminalHostView::makeContainer(const TerminalSession& sessi
     auto start = directory ? ShellLaunch::StartDirectory{*directory, notice}
                            : ShellLaunch::startDirectory(session.workingDirectory,
                                                          SupportPaths::homeDirectory());
-    if (start.notice)
+    if (start.notice) {
         terminal->showNotice(*start.notice);
+        terminal->reportDirectoryOnStart();
+    }
     const std::string shell = ShellLaunch::executable(session.shellPath);
     if (shell != session.shellPath)
         VRLog::info("Shell " + session.shellPath + " is not available; starting " + shell);

@@ -126,6 +126,8 @@ void VteTerminalView::spawnFinished(pid_t pid, GError* error) {
         sendText(*startText_);
         startText_.reset();
     }
+    if (reportDirectoryOnStart_)
+        reportDirectoryFallback();
 }
 
 void VteTerminalView::sendText(std::string_view text) {

@@ -52,6 +52,10 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     // A failure is logged and shown as one line in the terminal.
     void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                const std::string& workingDirectory, std::optional<std::string> startText);
+    // For a shell started somewhere other than its session's folder: its
+    // folder is reported as soon as it runs, so nothing shows the folder it
+    // is not in until the shell or a focus change says otherwise.
+    void reportDirectoryOnStart() { reportDirectoryOnStart_ = true; }
     pid_t childPid() const { return childPid_; }
     bool childRunning() const { return childPid_ > 0 && !childExited_; }
 
@@ -124,6 +128,7 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     std::string spawnedPath_;
     std::optional<std::string> startText_;
     bool sawDirectoryReport_ = false;
+    bool reportDirectoryOnStart_ = false;
     std::optional<std::string> lastFallbackDirectory_;
     std::optional<std::vector<RGBA>> palette_;
 };
