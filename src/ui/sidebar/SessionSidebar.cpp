@@ -5,6 +5,7 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
+#include "ui/BoxOrder.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
 #include "ui/sheets/ConfirmationSheet.h"
@@ -283,10 +284,7 @@ void SessionSidebar::syncRows() {
             row = Gtk::make_managed<SessionRowView>(context_.sessionManager, model_, session);
             rows_.append(*row);
         }
-        if (ordered.empty())
-            rows_.reorder_child_at_start(*row);
-        else
-            rows_.reorder_child_after(*row, *ordered.back());
+        placeAfter(rows_, *row, ordered.empty() ? nullptr : ordered.back());
         ordered.push_back(row);
     }
     rowViews_ = std::move(ordered);

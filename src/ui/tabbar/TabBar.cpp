@@ -6,6 +6,7 @@
 #include "core/VRLog.h"
 #include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
+#include "ui/BoxOrder.h"
 #include "ui/FocusReturn.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBarStyle.h"
@@ -295,10 +296,7 @@ void TabBar::rebuildStrip() {
             pill = Gtk::make_managed<TabPill>(*tab, std::move(callbacks));
             row.append(*pill);
         }
-        if (ordered.empty())
-            row.reorder_child_at_start(*pill);
-        else
-            row.reorder_child_after(*pill, *ordered.back());
+        placeAfter(row, *pill, ordered.empty() ? nullptr : ordered.back());
         ordered.push_back(pill);
     }
     pills_ = ordered;

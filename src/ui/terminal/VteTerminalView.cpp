@@ -22,6 +22,20 @@ constexpr const char* kMonospaceFamily = "Monospace";
 constexpr long kScrollbackLines = 10000;
 // The right-click menu's actions live on the terminal under this prefix.
 constexpr const char* kMenuActionPrefix = "terminal";
+
+// The right-click menu in order: each entry's title, its action's name and
+// what the action does.
+struct MenuEntry {
+    const char* title;
+    const char* action;
+    void (VteTerminalView::*run)();
+};
+constexpr MenuEntry kMenuEntries[] = {
+    {"Copy", "copy", &VteTerminalView::copySelection},
+    {"Paste", "paste", &VteTerminalView::pasteClipboard},
+    {"Select All", "select-all", &VteTerminalView::selectAll},
+};
+constexpr const char* kCopyAction = kMenuEntries[0].action;
 // What an idle shell takes as "clear and draw the prompt again".
 constexpr const char* kRedrawKey = "\x0c";
 
@@ -75,9 +89,9 @@ VteTerminalView::~VteTerminalView() {
         gtk_widget_unparent(contextMenu_);
     }
     gtk_widget_insert_action_group(GTK_WIDGET(terminal_), kMenuActionPrefix, nullptr);
-    for (const char* name : {"copy", "paste", "select-all"})
+    for (const auto& entry : kMenuEntries)
         g_signal_handlers_disconnect_by_data(
-            g_action_map_lookup_action(G_ACTION_MAP(menuActions_), name), this);
+            g_action_map_lookup_action(G_ACTION_MAP(menuActions_), entry.action), this);
     g_object_unref(menuActions_);
     g_signal_handlers_disconnect_by_data(secondaryPress_, this);
     g_signal_handlers_disconnect_by_data(terminal_, this);
@@ -193,8 +207,8 @@ bool VteTerminalView::hasFontFamily(const std::string& family) const {
 
 void VteTerminalView::installContextMenu() {
     menuActions_ = g_simple_action_group_new();
-    for (const char* name : {"copy", "paste", "select-all"}) {
-        GSimpleAction* action = g_simple_action_new(name, nullptr);
+    for (const auto& entry : kMenuEntries) {
+        GSimpleAction* action = g_simple_action_new(entry.action, nullptr);
         // The actions go with the view: the destructor removes the group.
         g_signal_connect(action, "activate", G_CALLBACK(onMenuAction), this);
         g_action_map_add_action(G_ACTION_MAP(menuActions_), G_ACTION(action));
@@ -215,10 +229,9 @@ void VteTerminalView::installContextMenu() {
 void VteTerminalView::showContextMenu(double x, double y) {
     if (!contextMenu_) {
         GMenu* menu = g_menu_new();
-        for (const auto& [title, action] : {std::pair{"Copy", "copy"}, std::pair{"Paste", "paste"},
-                                            std::pair{"Select All", "select-all"}}) {
-            const std::string name = std::string(kMenuActionPrefix) + "." + action;
-            g_menu_append(menu, title, name.c_str());
+        for (const auto& entry : kMenuEntries) {
+            const std::string name = std::string(kMenuActionPrefix) + "." + entry.action;
+            g_menu_append(menu, entry.title, name.c_str());
         }
         contextMenu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
         g_object_unref(menu);
@@ -244,17 +257,14 @@ void VteTerminalView::onSecondaryPress(GtkGesture* gesture, int, double x, doubl
 void VteTerminalView::onMenuAction(GSimpleAction* action, GVariant*, void* data) {
     auto* self = static_cast<VteTerminalView*>(data);
     const std::string_view name = g_action_get_name(G_ACTION(action));
-    if (name == "copy")
-        self->copySelection();
-    else if (name == "paste")
-        self->pasteClipboard();
-    else
-        self->selectAll();
+    for (const auto& entry : kMenuEntries)
+        if (name == entry.action)
+            (self->*entry.run)();
 }
 
 void VteTerminalView::onSelectionChanged(VteTerminal*, void* data) {
     auto* self = static_cast<VteTerminalView*>(data);
-    GAction* copy = g_action_map_lookup_action(G_ACTION_MAP(self->menuActions_), "copy");
+    GAction* copy = g_action_map_lookup_action(G_ACTION_MAP(self->menuActions_), kCopyAction);
     g_simple_action_set_enabled(G_SIMPLE_ACTION(copy), self->hasSelection());
 }
 
