@@ -8,7 +8,7 @@
 #include "core/SessionManagerWorkspace.h"
 #include "core/StaleWriteCleanup.h"
 #include "core/skins/SkinManager.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"

@@ -1,7 +1,7 @@
 // Menu-action flags and the vantorel:// URL handler.
 #include "core/AppActions.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/terminal/TypedText.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"

@@ -2,9 +2,9 @@
 #include "core/MenuActionHandlers.h"
 
 #include "core/FileTabRules.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/terminal/TypedText.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 #include <memory>
 

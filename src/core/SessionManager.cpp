@@ -5,12 +5,12 @@
 #include "core/ShellPath.h"
 #include "core/TerminalRegistry.h"
 #include "core/TextLimits.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/skins/SkinManager.h"
 #include "core/terminal/ShellLaunch.h"
 #include "platform/SupportPaths.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // renaming and closing of a session or tab goes through it.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "models/SessionTab.h"
 #include "models/TerminalSession.h"
 

@@ -3,7 +3,7 @@
 #include "core/SessionManager.h"
 
 #include "core/TerminalRegistry.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
 #include "platform/FileIO.h"
 

@@ -1,7 +1,7 @@
 // Session-manager binding of the menu handlers.
 #include "core/SessionManagerWorkspace.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 
 namespace vantorel {
 

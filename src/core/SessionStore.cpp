@@ -1,7 +1,7 @@
 // SQLite session store and its reset-and-retry start-up.
 #include "core/SessionStore.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/SupportPaths.h"
 
 #include <sqlite3.h>

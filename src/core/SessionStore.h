@@ -2,7 +2,7 @@
 // records, with the start-up rules for a store that cannot be opened.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "models/TerminalSession.h"
 
 #include <map>

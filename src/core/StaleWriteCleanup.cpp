@@ -1,12 +1,12 @@
 // Removal of stale temporary files beside the files we write.
 #include "core/StaleWriteCleanup.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/mcp/MCPDeactivatedStore.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
-#include "preferences/ClaudeSettingsManager.h"
+#include "core/settings/ClaudeSettingsManager.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 // Score credits, streak and decay rules, and the scrambled ".rank" file.
 #include "core/VantorelScoreTracker.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 

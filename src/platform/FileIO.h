@@ -1,7 +1,7 @@
 // Careful file reading and atomic writing for files we and other programs share.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The launcher entry's count and urgent mark over D-Bus.
 #include "platform/LauncherEntry.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 // User defaults as a GLib key file, rewritten atomically.
 #include "platform/UserDefaults.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 

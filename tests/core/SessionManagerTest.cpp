@@ -5,7 +5,7 @@
 #include "core/TextLimits.h"
 #include "core/VantorelScoreTracker.h"
 #include "platform/SupportPaths.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/FakeTerminal.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"

@@ -1,4 +1,4 @@
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "support/LogCapture.h"
 
 #include <glib.h>

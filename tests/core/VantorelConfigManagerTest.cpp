@@ -1,4 +1,4 @@
-#include "preferences/VantorelConfigManager.h"
+#include "core/config/VantorelConfigManager.h"
 #include "core/ConnectionHolder.h"
 #include "core/NotificationCenter.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 

@@ -1,7 +1,7 @@
 // Collects VRLog entries for the life of the object.
 #pragma once
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 
 #include <mutex>
 #include <string>

@@ -4,7 +4,7 @@
 // the real Claude Code CLI must see the result.
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"

@@ -2,7 +2,7 @@
 // and the skin selector built in-process against sealed skin folders.
 #include "ui/theme/ThemedStyles.h"
 #include "core/skins/SkinManager.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 #include "ui/settings/SkinSelectorView.h"

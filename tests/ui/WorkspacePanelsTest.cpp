@@ -1,6 +1,6 @@
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/PanelContext.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"

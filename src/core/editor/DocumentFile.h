@@ -1,7 +1,7 @@
 // Reading, creating, saving, moving and removing one document file.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <cstddef>
 #include <string>

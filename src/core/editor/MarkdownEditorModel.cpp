@@ -1,7 +1,7 @@
 // The document editor's commands and state.
 #include "core/editor/MarkdownEditorModel.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/editor/DocumentNaming.h"
 
 namespace vantorel {

@@ -1,7 +1,7 @@
 // The document editor's writer.
 #include "core/editor/MarkdownTextCoordinator.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/FileIO.h"
 
 #include <glib.h>

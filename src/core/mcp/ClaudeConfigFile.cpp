@@ -1,7 +1,7 @@
 // Read-change-write of ~/.claude.json that never loses a byte of what it does not own.
 #include "core/mcp/ClaudeConfigFile.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"

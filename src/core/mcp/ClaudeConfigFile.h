@@ -3,7 +3,7 @@
 // servers: every change is one server key, read afresh, written atomically.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "core/mcp/MCPRemoveResult.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // GSubprocess plumbing for `claude mcp list`; parsing lives in ClaudeMCPListParser.
 #include "core/mcp/ClaudeMCPListRunner.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/FileIO.h"
 #include "platform/MainThread.h"
 #include "platform/SupportPaths.h"

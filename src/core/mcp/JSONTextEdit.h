@@ -3,7 +3,7 @@
 // it was, because it is never parsed into values and written back.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <nlohmann/json.hpp>
 

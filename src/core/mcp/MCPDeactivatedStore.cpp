@@ -1,7 +1,7 @@
 // A small JSON file of our own (0600: server environments may hold tokens).
 #include "core/mcp/MCPDeactivatedStore.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"

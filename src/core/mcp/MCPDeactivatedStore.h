@@ -2,7 +2,7 @@
 // because Claude Code's file has no place for a server that is off.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <nlohmann/json.hpp>
 

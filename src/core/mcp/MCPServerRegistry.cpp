@@ -1,7 +1,7 @@
 // Loading, status intake, discovery merges and the edits of the MCP server list.
 #include "core/mcp/MCPServerRegistry.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "core/mcp/MCPDeactivatedStore.h"

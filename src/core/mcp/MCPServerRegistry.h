@@ -5,7 +5,7 @@
 // applied here on the main thread.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "core/mcp/ClaudeMCPListRunner.h"
 #include "core/mcp/MCPRemoveResult.h"
 #include "core/mcp/MCPServerEntry.h"

@@ -2,7 +2,7 @@
 #include "core/panels/HomeDirectoryToggle.h"
 
 #include "core/PathText.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 namespace vantorel::HomeDirectoryToggle {
 

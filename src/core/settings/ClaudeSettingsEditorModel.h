@@ -5,7 +5,7 @@
 
 #include "core/settings/ClaudeSettingsChoices.h"
 #include "core/settings/CompanionFiles.h"
-#include "preferences/ClaudeSettingsManager.h"
+#include "core/settings/ClaudeSettingsManager.h"
 
 #include <sigc++/signal.h>
 

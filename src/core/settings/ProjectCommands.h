@@ -2,7 +2,7 @@
 // five starter templates written where nothing stands yet.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // that keeps keys other parts of the application wrote meanwhile.
 #pragma once
 
-#include "preferences/VantorelConfigManager.h"
+#include "core/config/VantorelConfigManager.h"
 
 #include <functional>
 #include <string>

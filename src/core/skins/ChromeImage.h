@@ -3,7 +3,7 @@
 // image library without a toolkit, so every format its loaders read works.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // One skin package as decoded from its "skin.json", with its section records.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "core/skins/SkinManager.h"
 
 #include "core/NotificationCenter.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/skins/SkinFontRegistry.h"
 #include "core/skins/SkinResolver.h"
 #include "platform/FileIO.h"

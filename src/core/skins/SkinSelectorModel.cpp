@@ -3,7 +3,7 @@
 
 #include "core/skins/SkinManager.h"
 #include "core/skins/SkinResolver.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 namespace vantorel {
 

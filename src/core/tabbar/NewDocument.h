@@ -2,7 +2,7 @@
 // their creation in the session's folder.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "models/SessionTab.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "core/tabbar/TabBarActions.h"
 
 #include "core/FileTabRules.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 // Claude Code tab callbacks.
 #include "core/terminal/ClaudeCodeCoordinator.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/terminal/DirectoryReport.h"
 #include "core/terminal/TerminalCoordinator.h"
 #include "platform/MainThread.h"

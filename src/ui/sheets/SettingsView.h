@@ -2,7 +2,7 @@
 // buttons that open configuration files as tabs.
 #pragma once
 
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 #include <gtkmm/box.h>
 

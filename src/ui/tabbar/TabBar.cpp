@@ -3,7 +3,7 @@
 
 #include "core/TerminalRegistry.h"
 #include "core/VR.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
 #include "ui/BoxOrder.h"

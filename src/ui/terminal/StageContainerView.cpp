@@ -2,7 +2,7 @@
 #include "ui/terminal/StageContainerView.h"
 
 #include "core/NotificationCenter.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "ui/terminal/TerminalSkinSource.h"
 #include "ui/theme/CssColor.h"
 

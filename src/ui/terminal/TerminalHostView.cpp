@@ -2,13 +2,13 @@
 #include "ui/terminal/TerminalHostView.h"
 
 #include "core/TerminalRegistry.h"
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/terminal/ShellEnvironment.h"
 #include "core/terminal/ShellLaunch.h"
 #include "core/terminal/TerminalAppearance.h"
 #include "core/terminal/TerminalCoordinator.h"
 #include "platform/SupportPaths.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalSkinSource.h"
 

@@ -1,7 +1,7 @@
 // VteTerminal behind a small C++ face.
 #include "ui/terminal/VteTerminalView.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "core/terminal/DirectoryReport.h"
 #include "core/terminal/ForegroundProcess.h"
 

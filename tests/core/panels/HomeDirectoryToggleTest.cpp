@@ -1,5 +1,5 @@
 #include "core/panels/HomeDirectoryToggle.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The Claude Code settings buffer against real files in a sealed home: what a
 // load takes, what a save keeps, where it refuses to write, and its backups.
-#include "preferences/ClaudeSettingsManager.h"
+#include "core/settings/ClaudeSettingsManager.h"
 
 #include "support/TempHome.h"
 

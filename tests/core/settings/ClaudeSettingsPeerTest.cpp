@@ -1,7 +1,7 @@
 // The real Claude Code CLI reads the settings file we write: the model and
 // the environment (the API address) come only from our save, and the keys
 // we do not edit survive it.
-#include "preferences/ClaudeSettingsManager.h"
+#include "core/settings/ClaudeSettingsManager.h"
 
 #include "support/Peers.h"
 #include "support/TempHome.h"

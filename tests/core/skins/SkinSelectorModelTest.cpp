@@ -4,7 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "core/skins/SkinManager.h"
 #include "core/skins/SkinResolver.h"
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 

@@ -3,7 +3,7 @@
 // arguments by the same rules, so any list survives a round trip.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // how the typed texts become what the registry stores.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "core/mcp/MCPServerEntry.h"
 
 #include <functional>

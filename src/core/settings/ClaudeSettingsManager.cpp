@@ -1,6 +1,6 @@
 // Load, save (fresh read, backup, atomic write), revert and the dirty state
 // of one Claude Code settings file.
-#include "preferences/ClaudeSettingsManager.h"
+#include "core/settings/ClaudeSettingsManager.h"
 
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/settings/HomeFolderRule.h"

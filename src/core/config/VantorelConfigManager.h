@@ -2,7 +2,7 @@
 // the configuration, the copy last loaded or saved, a dirty flag and an error line.
 #pragma once
 
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
 #include <sigc++/signal.h>
 

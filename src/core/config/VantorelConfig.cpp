@@ -1,7 +1,7 @@
 // Loading, strict decoding, repair and atomic saving of "config.json".
-#include "preferences/VantorelConfig.h"
+#include "core/config/VantorelConfig.h"
 
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 

@@ -1,5 +1,5 @@
 // VRLog over GLib structured logging: journald where it runs, stderr elsewhere.
-#include "core/VRLog.h"
+#include "base/VRLog.h"
 
 #include <glib.h>
 
@@ -72,9 +72,12 @@ void VRLog::write(Level level, std::string_view message) {
     if (level == Level::Debug && g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, kDomain))
         return;
     installWriter();
-    // G_LOG_LEVEL_ERROR would abort the process; an error entry is a
-    // critical-level GLib entry carrying the syslog "err" priority.
-    GLogLevelFlags flags = G_LOG_LEVEL_CRITICAL;
+    // Our errors are runtime conditions (a file that would not parse, a
+    // peer that timed out), not programming errors: GLib's critical level
+    // would make G_DEBUG=fatal-criticals abort on them, and its error level
+    // always aborts. An error entry is a warning-level GLib entry carrying
+    // the syslog "err" priority.
+    GLogLevelFlags flags = G_LOG_LEVEL_WARNING;
     const char* priority = "3";
     if (level == Level::Info) {
         flags = G_LOG_LEVEL_INFO;

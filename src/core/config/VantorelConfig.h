@@ -2,7 +2,7 @@
 // No cache: every reader loads afresh, every writer saves the whole value.
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
 
 #include <nlohmann/json_fwd.hpp>
 

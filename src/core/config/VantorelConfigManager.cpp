@@ -1,5 +1,5 @@
 // Load, save, revert and the dirty and error state of the settings editor's copy.
-#include "preferences/VantorelConfigManager.h"
+#include "core/config/VantorelConfigManager.h"
 
 #include "core/NotificationCenter.h"
 
