@@ -55,7 +55,7 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
     // Truncated and rewritten, or deleted and created again: whatever was
     // read belongs to another file; this one starts at its first byte.
     if ((inode_ != 0 && (st.st_dev != device_ || st.st_ino != inode_)) || size < offset_ ||
-        !sameStart(file.fd))
+        !sameAsRead(file.fd))
         restart();
     device_ = static_cast<uint64_t>(st.st_dev);
     inode_ = static_cast<uint64_t>(st.st_ino);
@@ -75,9 +75,17 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
         } while (got < 0 && errno == EINTR);
         if (got <= 0)
             break;
+        const char* fresh = buffer_.data() + kept;
+        const size_t count = static_cast<size_t>(got);
         if (offset_ < kHeadBytes && head_.size() == offset_)
-            head_.append(buffer_.data() + kept,
-                         std::min(static_cast<size_t>(got), kHeadBytes - head_.size()));
+            head_.append(fresh, std::min(count, kHeadBytes - head_.size()));
+        if (count >= kSeenBytes) {
+            seen_.assign(fresh + count - kSeenBytes, kSeenBytes);
+        } else {
+            seen_.append(fresh, count);
+            if (seen_.size() > kSeenBytes)
+                seen_.erase(0, seen_.size() - kSeenBytes);
+        }
         offset_ += static_cast<uint64_t>(got);
         carry_.clear();
         deliver(buffer_.data(), kept + static_cast<size_t>(got), onLine);
@@ -100,20 +108,25 @@ void TailReader::deliverCarry(const LineHandler& onLine, const TailCheck& tailIs
     }
 }
 
-bool TailReader::sameStart(int fd) {
-    if (head_.empty())
+bool TailReader::sameAsRead(int fd) {
+    return holdsAt(fd, head_, 0) && holdsAt(fd, seen_, offset_ - seen_.size());
+}
+
+bool TailReader::holdsAt(int fd, const std::string& bytes, uint64_t at) {
+    if (bytes.empty())
         return true;
-    char now[kHeadBytes];
+    char now[std::max(kHeadBytes, kSeenBytes)];
     ssize_t got;
     do {
-        got = ::pread(fd, now, head_.size(), 0);
+        got = ::pread(fd, now, bytes.size(), static_cast<off_t>(at));
     } while (got < 0 && errno == EINTR);
-    return got == static_cast<ssize_t>(head_.size()) &&
-           std::memcmp(now, head_.data(), head_.size()) == 0;
+    return got == static_cast<ssize_t>(bytes.size()) &&
+           std::memcmp(now, bytes.data(), bytes.size()) == 0;
 }
 
 void TailReader::restart() {
     head_.clear();
+    seen_.clear();
     offset_ = 0;
     carry_.clear();
     carryDelivered_ = false;

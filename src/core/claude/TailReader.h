@@ -2,8 +2,9 @@
 // since the last one. A size check comes first, so a quiet poll costs one
 // stat(); only regular files are opened (a FIFO must never block the
 // worker); no handle stays open; memory stays bounded by the read chunk and
-// the longest line. A file replaced under the same name (another inode, or
-// shorter than what was read) is a new file and is read from its start.
+// the longest line. A file replaced under the same name (another inode,
+// shorter than what was read, or other bytes where the last read ended) is
+// a new file and is read from its start.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,9 @@ class TailReader {
 
     static constexpr size_t kPadding = 64;
     static constexpr size_t kHeadBytes = 64;
+    // How much of what was read last, just before the offset, is compared
+    // with the file at each change.
+    static constexpr size_t kSeenBytes = 4096;
     static constexpr size_t kChunkBytes = size_t{4} << 20;
     // A line longer than this is skipped rather than held.
     static constexpr size_t kMaxLineBytes = size_t{64} << 20;
@@ -52,8 +56,10 @@ class TailReader {
     void deliver(const char* data, size_t size, const LineHandler& onLine);
     void deliverCarry(const LineHandler& onLine, const TailCheck& tailIsComplete);
     void restart();
-    // Whether the file still starts with the bytes it started with when read.
-    bool sameStart(int fd);
+    // Whether the file still holds the bytes read from it at its start and
+    // just before the offset.
+    bool sameAsRead(int fd);
+    bool holdsAt(int fd, const std::string& bytes, uint64_t at);
 
     std::string path_;
     std::function<void()> onRestart_;
@@ -63,9 +69,12 @@ class TailReader {
     uint64_t device_ = 0, inode_ = 0;
     std::chrono::system_clock::time_point modified_{};
     struct timespec seenMtime_ {};
-    // The first bytes of the file: a file truncated and written again past
-    // the old size between two polls shows only by its changed start.
+    // The first bytes of the file, and the last ones read before the offset:
+    // a file truncated and written again past the old size between two
+    // polls shows only by changed bytes. Files of one writer often share
+    // their first bytes, so the start alone does not tell them apart.
     std::string head_;
+    std::string seen_;
     // The unterminated end of the last read, kept for the next poll.
     std::string carry_;
     bool carryDelivered_ = false;

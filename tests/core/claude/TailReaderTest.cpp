@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -126,6 +127,76 @@ TEST_F(TailReaderTest, ReplacedFileIsReadFromItsStart) {
         append(path, "next\n");
         EXPECT_EQ(poll(r), std::vector<std::string>{"next"}) << c.how;
         EXPECT_EQ(restarts, 1) << c.how;
+    }
+}
+
+// Rewritten in place (same inode) between two polls. Transcripts of one
+// writer share their first bytes, so only what was read just before the
+// offset tells a rewrite from an append.
+TEST_F(TailReaderTest, RewriteInPlaceIsToldFromAnAppendWhateverItsFirstBytes) {
+    const std::string start =
+        R"({"type":"queue-operation","operation":"enqueue","content":"same first bytes"})";
+    const std::string old = start + "\n{\"n\":\"old 1\"}\n{\"n\":\"old 2\"}\n";
+    std::string longOld = start + "\n";
+    for (int i = 0; i < 400; ++i)
+        longOld += "{\"n\":\"old " + std::to_string(i) + "\"}\n";
+    std::string longNew = longOld;
+    longNew.replace(longNew.rfind("old 399"), 7, "new 399");
+    struct Case {
+        const char* how;
+        std::string before, after;
+        bool restart;
+        std::vector<std::string> lines; // what the poll after the rewrite hands over
+    } cases[] = {
+        {"same start, longer", old, start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2, longer\"}\n",
+         true, {start, "{\"n\":\"new 1\"}", "{\"n\":\"new 2, longer\"}"}},
+        {"same start, shorter", old, start + "\n{\"n\":\"new\"}\n", true,
+         {start, "{\"n\":\"new\"}"}},
+        {"same start, same length", old, start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2\"}\n", true,
+         {start, "{\"n\":\"new 1\"}", "{\"n\":\"new 2\"}"}},
+        {"other start, same end", "{\"x\":0}" + old.substr(7), old, true,
+         {start, "{\"n\":\"old 1\"}", "{\"n\":\"old 2\"}"}},
+        {"long file, only its last record other", longOld, longNew + "{\"n\":\"more\"}\n", true,
+         {}},
+        {"identical", old, old, false, {}},
+        {"identical, then more", old, old + "{\"n\":\"more\"}\n", false, {"{\"n\":\"more\"}"}},
+        {"appended only", old, "", false, {"{\"n\":\"appended\"}"}},
+    };
+    for (auto& c : cases) {
+        const std::string path = dir_ + "/t.jsonl";
+        std::filesystem::remove(path);
+        append(path, c.before);
+        TailReader r(path);
+        int restarts = 0;
+        r.setOnRestart([&] { ++restarts; });
+        poll(r);
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        if (c.after.empty()) {
+            append(path, "{\"n\":\"appended\"}\n");
+        } else {
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << c.after;
+            std::filesystem::resize_file(path, c.after.size());
+        }
+        // Written a moment later, whatever the clock's resolution.
+        struct timespec later[2] = {before.st_atim, before.st_mtim};
+        later[1].tv_sec += 1;
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+        struct stat after;
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino) << c.how;
+
+        auto lines = poll(r);
+        EXPECT_EQ(restarts, c.restart ? 1 : 0) << c.how;
+        if (c.restart)
+            EXPECT_EQ(r.offset(), c.after.size()) << c.how;
+        if (!c.lines.empty() || !c.restart)
+            EXPECT_EQ(lines, c.lines) << c.how;
+        else
+            EXPECT_EQ(lines.back(), "{\"n\":\"more\"}") << c.how;
+        append(path, "{\"n\":\"next\"}\n");
+        EXPECT_EQ(poll(r), std::vector<std::string>{"{\"n\":\"next\"}"}) << c.how;
+        EXPECT_EQ(restarts, c.restart ? 1 : 0) << c.how;
     }
 }
 
