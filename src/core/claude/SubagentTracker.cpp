@@ -101,6 +101,7 @@ bool SubagentTracker::poll(TimePoint now) {
                 id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
             follow.usage.reset();
             follow.answered = follow.ended = false;
+            follow.openToolCalls = 0;
         });
         auto outcome = follow.reader->poll(
             [&](std::string_view line, size_t capacity) {
@@ -113,7 +114,8 @@ bool SubagentTracker::poll(TimePoint now) {
         if (outcome == TailReader::Outcome::Unreadable)
             continue;
         const bool quiet = outcome == TailReader::Outcome::Unchanged;
-        if (quiet && now - info.lastActivity > kIdleAfter)
+        const bool toolRuns = follow.openToolCalls > 0;
+        if (quiet && !toolRuns && now - info.lastActivity > kIdleAfter)
             info.status = ClaudeSessionState::Status::done();
         // Records of one answer arrive block by block: an answer is final
         // only once a poll finds nothing after it.
@@ -122,7 +124,7 @@ bool SubagentTracker::poll(TimePoint now) {
         // File times are the real clock's, whatever clock the caller keeps.
         const bool recent =
             std::chrono::system_clock::now() - follow.reader->lastModified() < kRunningQuietLimit;
-        if (!follow.ended && recent)
+        if (!follow.ended && (recent || toolRuns))
             anyRunning_ = true;
         list.push_back(std::move(info));
     }
@@ -130,6 +132,26 @@ bool SubagentTracker::poll(TimePoint now) {
         return false;
     published_ = std::move(list);
     return true;
+}
+
+void SubagentTracker::countOpenToolCalls(const TranscriptRecord& r, Follow& follow) {
+    using Kind = TranscriptRecord::Item::Kind;
+    if (r.isAssistant()) {
+        for (const auto& item : r.items)
+            if (item.kind == Kind::ToolUse)
+                ++follow.openToolCalls;
+        return;
+    }
+    if (!r.isUser() || r.isMeta)
+        return;
+    if (!r.contentIsObjectArray || !r.hasToolResult()) {
+        // A new prompt: whatever was left unanswered was abandoned.
+        follow.openToolCalls = 0;
+        return;
+    }
+    for (const auto& item : r.items)
+        if (item.kind == Kind::ToolResult && follow.openToolCalls > 0)
+            --follow.openToolCalls;
 }
 
 void SubagentTracker::applyLine(std::string_view line, size_t capacity,
@@ -151,6 +173,7 @@ void SubagentTracker::applyLine(std::string_view line, size_t capacity,
         if (r.hasToolUse())
             info.toolCallCount = saturatingAdd(info.toolCallCount, 1);
     }
+    countOpenToolCalls(r, follow);
     auto status = TranscriptRecordInterpreter::statusFor(r, true);
     if (status)
         info.status = *status;

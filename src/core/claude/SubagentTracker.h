@@ -19,11 +19,14 @@ class SubagentTracker {
   public:
     using TimePoint = ClaudeSessionState::TimePoint;
 
-    // A subagent with nothing new for this long is shown as done.
+    // A subagent with nothing new for this long is shown as done, unless a
+    // tool call of it is still unanswered.
     static constexpr std::chrono::seconds kIdleAfter{10};
     // A subagent that has not given its final answer still holds its
     // session's turn open, unless its transcript has been quiet this long
-    // (it was stopped, or its process died).
+    // (it was stopped, or its process died). A tool call still unanswered
+    // keeps it open however long the tool runs: its transcript is quiet
+    // until the result comes.
     static constexpr std::chrono::seconds kRunningQuietLimit{120};
     static constexpr size_t kPromptGraphemes = 120;
 
@@ -35,8 +38,9 @@ class SubagentTracker {
     bool poll(TimePoint now);
     const std::vector<ClaudeSessionState::SubagentInfo>& subagents() const { return published_; }
     // Whether, at the last poll, a subagent was still at work: it has not
-    // given its final answer and its transcript was written lately.
-    // Background subagents outlive the turn that started them.
+    // given its final answer, and a tool call of it waits for its result or
+    // its transcript was written lately. Background subagents outlive the
+    // turn that started them.
     bool anyRunning() const { return anyRunning_; }
 
     // Compactions are written as pseudo-agents; they are not subagents.
@@ -58,9 +62,12 @@ class SubagentTracker {
         // final answer once nothing follows it.
         bool answered = false;
         bool ended = false;
+        // Tool calls made and not yet answered by a result.
+        int openToolCalls = 0;
     };
 
     const std::string& agentType(const std::string& id, Follow& follow);
+    static void countOpenToolCalls(const TranscriptRecord& r, Follow& follow);
     void applyLine(std::string_view line, size_t capacity, ClaudeSessionState::SubagentInfo& info,
                    Follow& follow, TimePoint now);
 

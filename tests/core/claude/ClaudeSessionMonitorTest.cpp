@@ -65,6 +65,17 @@ class ClaudeSessionMonitorTest : public ::testing::Test {
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
 
+    // Follows s1 from its first prompt, collecting the attention signals;
+    // the path of the transcript its subagent writes.
+    std::string followWithSubagent(std::vector<vantorel::ClaudeAttention>& attention) {
+        monitor_->signalAttention().connect(
+            [&attention](vantorel::ClaudeAttention a) { attention.push_back(a); });
+        append(transcript(), userLine("start"));
+        monitor_->startMonitoring(kProject, std::nullopt);
+        monitor_->runPendingWork();
+        return folder_ + "/s1/subagents/agent-b1.jsonl";
+    }
+
     TempHome home_;
     ClaudeSessionState::TimePoint now_{std::chrono::seconds(1'800'000'000)};
     std::unique_ptr<ClaudeSessionMonitor> monitor_;
@@ -349,12 +360,7 @@ TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {
 // waits, until the subagent has given its final answer.
 TEST_F(ClaudeSessionMonitorTest, BackgroundSubagentHoldsTheTurnOpen) {
     std::vector<vantorel::ClaudeAttention> attention;
-    monitor_->signalAttention().connect(
-        [&](vantorel::ClaudeAttention a) { attention.push_back(a); });
-    const std::string agent = folder_ + "/s1/subagents/agent-b1.jsonl";
-    append(transcript(), userLine("start"));
-    monitor_->startMonitoring(kProject, std::nullopt);
-    monitor_->runPendingWork();
+    const std::string agent = followWithSubagent(attention);
 
     append(transcript(), toolLine("Agent", 1));
     append(agent, userLine("dig"));
@@ -378,6 +384,46 @@ TEST_F(ClaudeSessionMonitorTest, BackgroundSubagentHoldsTheTurnOpen) {
               std::vector<vantorel::ClaudeAttention>{vantorel::ClaudeAttention::Finished});
     monitor_->runPendingWork();
     EXPECT_EQ(attention.size(), 1u);
+}
+
+// A background subagent's tool call runs for minutes: its transcript stays
+// quiet until the result comes. The subagent is at work all along (its row
+// shows the tool, the session is not done) and the turn finishes once, at
+// its real end. Once its calls are answered, the quiet limit applies again.
+TEST_F(ClaudeSessionMonitorTest, SubagentToolCallRunsHoweverLongItTakes) {
+    using vantorel::ClaudeAttention;
+    std::vector<ClaudeAttention> attention;
+    const std::string agent = followWithSubagent(attention);
+
+    append(transcript(), toolLine("Agent", 1));
+    append(agent, userLine("dig"));
+    // Two calls in one answer, written as two records; one result comes.
+    append(agent, toolLine("Bash", 2));
+    append(agent, toolLine("Grep", 2));
+    append(agent, R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result","content":"x"}]}})");
+    append(transcript(), R"({"type":"system","subtype":"turn_duration","durationMs":900})");
+    monitor_->runPendingWork();
+    ASSERT_EQ(monitor_->state().subagents.size(), 1u);
+
+    // Ten minutes on the caller's clock and in the file's time stamp.
+    for (int minute = 1; minute <= 10; ++minute) {
+        now_ += std::chrono::minutes(1);
+        setModified(agent, std::chrono::system_clock::now() - std::chrono::minutes(minute));
+        monitor_->runPendingWork();
+        EXPECT_EQ(monitor_->state().status, Status::toolCall("Agent")) << minute;
+        EXPECT_EQ(monitor_->state().subagents[0].status, Status::thinking()) << minute;
+    }
+    EXPECT_TRUE(attention.empty());
+
+    append(agent, R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result","content":"y"}]}})");
+    append(
+        agent,
+        R"({"type":"assistant","message":{"id":"f","role":"assistant","model":"claude-x","content":[{"type":"text","text":"found it"}]}})");
+    monitor_->runPendingWork();
+    monitor_->runPendingWork();
+    monitor_->runPendingWork();
+    EXPECT_EQ(monitor_->state().status, Status::done());
+    EXPECT_EQ(attention, std::vector<ClaudeAttention>{ClaudeAttention::Finished});
 }
 
 // A debug log that starts after following began is attached; its last line,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -66,8 +69,10 @@ TEST_F(SubagentTrackerTest, FollowsOneSubagentThroughItsWork) {
     EXPECT_EQ(only().status, Status::toolCall("Bash"));
     EXPECT_EQ(only().outputTokens, 250); // one message, written as two records
 
-    append("agent-a1.jsonl",
-           R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result"}]}})");
+    // The three calls answered.
+    append(
+        "agent-a1.jsonl",
+        R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result"},{"type":"tool_result"},{"type":"tool_result"}]}})");
     tracker_.poll(now_);
     EXPECT_EQ(only().status, Status::thinking());
     EXPECT_FALSE(tracker_.poll(now_ + std::chrono::seconds(5))); // quiet, not yet idle
@@ -135,4 +140,43 @@ TEST_F(SubagentTrackerTest, TypesOrderCompactionsAndRemovals) {
     EXPECT_TRUE(tracker_.poll(now_));
     ASSERT_EQ(tracker_.subagents().size(), 1u);
     EXPECT_EQ(tracker_.subagents()[0].id, "agent-a1");
+}
+
+// Whether a subagent whose transcript has been quiet for ten minutes still
+// holds its session's turn open: only while a tool call of it waits.
+TEST_F(SubagentTrackerTest, OnlyAnUnansweredToolCallOutlivesTheQuietLimit) {
+    const std::string toolUse = assistantLine(R"([{"type":"tool_use","name":"Bash"}])");
+    const std::string twoToolUses =
+        assistantLine(R"([{"type":"tool_use","name":"Bash"},{"type":"tool_use","name":"Read"}])");
+    const std::string result =
+        R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result"}]}})";
+    const std::string prompt = R"({"type":"user","message":{"role":"user","content":"again"}})";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool running;
+    } cases[] = {
+        {"tool call open", {prompt, toolUse}, true},
+        {"one of two calls answered", {prompt, twoToolUses, result}, true},
+        {"call answered, no final answer", {prompt, toolUse, result}, false},
+        {"call abandoned for a new prompt", {prompt, toolUse, prompt}, false},
+        {"final answer", {prompt, toolUse, result, assistantLine(R"([{"type":"text","text":"ok"}])", R"(,"stop_reason":"end_turn")")}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(session_);
+        const std::string name = "agent-q" + std::to_string(n++) + ".jsonl";
+        for (const auto& line : c.lines)
+            append(name, line);
+        const auto old = std::chrono::system_clock::now() - std::chrono::minutes(10);
+        const struct timespec times[2] = {
+            {std::chrono::system_clock::to_time_t(old), 0},
+            {std::chrono::system_clock::to_time_t(old), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file(name).c_str(), times, 0), 0);
+        tracker_ = SubagentTracker(session_);
+        tracker_.poll(now_);
+        tracker_.poll(now_ + std::chrono::minutes(10));
+        EXPECT_EQ(tracker_.anyRunning(), c.running) << c.what;
+        EXPECT_EQ(only().status == Status::done(), !c.running) << c.what;
+    }
 }
