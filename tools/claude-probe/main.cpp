@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using vantorel::ClaudeAttention;
 using vantorel::ClaudeSessionMonitor;
@@ -83,20 +84,26 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "%s\n", line.c_str());
         std::fflush(stdout);
     };
-    monitor.signalStateChanged().connect(print);
-    monitor.signalAttention().connect([](ClaudeAttention attention) {
+    std::vector<sigc::connection> connections;
+    connections.push_back(monitor.signalStateChanged().connect(print));
+    connections.push_back(monitor.signalAttention().connect([](ClaudeAttention attention) {
         std::fprintf(stdout, "{\"attention\":\"%s\"}\n",
                      attention == ClaudeAttention::Question ? "question" : "finished");
         std::fflush(stdout);
-    });
-    monitor.signalIsWaitingForSessionChanged().connect([&] {
+    }));
+    // The monitor moves from waiting to following without a moment of
+    // neither; neither means it has stopped.
+    auto onPhase = [&] {
         print();
         if (!monitor.isWaitingForSession() && !monitor.isMonitoring())
             g_main_loop_quit(loop);
-    });
+    };
+    connections.push_back(monitor.signalIsWaitingForSessionChanged().connect(onPhase));
+    connections.push_back(monitor.signalIsMonitoringChanged().connect(onPhase));
     monitor.startMonitoring(dir, std::nullopt);
+    guint timeout = 0;
     if (exitAfterMs >= 0)
-        g_timeout_add(
+        timeout = g_timeout_add(
             static_cast<guint>(exitAfterMs),
             [](gpointer l) {
                 g_main_loop_quit(static_cast<GMainLoop*>(l));
@@ -104,6 +111,12 @@ int main(int argc, char** argv) {
             },
             loop);
     g_main_loop_run(loop);
+    if (timeout && g_main_context_find_source_by_id(nullptr, timeout))
+        g_source_remove(timeout);
+    // The monitor stops as it is destroyed, after the loop is gone: nothing
+    // may answer its last signals.
+    for (auto& c : connections)
+        c.disconnect();
     g_main_loop_unref(loop);
     return 0;
 }

@@ -185,11 +185,13 @@ void ClaudeSessionMonitor::connect(const Job& job, const std::string& path, bool
     Published where{path, follower_->sessionDirPath(), std::nullopt};
     auto first = follower_->takeChangedState();
     postToMain(job.generation, [this, where, s = std::move(*first)]() mutable {
-        setWaiting(false);
         monitoredPath_ = where.path;
         sessionDirPath_ = where.sessionDir;
         setState(std::move(s));
+        // Following before no longer waiting: an observer never sees the
+        // monitor neither waiting nor following while it moves on.
         setMonitoring(true);
+        setWaiting(false);
     });
     follower_->attachSidecars(options_.clock(), appeared);
     auto debugLog = follower_->debugLogPath();
