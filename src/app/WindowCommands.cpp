@@ -15,11 +15,6 @@ namespace {
 
 using Command = MenuCommands::WindowCommand;
 
-// Claude Code lists its commands when "/" starts the prompt; "/skills"
-// narrows the list to the skills.
-constexpr const char* kCommandListText = "/";
-constexpr const char* kSkillsText = "/skills";
-
 bool takesText(GtkWidget* widget) {
     return widget && (GTK_IS_TEXT(widget) || GTK_IS_TEXT_VIEW(widget));
 }
@@ -77,7 +72,7 @@ void WindowCommands::perform(Gtk::Window& window, AppShell& shell, Command comma
     case Command::skills:
         // Typed only where Claude Code reads it, never into a shell.
         if (terminal->foregroundRuns("claude"))
-            terminal->sendText(command == Command::skills ? kSkillsText : kCommandListText);
+            terminal->sendText(MenuCommands::claudeInput(command));
         return;
     case Command::activityLog:
     case Command::quit:

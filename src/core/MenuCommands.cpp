@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <cctype>
+#include <string_view>
 
 namespace vantorel {
 
@@ -252,6 +253,22 @@ std::string MenuCommands::keyText(const std::string& accelerator) {
     if (rest.size() == 1)
         rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     return text + rest;
+}
+
+std::string MenuCommands::claudeInput(WindowCommand command) {
+    // Ctrl+E moves to the end of the prompt line and Ctrl+U deletes back to
+    // its start: neither ends a running turn or Claude Code itself, as
+    // Escape and Ctrl+C may. Claude Code lists its commands when "/" starts
+    // the prompt; "/skills" narrows the list to the skills.
+    constexpr std::string_view kEmptyLine = "\x05\x15";
+    switch (command) {
+    case WindowCommand::commandPalette:
+        return std::string(kEmptyLine) + "/";
+    case WindowCommand::skills:
+        return std::string(kEmptyLine) + "/skills";
+    default:
+        return {};
+    }
 }
 
 void MenuCommands::perform(const Command& command, AppActions& actions,

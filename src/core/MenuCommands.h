@@ -52,6 +52,12 @@ class MenuCommands {
     // The command whose menu title is title, if any.
     static const Command* findByTitle(const std::string& title);
 
+    // What a command that types into Claude Code sends: its text on an
+    // emptied prompt line, cleared first with Claude Code's own keys, so
+    // a "/" left there by an earlier command is not doubled. Empty for a
+    // command that types nothing.
+    static std::string claudeInput(WindowCommand command);
+
     // Sets the command's flag, posts its notification, or hands its web
     // address to openWeb when the address parses as a URL. Window commands
     // are the window's to perform.

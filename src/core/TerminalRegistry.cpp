@@ -51,7 +51,7 @@ TerminalRegistry::View TerminalRegistry::terminal(const std::string& id) const {
 
 void TerminalRegistry::sendCommand(const std::string& command, const std::string& id) const {
     if (View view = terminal(id))
-        view->sendText(command + "\n");
+        view->sendText(command + "\r");
 }
 
 void TerminalRegistry::pasteText(const std::string& text, const std::string& id) const {

@@ -33,7 +33,9 @@ class TerminalRegistry {
     void unregisterIfSame(const std::string& id, const View& terminal);
     View terminal(const std::string& id) const;
 
-    // Types the command and one line feed into the id's terminal, if any.
+    // Types the command and Enter into the id's terminal, if any. Enter is
+    // the carriage return a keyboard sends: Claude Code submits on it, and
+    // takes a line feed for a new line in its prompt.
     void sendCommand(const std::string& command, const std::string& id) const;
     // Types the text unchanged into the id's terminal, if any.
     void pasteText(const std::string& text, const std::string& id) const;

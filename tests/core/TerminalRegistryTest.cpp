@@ -23,7 +23,7 @@ TEST(TerminalRegistry, TypesCommandsAndPastesOnlyIntoTheNamedTerminal) {
     registry.pasteText("'/tmp/a b.md' ", "tab");
     registry.sendCommand("ls", "missing");
     registry.pasteText("x", "missing");
-    EXPECT_EQ(first->typed, "/exit\n'/tmp/a b.md' ");
+    EXPECT_EQ(first->typed, "/exit\r'/tmp/a b.md' ");
     EXPECT_EQ(other->typed, "");
     EXPECT_EQ(registry.terminal("missing"), nullptr);
 }

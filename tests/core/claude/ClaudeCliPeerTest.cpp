@@ -3,14 +3,19 @@
 // while the monitor follows the session tick by tick. The scenarios of
 // ordinary use: a first prompt long after the tab opened, two sessions one
 // after another, a question asked within one poll (the interactive CLI on a
-// pseudo-terminal), a background subagent outliving its turn, and a deep
-// working directory.
+// pseudo-terminal), a background subagent outliving its turn, a deep
+// working directory, and what the tab types into the CLI: "/exit" for
+// "Save & Exit" and the Claude Code keys.
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/MCPServerTracker.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/MenuCommands.h"
+#include "core/TerminalRegistry.h"
 #include "core/shell/ClaudeMonitorWiring.h"
+#include "core/tabbar/TabCloseFlow.h"
 
 #include "support/Peers.h"
+#include "support/PtyTerminal.h"
 #include "support/TempHome.h"
 
 #include <glib.h>
@@ -22,12 +27,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <thread>
 
 using vantorel::ClaudeSessionMonitor;
 using vantorel::ClaudeSessionState;
+using vantorel::test::PtyTerminal;
 using vantorel::test::readFile;
 using vantorel::test::TempHome;
 using vantorel::test::writeFile;
@@ -204,6 +211,30 @@ class ClaudeCliPeerTest : public ::testing::Test {
             return false;
         }
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // A first run's questions (theme, trust, key) are answered already.
+    void writeOnboardedConfig() {
+        writeFile(home_.file(".claude.json"),
+                  nlohmann::json{
+                      {"hasCompletedOnboarding", true},
+                      {"bypassPermissionsModeAccepted", true},
+                      {"customApiKeyResponses", {{"approved", {"sk-test"}}, {"rejected", {}}}},
+                      {"projects",
+                       {{project_,
+                         {{"hasTrustDialogAccepted", true},
+                          {"hasCompletedProjectOnboarding", true}}}}}}
+                      .dump());
+    }
+    // The interactive CLI on a terminal of its own, its prompt up and settled.
+    std::shared_ptr<PtyTerminal> startInteractive() {
+        writeOnboardedConfig();
+        auto tty = std::make_shared<PtyTerminal>(
+            std::vector<std::string>{kPeers + "/claude", "--dangerously-skip-permissions"},
+            cliEnv(), project_);
+        if (!tty->started() || !tty->waitForText("bypass permissions on", std::chrono::seconds(90)))
+            return nullptr;
+        tty->waitUntilSettled(std::chrono::seconds(20));
+        return tty;
     }
     static ClaudeSessionMonitor::Options manual() {
         ClaudeSessionMonitor::Options options;
@@ -386,6 +417,80 @@ TEST_F(ClaudeCliPeerTest, DeepWorkingDirectoryIsFollowed) {
     EXPECT_GE(monitor.state().messageCount, 2);
 }
 
+// "Save & Exit" on a Claude Code tab types "/exit" as the tab would: the
+// CLI quits by itself, and the tab's late close finds nothing left to end.
+TEST_F(ClaudeCliPeerTest, SaveAndExitEndsTheCliByItself) {
+    startServer(R"({"model": "claude-peer-test", "default": [{"text": "OK."}]})");
+    auto tty = startInteractive();
+    ASSERT_TRUE(tty) << "the CLI did not show its prompt";
+
+    vantorel::TerminalRegistry registry;
+    vantorel::SessionManager::Dependencies deps;
+    deps.registry = &registry;
+    deps.shellPath = [] { return std::string("/bin/sh"); };
+    vantorel::SessionManager manager(deps);
+    const auto session = manager.createSession("work", project_);
+    const vantorel::SessionTab tab = *manager.addTab(vantorel::TabKind::claudeCode(), *session);
+    registry.registerTerminal(tab.id, tty);
+    std::vector<std::function<void()>> lateCloses;
+    vantorel::TabCloseFlow flow(
+        manager, {&registry, [&](std::chrono::milliseconds, std::function<void()> close) {
+                      lateCloses.push_back(std::move(close));
+                  }});
+
+    flow.closeTab(tab);
+    flow.closeClaudeTab(true);
+    int status = 0;
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(tty->waitForExit(std::chrono::seconds(60), status))
+        << "Claude Code did not quit: " << tty->screenText().substr(0, 2000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::cout << "Claude Code quit "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - asked)
+                     .count()
+              << " ms after /exit\n";
+    EXPECT_EQ(lateCloses.size(), 1u);
+}
+
+// The Claude Code keys type on an emptied prompt line: what an earlier key
+// left there (a "/" kept by Escape) or what the user had typed is not
+// doubled or joined. "/skills" opens the skills list.
+TEST_F(ClaudeCliPeerTest, ClaudeKeysTypeOnAnEmptyPromptLine) {
+    using vantorel::MenuCommands;
+    using Command = MenuCommands::WindowCommand;
+    startServer(R"({"model": "claude-peer-test", "default": [{"text": "OK."}]})");
+    auto tty = startInteractive();
+    ASSERT_TRUE(tty) << "the CLI did not show its prompt";
+    const auto settle = [&] { tty->waitUntilSettled(std::chrono::seconds(20)); };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    } cases[] = {
+        {"an empty prompt", [] {}},
+        {"the command list left by Escape",
+         [&] {
+             tty->sendText(MenuCommands::claudeInput(Command::commandPalette));
+             settle();
+             tty->sendText("\x1b");
+         }},
+        {"words typed by the user", [&] { tty->sendText("half a thought"); }},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        settle();
+        const size_t from = tty->mark();
+        tty->sendText(MenuCommands::claudeInput(Command::skills));
+        settle();
+        // A doubled "/" or joined words would go to the model as a prompt.
+        tty->sendText("\r");
+        EXPECT_TRUE(tty->waitForText("No skills yet", std::chrono::seconds(30), from))
+            << c.what << ": " << tty->screenText(from);
+        tty->sendText("\x1b"); // closes the list
+        settle();
+    }
+}
+
 // The interactive CLI on a terminal: the question comes 0.15 s after the
 // prompt, inside one poll of 1.5 s. The badge's question signal comes from
 // what that tick read; answering it and finishing gives the check mark.
@@ -397,16 +502,7 @@ TEST_F(ClaudeCliPeerTest, QuestionAskedWithinOnePollIsSignalled) {
              "options": [{"label": "Apple", "description": "a"},
                          {"label": "Pear", "description": "b"}]}]}}],
           [{"text": "Fine."}]]}]})");
-    // A first run's questions (theme, trust, key) are answered already.
-    writeFile(home_.file(".claude.json"),
-              nlohmann::json{
-                  {"hasCompletedOnboarding", true},
-                  {"bypassPermissionsModeAccepted", true},
-                  {"customApiKeyResponses", {{"approved", {"sk-test"}}, {"rejected", {}}}},
-                  {"projects",
-                   {{project_,
-                     {{"hasTrustDialogAccepted", true}, {"hasCompletedProjectOnboarding", true}}}}}}
-                  .dump());
+    writeOnboardedConfig();
     const std::string inbox = home_.file("inbox");
     std::filesystem::create_directories(inbox);
     ClaudeSessionMonitor monitor(manual());

@@ -88,7 +88,7 @@ TEST(TabCloseFlow, SaveAndExitTypesExitAndClosesTwoSecondsLater) {
 
     b.flow->closeTab(claude);
     b.flow->closeClaudeTab(true);
-    EXPECT_EQ(terminal->typed, "/exit\n");
+    EXPECT_EQ(terminal->typed, "/exit\r");
     EXPECT_FALSE(b.flow->showsCloseDialog());
     ASSERT_EQ(b.scheduled.size(), 1u);
     EXPECT_EQ(b.scheduled[0].first, std::chrono::milliseconds(2000));
