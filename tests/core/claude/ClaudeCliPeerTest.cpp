@@ -22,8 +22,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -346,6 +349,72 @@ TEST_F(ClaudeCliPeerTest, MonitorFollowsARealSession) {
     EXPECT_EQ(broken.name, "broken");
     EXPECT_TRUE(broken.statusRaw.starts_with("failed:Connection failed")) << broken.statusRaw;
     EXPECT_FALSE(broken.connected);
+}
+
+// A background subagent's Bash call runs longer than the quiet limit. The
+// clock and the transcript's time stamp are moved ten minutes on while the
+// call runs, so the limit is passed without waiting for it: the session
+// stays at work, the subagent's row never says done, and nothing signals
+// a finished turn before the subagent has answered.
+TEST_F(ClaudeCliPeerTest, SubagentToolCallOutlivesTheQuietLimit) {
+    startServer(R"({"model": "claude-peer-test", "delay_ms": 100, "conversations": [
+        {"match": "SLOW-SUBAGENT", "turns": [
+          [{"tool": "Bash", "input": {"command": "sleep 5", "description": "long work"}}],
+          [{"text": "Subagent finished."}]]},
+        {"match": "LONG-MAIN", "turns": [
+          [{"tool": "Agent", "input": {"description": "slow job", "prompt": "SLOW-SUBAGENT go",
+                                       "subagent_type": "general-purpose"}}],
+          [{"text": "Started it."}]]}]})");
+    std::atomic<int64_t> skippedMinutes{0};
+    auto options = manual();
+    options.clock = [&] {
+        return std::chrono::system_clock::now() + std::chrono::minutes(skippedMinutes.load());
+    };
+    ClaudeSessionMonitor monitor(options);
+    std::vector<ClaudeAttention> attention;
+    monitor.signalAttention().connect([&](ClaudeAttention a) { attention.push_back(a); });
+    monitor.startMonitoring(project_, std::chrono::system_clock::now());
+
+    pid_t cli = runPrint("LONG-MAIN please", project_, false);
+    ASSERT_GT(cli, 0);
+    int status = 0, ticksWhileRunning = 0;
+    std::string agentFile;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (::waitpid(cli, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        monitor.runPendingWork();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const auto& s = monitor.state();
+        if (agentFile.empty() && !s.subagents.empty() && monitor.sessionDirPath())
+            agentFile = *monitor.sessionDirPath() + "/subagents/" + s.subagents[0].id + ".jsonl";
+        if (agentFile.empty())
+            continue;
+        const std::string agent = readFile(agentFile);
+        const bool callRuns = agent.find("sleep 5") != std::string::npos &&
+                              agent.find("tool_result") == std::string::npos;
+        if (agent.find("Subagent finished.") == std::string::npos)
+            EXPECT_TRUE(attention.empty()) << "finished while the subagent still worked";
+        if (!callRuns)
+            continue;
+        if (ticksWhileRunning == 0) {
+            skippedMinutes += 10;
+            const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() -
+                                                                  std::chrono::minutes(10));
+            const struct timespec times[2] = {{old, 0}, {old, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, agentFile.c_str(), times, 0), 0);
+        }
+        monitor.runPendingWork();
+        ++ticksWhileRunning;
+        EXPECT_EQ(monitor.state().status, Status::toolCall("Agent"));
+        ASSERT_EQ(monitor.state().subagents.size(), 1u);
+        EXPECT_NE(monitor.state().subagents[0].status, Status::done());
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "claude failed";
+    monitor.runPendingWork();
+    monitor.runPendingWork();
+    EXPECT_GT(ticksWhileRunning, 0) << "the monitor never saw the call running";
+    EXPECT_EQ(monitor.state().status, Status::done());
+    ASSERT_FALSE(attention.empty());
+    EXPECT_EQ(attention.front(), ClaudeAttention::Finished);
 }
 
 // Without --debug there is no debug log: the servers the transcript names
