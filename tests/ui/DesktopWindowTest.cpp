@@ -14,11 +14,15 @@
 #include "platform/WindowFrame.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/LoginPathClaude.h"
+#include "support/Peers.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
+#include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBar.h"
+#include "ui/tabbar/TabPill.h"
 #include "ui/terminal/VteTerminalView.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +32,13 @@
 #include <vte/vte.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 // From GDK's X11 backend; its header pulls in Xlib macros that break gtest.
 extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
@@ -100,6 +106,20 @@ bool fileHolds(const std::string& path, const std::string& text) {
     while (!data.empty() && data.back() == '\n')
         data.pop_back();
     return data == text;
+}
+
+// What a prompt line holds after these keys, edited as Claude Code does:
+// Ctrl+U deletes back to the line's start; Ctrl+E, Escape and line ends
+// change no text.
+std::string promptLine(const std::string& keys) {
+    std::string line;
+    for (char c : keys) {
+        if (c == '\x15')
+            line.clear();
+        else if (static_cast<unsigned char>(c) >= 0x20)
+            line += c;
+    }
+    return line;
 }
 
 bool hasFile(const std::string& path) {
@@ -485,10 +505,15 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     type(out + "/bin/claude");
     press("Return");
     ASSERT_TRUE(runUntil([&] { return terminal()->foregroundProgram() == "claude"; }));
+    // Escape leaves the "/" in Claude Code's prompt; the skills key does
+    // not add its text to it.
     press("ctrl+shift+p");
+    press("Escape");
     press("ctrl+shift+alt+k");
-    EXPECT_TRUE(runUntil([&] { return fileHolds(out + "/claude-read", "//skills"); }))
-        << (hasFile(out + "/claude-read") ? test::readFile(out + "/claude-read") : "nothing");
+    EXPECT_TRUE(runUntil([&] {
+        return hasFile(out + "/claude-read") &&
+               promptLine(test::readFile(out + "/claude-read")) == "/skills";
+    })) << (hasFile(out + "/claude-read") ? test::readFile(out + "/claude-read") : "nothing");
     ASSERT_TRUE(runUntil([&] { return shell.activeTabState().isClaudeCodeTabActive; }));
     const bool collapsed = shell.state().infoPanelCollapsed();
     press("ctrl+shift+l");
@@ -549,4 +574,121 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     auto view = terminal();
     press("ctrl+d");
     EXPECT_TRUE(runUntil([&] { return !view->childRunning(); })) << "Ctrl+D";
+}
+
+// The real Claude Code CLI in a Claude Code tab, against the scripted API,
+// driven by real keys and clicks: Ctrl+Shift+P, Escape, then
+// Ctrl+Shift+Alt+K opens the skills list (never "//skills"), and the tab's
+// close button with "Save & Exit" lets the CLI quit by itself.
+TEST_F(DesktopWindow, ClaudeCodeKeysAndSaveAndExitWithTheRealCli) {
+    const std::string cli = test::peerBinary("claude");
+    if (::access(cli.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
+    const std::string out = home_.path();
+    auto& manager = window_->shell().sessionManager();
+    // Claude Code trusts a home folder for one run only: a project folder.
+    const std::string folder = out + "/project";
+    fs::create_directories(folder);
+    ASSERT_TRUE(manager.createSession("project", folder));
+    ASSERT_TRUE(runUntil([&] { return terminal() && terminal()->childRunning(); }));
+
+    test::writeFile(out + "/script.json", R"({"model": "claude-peer-test", "default": [{"text": "OK."}]})");
+    runCommand("python3 " + test::shellWord(VANTOREL_SOURCE_DIR "/tests/peers/fake_anthropic.py") +
+               " " + test::shellWord(out + "/script.json") + " --port-file " +
+               test::shellWord(out + "/port") + " --lifetime 240 </dev/null >/dev/null 2>&1 & echo $! > " +
+               test::shellWord(out + "/server.pid"));
+    ASSERT_TRUE(runUntil([&] { return hasFile(out + "/port") && !test::readFile(out + "/port").empty(); }));
+    const std::string port = test::readFile(out + "/port");
+    struct Server {
+        std::string pidFile;
+        ~Server() { test::capture("kill $(cat " + test::shellWord(pidFile) + ") 2>/dev/null"); }
+    } server{out + "/server.pid"};
+
+    // A first run's questions (theme, trust, key) answered already; the
+    // wrapper notes how the CLI ended, which a closed tab's hang-up never lets
+    // it do.
+    test::writeFile(out + "/.claude.json",
+                    R"({"hasCompletedOnboarding": true, "bypassPermissionsModeAccepted": true,
+                        "customApiKeyResponses": {"approved": ["sk-test"], "rejected": []},
+                        "projects": {")" + folder + R"(": {"hasTrustDialogAccepted": true,
+                        "hasCompletedProjectOnboarding": true}}})");
+    test::putClaudeOnLoginPath(out, out + "/bin",
+                               "#!/bin/sh\nANTHROPIC_BASE_URL=http://127.0.0.1:" + port +
+                                   " ANTHROPIC_API_KEY=sk-test IS_SANDBOX=1 "
+                                   "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1 " +
+                                   test::shellWord(cli) +
+                                   " --dangerously-skip-permissions\n"
+                                   "echo $? > \"$HOME/claude-exit\"\n");
+
+    ASSERT_TRUE(runUntil([&] { return addMenuButton() != nullptr; }));
+    click(GTK_WIDGET(addMenuButton()->gobj()), 1);
+    Gtk::Button* item = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* add = addMenuButton();
+        return add && add->get_popover()->get_visible() &&
+               (item = test::buttonWithText(*add->get_popover(), "Claude Code"));
+    })) << "no + menu";
+    click(GTK_WIDGET(item->gobj()), 1);
+    ASSERT_TRUE(runUntil([&] {
+        const auto tab = manager.activeTab(*manager.activeSession());
+        return tab && tab->kind.kase == TabKind::Case::claudeCode;
+    }));
+    const SessionTab claude = *manager.activeTab(*manager.activeSession());
+    auto view = terminal();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(runUntil([&] { return screen(*view).find("bypass permissions on") != std::string::npos; },
+                         90s))
+        << screen(*view);
+    // Still starting after its first paint on a loaded machine: wait until
+    // the screen stays as it is.
+    const auto settle = [&] {
+        std::string last;
+        runUntil([&] {
+            test::drainMainLoop();
+            std::this_thread::sleep_for(400ms);
+            test::drainMainLoop();
+            const std::string now = screen(*view);
+            return std::exchange(last, now) == now;
+        });
+    };
+    settle();
+
+    press("ctrl+shift+p");
+    settle();
+    press("Escape");
+    settle();
+    press("ctrl+shift+alt+k");
+    settle();
+    press("Return");
+    EXPECT_TRUE(runUntil([&] { return screen(*view).find("No skills yet") != std::string::npos; }))
+        << screen(*view);
+    press("Escape");
+    settle();
+
+    TabBar* bar = nullptr;
+    TabPill* pill = nullptr;
+    test::walk(*window_, [&](Gtk::Widget& w) {
+        if (auto* b = dynamic_cast<TabBar*>(&w))
+            bar = b;
+        if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == claude.id && p->get_mapped())
+            pill = p;
+    });
+    ASSERT_TRUE(bar && pill);
+    click(GTK_WIDGET(pill->closeButton().gobj()), 1);
+    ASSERT_TRUE(runUntil([&] { return bar->closeClaudeSheet() != nullptr; }));
+    Gtk::Button* save = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        return (save = test::buttonWithText(*bar->closeClaudeSheet(), "Save & Exit")) &&
+               save->get_mapped();
+    }));
+    click(GTK_WIDGET(save->gobj()), 1);
+    EXPECT_TRUE(runUntil([&] { return fileHolds(out + "/claude-exit", "0"); }))
+        << "Claude Code did not quit by itself:\n"
+        << screen(*view);
+    EXPECT_TRUE(runUntil([&] {
+        for (const auto& tab : manager.tabs(*manager.activeSession()))
+            if (tab.id == claude.id)
+                return false;
+        return true;
+    }));
 }
