@@ -35,7 +35,8 @@ Result<GuardedWrite::Seen> GuardedWrite::read(const std::string& path, size_t ma
 
 GuardedWrite::Written GuardedWrite::write(const std::string& path, const Seen& seen,
                                           const std::string& text, mode_t newFileMode,
-                                          size_t maxBytes) {
+                                          size_t maxBytes,
+                                          const std::function<void()>& beforeCheck) {
     const std::string changedMessage = "\"" + path + "\" changed since it was read";
     // A file we cannot read at all (a folder at the path) is the write's
     // failure to report, not somebody else's change.
@@ -46,6 +47,8 @@ GuardedWrite::Written GuardedWrite::write(const std::string& path, const Seen& s
         return {Outcome::changed, changedMessage};
     bool changed = false;
     auto written = FileIO::writeAtomically(path, text, newFileMode, [&] {
+        if (beforeCheck)
+            beforeCheck();
         if (testHooks().beforeRename)
             testHooks().beforeRename(path);
         changed = !stillHolds(path, seen, maxBytes);
