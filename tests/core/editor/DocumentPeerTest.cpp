@@ -16,21 +16,34 @@
 using namespace vantorel;
 using namespace std::chrono_literals;
 
-TEST(DocumentPeerTest, ClaudeCodeConfigTabNeverWritesOverTheCliChange) {
-    if (access(test::peerBinary("claude").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
+namespace {
+
+// ~/.claude.json open in a JSON document tab, in a sealed home.
+struct ClaudeJsonTab {
     test::TempHome home;
     test::ManualTimerScheduler timers;
     NotificationCenter center;
-    const std::string path = FileTabRules::openRequest("~/.claude.json").kind.filePath;
-    test::writeFile(path, "{\n  \"numStartups\": 1\n}\n");
+    std::string path = FileTabRules::openRequest("~/.claude.json").kind.filePath;
+    std::string text;
+    std::string shown; // what a reload put into the view
+    MarkdownTextCoordinator tab{path, timers, center};
 
-    MarkdownTextCoordinator tab(path, timers, center);
-    tab.setJsonDocument(true);
-    std::string text = tab.load("{\n}\n").text;
-    std::string shown;
-    tab.setTextSource([&] { return text; });
-    tab.setTextSink([&](const std::string& reloaded) { shown = reloaded; });
+    ClaudeJsonTab() {
+        test::writeFile(path, "{\n  \"numStartups\": 1\n}\n");
+        tab.setJsonDocument(true);
+        text = tab.load("{\n}\n").text;
+        tab.setTextSource([this] { return text; });
+        tab.setTextSink([this](const std::string& reloaded) { shown = reloaded; });
+    }
+};
+
+} // namespace
+
+TEST(DocumentPeerTest, ClaudeCodeConfigTabNeverWritesOverTheCliChange) {
+    if (access(test::peerBinary("claude").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
+    ClaudeJsonTab open;
+    auto& [home, timers, center, path, text, shown, tab] = open;
 
     const std::string added = test::runClaudeCli(
         {"mcp", "add-json", "--scope", "user", "theirs", R"({"command":"echo","args":["hi"]})"});
@@ -65,16 +78,8 @@ TEST(DocumentPeerTest, CliAddsRightBeforeTheRenameAreNeverLost) {
     if (access(test::peerBinary("claude").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
     constexpr int kAdds = 4;
-    test::TempHome home;
-    test::ManualTimerScheduler timers;
-    NotificationCenter center;
-    const std::string path = FileTabRules::openRequest("~/.claude.json").kind.filePath;
-    test::writeFile(path, "{\n  \"numStartups\": 1\n}\n");
-    MarkdownTextCoordinator tab(path, timers, center);
-    tab.setJsonDocument(true);
-    std::string text = tab.load("{\n}\n").text;
-    tab.setTextSource([&] { return text; });
-    tab.setTextSink([&](const std::string& reloaded) { text = reloaded; });
+    ClaudeJsonTab open;
+    auto& [home, timers, center, path, text, shown, tab] = open;
 
     int add = 0;
     bool armed = false;
@@ -96,6 +101,7 @@ TEST(DocumentPeerTest, CliAddsRightBeforeTheRenameAreNeverLost) {
         EXPECT_FALSE(tab.lastSaveSucceeded());
         EXPECT_TRUE(tab.hasConflict());
         ASSERT_TRUE(tab.reloadFromDisk());
+        text = shown;
     }
     const auto onDisk = nlohmann::json::parse(test::readFile(path));
     for (int i = 0; i < kAdds; ++i)
