@@ -81,6 +81,8 @@ class SessionManager {
     SessionRef createSession(std::optional<std::string> name = std::nullopt,
                              std::optional<std::string> workingDirectory = std::nullopt);
     void restoreSessions();
+    // A session whose document tab holds text that could not be written
+    // stays open, that tab selected and the unsaved-text question pending.
     void destroySession(const TerminalSession& session);
     void renameSession(const TerminalSession& session, const std::string& name);
     void selectSession(const TerminalSession& session);

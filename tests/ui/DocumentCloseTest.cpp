@@ -358,3 +358,34 @@ TEST_F(DocumentClose, RenamingAnOpenedFileWithTextThatCannotBeSavedAsks) {
         test::pumpFor(100);
     }
 }
+
+// Closing the whole session while one of its documents holds text that
+// cannot be saved: the session stays and the same question asks; Discard
+// closes that tab, and the next close of the session goes through.
+TEST_F(DocumentClose, ClosingASessionWithTextThatCannotBeSavedAsksFirst) {
+    const auto session = manager().activeSession();
+    const auto [tab, editor] = typeIntoOpenedJson("data.json", kInvalidJson);
+    ASSERT_NE(editor, nullptr);
+    const std::string path = home_.file("data.json");
+    for (const char* answer : {"Discard", "Close"}) {
+        SCOPED_TRACE(answer);
+        actions_.set(AppActions::Flag::closeSession, true);
+        Gtk::Button* close = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (close = sheetButton(*window_, "Close")); }));
+        ASSERT_TRUE(test::clickWidget(*close));
+        if (std::string(answer) == "Close")
+            break;
+        Gtk::Button* button = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (button = sheetButton(*window_, answer)); }))
+            << "closing the session must ask about the text that is not on disk";
+        EXPECT_TRUE(manager().session(session->id)) << "the session waits for the answer";
+        ASSERT_TRUE(test::clickWidget(*button));
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            const auto tabs = manager().tabs(*session);
+            return std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; });
+        }));
+        EXPECT_TRUE(manager().session(session->id));
+    }
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return !manager().session(session->id); }));
+    EXPECT_EQ(test::readFile(path), "{}\n");
+}

@@ -197,6 +197,8 @@ TEST(MarkdownEditorModel, ClosingRightAfterTypingNeverLosesTheText) {
         {"markdown, session", false, "# notes.md\n\nimportant notes", Close::session,
          "# notes.md\n\nimportant notes", false},
         {"json, session", true, "{\"b\": 2}", Close::session, "{\"b\": 2}", false},
+        // The session stays open and asks about the text it cannot write.
+        {"half json, session", true, "{\"a\": ", Close::session, "{\n}\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +219,7 @@ TEST(MarkdownEditorModel, ClosingRightAfterTypingNeverLosesTheText) {
         ASSERT_TRUE(fs::exists(path));
         EXPECT_EQ(test::readFile(path), c.onDisk);
         EXPECT_EQ(w.manager.pendingFileCleanup().has_value(), c.asked);
+        EXPECT_EQ(w.manager.session(w.session->id) != nullptr, c.close == Close::tab || c.asked);
         editor.reset();
         EXPECT_EQ(test::readFile(path), c.onDisk) << "tearing the editor down changes nothing";
     }
