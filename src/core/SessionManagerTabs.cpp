@@ -2,8 +2,8 @@
 // of untouched application-created documents, and the terminals' reports.
 #include "core/SessionManager.h"
 
-#include "base/VRLog.h"
 #include "core/TerminalRegistry.h"
+#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
 #include "platform/FileIO.h"
 

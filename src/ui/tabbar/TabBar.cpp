@@ -1,9 +1,9 @@
 // Tab bar view: strip layout, pills, menus, title row and the questions.
 #include "ui/tabbar/TabBar.h"
 
-#include "base/VRLog.h"
 #include "core/TerminalRegistry.h"
 #include "core/VR.h"
+#include "base/VRLog.h"
 #include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
 #include "ui/BoxOrder.h"
