@@ -156,12 +156,25 @@ void SessionManager::restoreSessions() {
 void SessionManager::destroySession(const TerminalSession& target) {
     // Copied first: the record may be owned only by the list we erase from.
     const std::string id = target.id;
-    registry().unregister(id);
+    const TerminalSession owner = target;
     const std::vector<SessionTab> tabs =
         sessionTabs_.count(id) ? sessionTabs_[id] : std::vector<SessionTab>{};
-    for (const auto& tab : tabs)
-        if (tab.kind.isDocument())
-            announceClosing(tab, id);
+    // Text a document could not write keeps its session open: its tab is
+    // shown with the same question closing the tab asks.
+    for (const auto& tab : tabs) {
+        std::string problem;
+        if (!tab.kind.isDocument() ||
+            !announceClosing(tab, id, TabClosing::Intent::flush, &problem))
+            continue;
+        if (SessionRef record = session(id)) {
+            selectSession(*record);
+            selectTab(tab, *record);
+        }
+        setPending(PendingFileCleanup{tab, owner, tab.kind.filePath,
+                                      PendingFileCleanup::Question::unsavedText, problem});
+        return;
+    }
+    registry().unregister(id);
     for (const auto& tab : tabs)
         if (tab.kind.isTerminalLike())
             registry().unregister(tab.id);

@@ -27,21 +27,30 @@ class SessionManager {
     // same object the manager saves, so a direct write reaches the next save.
     using SessionRef = std::shared_ptr<TerminalSession>;
 
-    // A closed application-created document whose content waits for the
-    // user's keep-or-delete answer.
+    // A document tab whose close waits for the user's answer: either its
+    // editor holds text that is not on disk (save anyway, discard, cancel),
+    // or it is a closed application-created document with content
+    // (keep or delete the file).
     struct PendingFileCleanup {
+        enum class Question { keepFile, unsavedText };
         SessionTab tab;
         TerminalSession session;
         std::string path;
+        Question question = Question::keepFile;
+        std::string problem; // unsavedText: why the text is not on disk
     };
 
     // Sent before a document tab closes, by itself or with its session, so
     // its editor writes what waits for an auto-save before anything judges
-    // the file. An editor left holding text it could not write says so.
+    // the file. An editor left holding text it could not write says so and
+    // why. The intent carries the user's answer to the unsaved-text question.
     struct TabClosing {
+        enum class Intent { flush, saveAnyway, discard };
         std::string sessionID;
         SessionTab tab;
+        Intent intent = Intent::flush;
         bool holdsUnsavedText = false;
+        std::string problem;
     };
 
     static constexpr size_t kMaxSessionNameCharacters = 128;
@@ -72,6 +81,8 @@ class SessionManager {
     SessionRef createSession(std::optional<std::string> name = std::nullopt,
                              std::optional<std::string> workingDirectory = std::nullopt);
     void restoreSessions();
+    // A session whose document tab holds text that could not be written
+    // stays open, that tab selected and the unsaved-text question pending.
     void destroySession(const TerminalSession& session);
     void renameSession(const TerminalSession& session, const std::string& name);
     void selectSession(const TerminalSession& session);
@@ -102,8 +113,14 @@ class SessionManager {
     void closeTab(const SessionTab& tab, const TerminalSession& session);
     void forceCloseTab(const SessionTab& tab, const TerminalSession& session,
                        const std::optional<std::string>& deletingFileAt);
-    // The user cancelled the keep-or-delete question: the tab stays open.
+    // The user cancelled the pending question: the tab stays open.
     void cancelPendingFileCleanup();
+    // The answers to the unsaved-text question. Saving anyway closes the tab
+    // and keeps the file when the write worked; when it failed the tab stays
+    // open with its editor saying why. Discarding drops the text and goes on
+    // closing as if none had been typed.
+    void closePendingSavingAnyway();
+    void closePendingDiscardingText();
     void setTabWorkingDirectory(const std::string& tabID, const std::string& directory);
     std::optional<std::string> activeWorkingDirectory() const;
     void setClaudeDetected(const std::string& tabID, const std::string& sessionID, bool detected);
@@ -159,8 +176,14 @@ class SessionManager {
     // Removes the tab and keeps the session's tab list non-empty.
     void removeTab(const SessionTab& tab, const std::string& sessionID);
     bool holdsTab(const std::string& sessionID, const std::string& tabID) const;
-    // Lets the tab's editor write its pending text; true when text stayed unwritten.
-    bool announceClosing(const SessionTab& tab, const std::string& sessionID);
+    // Lets the tab's editor write its pending text; true when text stayed
+    // unwritten, with the editor's reason in `problem`.
+    bool announceClosing(const SessionTab& tab, const std::string& sessionID,
+                         TabClosing::Intent intent = TabClosing::Intent::flush,
+                         std::string* problem = nullptr);
+    void closeTabWith(const SessionTab& tab, const TerminalSession& session,
+                      TabClosing::Intent intent);
+    void answerPending(TabClosing::Intent intent);
 
     Dependencies deps_;
     SessionStore* store_ = nullptr;

@@ -167,7 +167,12 @@ void SessionManager::unregisterTerminal(const SessionTab& tab, const std::string
     terminals.unregisterIfSame(sessionID, view);
 }
 
-void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSession& s) {
+void SessionManager::closeTab(const SessionTab& tab, const TerminalSession& s) {
+    closeTabWith(tab, s, TabClosing::Intent::flush);
+}
+
+void SessionManager::closeTabWith(const SessionTab& tabToClose, const TerminalSession& s,
+                                  TabClosing::Intent intent) {
     // Copies: the arguments may live in the lists this call changes.
     const SessionTab tab = tabToClose;
     const TerminalSession owner = s;
@@ -177,8 +182,26 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
         unregisterTerminal(tab, owner.id);
 
     // First, so the untouched test below judges what was typed, however
-    // quickly the tab is closed after it.
-    const bool unsavedText = tab.kind.isDocument() && announceClosing(tab, owner.id);
+    // quickly the tab is closed after it. Text that could not reach the
+    // disk is never dropped unasked, whoever created the file.
+    std::string problem;
+    if (tab.kind.isDocument() && announceClosing(tab, owner.id, intent, &problem)) {
+        using Question = PendingFileCleanup::Question;
+        if (intent == TabClosing::Intent::saveAnyway)
+            setPending(std::nullopt); // the editor shows why the write failed
+        else
+            setPending(
+                PendingFileCleanup{tab, owner, tab.kind.filePath, Question::unsavedText, problem});
+        return;
+    }
+    // An earlier question about this tab is answered by what follows.
+    if (pendingFileCleanup_ && pendingFileCleanup_->tab.id == tab.id)
+        setPending(std::nullopt);
+    if (intent == TabClosing::Intent::saveAnyway) {
+        // The user chose to keep this text: the file stays.
+        removeTab(tab, owner.id);
+        return;
+    }
     const bool cleanUp =
         tab.isCreatedByVantorel && tab.kind.isDocument() && tab.kind.filename != "config.json";
     if (cleanUp) {
@@ -192,7 +215,7 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
         if (!path.empty() && path.front() == '/' && pathExists(path)) {
             const auto text = FileIO::readRegularFile(path);
             if (text && g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
-                if (unsavedText || !isUntouchedDocument(*text, tab.kind)) {
+                if (!isUntouchedDocument(*text, tab.kind)) {
                     setPending(PendingFileCleanup{tab, owner, path});
                     return;
                 }
@@ -204,10 +227,30 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
     removeTab(tab, owner.id);
 }
 
-bool SessionManager::announceClosing(const SessionTab& tab, const std::string& sessionID) {
-    TabClosing closing{sessionID, tab};
+bool SessionManager::announceClosing(const SessionTab& tab, const std::string& sessionID,
+                                     TabClosing::Intent intent, std::string* problem) {
+    TabClosing closing{sessionID, tab, intent};
     tabClosing_.emit(closing);
+    if (problem)
+        *problem = closing.problem;
     return closing.holdsUnsavedText;
+}
+
+void SessionManager::answerPending(TabClosing::Intent intent) {
+    if (!pendingFileCleanup_ ||
+        pendingFileCleanup_->question != PendingFileCleanup::Question::unsavedText)
+        return;
+    // A copy: the call replaces or clears the manager's own question.
+    const PendingFileCleanup pending = *pendingFileCleanup_;
+    closeTabWith(pending.tab, pending.session, intent);
+}
+
+void SessionManager::closePendingSavingAnyway() {
+    answerPending(TabClosing::Intent::saveAnyway);
+}
+
+void SessionManager::closePendingDiscardingText() {
+    answerPending(TabClosing::Intent::discard);
 }
 
 void SessionManager::forceCloseTab(const SessionTab& tabToClose, const TerminalSession& s,

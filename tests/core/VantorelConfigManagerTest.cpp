@@ -1,12 +1,15 @@
 #include "core/config/VantorelConfigManager.h"
 #include "core/ConnectionHolder.h"
 #include "core/NotificationCenter.h"
+#include "support/GuardedWriteHook.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <utility>
 
 using namespace vantorel;
 
@@ -33,7 +36,7 @@ struct Editor {
 
 } // namespace
 
-TEST(VantorelConfigManager, SaveWritesTheWholeWorkingCopyAndTellsTheTerminals) {
+TEST(VantorelConfigManager, SaveWritesTheEditedKeysAndTellsTheTerminals) {
     Editor e;
     EXPECT_FALSE(e.manager.isDirty());
     e.setFontSize(15);
@@ -45,15 +48,56 @@ TEST(VantorelConfigManager, SaveWritesTheWholeWorkingCopyAndTellsTheTerminals) {
     EXPECT_EQ(VantorelConfig::load().terminalFontSize, 15);
     EXPECT_EQ(e.themeChanges, 1);
 
-    // Another writer picks a skin; saving without edits writes back what the
-    // editor holds, and still tells the terminals.
+    // Another writer picks a skin; saving without edits keeps its choice,
+    // shows it in the editor, and still tells the terminals.
     VantorelConfig other = VantorelConfig::load();
     other.activeSkinID = "neon";
     ASSERT_TRUE(other.save().ok());
     e.manager.save();
-    EXPECT_FALSE(VantorelConfig::load().activeSkinID);
+    EXPECT_EQ(VantorelConfig::load().activeSkinID, "neon");
+    EXPECT_EQ(e.manager.config().activeSkinID, "neon");
     EXPECT_EQ(e.themeChanges, 2);
     EXPECT_FALSE(e.manager.lastError());
+}
+
+// Other writers (the skin selector, the status bar's home button) change
+// keys between the editor's load and its save, and again right before its
+// rename, on every one of many saves: each of their values survives, and
+// so does each of the editor's.
+TEST(VantorelConfigManager, SavesNeverWriteOverAnotherWritersKeys) {
+    Editor e;
+    const std::string path = VantorelConfig::configURL();
+    constexpr int kSaves = 40;
+    bool armed = false;
+    int save = 0;
+    test::GuardedWriteHook hook([&](const std::string& target) {
+        if (target != path || !std::exchange(armed, false))
+            return;
+        // A raw write of its own keys, as another version of the app would.
+        auto j = nlohmann::json::parse(test::readFile(path));
+        j["homeDirectory"] = "~/h" + std::to_string(save);
+        j["x-other-" + std::to_string(save)] = save;
+        test::writeFile(path, j.dump());
+    });
+    for (save = 0; save < kSaves; ++save) {
+        SCOPED_TRACE(save);
+        // Between the load (or the last save) and this save.
+        VantorelConfig other = VantorelConfig::load();
+        other.activeSkinID = "skin" + std::to_string(save);
+        ASSERT_TRUE(other.save().ok());
+        const double size = 9 + (save % 30) * 0.5;
+        e.setFontSize(size);
+        armed = true;
+        e.manager.save();
+        ASSERT_FALSE(e.manager.lastError()) << *e.manager.lastError();
+        EXPECT_FALSE(armed) << "the other writer came right before the rename";
+        const auto j = nlohmann::json::parse(test::readFile(path));
+        EXPECT_EQ(j["terminalFontSize"], size);
+        EXPECT_EQ(j["activeSkinID"], "skin" + std::to_string(save));
+        EXPECT_EQ(j["homeDirectory"], "~/h" + std::to_string(save));
+        EXPECT_EQ(j["x-other-" + std::to_string(save)], save);
+        EXPECT_EQ(e.manager.config().homeDirectory, "~/h" + std::to_string(save));
+    }
 }
 
 TEST(VantorelConfigManager, RevertReturnsToTheLastLoadOrSaveWithoutReadingTheFile) {

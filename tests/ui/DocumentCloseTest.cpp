@@ -18,6 +18,7 @@
 #include <gtkmm/application.h>
 
 #include <filesystem>
+#include <utility>
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -83,15 +84,12 @@ class DocumentClose : public ::testing::Test {
         return shown ? editor : nullptr;
     }
 
-    // A new application-created Markdown document, typed into with the keyboard.
-    SessionTab typeIntoNewDocument(const std::string& path, const std::string& typed) {
-        auto session = manager().activeSession();
-        const SessionTab tab =
-            *manager().addTab(TabKind::markdown("notes.md", path), *session, true);
+    // The tab's editor, typed into at the end of its text with the keyboard.
+    MarkdownEditorWrapper* typeAtEnd(const SessionTab& tab, const std::string& typed) {
         auto* editor = shownEditor(tab);
         EXPECT_NE(editor, nullptr) << "the document's editor never showed";
         if (!editor)
-            return tab;
+            return nullptr;
         auto& text = editor->textView().textView();
         text.grab_focus();
         text.get_buffer()->place_cursor(text.get_buffer()->end());
@@ -99,7 +97,26 @@ class DocumentClose : public ::testing::Test {
         EXPECT_TRUE(test::pumpUntilTrue([&] {
             return text.get_buffer()->get_text().raw().find(typed) != std::string::npos;
         })) << "the typed text never reached the editor";
+        return editor;
+    }
+
+    // A new application-created Markdown document, typed into with the keyboard.
+    SessionTab typeIntoNewDocument(const std::string& path, const std::string& typed) {
+        auto session = manager().activeSession();
+        const SessionTab tab =
+            *manager().addTab(TabKind::markdown("notes.md", path), *session, true);
+        typeAtEnd(tab, typed);
         return tab;
+    }
+
+    // A JSON file the user opens, "{}" on disk, typed into.
+    std::pair<SessionTab, MarkdownEditorWrapper*> typeIntoOpenedJson(const std::string& name,
+                                                                     const std::string& typed) {
+        const std::string path = home_.file(name);
+        test::writeFile(path, "{}\n");
+        auto session = manager().activeSession();
+        const SessionTab tab = *manager().addTab(TabKind::json(name, path), *session);
+        return {tab, typeAtEnd(tab, typed)};
     }
 
     static inline Glib::RefPtr<Gtk::Application> app_;
@@ -211,4 +228,164 @@ TEST_F(DocumentClose, RemoveAsksInASheetThenDeletesTheFileAndClosesTheTab) {
             EXPECT_FALSE(fs::exists(path));
         }
     }
+}
+
+namespace {
+
+constexpr const char* kInvalidJson = "{\"a\": 1,, oops";
+
+// The pill of the tab, once the tab bar shows it.
+TabPill* pillOf(Gtk::Window& window, const SessionTab& tab) {
+    TabPill* pill = nullptr;
+    test::pumpUntilTrue([&] {
+        pill = findIn<TabPill>(window, [&](TabPill& p) { return p.tabID() == tab.id; });
+        return pill != nullptr;
+    });
+    return pill;
+}
+
+} // namespace
+
+// A JSON file the user opened, holding typed text that does not parse:
+// ":w" refuses it, and closing the tab by its × asks instead of dropping the
+// text. Each answer by a real click: Cancel keeps the tab and the text,
+// Discard closes and leaves the file as it was, Save Anyway writes the text.
+TEST_F(DocumentClose, ClosingAnOpenedFileWithTextThatCannotBeSavedAsks) {
+    struct Case {
+        const char* answer;
+        bool tabOpen;
+        std::string onDisk;
+    } cases[] = {
+        {"Cancel", true, "{}\n"},
+        {"Discard", false, "{}\n"},
+        {"Save Anyway", false, std::string("{}\n") + kInvalidJson},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string name = "data" + std::to_string(++n) + ".json";
+        const std::string path = home_.file(name);
+        auto session = manager().activeSession();
+        const auto [tab, editor] = typeIntoOpenedJson(name, kInvalidJson);
+        ASSERT_NE(editor, nullptr);
+        auto& text = editor->textView().textView();
+        ASSERT_TRUE(test::clickWidget(*test::buttonLabelled(*editor, ":w")));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return editor->problemLabel().get_mapped(); }));
+        EXPECT_NE(editor->problemLabel().get_text().raw().find("not valid JSON"),
+                  std::string::npos);
+
+        TabPill* pill = pillOf(*window_, tab);
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::clickWidget(pill->closeButton()));
+        Gtk::Button* button = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (button = sheetButton(*window_, c.answer)); }))
+            << "closing must ask about the text that is not on disk";
+        EXPECT_NE(test::buttonLabelled(*dynamic_cast<Gtk::Window*>(button->get_root()), "Discard"),
+                  nullptr);
+        ASSERT_TRUE(test::clickWidget(*button));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return !manager().pendingFileCleanup(); }));
+        const auto tabs = manager().tabs(*session);
+        const bool open =
+            std::any_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; });
+        EXPECT_EQ(open, c.tabOpen);
+        EXPECT_EQ(test::readFile(path), c.onDisk);
+        if (open) {
+            EXPECT_NE(text.get_buffer()->get_text().raw().find(kInvalidJson), std::string::npos)
+                << "the typed text is still there";
+            manager().forceCloseTab(tab, *session, std::nullopt);
+        }
+        test::pumpFor(100);
+    }
+}
+
+// The same file renamed with ":rn" and Return: the rename asks first;
+// Cancel moves nothing, Save Anyway moves the file with the typed text, and
+// Discard moves it as it was on disk, the new tab showing what it holds.
+TEST_F(DocumentClose, RenamingAnOpenedFileWithTextThatCannotBeSavedAsks) {
+    struct Case {
+        const char* answer;
+        bool moved;
+        std::string onDisk; // at whichever path holds the file afterwards
+    } cases[] = {
+        {"Cancel", false, "{}\n"},
+        {"Save Anyway", true, std::string("{}\n") + kInvalidJson},
+        {"Discard", true, "{}\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string name = "cfg" + std::to_string(++n) + ".json";
+        const std::string renamed = "moved" + std::to_string(n) + ".json";
+        const std::string path = home_.file(name);
+        auto session = manager().activeSession();
+        const auto [tab, editor] = typeIntoOpenedJson(name, kInvalidJson);
+        ASSERT_NE(editor, nullptr);
+        auto& text = editor->textView().textView();
+
+        ASSERT_TRUE(test::clickWidget(*test::buttonLabelled(*editor, ":rn")));
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            auto* focus = window_->get_focus();
+            return focus && focus->is_ancestor(editor->renameField());
+        }));
+        ASSERT_TRUE(test::pressKeysIn(*window_, "ctrl+a"));
+        ASSERT_TRUE(test::typeInto(*window_, renamed));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return editor->model().newName() == renamed; }));
+        ASSERT_TRUE(test::pressKeysIn(*window_, "Return"));
+        Gtk::Button* button = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (button = sheetButton(*window_, c.answer)); }))
+            << "renaming must ask about the text that is not on disk";
+        EXPECT_TRUE(fs::exists(path)) << "nothing moves before the answer";
+        ASSERT_TRUE(test::clickWidget(*button));
+        const std::string target = home_.file(renamed);
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return fs::exists(target) == c.moved; }));
+        test::pumpFor(100);
+        EXPECT_EQ(fs::exists(path), !c.moved);
+        EXPECT_EQ(test::readFile(c.moved ? target : path), c.onDisk);
+        if (!c.moved) {
+            EXPECT_FALSE(editor->model().asksAboutUnsavedRename());
+            EXPECT_NE(text.get_buffer()->get_text().raw().find(kInvalidJson), std::string::npos);
+            manager().forceCloseTab(tab, *session, std::nullopt);
+            test::pumpFor(100);
+            continue;
+        }
+        // The new tab shows the moved file's content.
+        const SessionTab added = *manager().activeTab(*session);
+        EXPECT_EQ(added.kind.filename, renamed);
+        MarkdownEditorWrapper* reopened = shownEditor(added);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->textView().textView().get_buffer()->get_text().raw(), c.onDisk);
+        manager().forceCloseTab(added, *session, std::nullopt);
+        test::pumpFor(100);
+    }
+}
+
+// Closing the whole session while one of its documents holds text that
+// cannot be saved: the session stays and the same question asks; Discard
+// closes that tab, and the next close of the session goes through.
+TEST_F(DocumentClose, ClosingASessionWithTextThatCannotBeSavedAsksFirst) {
+    const auto session = manager().activeSession();
+    const auto [tab, editor] = typeIntoOpenedJson("data.json", kInvalidJson);
+    ASSERT_NE(editor, nullptr);
+    const std::string path = home_.file("data.json");
+    for (const char* answer : {"Discard", "Close"}) {
+        SCOPED_TRACE(answer);
+        actions_.set(AppActions::Flag::closeSession, true);
+        Gtk::Button* close = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (close = sheetButton(*window_, "Close")); }));
+        ASSERT_TRUE(test::clickWidget(*close));
+        if (std::string(answer) == "Close")
+            break;
+        Gtk::Button* button = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (button = sheetButton(*window_, answer)); }))
+            << "closing the session must ask about the text that is not on disk";
+        EXPECT_TRUE(manager().session(session->id)) << "the session waits for the answer";
+        ASSERT_TRUE(test::clickWidget(*button));
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            const auto tabs = manager().tabs(*session);
+            return std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; });
+        }));
+        EXPECT_TRUE(manager().session(session->id));
+    }
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return !manager().session(session->id); }));
+    EXPECT_EQ(test::readFile(path), "{}\n");
 }

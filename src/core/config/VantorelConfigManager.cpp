@@ -2,6 +2,7 @@
 #include "core/config/VantorelConfigManager.h"
 
 #include "core/NotificationCenter.h"
+#include "core/config/VantorelConfigWriter.h"
 
 namespace vantorel {
 
@@ -44,12 +45,15 @@ void VantorelConfigManager::load() {
 }
 
 void VantorelConfigManager::save() {
-    if (auto saved = config_.save(); !saved) {
+    auto saved = VantorelConfigWriter::saveChanges(savedConfig_, config_);
+    if (!saved) {
         // The file keeps its old content, so the edits are still unsaved.
         setLastError(saved.error());
         return;
     }
-    savedConfig_ = config_;
+    // Keys other writers changed meanwhile show as they are now.
+    savedConfig_ = *saved;
+    setConfig(*saved);
     setDirty(false);
     setLastError(std::nullopt);
     NotificationCenter::defaultCenter().post(Notifications::themeChanged);

@@ -29,8 +29,10 @@ class VantorelConfigManager {
 
     // Reads the file afresh into both copies; clean.
     void load();
-    // Writes the working copy and asks every terminal to re-apply its look.
-    // A failed write keeps the manager dirty and sets lastError.
+    // Writes the keys edited since the last load or save onto the file as
+    // it is now (other writers' keys stay) and asks every terminal to
+    // re-apply its look. A failed write keeps the manager dirty and sets
+    // lastError.
     void save();
     // Back to the copy last loaded or saved, without reading the file.
     void revert();

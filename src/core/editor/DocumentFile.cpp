@@ -53,10 +53,6 @@ DocumentFile::Loaded DocumentFile::loadOrCreate(const std::string& path,
     return out;
 }
 
-Result<void> DocumentFile::save(const std::string& path, const std::string& text) {
-    return FileIO::writeAtomically(path, text, kNewFileMode);
-}
-
 Result<void> DocumentFile::moveWithoutReplacing(const std::string& source,
                                                 const std::string& target) {
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)

@@ -27,8 +27,6 @@ class DocumentFile {
     // Never changes an existing file.
     static Loaded loadOrCreate(const std::string& path, const std::string& initialText);
 
-    // Whole text, atomically, as UTF-8.
-    static Result<void> save(const std::string& path, const std::string& text);
     // Fails when the target already exists: a rename never replaces a file.
     static Result<void> moveWithoutReplacing(const std::string& source, const std::string& target);
     // Removes a file or link; a folder is refused and left in place.

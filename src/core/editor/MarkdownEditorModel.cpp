@@ -15,11 +15,26 @@ MarkdownEditorModel::MarkdownEditorModel(Dependencies deps, SessionTab tab, std:
     text_.setJsonDocument(tab_.kind.kase == TabKind::Case::json);
     connections_ += deps_.sessionManager.signalTabClosing().connect(
         [this](SessionManager::TabClosing& closing) {
-            if (closing.tab.id != tab_.id || !text_.flushPending())
+            if (closing.tab.id != tab_.id)
                 return;
+            using Intent = SessionManager::TabClosing::Intent;
+            switch (closing.intent) {
+            case Intent::flush:
+                if (!text_.flushPending())
+                    return;
+                break;
+            case Intent::saveAnyway:
+                if (text_.saveAnyway())
+                    return;
+                break;
+            case Intent::discard:
+                text_.discardPending();
+                return;
+            }
             closing.holdsUnsavedText = true;
-            VRLog::info("Closing " + filePath() +
-                        " with changes that were not saved: " + text_.problem());
+            closing.problem = text_.problem();
+            VRLog::info("Not closing " + filePath() +
+                        " yet: changes that were not saved: " + text_.problem());
         });
     connections_ += deps_.center.observe(
         Notifications::renameFile, [this](const NotificationCenter::Object&) { startRename(); });
@@ -64,8 +79,45 @@ void MarkdownEditorModel::performRename() {
     case DocumentNaming::RenameCheck::allowed:
         break;
     }
-    // The moved file must carry what was typed since the last auto-save.
-    text_.flushPending();
+    // The moved file must carry what was typed since the last auto-save;
+    // text that could not be written waits for the user's answer.
+    if (text_.flushPending()) {
+        setUnsavedRename(name);
+        return;
+    }
+    moveTo(name);
+}
+
+void MarkdownEditorModel::renameSavingAnyway() {
+    const auto name = unsavedRename_;
+    setUnsavedRename(std::nullopt);
+    // A failed write leaves the file and the tab as they are, the editor
+    // saying why.
+    if (name && text_.saveAnyway())
+        moveTo(*name);
+}
+
+void MarkdownEditorModel::renameDiscardingText() {
+    const auto name = unsavedRename_;
+    setUnsavedRename(std::nullopt);
+    if (!name)
+        return;
+    text_.discardPending();
+    moveTo(*name);
+}
+
+void MarkdownEditorModel::cancelUnsavedRename() {
+    setUnsavedRename(std::nullopt);
+}
+
+void MarkdownEditorModel::setUnsavedRename(std::optional<std::string> name) {
+    if (name == unsavedRename_)
+        return;
+    unsavedRename_ = std::move(name);
+    unsavedRenameChanged_.emit(unsavedRename_.has_value());
+}
+
+void MarkdownEditorModel::moveTo(const std::string& name) {
     const std::string target =
         DocumentNaming::appendComponent(DocumentNaming::folderOf(filePath()), name);
     if (auto moved = DocumentFile::moveWithoutReplacing(filePath(), target); !moved) {

@@ -12,6 +12,7 @@
 #include <sigc++/signal.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace vantorel {
@@ -55,6 +56,12 @@ class MarkdownEditorModel {
     void performRename();
     // ":w": asks every editor of this path to save, then shows the mark.
     void writeCommand();
+    // A rename asked while the text is not on disk waits for one of these
+    // answers. The first two may close this editor's tab.
+    bool asksAboutUnsavedRename() const { return unsavedRename_.has_value(); }
+    void renameSavingAnyway();
+    void renameDiscardingText();
+    void cancelUnsavedRename();
     void requestDelete() { setShowDeleteConfirm(true); }
     void cancelDelete() { setShowDeleteConfirm(false); }
     // "Delete" in the question. Closes the tab: the caller must not touch
@@ -74,11 +81,15 @@ class MarkdownEditorModel {
     sigc::signal<void(const std::string&)>& signalNewNameChanged() { return newNameChanged_; }
     sigc::signal<void(bool)>& signalDeleteConfirmChanged() { return deleteConfirmChanged_; }
     sigc::signal<void(bool)>& signalSavedFlashChanged() { return savedFlashChanged_; }
+    sigc::signal<void(bool)>& signalUnsavedRenameChanged() { return unsavedRenameChanged_; }
 
   private:
     void setRenaming(bool value);
     void setShowDeleteConfirm(bool value);
     void setSavedFlash(bool value);
+    void setUnsavedRename(std::optional<std::string> name);
+    // Moves the file to `name` beside it and reopens it in a new tab.
+    void moveTo(const std::string& name);
     // The session holding the tab now; none once it left.
     SessionManager::SessionRef owningSession() const;
     // Closes this editor's tab in its session and returns that session.
@@ -92,11 +103,13 @@ class MarkdownEditorModel {
     std::string newName_;
     bool showDeleteConfirm_ = false;
     bool savedFlash_ = false;
+    std::optional<std::string> unsavedRename_; // the name waiting for the answer
 
     sigc::signal<void(bool)> renamingChanged_;
     sigc::signal<void(const std::string&)> newNameChanged_;
     sigc::signal<void(bool)> deleteConfirmChanged_;
     sigc::signal<void(bool)> savedFlashChanged_;
+    sigc::signal<void(bool)> unsavedRenameChanged_;
     ConnectionHolder connections_;
 };
 

@@ -79,27 +79,30 @@ void MarkdownTextCoordinator::textDidChange() {
     autoSave_.restart();
 }
 
-MarkdownTextCoordinator::Check MarkdownTextCoordinator::checkBeforeWrite(const std::string& text) {
-    if (guardJson_) {
-        if (auto position = jsonErrorPosition(text)) {
-            setSaveProblem("Not saved: the text is not valid JSON (" + *position + ").");
-            return Check::invalidJson;
-        }
-    }
-    // Nothing there to write over; or no file at all (a folder, say), which
-    // the write itself refuses and reports.
-    if (!FileIO::isRegularFile(filePath_))
-        return Check::ok;
-    auto now = FileIO::readRegularFile(filePath_, DocumentFile::kMaxEditableBytes);
-    if (!now || !onDisk_ || *now != *onDisk_)
-        return Check::changedOnDisk;
-    return Check::ok;
+bool MarkdownTextCoordinator::refusesAsJson(const std::string& text) {
+    if (!guardJson_)
+        return false;
+    const auto position = jsonErrorPosition(text);
+    if (position)
+        setSaveProblem("Not saved: the text is not valid JSON (" + *position + ").");
+    return position.has_value();
 }
 
-bool MarkdownTextCoordinator::write(const std::string& text) {
-    if (auto written = DocumentFile::save(filePath_, text); !written) {
-        VRLog::error("Failed to save markdown file " + filePath_ + ": " + written.error());
+bool MarkdownTextCoordinator::write(const std::string& text, const GuardedWrite::Seen& over) {
+    const auto written = GuardedWrite::write(filePath_, over, text, DocumentFile::kNewFileMode,
+                                             DocumentFile::kMaxEditableBytes);
+    switch (written.outcome) {
+    case GuardedWrite::Outcome::changed:
+        if (!conflict_)
+            VRLog::info("Not saving " + filePath_ + ": the file changed on disk");
+        setConflict(true);
         return false;
+    case GuardedWrite::Outcome::failed:
+        VRLog::error("Failed to save markdown file " + filePath_ + ": " + written.error);
+        setSaveProblem("Not saved: " + written.error);
+        return false;
+    case GuardedWrite::Outcome::written:
+        break;
     }
     onDisk_ = text;
     unsaved_ = false;
@@ -113,18 +116,12 @@ bool MarkdownTextCoordinator::save() {
     if (!textSource_ || readOnly_ || detached_)
         return false;
     const std::string text = textSource_();
-    switch (checkBeforeWrite(text)) {
-    case Check::invalidJson:
+    if (refusesAsJson(text))
         return false;
-    case Check::changedOnDisk:
-        if (!conflict_)
-            VRLog::info("Not saving " + filePath_ + ": the file changed on disk");
-        setConflict(true);
-        return false;
-    case Check::ok:
-        break;
-    }
-    lastSaveOk_ = write(text);
+    // A file that went away is written anew; one that another program
+    // changed since we read or wrote it is not written over.
+    const GuardedWrite::Seen over = FileIO::isRegularFile(filePath_) ? onDisk_ : std::nullopt;
+    lastSaveOk_ = write(text, over);
     return lastSaveOk_;
 }
 
@@ -152,23 +149,50 @@ bool MarkdownTextCoordinator::reloadFromDisk() {
     return true;
 }
 
-bool MarkdownTextCoordinator::keepMine() {
+bool MarkdownTextCoordinator::overwrite(bool evenInvalidJson) {
     lastSaveOk_ = false;
     if (!textSource_ || readOnly_ || detached_)
         return false;
     const std::string text = textSource_();
-    if (checkBeforeWrite(text) == Check::invalidJson)
+    if (!evenInvalidJson && refusesAsJson(text))
         return false;
+    // Over what the file holds at this moment, which the user chose to
+    // replace; a write landing after this read still stops it.
+    auto now = GuardedWrite::read(filePath_, DocumentFile::kMaxEditableBytes);
+    if (!now) {
+        setSaveProblem("Not saved: " + now.error());
+        return false;
+    }
     autoSave_.cancel();
-    lastSaveOk_ = write(text);
+    lastSaveOk_ = write(text, *now);
     return lastSaveOk_;
+}
+
+bool MarkdownTextCoordinator::keepMine() {
+    return overwrite(false);
+}
+
+bool MarkdownTextCoordinator::saveAnyway() {
+    return overwrite(true);
+}
+
+void MarkdownTextCoordinator::discardPending() {
+    autoSave_.cancel();
+    if (readOnly_ || detached_)
+        return;
+    if (!reloadFromDisk())
+        unsaved_ = false;
 }
 
 bool MarkdownTextCoordinator::flushPending() {
     const bool hadUnsaved = unsaved_ || autoSave_.isPending();
     autoSave_.cancel();
-    if (!hadUnsaved || readOnly_ || detached_ || !DocumentFile::exists(filePath_))
+    if (!hadUnsaved || readOnly_ || detached_)
         return false;
+    if (!DocumentFile::exists(filePath_)) {
+        setSaveProblem("Not saved: the file was removed from disk.");
+        return true;
+    }
     return !save();
 }
 

@@ -8,6 +8,7 @@
 #include "core/NotificationCenter.h"
 #include "core/editor/AutoSaveDebounce.h"
 #include "core/editor/DocumentFile.h"
+#include "platform/GuardedWrite.h"
 
 #include <sigc++/signal.h>
 
@@ -65,19 +66,29 @@ class MarkdownTextCoordinator {
     bool reloadFromDisk();
     // Writes this editor's text over the changed file.
     bool keepMine();
+    // The user's answer when closing or renaming with text not on disk:
+    // writes the text whatever the file holds now, even JSON that does not
+    // parse. False (with the reason as the problem) when the write failed.
+    bool saveAnyway();
+    // The other answer: the text not on disk is dropped and the view shows
+    // the file as it is.
+    void discardPending();
 
     // Writes text not yet on disk, but only onto a file that still exists:
-    // a document closed and removed is not brought back. True when the
-    // editor still holds text the file lacks (the write was refused).
+    // a file removed under the editor is not brought back unasked. True when
+    // the editor still holds text the file lacks (the write was refused, or
+    // the file is gone); problem() then says why.
     bool flushPending();
     bool hasPendingChanges() const { return autoSave_.isPending(); }
     // The file moved or was removed under this editor: no further writes.
     void detach();
 
   private:
-    enum class Check { ok, changedOnDisk, invalidJson };
-    Check checkBeforeWrite(const std::string& text);
-    bool write(const std::string& text);
+    // True (and the reason shown) when the text must not be written as JSON.
+    bool refusesAsJson(const std::string& text);
+    // Writes text only while the file still holds `over`.
+    bool write(const std::string& text, const GuardedWrite::Seen& over);
+    bool overwrite(bool evenInvalidJson);
     void setConflict(bool conflict);
     void setSaveProblem(std::string problem);
     void refreshProblem();

@@ -4,6 +4,7 @@
 #include "base/VRLog.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "platform/FileIO.h"
+#include "platform/GuardedWrite.h"
 #include "platform/SupportPaths.h"
 
 #include <algorithm>
@@ -72,62 +73,38 @@ class StrictSax {
     std::size_t position_ = 0;
 };
 
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    long long mtimeNs = -1;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const std::string& path) {
-    FileIdentity id;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        id.size = st.st_size;
-        id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
-    return id;
-}
-
-// The file's text as read, checked to be one JSON value, and the identity it
-// had just before the read: a later write by anyone shows as a change.
+// The file's text as read, checked to be one JSON value: a later write by
+// anyone shows as a change of that text.
 struct Snapshot {
     std::string text;
-    FileIdentity identity;
 };
 
 Result<Snapshot> readSnapshot() {
     const std::string path = ClaudeConfigFile::path();
-    const FileIdentity before = identityOf(path);
     auto text = FileIO::readRegularFile(path);
     if (!text)
         return makeError(text.error());
     if (auto valid = JSONTextEdit::validate(*text); !valid)
         return makeError("\"" + path + "\" " + valid.error());
-    return Snapshot{std::move(*text), before};
+    return Snapshot{std::move(*text)};
 }
 
 // Writes text (after the test hook may alter it; `text` ends up as exactly
-// the bytes that reached the file) unless the file stopped being the one
-// the snapshot read: then `raced` is set and nothing is replaced.
+// the bytes that reached the file) unless the file stopped holding what the
+// snapshot read, checked again right before the rename: then `raced` is set
+// and nothing is replaced.
 Result<void> writeOver(const Snapshot& snapshot, std::string& text, bool& raced) {
-    raced = false;
     auto& hooks = ClaudeConfigFile::testHooks();
     if (hooks.beforeWrite)
         hooks.beforeWrite(text);
-    const std::string path = ClaudeConfigFile::path();
-    auto written = FileIO::writeAtomically(path, text, 0600, [&] {
-        if (hooks.beforeRename)
-            hooks.beforeRename();
-        raced = identityOf(path) != snapshot.identity;
-        return !raced;
-    });
-    if (written && hooks.afterWrite)
+    const auto written = GuardedWrite::write(ClaudeConfigFile::path(), snapshot.text, text, 0600,
+                                             FileIO::kDefaultMaxBytes, hooks.beforeRename);
+    raced = written.outcome == GuardedWrite::Outcome::changed;
+    if (written.outcome == GuardedWrite::Outcome::failed)
+        return makeError(written.error);
+    if (written.outcome == GuardedWrite::Outcome::written && hooks.afterWrite)
         hooks.afterWrite();
-    return written;
+    return {};
 }
 
 // The keys leading from the top-level object to the scope's servers.

@@ -3,6 +3,7 @@
 
 #include "core/PathText.h"
 #include "core/config/VantorelConfig.h"
+#include "core/config/VantorelConfigWriter.h"
 
 namespace vantorel::HomeDirectoryToggle {
 
@@ -26,9 +27,11 @@ bool check(const std::optional<std::string>& activeDirectory) {
 }
 
 bool toggle(const std::string& directory) {
-    auto config = VantorelConfig::load();
+    // Only this key is written, onto the file as it is at that moment.
+    const VantorelConfig loaded = VantorelConfig::load();
+    VantorelConfig config = loaded;
     config.homeDirectory = toggled(config.homeDirectory, directory);
-    (void)config.save();
+    (void)VantorelConfigWriter::saveChanges(loaded, config);
     return config.homeDirectory.has_value();
 }
 

@@ -5,11 +5,14 @@
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/settings/HomeFolderRule.h"
 #include "platform/FileIO.h"
+#include "platform/GuardedWrite.h"
 #include "platform/SupportPaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,27 +75,6 @@ KeyValueList envOf(const json& doc) {
     return pairs;
 }
 
-struct FileStamp {
-    bool exists = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const std::string& path) {
-    FileStamp stamp;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        stamp.exists = true;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.mtimeNs =
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
-    return stamp;
-}
-
 long long nowMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -150,7 +132,6 @@ void ClaudeSettingsManager::setModel(const std::string& model) {
 }
 
 void ClaudeSettingsManager::setAllowPermissions(const std::vector<std::string>& list) {
-    touched_.allow = true;
     if (list == allow_)
         return;
     allow_ = list;
@@ -158,7 +139,6 @@ void ClaudeSettingsManager::setAllowPermissions(const std::vector<std::string>& 
 }
 
 void ClaudeSettingsManager::setDenyPermissions(const std::vector<std::string>& list) {
-    touched_.deny = true;
     if (list == deny_)
         return;
     deny_ = list;
@@ -166,7 +146,6 @@ void ClaudeSettingsManager::setDenyPermissions(const std::vector<std::string>& l
 }
 
 void ClaudeSettingsManager::setEnvVars(const KeyValueList& list) {
-    touched_.env = true;
     if (list == env_)
         return;
     env_ = list;
@@ -240,41 +219,96 @@ void ClaudeSettingsManager::load() {
     setLastError(std::nullopt);
 }
 
+namespace {
+
+// The strings of `from` that `to` lacks, in `from`'s order.
+std::vector<std::string> missingFrom(const std::vector<std::string>& from,
+                                     const std::vector<std::string>& to) {
+    std::vector<std::string> out;
+    for (const auto& item : from)
+        if (std::find(to.begin(), to.end(), item) == to.end() &&
+            std::find(out.begin(), out.end(), item) == out.end())
+            out.push_back(item);
+    return out;
+}
+
+// The user's additions and removals laid onto the list the file holds now:
+// entries another program added since our load stay.
+void mergeList(json& perms, const char* key, const std::vector<std::string>& was,
+               const std::vector<std::string>& now) {
+    const auto added = missingFrom(now, was);
+    const auto removed = missingFrom(was, now);
+    if (added.empty() && removed.empty())
+        return;
+    const auto found = perms.find(key);
+    json list = found != perms.end() && found->is_array() ? *found : json::array();
+    json kept = json::array();
+    for (const auto& item : list)
+        if (!item.is_string() ||
+            std::find(removed.begin(), removed.end(), item.get<std::string>()) == removed.end())
+            kept.push_back(item);
+    for (const auto& item : added)
+        if (std::find(kept.begin(), kept.end(), json(item)) == kept.end())
+            kept.push_back(item);
+    if (kept.empty())
+        perms.erase(key);
+    else
+        perms[key] = std::move(kept);
+}
+
+// Pairs as the file would hold them: a later pair of the same key wins.
+std::map<std::string, std::string> envMap(const KeyValueList& pairs) {
+    std::map<std::string, std::string> out;
+    for (const auto& pair : pairs)
+        out[pair.key] = pair.value;
+    return out;
+}
+
+} // namespace
+
 json ClaudeSettingsManager::applyEdits(json doc, bool allFields) const {
-    if (allFields || touched_.model) {
+    // What the user started from: a file that went away is written from
+    // every field again.
+    const SavedState was = allFields || !savedState_ ? SavedState{} : *savedState_;
+    // Choosing "inherit" (the empty model) over a value we could not show
+    // is an edit too.
+    const auto loadedModel = rawJSON_.find("model");
+    const bool unshownModel = loadedModel != rawJSON_.end() && !loadedModel->is_string();
+    if (model_ != was.model || (touched_.model && unshownModel)) {
         if (!model_.empty())
             doc["model"] = model_;
         else
             doc.erase("model");
     }
-    if (allFields || touched_.allow || touched_.deny) {
+    if (allow_ != was.allow || deny_ != was.deny) {
         const auto found = doc.find("permissions");
         json perms = found != doc.end() && found->is_object() ? *found : json::object();
-        const auto put = [&](const char* key, const std::vector<std::string>& list, bool edit) {
-            if (!edit)
-                return;
-            if (!list.empty())
-                perms[key] = list;
-            else
-                perms.erase(key);
-        };
-        put("allow", allow_, allFields || touched_.allow);
-        put("deny", deny_, allFields || touched_.deny);
+        mergeList(perms, "allow", was.allow, allow_);
+        mergeList(perms, "deny", was.deny, deny_);
         // Other members (a mode, "ask" lists) stay; only an empty object goes.
         if (perms.empty())
             doc.erase("permissions");
         else
             doc["permissions"] = std::move(perms);
     }
-    if (allFields || touched_.env) {
-        if (!env_.empty()) {
-            json env = json::object();
-            for (const auto& pair : env_)
-                env[pair.key] = pair.value;
-            doc["env"] = std::move(env);
-        } else {
+    const auto before = envMap(was.env);
+    const auto after = envMap(env_);
+    if (before != after) {
+        const auto found = doc.find("env");
+        json env = found != doc.end() && found->is_object() ? *found : json::object();
+        for (const auto& [key, value] : before)
+            if (!after.count(key))
+                env.erase(key);
+        // A key the user changed takes the user's value, even when another
+        // program changed it too since our load; keys the user left alone
+        // keep whatever the file holds now.
+        for (const auto& [key, value] : after)
+            if (auto old = before.find(key); old == before.end() || old->second != value)
+                env[key] = value;
+        if (env.empty())
             doc.erase("env");
-        }
+        else
+            doc["env"] = std::move(env);
     }
     return doc;
 }
@@ -289,28 +323,24 @@ void ClaudeSettingsManager::save() {
         return;
     }
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        // Claude Code may have written the file since we loaded it: start
-        // from what it holds now, never from our older copy.
-        const FileStamp before = stampOf(filePath_);
-        const bool exists = FileIO::exists(filePath_);
+        // Claude Code may have written the file since we loaded it: the
+        // edits go onto what it holds now, never onto our older copy.
+        auto seen = GuardedWrite::read(filePath_, kMaxFileBytes);
+        if (!seen) {
+            setLastError("Save failed: " + seen.error());
+            return;
+        }
+        const bool exists = seen->has_value();
         json base = json::object();
-        std::string original;
         if (exists) {
-            auto text = FileIO::readRegularFile(filePath_, kMaxFileBytes);
-            if (!text) {
-                setLastError("Save failed: " + text.error());
-                return;
-            }
-            auto doc = ClaudeConfigFile::parseStrict(*text);
+            auto doc = ClaudeConfigFile::parseStrict(**seen);
             if (!doc) {
                 // Overwriting it would lose whatever it holds.
                 setLastError("Save failed: \"" + filePath_ + "\" " + doc.error());
                 return;
             }
-            original = std::move(*text);
             base = std::move(*doc);
         }
-        // A file that went away is written whole again from the fields.
         json next = applyEdits(std::move(base), !exists);
         std::string serialized;
         try {
@@ -323,7 +353,7 @@ void ClaudeSettingsManager::save() {
             // Beside the file really written: a link's folder may be a
             // repository, and the copy holds whatever the file holds.
             const std::string target = FileIO::resolveWriteTarget(filePath_);
-            if (auto backup = writeBackup(target.empty() ? filePath_ : target, original); !backup) {
+            if (auto backup = writeBackup(target.empty() ? filePath_ : target, **seen); !backup) {
                 setLastError("Backup failed — save aborted: " + backup.error());
                 return;
             }
@@ -332,21 +362,19 @@ void ClaudeSettingsManager::save() {
         std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), ec);
         if (beforeWriteForTest)
             beforeWriteForTest();
-        if (stampOf(filePath_) != before)
-            continue;
-        if (auto written = FileIO::writeAtomically(filePath_, serialized, 0600); !written) {
-            setLastError("Save failed: " + written.error());
+        const auto written = GuardedWrite::write(filePath_, *seen, serialized, 0600, kMaxFileBytes);
+        if (written.outcome == GuardedWrite::Outcome::changed)
+            continue; // merge again onto the newer content
+        if (written.outcome == GuardedWrite::Outcome::failed) {
+            setLastError("Save failed: " + written.error);
             return;
         }
-        // Fields the user left alone show what the file holds now.
-        if (!touched_.model)
-            setModel(modelOf(next));
-        if (!touched_.allow)
-            setAllowPermissions(permissionList(next, "allow"));
-        if (!touched_.deny)
-            setDenyPermissions(permissionList(next, "deny"));
-        if (!touched_.env)
-            setEnvVars(envOf(next));
+        // Every field shows what the file holds now, other programs'
+        // entries included.
+        setModel(modelOf(next));
+        setAllowPermissions(permissionList(next, "allow"));
+        setDenyPermissions(permissionList(next, "deny"));
+        setEnvVars(envOf(next));
         rawJSON_ = std::move(next);
         takeSnapshot();
         setDirty(false);

@@ -1,8 +1,10 @@
 // The editing buffer of one Claude Code settings file (the user's
 // "~/.claude/settings.json" or a project's ".claude/settings.local.json"):
 // the default model, the allow and deny lists and the environment variables.
-// The file belongs to Claude Code: a save reads it afresh, changes only the
-// keys the user edited and keeps every other key as it was.
+// The file belongs to Claude Code, which writes it too (an "always allow"
+// answer adds to the allow list): a save reads it afresh and lays the user's
+// edits onto it entry by entry (list items added or removed, env keys added,
+// changed or removed), so every entry another program wrote survives.
 #pragma once
 
 #include "core/settings/KeyValuePair.h"
@@ -68,8 +70,8 @@ class ClaudeSettingsManager {
     sigc::signal<void()>& signalLastErrorChanged() { return lastErrorChanged_; }
     sigc::signal<void()>& signalReadOnlyChanged() { return readOnlyChanged_; }
 
-    // Test seam: runs after the file was read for a save and before it is
-    // written, to play another program writing in between.
+    // Test seam: runs after the file was read for a save and before the
+    // write starts, to play another program writing in between.
     std::function<void()> beforeWriteForTest;
 
     static constexpr const char* kGlobalRelativePath = ".claude/settings.json";
@@ -87,13 +89,10 @@ class ClaudeSettingsManager {
         std::vector<std::string> deny;
         KeyValueList env;
     };
-    // Which fields were assigned since the last load, save or revert: only
-    // those are written, so values we could not show survive a save.
+    // Which fields were assigned since the last load, save or revert: an
+    // assigned empty model removes even a value we could not show.
     struct Touched {
         bool model = false;
-        bool allow = false;
-        bool deny = false;
-        bool env = false;
     };
 
     void setDirty(bool dirty);
@@ -101,6 +100,7 @@ class ClaudeSettingsManager {
     bool refreshAccess();
     void clearFields();
     void takeSnapshot();
+    // The edits since the snapshot (all fields when allFields) laid onto document.
     nlohmann::json applyEdits(nlohmann::json document, bool allFields) const;
 
     ConfigEditorTarget target_;

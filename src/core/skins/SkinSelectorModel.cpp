@@ -4,6 +4,7 @@
 #include "core/skins/SkinManager.h"
 #include "core/skins/SkinResolver.h"
 #include "core/config/VantorelConfig.h"
+#include "core/config/VantorelConfigWriter.h"
 
 namespace vantorel {
 
@@ -58,11 +59,13 @@ void SkinSelectorModel::chooseMode(bool dark) {
 void SkinSelectorModel::choose(const std::optional<std::string>& id) {
     manager_.setActiveSkinID(id);
     manager_.reloadCurrentSkin();
-    // Read afresh so keys other writers stored since are written back as they are.
-    VantorelConfig config = VantorelConfig::load();
+    // Only this key is written, onto the file as it is at that moment:
+    // keys other writers stored since stay as they are.
+    const VantorelConfig loaded = VantorelConfig::load();
+    VantorelConfig config = loaded;
     config.activeSkinID = id;
-    // A failed write is logged by save(); the choice stays in effect for this run.
-    (void)config.save();
+    // A failed write is logged; the choice stays in effect for this run.
+    (void)VantorelConfigWriter::saveChanges(loaded, config);
 }
 
 std::vector<RGBA> SkinSelectorModel::previewColors(const SkinDefinition& skin) const {

@@ -2,6 +2,7 @@
 #include "core/tabbar/TabCloseFlow.h"
 
 #include "core/TerminalRegistry.h"
+#include "core/TextLimits.h"
 
 #include <glibmm/main.h>
 
@@ -96,6 +97,36 @@ void TabCloseFlow::keepFile() {
 void TabCloseFlow::discardFile() {
     if (const auto pending = manager_.pendingFileCleanup())
         manager_.forceCloseTab(pending->tab, pending->session, pending->path);
+}
+
+bool TabCloseFlow::asksAboutUnsavedText() const {
+    const auto& pending = manager_.pendingFileCleanup();
+    return pending &&
+           pending->question == SessionManager::PendingFileCleanup::Question::unsavedText;
+}
+
+std::string TabCloseFlow::unsavedTextTitle() const {
+    const auto& pending = manager_.pendingFileCleanup();
+    const std::string name = pending ? pending->tab.kind.filename : std::string();
+    return "Save changes to " + prefixGraphemes(name, kMaxProblemCharacters / 3) + "?";
+}
+
+std::string TabCloseFlow::unsavedTextMessage() const {
+    const auto& pending = manager_.pendingFileCleanup();
+    const std::string problem = pending ? pending->problem : std::string();
+    std::string shown = prefixGraphemes(problem, kMaxProblemCharacters);
+    if (shown.size() < problem.size())
+        shown += "\u2026";
+    return (shown.empty() ? std::string("Your changes are not saved.") : shown) +
+           "\nSaving anyway writes your text as it is; discarding drops it.";
+}
+
+void TabCloseFlow::saveTextAnyway() {
+    manager_.closePendingSavingAnyway();
+}
+
+void TabCloseFlow::discardText() {
+    manager_.closePendingDiscardingText();
 }
 
 void TabCloseFlow::cancelKeepFile() {

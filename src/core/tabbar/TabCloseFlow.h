@@ -23,6 +23,8 @@ class TabCloseFlow {
     // How long Claude Code gets to quit after "/exit" before its tab closes.
     static constexpr std::chrono::milliseconds kExitGrace{2000};
     static constexpr const char* kExitCommand = "/exit";
+    // Characters of the editor's reason shown in the unsaved-text question.
+    static constexpr size_t kMaxProblemCharacters = 300;
 
     using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
     struct Dependencies {
@@ -50,9 +52,17 @@ class TabCloseFlow {
 
     // "Keep file?" shows while the session manager holds a decision.
     bool showsKeepFileDialog() const { return manager_.pendingFileCleanup().has_value(); }
+    // Which question it is: the file's content, or text not on disk.
+    bool asksAboutUnsavedText() const;
+    // The unsaved-text question in words, bounded for a label.
+    std::string unsavedTextTitle() const;
+    std::string unsavedTextMessage() const;
     void keepFile();
     void discardFile();
     void cancelKeepFile();
+    // "Save Anyway" and "Discard" of the unsaved-text question.
+    void saveTextAnyway();
+    void discardText();
 
   private:
     void setAsking(std::optional<SessionTab> tab);

@@ -1,6 +1,7 @@
 // The document editor view.
 #include "ui/editor/MarkdownEditorWrapper.h"
 
+#include "core/TextLimits.h"
 #include "core/VR.h"
 #include "core/editor/EditorCommand.h"
 #include "ui/theme/CssColor.h"
@@ -18,6 +19,7 @@ constexpr int kCommandGap = 16;
 constexpr int kRenameFieldMaxChars = 28; // about 200 px of 12 px monospace
 constexpr const char* kNormalPage = "normal";
 constexpr const char* kRenamePage = "rename";
+constexpr size_t kMaxProblemCharacters = 300; // of the reason in the rename question
 
 Gtk::Label* monoLabel(const std::string& text, const char* cssClass) {
     auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -107,11 +109,14 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
         else
             dismissDeleteConfirm();
     });
+    connections_ +=
+        model_->signalUnsavedRenameChanged().connect([this](bool) { syncUnsavedRename(); });
 }
 
 MarkdownEditorWrapper::~MarkdownEditorWrapper() {
     connections_.clear();
     dismissDeleteConfirm();
+    dismiss(renameSheet_);
     // The text view flushes into the model's coordinator: it goes first.
     // When the toolkit destroys this box first, the child is already unparented.
     if (textView_->get_parent() == this)
@@ -215,10 +220,37 @@ void MarkdownEditorWrapper::showDeleteConfirm() {
 }
 
 void MarkdownEditorWrapper::dismissDeleteConfirm() {
-    if (!deleteSheet_)
+    dismiss(deleteSheet_);
+}
+
+void MarkdownEditorWrapper::syncUnsavedRename() {
+    auto* root = dynamic_cast<Gtk::Window*>(get_root());
+    if (!model_->asksAboutUnsavedRename() || !root) {
+        dismiss(renameSheet_);
         return;
-    deleteSheet_->withdraw();
-    Glib::signal_idle().connect_once([raw = deleteSheet_.release()] { delete raw; });
+    }
+    if (renameSheet_)
+        return;
+    using Role = AlertSheet::Role;
+    renameSheet_ = std::make_unique<AlertSheet>(
+        *root, "Rename with unsaved changes?",
+        prefixGraphemes(model_->text().problem(), kMaxProblemCharacters) +
+            "\nSaving anyway writes your text as it is before the rename; discarding drops it.",
+        std::vector<AlertSheet::Answer>{
+            {"Save Anyway", Role::plain,
+             [this] { later(&MarkdownEditorModel::renameSavingAnyway); }},
+            {"Discard", Role::destructive,
+             [this] { later(&MarkdownEditorModel::renameDiscardingText); }},
+            {"Cancel", Role::cancel, [this] { model_->cancelUnsavedRename(); }}},
+        [this] { model_->cancelUnsavedRename(); });
+    renameSheet_->present();
+}
+
+void MarkdownEditorWrapper::dismiss(std::unique_ptr<AlertSheet>& sheet) {
+    if (!sheet)
+        return;
+    sheet->withdraw();
+    Glib::signal_idle().connect_once([raw = sheet.release()] { delete raw; });
 }
 
 void MarkdownEditorWrapper::later(void (MarkdownEditorModel::*call)()) {

@@ -29,6 +29,7 @@ class MarkdownEditorWrapper : public Gtk::Box {
     Gtk::Entry& renameField() { return renameField_; }
     Gtk::Label& problemLabel() { return problem_; }
     AlertSheet* deleteSheet() { return deleteSheet_.get(); }
+    AlertSheet* unsavedRenameSheet() { return renameSheet_.get(); }
     Gtk::Button& reloadButton() { return reload_; }
     Gtk::Button& keepMineButton() { return keepMine_; }
 
@@ -40,6 +41,9 @@ class MarkdownEditorWrapper : public Gtk::Box {
     void showProblem();
     void showDeleteConfirm();
     void dismissDeleteConfirm();
+    void syncUnsavedRename();
+    // Hides a sheet now and frees it once its own handlers have returned.
+    static void dismiss(std::unique_ptr<AlertSheet>& sheet);
     // Runs a model call that may close this tab (and so destroy this view)
     // outside the signal that asked for it.
     void later(void (MarkdownEditorModel::*call)());
@@ -57,6 +61,7 @@ class MarkdownEditorWrapper : public Gtk::Box {
     Gtk::Entry renameField_;
     std::unique_ptr<ScopedCss> css_;
     std::unique_ptr<AlertSheet> deleteSheet_;
+    std::unique_ptr<AlertSheet> renameSheet_;
     ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -474,11 +474,16 @@ void TabBar::syncKeepSheet() {
     if (keepSheet_ || !parent)
         return;
     using Role = AlertSheet::Role;
+    // Text not on disk is asked about first; a file's content after.
+    const bool unsaved = flow_.asksAboutUnsavedText();
     keepSheet_ = std::make_unique<AlertSheet>(
-        *parent, "Keep file?", "This file has content. Keep it on disk?",
+        *parent, unsaved ? flow_.unsavedTextTitle() : "Keep file?",
+        unsaved ? flow_.unsavedTextMessage() : "This file has content. Keep it on disk?",
         std::vector<AlertSheet::Answer>{
-            {"Keep", Role::plain, [this] { flow_.keepFile(); }},
-            {"Discard", Role::destructive, [this] { flow_.discardFile(); }},
+            {unsaved ? "Save Anyway" : "Keep", Role::plain,
+             [this, unsaved] { unsaved ? flow_.saveTextAnyway() : flow_.keepFile(); }},
+            {"Discard", Role::destructive,
+             [this, unsaved] { unsaved ? flow_.discardText() : flow_.discardFile(); }},
             {"Cancel", Role::cancel, [this] { flow_.cancelKeepFile(); }}},
         [this] { flow_.cancelKeepFile(); });
     keepSheet_->present();

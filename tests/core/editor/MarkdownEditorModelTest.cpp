@@ -197,6 +197,8 @@ TEST(MarkdownEditorModel, ClosingRightAfterTypingNeverLosesTheText) {
         {"markdown, session", false, "# notes.md\n\nimportant notes", Close::session,
          "# notes.md\n\nimportant notes", false},
         {"json, session", true, "{\"b\": 2}", Close::session, "{\"b\": 2}", false},
+        // The session stays open and asks about the text it cannot write.
+        {"half json, session", true, "{\"a\": ", Close::session, "{\n}\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +219,105 @@ TEST(MarkdownEditorModel, ClosingRightAfterTypingNeverLosesTheText) {
         ASSERT_TRUE(fs::exists(path));
         EXPECT_EQ(test::readFile(path), c.onDisk);
         EXPECT_EQ(w.manager.pendingFileCleanup().has_value(), c.asked);
+        EXPECT_EQ(w.manager.session(w.session->id) != nullptr, c.close == Close::tab || c.asked);
         editor.reset();
         EXPECT_EQ(test::readFile(path), c.onDisk) << "tearing the editor down changes nothing";
+    }
+}
+
+// A JSON file holding text that does not parse (so it cannot be saved), in
+// a tab the user opened or one the application created: closing or renaming
+// it asks, and each answer does what it says; nothing is dropped unasked.
+TEST(MarkdownEditorModel, CloseOrRenameWithTextNotOnDiskAsksAndDoesWhatTheAnswerSays) {
+    enum class Action { close, rename };
+    enum class Answer { saveAnyway, discard, cancel };
+    struct Case {
+        bool created;
+        Action action;
+        Answer answer;
+        bool tabOpen;          // the original tab afterwards
+        const char* onDisk;    // at the original path (nullptr: no file)
+        const char* renamedTo; // at the new path (nullptr: no file)
+    } cases[] = {
+        {false, Action::close, Answer::cancel, true, "{}\n", nullptr},
+        {false, Action::close, Answer::saveAnyway, false, "{\"a\": 1,, oops", nullptr},
+        {false, Action::close, Answer::discard, false, "{}\n", nullptr},
+        {true, Action::close, Answer::saveAnyway, false, "{\"a\": 1,, oops", nullptr},
+        // The file as it is on disk is the untouched template: it goes.
+        {true, Action::close, Answer::discard, false, nullptr, nullptr},
+        {false, Action::rename, Answer::cancel, true, "{}\n", nullptr},
+        {false, Action::rename, Answer::saveAnyway, false, nullptr, "{\"a\": 1,, oops"},
+        {false, Action::rename, Answer::discard, false, nullptr, "{}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.created ? "created " : "opened ")
+                                          << (c.action == Action::close ? "close " : "rename ")
+                                          << static_cast<int>(c.answer));
+        Workspace w;
+        const std::string path = w.home.file("data.json");
+        const std::string renamed = w.home.file("data2.json");
+        if (!c.created)
+            test::writeFile(path, "{}\n");
+        auto editor = w.open(TabKind::json("data.json", path), c.created);
+        if (c.created)
+            test::writeFile(path, "{}\n"); // as the new-document template leaves it
+        editor->text().load("{}\n");
+        const SessionTab tab = w.tabs().back();
+        w.text = "{\"a\": 1,, oops";
+        editor->text().textDidChange();
+        editor->text().saveCommand(); // refused: not valid JSON
+        ASSERT_FALSE(editor->text().problem().empty());
+
+        MarkdownEditorModel* raw = editor.release(); // a close tears it down
+        if (c.action == Action::close) {
+            w.manager.closeTab(tab, *w.session);
+            ASSERT_TRUE(w.manager.pendingFileCleanup());
+            EXPECT_EQ(w.manager.pendingFileCleanup()->question,
+                      SessionManager::PendingFileCleanup::Question::unsavedText);
+            EXPECT_NE(w.manager.pendingFileCleanup()->problem.find("not valid JSON"),
+                      std::string::npos);
+            switch (c.answer) {
+            case Answer::saveAnyway:
+                w.manager.closePendingSavingAnyway();
+                break;
+            case Answer::discard:
+                w.manager.closePendingDiscardingText();
+                break;
+            case Answer::cancel:
+                w.manager.cancelPendingFileCleanup();
+                break;
+            }
+            EXPECT_FALSE(w.manager.pendingFileCleanup());
+        } else {
+            raw->startRename();
+            raw->setNewName("data2.json");
+            raw->performRename();
+            ASSERT_TRUE(raw->asksAboutUnsavedRename());
+            EXPECT_TRUE(fs::exists(path)) << "nothing moves before the answer";
+            switch (c.answer) {
+            case Answer::saveAnyway:
+                raw->renameSavingAnyway();
+                break;
+            case Answer::discard:
+                raw->renameDiscardingText();
+                break;
+            case Answer::cancel:
+                raw->cancelUnsavedRename();
+                break;
+            }
+            EXPECT_FALSE(raw->asksAboutUnsavedRename());
+        }
+        const auto tabs = w.tabs();
+        EXPECT_EQ(std::any_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; }),
+                  c.tabOpen);
+        EXPECT_EQ(fs::exists(path), c.onDisk != nullptr);
+        if (c.onDisk)
+            EXPECT_EQ(test::readFile(path), c.onDisk);
+        EXPECT_EQ(fs::exists(renamed), c.renamedTo != nullptr);
+        if (c.renamedTo)
+            EXPECT_EQ(test::readFile(renamed), c.renamedTo);
+        if (c.tabOpen)
+            EXPECT_TRUE(raw->text().flushPending()) << "the typed text is still held";
+        delete raw;
     }
 }

@@ -1,4 +1,5 @@
 #include "core/editor/MarkdownTextCoordinator.h"
+#include "support/GuardedWriteHook.h"
 #include "support/LogCapture.h"
 #include "support/ManualTimerScheduler.h"
 #include "support/TempHome.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 using namespace vantorel;
 using namespace std::chrono_literals;
@@ -36,6 +38,20 @@ struct Fixture {
     test::ManualTimerScheduler timers;
     NotificationCenter center;
     std::string path = home.file("doc.md");
+};
+
+// A new JSON document, "{}" on disk, its view's text in `text`.
+struct JsonEditor {
+    std::string path;
+    MarkdownTextCoordinator coordinator;
+    std::string text;
+
+    explicit JsonEditor(Fixture& f)
+        : path(f.home.file("data.json")), coordinator(path, f.timers, f.center) {
+        coordinator.setJsonDocument(true);
+        text = coordinator.load("{\n}\n").text;
+        coordinator.setTextSource([this] { return text; });
+    }
 };
 
 } // namespace
@@ -132,8 +148,9 @@ TEST(MarkdownTextCoordinator, PendingTextIsFlushedButNeverRecreatesARemovedFile)
 
     e.type(" more");
     fs::remove(f.path);
-    e.coordinator.flushPending();
+    EXPECT_TRUE(e.coordinator.flushPending()) << "the text is not on disk: the close must ask";
     EXPECT_FALSE(fs::exists(f.path));
+    EXPECT_EQ(e.coordinator.problem(), "Not saved: the file was removed from disk.");
 
     e.type(" again");
     e.coordinator.detach();
@@ -199,13 +216,93 @@ TEST(MarkdownTextCoordinator, AFileChangedOnDiskIsNeverWrittenOverUnasked) {
     }
 }
 
+// Another program writes the file right before the rename of each of many
+// saves, by renaming its own copy over it or by rewriting it in place: no
+// save goes ahead over it, each one turns into the reload-or-keep question
+// instead, and every foreign write stays on disk.
+TEST(MarkdownTextCoordinator, AWriteRightBeforeTheRenameStopsTheSave) {
+    constexpr int kSaves = 60;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in-place writer" : "rename writer");
+        Fixture f;
+        Editor e(f.path, f.timers, f.center);
+        e.coordinator.setTextSink([&](const std::string& text) { e.text = text; });
+        std::string theirs;
+        bool armed = false;
+        test::GuardedWriteHook hook([&](const std::string& target) {
+            if (target != f.path || !std::exchange(armed, false))
+                return;
+            theirs = test::readFile(f.path) + "foreign\n";
+            if (inPlace) {
+                test::writeFile(f.path, theirs);
+            } else {
+                test::writeFile(f.path + ".other", theirs);
+                fs::rename(f.path + ".other", f.path);
+            }
+        });
+        int refused = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            e.type("mine");
+            armed = true;
+            // Auto-saves and explicit saves alike.
+            if (i % 2 == 0)
+                f.timers.advance(2s);
+            else
+                e.coordinator.saveCommand();
+            ASSERT_FALSE(armed) << i;
+            refused += e.coordinator.hasConflict() ? 1 : 0;
+            ASSERT_EQ(test::readFile(f.path), theirs) << "save " << i << " wrote over the change";
+            // The user takes the other program's text and goes on.
+            ASSERT_TRUE(e.coordinator.reloadFromDisk());
+        }
+        EXPECT_EQ(refused, kSaves);
+        EXPECT_EQ(e.explicitSaves, 0);
+        size_t lines = 0;
+        for (char c : test::readFile(f.path))
+            lines += c == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, 2u + kSaves) << "every foreign write is on disk";
+    }
+}
+
+// The answers of the close and rename questions: saving anyway writes the
+// text as it is, JSON that does not parse and a file changed on disk
+// included; discarding shows the file as it is and leaves nothing pending.
+TEST(MarkdownTextCoordinator, SaveAnywayAndDiscardAnswerTheUnsavedTextQuestion) {
+    Fixture f;
+    JsonEditor e(f);
+    auto& [path, coordinator, text] = e;
+    coordinator.setTextSink([&](const std::string& shown) { text = shown; });
+
+    text = "{\"a\": 1,, oops";
+    coordinator.textDidChange();
+    EXPECT_TRUE(coordinator.flushPending());
+    EXPECT_EQ(test::readFile(path), "{\n}\n");
+    EXPECT_TRUE(coordinator.saveAnyway());
+    EXPECT_EQ(test::readFile(path), "{\"a\": 1,, oops");
+    EXPECT_FALSE(coordinator.flushPending());
+
+    test::writeFile(path, "{\"theirs\": 1}");
+    text = "{\"mine\": 1}";
+    coordinator.textDidChange();
+    EXPECT_TRUE(coordinator.flushPending());
+    EXPECT_TRUE(coordinator.hasConflict());
+    EXPECT_TRUE(coordinator.saveAnyway());
+    EXPECT_EQ(test::readFile(path), "{\"mine\": 1}");
+
+    text = "{\"dropped\": ";
+    coordinator.textDidChange();
+    EXPECT_TRUE(coordinator.flushPending());
+    coordinator.discardPending();
+    EXPECT_EQ(text, "{\"mine\": 1}");
+    EXPECT_FALSE(coordinator.flushPending());
+    EXPECT_FALSE(coordinator.hasPendingChanges());
+    EXPECT_EQ(test::readFile(path), "{\"mine\": 1}");
+}
+
 TEST(MarkdownTextCoordinator, JsonThatDoesNotParseIsNotSaved) {
     Fixture f;
-    const std::string path = f.home.file("data.json");
-    MarkdownTextCoordinator coordinator(path, f.timers, f.center);
-    coordinator.setJsonDocument(true);
-    std::string text = coordinator.load("{\n}\n").text;
-    coordinator.setTextSource([&] { return text; });
+    JsonEditor e(f);
+    auto& [path, coordinator, text] = e;
 
     text = "{\n  \"a\": \"sk-secret";
     coordinator.textDidChange();

@@ -1,8 +1,11 @@
 #include "core/panels/HomeDirectoryToggle.h"
 #include "core/config/VantorelConfig.h"
+#include "support/GuardedWriteHook.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace vantorel;
 using std::nullopt;
@@ -48,4 +51,26 @@ TEST(HomeDirectoryToggle, SetsAndClearsTheStoredHomeDirectory) {
     EXPECT_EQ(VantorelConfig::load().homeDirectory, VantorelConfig::kDefaultHomeDirectory);
     EXPECT_FALSE(HomeDirectoryToggle::check(dir));
     EXPECT_TRUE(HomeDirectoryToggle::check(home.path() + "/development"));
+}
+
+// The settings editor (or another window) writes config.json right before
+// the toggle's rename: its key survives and the toggle still lands.
+TEST(HomeDirectoryToggle, AWriteRightBeforeTheRenameIsKept) {
+    test::TempHome home;
+    const string dir = home.path() + "/projects/x";
+    const string path = VantorelConfig::configURL();
+    (void)VantorelConfig::load();
+    bool armed = true;
+    test::GuardedWriteHook hook([&](const string& target) {
+        if (target != path || !std::exchange(armed, false))
+            return;
+        VantorelConfig other = VantorelConfig::load();
+        other.terminalFontSize = 21;
+        ASSERT_TRUE(other.save().ok());
+    });
+    EXPECT_TRUE(HomeDirectoryToggle::toggle(dir));
+    EXPECT_FALSE(armed);
+    const VantorelConfig now = VantorelConfig::load();
+    EXPECT_EQ(now.terminalFontSize, 21);
+    EXPECT_TRUE(HomeDirectoryToggle::isActive(now.homeDirectory, dir));
 }

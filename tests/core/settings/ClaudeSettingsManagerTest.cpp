@@ -2,14 +2,17 @@
 // load takes, what a save keeps, where it refuses to write, and its backups.
 #include "core/settings/ClaudeSettingsManager.h"
 
+#include "support/GuardedWriteHook.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace vantorel;
 using test::readFile;
@@ -179,6 +182,87 @@ TEST(ClaudeSettingsManager, SaveReadsTheFileAfreshAndKeepsOtherWritersChanges) {
                               "permissions":{"allow":["Read"]}})"));
     // The untouched field now shows what the file holds.
     EXPECT_EQ(manager.envVars(), (KeyValueList{{"T", "1"}}));
+}
+
+// The user edits while Claude Code (or anything else) writes the file: the
+// edits go onto the file entry by entry. A key both changed takes the
+// user's value; everything the user left alone keeps the file's.
+TEST(ClaudeSettingsManager, EditsMergeEntryByEntryWithAChangeMadeAfterTheLoad) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"j({"permissions":{"allow":["Read","Bash(ls)"],"deny":["X"]},
+        "env":{"A_VAR":"1","B_VAR":"2","C_VAR":"3","D_VAR":"4"}})j");
+    manager.load();
+
+    // The user quick-adds Edit and drops Bash(ls), picks a model, adds
+    // NEW_VAR, changes C_VAR and removes D_VAR.
+    manager.setAllowPermissions({"Read", "Edit"});
+    manager.setModel("opus");
+    manager.setEnvVars({{"A_VAR", "1"}, {"B_VAR", "2"}, {"C_VAR", "mine"}, {"NEW_VAR", "n"}});
+    manager.markDirty();
+    // Meanwhile another program adds Grep, sets B_VAR and C_VAR, adds
+    // EXT_ONLY, drops A_VAR, changes D_VAR and adds a deny entry.
+    writeFile(manager.filePath(), R"j({"permissions":{"allow":["Read","Bash(ls)","Grep"],
+        "deny":["X","Y"]},"env":{"B_VAR":"3-external","C_VAR":"theirs","D_VAR":"changed",
+        "EXT_ONLY":"e"},"theme":"dark"})j");
+    manager.save();
+
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    EXPECT_EQ(readJson(manager.filePath()), json::parse(R"j({"model":"opus","theme":"dark",
+        "permissions":{"allow":["Read","Grep","Edit"],"deny":["X","Y"]},
+        "env":{"B_VAR":"3-external","C_VAR":"mine","EXT_ONLY":"e","NEW_VAR":"n"}})j"));
+    // The editor now shows the merged file.
+    EXPECT_EQ(manager.allowPermissions(), (std::vector<std::string>{"Read", "Grep", "Edit"}));
+    EXPECT_EQ(manager.denyPermissions(), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(
+        manager.envVars(),
+        (KeyValueList{
+            {"B_VAR", "3-external"}, {"C_VAR", "mine"}, {"EXT_ONLY", "e"}, {"NEW_VAR", "n"}}));
+    EXPECT_FALSE(manager.isDirty());
+}
+
+// Another writer adds an allow entry and an env key right before the
+// rename of every one of many saves, each save carrying an edit of its
+// own: the save starts again on the newer file and nothing is lost.
+TEST(ClaudeSettingsManager, AWriteRightBeforeTheRenameIsMergedNeverOverwritten) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"({"permissions":{"allow":["Read"]}})");
+    manager.load();
+    constexpr int kSaves = 40;
+    bool armed = false;
+    int save = 0;
+    test::GuardedWriteHook hook([&](const std::string& target) {
+        if (target != manager.filePath() || !std::exchange(armed, false))
+            return;
+        auto j = readJson(manager.filePath());
+        j["permissions"]["allow"].push_back("Foreign" + std::to_string(save));
+        j["env"]["EXT_" + std::to_string(save)] = "x";
+        writeFile(manager.filePath(), j.dump());
+    });
+    for (save = 0; save < kSaves; ++save) {
+        SCOPED_TRACE(save);
+        auto allow = manager.allowPermissions();
+        allow.push_back("Mine" + std::to_string(save));
+        manager.setAllowPermissions(allow);
+        auto env = manager.envVars();
+        env.push_back({"MINE_" + std::to_string(save), "m"});
+        manager.setEnvVars(env);
+        armed = true;
+        manager.save();
+        ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+        EXPECT_FALSE(armed) << "the other writer came right before the rename";
+    }
+    const json saved = readJson(manager.filePath());
+    const auto& list = saved["permissions"]["allow"];
+    for (int i = 0; i < kSaves; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(std::find(list.begin(), list.end(), json("Foreign" + n)), list.end()) << n;
+        EXPECT_NE(std::find(list.begin(), list.end(), json("Mine" + n)), list.end()) << n;
+        EXPECT_TRUE(saved["env"].contains("EXT_" + n)) << n;
+        EXPECT_TRUE(saved["env"].contains("MINE_" + n)) << n;
+    }
+    EXPECT_EQ(list.size(), 1u + 2u * kSaves);
 }
 
 TEST(ClaudeSettingsManager, RefusesToOverwriteAFileThatDoesNotParse) {
