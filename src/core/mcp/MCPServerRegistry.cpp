@@ -33,6 +33,11 @@ json readObject(const std::string& path) {
         return json();
     }
     json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) {
+        // Valid JSON still, but a number in it (1e400) fits no value type.
+        VRLog::error("Ignoring \"" + path + "\": it holds a number out of range");
+        return json();
+    }
     return doc.is_object() ? std::move(doc) : json();
 }
 
