@@ -248,8 +248,8 @@ TEST_F(MCPServerRegistryTest, AServerTheToolAddedMeanwhileKeepsItsScope) {
     }));
 
     // Now ours to edit and remove.
-    ASSERT_TRUE(test::settle(registry, registry.updateServer("cliadded", "echo", {"bye"}, {},
-                                                             std::nullopt)));
+    ASSERT_TRUE(test::settle(registry,
+                             registry.updateServer("cliadded", "echo", {"bye"}, {}, std::nullopt)));
     EXPECT_EQ(test::readJson(home.file(".claude.json"))["mcpServers"]["cliadded"]["args"],
               nlohmann::json::array({"bye"}));
     EXPECT_EQ(test::removeAndWait(registry, "cliadded").kind, MCPRemoveResult::Kind::success);
