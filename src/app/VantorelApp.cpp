@@ -6,9 +6,10 @@
 #include "app/MainWindowActions.h"
 #include "core/ProductInfo.h"
 #include "core/SessionManagerWorkspace.h"
+#include "core/SessionStore.h"
 #include "core/StaleWriteCleanup.h"
-#include "core/skins/SkinManager.h"
 #include "core/config/VantorelConfig.h"
+#include "core/skins/SkinManager.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
@@ -47,7 +48,6 @@ VantorelApp::~VantorelApp() = default;
 // Runs once, in the primary instance only, before any window exists.
 void VantorelApp::on_startup() {
     Gtk::Application::on_startup();
-    StaleWriteCleanup::run();
     // The configuration may be created or repaired here; of it, start-up
     // needs only the configured skin.
     const auto config = VantorelConfig::load();
@@ -55,6 +55,12 @@ void VantorelApp::on_startup() {
     skins.discoverSkins();
     skins.loadInitialSkin(config.activeSkinID);
     store_ = SessionStore::openAtStartup();
+    // Documents and local settings are written in the sessions' folders.
+    std::vector<std::string> sessionFolders;
+    if (auto sessions = store_->fetchAll())
+        for (const auto& session : *sessions)
+            sessionFolders.push_back(session.workingDirectory);
+    StaleWriteCleanup::run(sessionFolders);
     addBuildTreeIcons();
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
     AppMenu::install(*this, actions_, [this](MenuCommands::WindowCommand command) {

@@ -611,3 +611,47 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
+
+// A server added with the CLI while the window is open showed, after the next
+// discovery, as a cloud server ("Managed by claude.ai") until a restart; and
+// one switched back on stayed "waiting" until a discovery minutes later.
+TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) {
+    StderrCapture stderrText;
+    auto* panel = WorkspacePanels::mcpPanel(*context_);
+    panel->set_size_request(300, -1);
+    show(*panel);
+
+    if (hasClaude()) {
+        test::runClaudeCli({"mcp", "add", "-s", "user", "cliadded", "--", "echo", "hi"});
+    } else {
+        json doc = read();
+        doc["mcpServers"]["cliadded"] = {{"type", "stdio"}, {"command", "echo"}, {"args", {"hi"}}};
+        test::writeFile(file(), doc.dump(2));
+    }
+    ASSERT_TRUE(read()["mcpServers"].contains("cliadded"));
+    test::writeFile(project_ + "/list.txt", "cliadded: echo hi - \u2714 Connected\n");
+    mcp_.refreshAllStatuses(); // the app's next discovery
+    ASSERT_TRUE(waitUntil([&] { return named(*panel, "mcp-row-cliadded") && viewsAreQuiet(); }));
+    ASSERT_EQ(entry("cliadded")->source, ConfigSource::claudeJson);
+
+    const auto menuItem = [&](const std::string& item) {
+        return [&, item]() -> Gtk::Widget* {
+            auto* row = named(*panel, "mcp-row-cliadded");
+            auto* menu = row ? first<Gtk::PopoverMenu>(*row) : nullptr;
+            return menu && menu->get_mapped() ? labelled(*menu, item) : nullptr;
+        };
+    };
+    clickOn(byName(*panel, "mcp-row-cliadded"), 3);
+    clickOn(menuItem("Deactivate"));
+    ASSERT_TRUE(waitWritten([&] { return !read()["mcpServers"].contains("cliadded"); }));
+    ASSERT_TRUE(waitUntil([&] { return !entry("cliadded")->isActive && viewsAreQuiet(); }));
+
+    clickOn(byName(*panel, "mcp-row-cliadded"), 3);
+    clickOn(menuItem("Re-activate"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"].contains("cliadded"); }));
+    EXPECT_TRUE(waitUntil([&] { return entry("cliadded")->status == MCPStatus::connected(); }))
+        << "checked at once, not left waiting";
+    expectClaudeSees("cliadded", {"Scope: User config", "Command: echo"});
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}

@@ -229,6 +229,31 @@ TEST_F(MCPViewsTest, PanelCountsActiveServersAndCollapses) {
     EXPECT_EQ(text(panel, "mcp-active-count"), "3");
 }
 
+// A refused ~/.claude.json once showed as an empty list with no word why.
+TEST_F(MCPViewsTest, ARefusedFileSaysWhyOnThePageAndInThePanel) {
+    MCPConfigView page(*registry);
+    MCPPanel panel(*registry, {nullptr, nullptr, nullptr});
+    EXPECT_EQ(byName(page, "mcp-last-error"), nullptr);
+    EXPECT_EQ(byName(panel, "mcp-panel-error"), nullptr);
+    const std::string good = test::readFile(home.file(".claude.json"));
+
+    test::writeFile(home.file(".claude.json"), R"({"big": 1e400, "mcpServers": {"alpha": {},}})");
+    registry->loadFromClaudeConfig();
+    drain();
+    for (const auto& [view, name] : {std::pair<Gtk::Widget*, const char*>{&page, "mcp-last-error"},
+                                     {&panel, "mcp-panel-error"}})
+        EXPECT_NE(text(*view, name).find(".claude.json\" is not valid JSON (error at byte 42)"),
+                  std::string::npos)
+            << name << ": " << text(*view, name);
+
+    test::writeFile(home.file(".claude.json"), R"({"big": 1e400, )" + good.substr(1));
+    registry->loadFromClaudeConfig();
+    drain();
+    EXPECT_EQ(byName(page, "mcp-last-error"), nullptr);
+    EXPECT_EQ(byName(panel, "mcp-panel-error"), nullptr);
+    EXPECT_NE(byName(panel, "mcp-row-alpha"), nullptr) << "a number of any size is no fault";
+}
+
 TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
     MCPAddServerForm form(*registry);
     form.editor().textView().get_buffer()->set_text(

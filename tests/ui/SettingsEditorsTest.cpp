@@ -19,10 +19,12 @@
 #include <gtkmm/button.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "support/PointerDriver.h"
 #include "support/WidgetTree.h"
@@ -158,6 +160,65 @@ TEST(SettingsKeyValueEditor, MasksSecretsUntilRevealedByRow) {
     click(editor.addButton());
     EXPECT_EQ(pairs[2], (KeyValuePair{"PATH", " /usr/bin "}));
     EXPECT_EQ(editor.keyField().get_text(), "");
+}
+
+// "Revealed" was kept by row: after removing a revealed row, or a revert,
+// the secret that moved into that row showed in the clear.
+TEST(SettingsKeyValueEditor, ARevealedValueStaysWithItsEntryAndAListChangeMasksAgain) {
+    initGtk();
+    const KeyValueList original{
+        {"AWS_SECRET", "aws_value"}, {"GITHUB_TOKEN", "ghp_value"}, {"PATH", "/bin"}};
+    KeyValueList pairs = original;
+    sigc::signal<void()> changed;
+    Gtk::Window window;
+    auto* editor = Gtk::make_managed<SettingsKeyValueEditor>(
+        "Variables",
+        SettingsBinding<KeyValueList>{[&] { return pairs; },
+                                      [&](const KeyValueList& next) {
+                                          pairs = next;
+                                          changed.emit();
+                                      },
+                                      &changed},
+        std::set<std::string>{});
+    window.set_child(*editor);
+    window.set_default_size(700, 300);
+    window.present();
+    const auto buttons = [&](const char* tooltip) {
+        std::vector<Gtk::Button*> found;
+        walk(*editor, [&](Gtk::Widget& w) {
+            if (auto* b = dynamic_cast<Gtk::Button*>(&w); b && b->get_tooltip_text() == tooltip)
+                found.push_back(b);
+        });
+        return found;
+    };
+    const auto revealFirst = [&] {
+        auto reveal = buttons("Reveal");
+        ASSERT_FALSE(reveal.empty());
+        ASSERT_TRUE(test::clickWidget(*reveal.front()));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return shows(*editor, "aws_value"); }));
+    };
+    ASSERT_EQ(buttons("Reveal").size(), 2u);
+
+    // Revealed, then its row removed: the token now in that row stays masked.
+    revealFirst();
+    EXPECT_FALSE(shows(*editor, "ghp_value"));
+    ASSERT_TRUE(test::clickWidget(*buttons("Remove").front()));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return pairs.size() == 2; }));
+    test::pumpFor(50);
+    EXPECT_FALSE(shows(*editor, "ghp_value"));
+    EXPECT_EQ(buttons("Reveal").size(), 1u);
+
+    // Revealed, then reverted by the editor (or reloaded from the file).
+    pairs = original;
+    changed.emit();
+    revealFirst();
+    pairs = {{"GITHUB_TOKEN", "ghp_value"}, {"AWS_SECRET", "aws_value"}};
+    changed.emit();
+    test::pumpFor(50);
+    EXPECT_FALSE(shows(*editor, "ghp_value"));
+    EXPECT_FALSE(shows(*editor, "aws_value")) << "a changed list masks every value again";
+    EXPECT_EQ(buttons("Reveal").size(), 2u);
+    window.destroy();
 }
 
 TEST(VantorelSettingsView, AnEditShowsTheSaveBarRevertHidesItWithoutWriting) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -43,10 +43,6 @@ class StrictSax {
             problem_ = "an integer beyond 64 bits (" + text.substr(0, 40) + ")";
             return false;
         }
-        if (!std::isfinite(v)) {
-            problem_ = "a number out of range (" + text.substr(0, 40) + ")";
-            return false;
-        }
         return dom_.number_float(v, text);
     }
     bool string(json::string_t& v) { return dom_.string(v); }
@@ -57,7 +53,11 @@ class StrictSax {
     bool start_array(std::size_t n) { return dom_.start_array(n); }
     bool end_array() { return dom_.end_array(); }
     template <class Exception>
-    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+    bool parse_error(std::size_t position, const std::string& token, const Exception&) {
+        // The grammar allows a number beyond the range of a double (1e400);
+        // the library refuses it here, as it would write another number back.
+        if constexpr (std::is_same_v<Exception, nlohmann::detail::out_of_range>)
+            problem_ = "a number out of range (" + token.substr(0, 40) + ")";
         // The library's message quotes the text near the error, which may be
         // a token; only the position is reported.
         position_ = position;
@@ -256,12 +256,37 @@ std::set<std::string> serverNames(const JSONTextEdit::Object& servers) {
     return names;
 }
 
+// Server by server, so that one holding a number no value type can hold
+// (1e400) costs only itself; it then shows without its definition and can
+// still be removed.
 json parseLeniently(std::string_view text, const Located& at) {
+    json servers = json::object();
     if (!at.complete())
-        return json::object();
-    const auto& s = at.servers();
-    json value = json::parse(text.substr(s.begin, s.end - s.begin), nullptr, false);
-    return value.is_object() ? std::move(value) : json::object();
+        return servers;
+    for (const auto& m : at.servers().members) {
+        json value =
+            json::parse(text.substr(m.valueBegin, m.valueEnd - m.valueBegin), nullptr, false);
+        servers[m.key] = value.is_discarded() ? json::object() : std::move(value);
+    }
+    return servers;
+}
+
+// Every removal keeps its own backup: named after its second, and when a
+// removal of the same second (or any other file) holds that name, after it
+// with a counter. Returns the name taken.
+Result<std::string> createBackup(const std::string& base, const std::string& text, mode_t mode) {
+    for (int n = 0; n < ClaudeConfigFile::kBackupNameAttempts; ++n) {
+        const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+        if (FileIO::exists(name))
+            continue;
+        auto created = FileIO::createExclusively(name, text, mode);
+        if (created)
+            return name;
+        // Taken between our look and our write: try the next name.
+        if (!FileIO::exists(name))
+            return makeError(created.error());
+    }
+    return makeError("no free backup name after \"" + base + "\"");
 }
 
 } // namespace
@@ -359,8 +384,9 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
                                                          const Scope& scope) {
     using Kind = MCPRemoveResult::Kind;
     const std::string file = path();
-    const std::string backup = file.substr(0, file.rfind('/') + 1) + kBackupPrefix +
-                               std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string backupBase = file.substr(0, file.rfind('/') + 1) + kBackupPrefix +
+                                   std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string backup;
     bool backedUp = false;
     std::string written;
     std::set<std::string> expected;
@@ -393,10 +419,12 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
             ::unlink(backup.c_str());
         struct stat st {};
         const mode_t mode = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-        if (auto copied = FileIO::createExclusively(backup, snapshot->text, mode); !copied) {
+        auto copied = createBackup(backupBase, snapshot->text, mode);
+        if (!copied) {
             VRLog::error("Backup failed before removing server " + name + ": " + copied.error());
             return MCPRemoveResult::make(Kind::backupFailed, copied.error());
         }
+        backup = std::move(*copied);
         backedUp = true;
 
         written = std::move(*text);

@@ -71,6 +71,8 @@ class ClaudeConfigFile {
     static constexpr const char* kFileName = ".claude.json";
     static constexpr const char* kBackupPrefix = ".claude.json.backup-";
     static constexpr int kWriteAttempts = 5;
+    // Backups of one second get "-1", "-2"... after the second's name.
+    static constexpr int kBackupNameAttempts = 1000;
 };
 
 } // namespace vantorel

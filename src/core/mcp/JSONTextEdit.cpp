@@ -1,54 +1,15 @@
 // Validating, locating and splicing members of JSON text without a round trip through values.
 #include "core/mcp/JSONTextEdit.h"
 
+#include <glib.h>
+
+#include <vector>
+
 namespace vantorel {
 
 namespace {
 
 using json = nlohmann::json;
-
-// Checks grammar and depth while building nothing.
-class DepthSax {
-  public:
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const json::string_t&) { return true; }
-    bool string(json::string_t&) { return true; }
-    bool binary(json::binary_t&) { return true; }
-    bool start_object(std::size_t) { return enter(); }
-    bool key(json::string_t&) { return true; }
-    bool end_object() { return leave(); }
-    bool start_array(std::size_t) { return enter(); }
-    bool end_array() { return leave(); }
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string&, const Exception&) {
-        // The library's message quotes the text near the error, which may be
-        // a token; only the position is reported.
-        position_ = position;
-        return false;
-    }
-
-    bool tooDeep() const { return tooDeep_; }
-    std::size_t position() const { return position_; }
-
-  private:
-    bool enter() {
-        if (++depth_ <= JSONTextEdit::kMaxDepth)
-            return true;
-        tooDeep_ = true;
-        return false;
-    }
-    bool leave() {
-        --depth_;
-        return true;
-    }
-
-    int depth_ = 0;
-    bool tooDeep_ = false;
-    std::size_t position_ = 0;
-};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -59,6 +20,216 @@ size_t skipBlanks(std::string_view text, size_t pos) {
         ++pos;
     return pos;
 }
+
+// The grammar of JSON checked byte by byte while building nothing. Numbers
+// are checked as text and never converted: a value such as 1e400 or a
+// 30-digit integer is as valid here as in the grammar, and an edit that
+// leaves it alone keeps its bytes. Strings are held to what the library
+// parses later (UTF-8 without overlong forms or surrogates, escapes pairing
+// their surrogates), so no text accepted here fails there.
+class GrammarCheck {
+  public:
+    explicit GrammarCheck(std::string_view text) : text_(text) {}
+
+    Result<void> run() {
+        std::vector<char> open; // '{' or '[' for every container we are inside
+        enum class Next { value, key, afterValue } next = Next::value;
+        pos_ = skipBlanks(text_, 0);
+        for (;;) {
+            switch (next) {
+            case Next::value: {
+                if (pos_ >= text_.size())
+                    return fail();
+                const char c = text_[pos_];
+                if (c == '{' || c == '[') {
+                    open.push_back(c);
+                    if (open.size() > static_cast<size_t>(JSONTextEdit::kMaxDepth))
+                        return makeError("nests deeper than " +
+                                         std::to_string(JSONTextEdit::kMaxDepth) + " levels");
+                    pos_ = skipBlanks(text_, pos_ + 1);
+                    if (pos_ < text_.size() && text_[pos_] == (c == '{' ? '}' : ']')) {
+                        open.pop_back();
+                        ++pos_;
+                        next = Next::afterValue;
+                    } else {
+                        next = c == '{' ? Next::key : Next::value;
+                    }
+                    continue;
+                }
+                const bool ok = c == '"'                 ? string()
+                                : c == '-' || isDigit(c) ? number()
+                                : c == 't'               ? word("true")
+                                : c == 'f'               ? word("false")
+                                                         : word("null");
+                if (!ok)
+                    return fail();
+                next = Next::afterValue;
+                continue;
+            }
+            case Next::key:
+                if (pos_ >= text_.size() || text_[pos_] != '"' || !string())
+                    return fail();
+                pos_ = skipBlanks(text_, pos_);
+                if (pos_ >= text_.size() || text_[pos_] != ':')
+                    return fail();
+                pos_ = skipBlanks(text_, pos_ + 1);
+                next = Next::value;
+                continue;
+            case Next::afterValue:
+                pos_ = skipBlanks(text_, pos_);
+                if (open.empty())
+                    return pos_ == text_.size() ? Result<void>() : fail();
+                if (pos_ >= text_.size())
+                    return fail();
+                if (text_[pos_] == ',') {
+                    pos_ = skipBlanks(text_, pos_ + 1);
+                    next = open.back() == '{' ? Next::key : Next::value;
+                    continue;
+                }
+                if (text_[pos_] != (open.back() == '{' ? '}' : ']'))
+                    return fail();
+                open.pop_back();
+                ++pos_;
+                continue;
+            }
+        }
+    }
+
+  private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    Result<void> fail() const {
+        return makeError("is not valid JSON (error at byte " + std::to_string(pos_) + ")");
+    }
+
+    unsigned char at(size_t i) const {
+        return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0;
+    }
+
+    bool word(std::string_view w) {
+        if (text_.substr(pos_, w.size()) != w)
+            return false;
+        pos_ += w.size();
+        return true;
+    }
+
+    bool digits() {
+        const size_t from = pos_;
+        while (pos_ < text_.size() && isDigit(text_[pos_]))
+            ++pos_;
+        return pos_ > from;
+    }
+
+    bool number() {
+        if (text_[pos_] == '-')
+            ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '0')
+            ++pos_;
+        else if (!digits())
+            return false;
+        if (pos_ < text_.size() && text_[pos_] == '.') {
+            ++pos_;
+            if (!digits())
+                return false;
+        }
+        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+            ++pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'))
+                ++pos_;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
+    // Four hex digits after "\u" at pos_; -1 when they are not.
+    int escapedUnit() {
+        int unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = pos_ < text_.size() ? g_ascii_xdigit_value(text_[pos_]) : -1;
+            if (h < 0)
+                return -1;
+            unit = unit * 16 + h;
+            ++pos_;
+        }
+        return unit;
+    }
+
+    bool escape() {
+        const char e = static_cast<char>(at(pos_++));
+        if (e != 'u')
+            return e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' ||
+                   e == 'r' || e == 't';
+        const int unit = escapedUnit();
+        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return false;
+        if (unit < 0xD800 || unit > 0xDBFF)
+            return true;
+        // A high surrogate counts only with its low half right after it.
+        if (at(pos_) != '\\' || at(pos_ + 1) != 'u')
+            return false;
+        pos_ += 2;
+        const int low = escapedUnit();
+        return low >= 0xDC00 && low <= 0xDFFF;
+    }
+
+    // One UTF-8 sequence of two to four bytes at pos_, its lead byte `lead`.
+    bool multiByte(unsigned char lead) {
+        int more = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                lo = 0xA0; // overlong
+            else if (lead == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                lo = 0x90; // overlong
+            else if (lead == 0xF4)
+                hi = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        ++pos_;
+        for (int i = 0; i < more; ++i, ++pos_) {
+            const unsigned char b = at(pos_);
+            if (b < (i == 0 ? lo : 0x80) || b > (i == 0 ? hi : 0xBF))
+                return false;
+        }
+        return true;
+    }
+
+    bool string() {
+        ++pos_; // the opening quote
+        while (pos_ < text_.size()) {
+            const unsigned char c = at(pos_);
+            if (c == '"') {
+                ++pos_;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                ++pos_;
+                if (!escape())
+                    return false;
+            } else if (c >= 0x80) {
+                if (!multiByte(c))
+                    return false;
+            } else {
+                ++pos_;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
 
 // One past the string whose opening quote is at `pos`.
 size_t skipString(std::string_view text, size_t pos) {
@@ -86,14 +257,7 @@ std::string indent(int depth) {
 } // namespace
 
 Result<void> JSONTextEdit::validate(std::string_view text) {
-    DepthSax sax;
-    const bool ok = json::sax_parse(text, &sax, json::input_format_t::json, true, false);
-    if (sax.tooDeep())
-        return makeError("nests deeper than " + std::to_string(kMaxDepth) + " levels");
-    if (!ok)
-        return makeError("is not valid JSON (error at byte " + std::to_string(sax.position()) +
-                         ")");
-    return {};
+    return GrammarCheck(text).run();
 }
 
 const JSONTextEdit::Member* JSONTextEdit::Object::find(const std::string& key) const {

@@ -22,6 +22,7 @@ class JSONTextEdit {
 
     // Checks that `text` is exactly one JSON value (strict grammar, UTF-8)
     // nested at most kMaxDepth deep; the error names the byte or the depth.
+    // Any number the grammar allows passes, whatever its size.
     static Result<void> validate(std::string_view text);
 
     struct Member {

@@ -33,6 +33,11 @@ json readObject(const std::string& path) {
         return json();
     }
     json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) {
+        // Valid JSON still, but a number in it (1e400) fits no value type.
+        VRLog::error("Ignoring \"" + path + "\": it holds a number out of range");
+        return json();
+    }
     return doc.is_object() ? std::move(doc) : json();
 }
 
@@ -87,12 +92,21 @@ void addSwitchedOff(std::vector<MCPServerEntry>& list, const MCPDeactivatedStore
     }
 }
 
-// Runs on the file worker: everything the list shows, read from the files.
-std::vector<MCPServerEntry> readServerList(const std::optional<std::string>& folder) {
-    std::vector<MCPServerEntry> list;
+// Runs on the file worker: everything the list shows, read from the files,
+// and why ~/.claude.json contributed nothing when it is there but refused.
+struct LoadedList {
+    std::vector<MCPServerEntry> servers;
+    std::string error;
+};
+
+LoadedList readServerList(const std::optional<std::string>& folder) {
+    LoadedList loaded;
+    auto& list = loaded.servers;
     auto servers = ClaudeConfigFile::readServers(folder);
-    if (!servers && FileIO::exists(ClaudeConfigFile::path()))
-        VRLog::error("Cannot read MCP servers: " + servers.error());
+    if (!servers && FileIO::exists(ClaudeConfigFile::path())) {
+        loaded.error = "Cannot read MCP servers: " + servers.error();
+        VRLog::error(loaded.error);
+    }
     if (servers) {
         // A folder's local server hides a global one of its name, as in Claude Code.
         for (const auto& [name, conf] : servers->local.items()) {
@@ -127,7 +141,7 @@ std::vector<MCPServerEntry> readServerList(const std::optional<std::string>& fol
                 list.push_back(bareEntry(name, ConfigSource::claudeAI, MCPStatus::needsAuth()));
 
     std::stable_sort(list.begin(), list.end(), MCPServerNames::orderBefore);
-    return list;
+    return loaded;
 }
 
 // ---- the file work of edits, run on the worker ----
@@ -287,23 +301,26 @@ void MCPServerRegistry::sortServers(std::vector<MCPServerEntry>& servers) {
 void MCPServerRegistry::loadFromClaudeConfig() {
     const auto folder = projectDirectory_;
     const uint64_t ticket = ++loadTicket_;
-    worker_->run<std::vector<MCPServerEntry>>([folder] { return readServerList(folder); },
-                                              [this, ticket](std::vector<MCPServerEntry> list) {
-                                                  // A newer load is on its way (another folder,
-                                                  // perhaps): it delivers instead.
-                                                  publishedTicket_ = ticket;
-                                                  if (ticket == loadTicket_)
-                                                      publishLoad(std::move(list));
-                                                  fileWorkFinished_.emit();
-                                              });
+    worker_->run<LoadedList>([folder] { return readServerList(folder); },
+                             [this, ticket](LoadedList loaded) {
+                                 // A newer load is on its way (another folder,
+                                 // perhaps): it delivers instead.
+                                 publishedTicket_ = ticket;
+                                 if (ticket == loadTicket_)
+                                     publishLoad(std::move(loaded.servers),
+                                                 std::move(loaded.error));
+                             });
 }
 
-void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list) {
+void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list, std::string error) {
     setServers(std::move(list));
-    if (!isLoaded_) {
-        isLoaded_ = true;
-        isLoadedChanged_.emit();
-    }
+    // A refused file must not pass for one without servers: the reason
+    // stands until a load reads the file again (or an edit reports anew).
+    if (!error.empty())
+        setLastError(error);
+    else if (lastError_ == loadError_)
+        setLastError({});
+    loadError_ = std::move(error);
     ++generation_;
     requestDiscovery(std::exchange(refreshAfterLoad_, false));
 }
@@ -327,7 +344,8 @@ void MCPServerRegistry::updateServerStatus(const std::string& name, const MCPSta
             return MCPServerNames::containsIgnoringCase(e.name, n) ||
                    MCPServerNames::containsIgnoringCase(n, e.name);
         });
-    if (it == list.end()) {
+    const bool isNew = it == list.end();
+    if (isNew) {
         MCPServerEntry e = bareEntry(n, ConfigSource::discovered, status);
         e.serverVersion = version;
         e.connectionTime = connectionTime;
@@ -342,15 +360,8 @@ void MCPServerRegistry::updateServerStatus(const std::string& name, const MCPSta
             it->connectionTime = connectionTime;
     }
     setServers(std::move(list));
-}
-
-void MCPServerRegistry::resetStatuses() {
-    std::vector<MCPServerEntry> list = servers_;
-    for (auto& e : list) {
-        e.status = e.isActive ? MCPStatus::unknown() : MCPStatus::idle();
-        e.connectionTime.reset();
-    }
-    setServers(std::move(list));
+    if (isNew && !n.empty())
+        classifyFromFiles({n});
 }
 
 // ---- discovery and tests ----
@@ -399,6 +410,7 @@ void MCPServerRegistry::forgetUnreportedChecks(const std::vector<DiscoveredServe
 void MCPServerRegistry::mergeDiscoveredServers(const std::vector<DiscoveredServer>& found) {
     const std::string cloudPrefix = std::string(kCloudServicePrefix) + " ";
     std::vector<MCPServerEntry> list = servers_;
+    std::vector<std::string> unknown;
     for (const auto& d : found) {
         auto it =
             std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.name == d.name; });
@@ -413,6 +425,8 @@ void MCPServerRegistry::mergeDiscoveredServers(const std::vector<DiscoveredServe
                                      startsWith(d.name, cloudPrefix) ? ConfigSource::claudeAI
                                                                      : ConfigSource::discovered,
                                      d.status);
+        if (e.source == ConfigSource::discovered)
+            unknown.push_back(e.id);
         if (remote) {
             e.url = d.target;
         } else {
@@ -423,6 +437,46 @@ void MCPServerRegistry::mergeDiscoveredServers(const std::vector<DiscoveredServe
     }
     sortServers(list);
     setServers(std::move(list));
+    classifyFromFiles(std::move(unknown));
+}
+
+// A server the tool reports that our list lacks was most often added by
+// `claude mcp add` since we read the files; shown as the tool describes it,
+// it would pass for a cloud server without Edit or Remove until a restart.
+// The files are read again (without another discovery, which would report
+// it again) and such a server takes its place and scope from them.
+void MCPServerRegistry::classifyFromFiles(std::vector<std::string> names) {
+    if (names.empty())
+        return;
+    const auto folder = projectDirectory_;
+    const uint64_t generation = generation_;
+    worker_->run<LoadedList>(
+        [folder] { return readServerList(folder); },
+        [this, names = std::move(names), generation](LoadedList loaded) {
+            // A load since then read the files itself.
+            if (generation != generation_)
+                return;
+            std::vector<MCPServerEntry> list = servers_;
+            for (auto& e : list) {
+                if (e.source != ConfigSource::discovered ||
+                    std::find(names.begin(), names.end(), e.id) == names.end())
+                    continue;
+                auto it =
+                    std::find_if(loaded.servers.begin(), loaded.servers.end(), [&](const auto& f) {
+                        return f.id == e.id && !configSourceIsCloud(f.source);
+                    });
+                if (it == loaded.servers.end())
+                    continue;
+                MCPServerEntry fromFile = *it;
+                if (fromFile.isActive)
+                    fromFile.status = e.status;
+                fromFile.serverVersion = e.serverVersion;
+                fromFile.connectionTime = e.connectionTime;
+                e = std::move(fromFile);
+            }
+            sortServers(list);
+            setServers(std::move(list));
+        });
 }
 
 void MCPServerRegistry::testConnection(const std::string& id) {
@@ -500,7 +554,6 @@ void MCPServerRegistry::finishEdit(const Result<void>& written, const EditDone& 
         apply(list);
         setServers(std::move(list));
     }
-    fileWorkFinished_.emit();
     if (done)
         done(written);
 }
@@ -548,6 +601,10 @@ bool MCPServerRegistry::toggleServer(const std::string& name, EditDone done) {
                 changed.status = changed.isActive ? MCPStatus::unknown() : MCPStatus::idle();
                 replaceEntry(e.id, changed, list);
             });
+            // Switched on, it is checked like a server just added: no
+            // discovery may come for minutes, and it would wait till then.
+            if (written && !e.isActive)
+                checkServer(e.id);
         });
     return true;
 }
@@ -602,7 +659,6 @@ MCPServerRegistry::RemoveResult MCPServerRegistry::removeServer(const std::strin
                 failEdit("Could not remove \"" + e.id + "\": " +
                          (result.message.empty() ? std::string("not written") : result.message));
             }
-            fileWorkFinished_.emit();
             if (done)
                 done(result);
         });

@@ -35,15 +35,14 @@ class MCPServerRegistry {
     MCPServerRegistry& operator=(const MCPServerRegistry&) = delete;
 
     const std::vector<MCPServerEntry>& servers() const { return servers_; }
-    bool isLoaded() const { return isLoaded_; }
     bool isRefreshing() const { return isRefreshing_; }
     const std::optional<std::string>& projectDirectory() const { return projectDirectory_; }
     void setProjectDirectory(std::optional<std::string> directory);
-    // One line about the last edit that could not be written; empty after a success.
+    // One line about the last edit that could not be written, or why
+    // ~/.claude.json was refused when it was last read; empty after a success.
     const std::string& lastError() const { return lastError_; }
 
     sigc::signal<void()>& signalServersChanged() { return serversChanged_; }
-    sigc::signal<void()>& signalIsLoadedChanged() { return isLoadedChanged_; }
     sigc::signal<void()>& signalIsRefreshingChanged() { return isRefreshingChanged_; }
     sigc::signal<void()>& signalProjectDirectoryChanged() { return projectDirectoryChanged_; }
     sigc::signal<void()>& signalLastErrorChanged() { return lastErrorChanged_; }
@@ -55,7 +54,6 @@ class MCPServerRegistry {
     void updateServerStatus(const std::string& name, const MCPStatus& status,
                             const std::optional<std::string>& version,
                             const std::optional<std::string>& connectionTime);
-    void resetStatuses();
 
     void refreshAllStatuses();
     void testConnection(const std::string& id);
@@ -72,6 +70,7 @@ class MCPServerRegistry {
     // main thread, only while the registry exists) once the write is over.
     using EditDone = std::function<void(const Result<void>&)>;
     using RemoveDone = std::function<void(const RemoveResult&)>;
+    // Switching a server on also starts its check.
     bool toggleServer(const std::string& name, EditDone done = {});
     // Adds to the global servers.
     bool addServer(const std::string& name, const std::string& command,
@@ -84,11 +83,9 @@ class MCPServerRegistry {
     // A refusal (notFound, cloudServer, projectServer) at once; otherwise
     // pending, and the outcome goes to `done` (and, for a failure, lastError).
     RemoveResult removeServer(const std::string& name, RemoveDone done = {});
-    void removeServerUnchecked(const std::string& name) { (void)removeServer(name); }
 
-    // Loads and edits whose file work has not been applied yet.
+    // Loads and edits whose file work has not been applied yet (tests wait on it).
     bool hasPendingFileWork() const;
-    sigc::signal<void()>& signalFileWorkFinished() { return fileWorkFinished_; }
 
     // One server's configuration as pretty JSON text, wrapped in its name.
     std::optional<std::string> configJSON(const std::string& name) const;
@@ -96,6 +93,7 @@ class MCPServerRegistry {
     static std::string sanitizeServerName(const std::string& name);
     static std::string claudeConfigPath();
 
+    // Test seam: how long a `claude mcp list` run may take.
     void setDiscoveryTimeLimit(std::chrono::seconds limit);
 
     // The Claude web service names the servers it manages "<prefix> <name>".
@@ -112,26 +110,26 @@ class MCPServerRegistry {
                     const std::function<void(std::vector<MCPServerEntry>&)>& apply);
     void replaceEntry(const std::string& id, const MCPServerEntry& entry,
                       std::vector<MCPServerEntry>& list);
-    void publishLoad(std::vector<MCPServerEntry> list);
+    void publishLoad(std::vector<MCPServerEntry> list, std::string error);
     bool hasPendingLoad() const;
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
     void mergeDiscoveredServers(const std::vector<DiscoveredServer>& found);
+    void classifyFromFiles(std::vector<std::string> names);
     void forgetUnreportedChecks(const std::vector<DiscoveredServer>& found);
     static void sortServers(std::vector<MCPServerEntry>& servers);
 
     std::vector<MCPServerEntry> servers_;
-    bool isLoaded_ = false;
     bool isRefreshing_ = false;
     std::optional<std::string> projectDirectory_;
     std::string lastError_;
+    // The reason the last load refused ~/.claude.json (empty: it did not).
+    std::string loadError_;
 
     sigc::signal<void()> serversChanged_;
-    sigc::signal<void()> isLoadedChanged_;
     sigc::signal<void()> isRefreshingChanged_;
     sigc::signal<void()> projectDirectoryChanged_;
     sigc::signal<void()> lastErrorChanged_;
-    sigc::signal<void()> fileWorkFinished_;
 
     // Each load starts a generation; tool results of an older one are stale.
     uint64_t generation_ = 0;

@@ -114,16 +114,32 @@ Result<void> ProjectCommands::createTemplates(const std::optional<std::string>& 
     if (!workingDirectory)
         return {};
     const std::string path = folder(*workingDirectory);
+    // A cloned repository decides where its own ".claude" and "commands"
+    // lead: a link may point at the global ~/.claude or anywhere else. As
+    // for the project's settings file, only a folder that resolves inside
+    // the project is written to; judged before anything is made and again
+    // once the folder stands, and the templates go to the folder so judged.
+    const auto leadsOutside = [&] {
+        const std::string target = HomeFolderRule::resolvedTarget(path);
+        return makeError("Failed to create commands: \"" + path +
+                         "\" leads outside the project folder (to " +
+                         HomeFolderRule::abbreviated(target.empty() ? path : target) + ")");
+    };
+    if (!HomeFolderRule::resolvesWithin(path, *workingDirectory))
+        return leadsOutside();
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (ec)
         return makeError("Failed to create commands: " + ec.message());
     if (!std::filesystem::is_directory(path, ec))
         return makeError("Failed to create commands: \"" + path + "\" is not a folder");
+    const std::string real = HomeFolderRule::resolvedTarget(path);
+    if (real.empty() || !HomeFolderRule::resolvesWithin(real, *workingDirectory))
+        return leadsOutside();
     for (const auto& item : templates()) {
         if (!HomeFolderRule::isSafeFileName(item.fileName))
             return makeError("Failed to create commands: unsafe name " + item.fileName);
-        if (auto written = publishNew(path, item.fileName, item.content); !written)
+        if (auto written = publishNew(real, item.fileName, item.content); !written)
             return makeError("Failed to create commands: " + written.error());
     }
     return {};

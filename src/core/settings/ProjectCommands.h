@@ -28,7 +28,8 @@ class ProjectCommands {
     static std::optional<Scan> scan(const std::optional<std::string>& workingDirectory);
 
     // Creates the folder and each missing template, written whole or not at
-    // all and never over anything already there (a link included). Stops
+    // all and never over anything already there (a link included), and only
+    // when the folder resolves inside the working directory. Stops
     // at the first failure: "Failed to create commands: " and the reason.
     // Without a working directory it does nothing and succeeds.
     static Result<void> createTemplates(const std::optional<std::string>& workingDirectory);

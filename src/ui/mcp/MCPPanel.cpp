@@ -22,6 +22,7 @@ MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
     : Gtk::Box(Gtk::Orientation::VERTICAL), registry_(registry), callbacks_(std::move(callbacks)) {
     add_css_class("mcp-panel");
     connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
+    connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleRebuild(); });
     connections_ += SkinManager::shared().signalChanged().connect([this] { scheduleRebuild(); });
     rebuild();
 }
@@ -55,6 +56,17 @@ void MCPPanel::rebuild() {
         remove(*child);
     append(*header());
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    // A refused ~/.claude.json must not pass for one without servers.
+    if (!registry_.lastError().empty()) {
+        auto* error = label(registry_.lastError(), {9}, VR::error());
+        error->set_name("mcp-panel-error");
+        error->set_wrap(true);
+        error->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        error->set_margin_start(12);
+        error->set_margin_end(12);
+        error->set_margin_top(2);
+        body->append(*error);
+    }
     const auto& servers = registry_.servers();
     if (servers.empty()) {
         auto* empty = label("No servers", {9.5}, VR::text3());

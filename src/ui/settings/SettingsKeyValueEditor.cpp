@@ -64,7 +64,13 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
     panel_.append(*addRow);
     append(*themedPanel(panel_, ThemeColor::member(&VR::bg0),
                         ThemeColor::member(&VR::borderDefault), kPanelCornerRadius, 0.5));
-    follow(binding_, [this] { rebuild(); });
+    follow(binding_, [this] { showList(); });
+}
+
+void SettingsKeyValueEditor::showList() {
+    if (binding_.get() != shown_)
+        revealed_.clear();
+    rebuild();
 }
 
 void SettingsKeyValueEditor::addPair() {
@@ -76,12 +82,13 @@ void SettingsKeyValueEditor::addPair() {
     valueField_.set_text("");
     binding_.set(*next);
     if (!binding_.changed)
-        rebuild();
+        showList();
 }
 
 void SettingsKeyValueEditor::rebuild() {
     SettingsWidgets::clear(rows_);
     const auto pairs = binding_.get();
+    shown_ = pairs;
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i > 0)
             rows_.append(*SettingsWidgets::divider(8));
@@ -91,13 +98,14 @@ void SettingsKeyValueEditor::rebuild() {
         key->set_size_request(kKeyWidth, -1);
         key->set_max_width_chars(1);
         row->append(*key);
+        const std::pair<std::string, std::string> entry{pairs[i].key, pairs[i].value};
         const bool masked =
-            ListEditorRules::isSensitive(pairs[i].key, sensitiveKeys_) && !revealedKeys_.count(i);
+            ListEditorRules::isSensitive(pairs[i].key, sensitiveKeys_) && !revealed_.count(entry);
         if (masked) {
             row->append(*monoLabel(ListEditorRules::kMask, "vr-hint"));
             auto* reveal = SettingsWidgets::iconButton("eye", "vr-add", "Reveal");
-            reveal->signal_clicked().connect([this, i] {
-                revealedKeys_.insert(i);
+            reveal->signal_clicked().connect([this, entry] {
+                revealed_.insert(entry);
                 rebuild();
             });
             row->append(*reveal);
@@ -111,7 +119,7 @@ void SettingsKeyValueEditor::rebuild() {
         remove->signal_clicked().connect([this, i] {
             binding_.set(SettingsText::removingAt(binding_.get(), i));
             if (!binding_.changed)
-                rebuild();
+                showList();
         });
         row->append(*remove);
         rows_.append(*row);

@@ -1,5 +1,5 @@
 // Edits an ordered list of key/value pairs; values of keys that look secret
-// stay masked until the user reveals their row.
+// stay masked until the user reveals their row, and again once the list changes.
 #pragma once
 
 #include "core/settings/KeyValuePair.h"
@@ -11,6 +11,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace vantorel {
 
@@ -27,12 +28,17 @@ class SettingsKeyValueEditor : public Gtk::Box, private BoundControl {
 
   private:
     void addPair();
+    // Shows the binding's list; a list that changed masks every value again.
+    void showList();
     void rebuild();
 
     SettingsBinding<KeyValueList> binding_;
     std::set<std::string> sensitiveKeys_;
-    // Row positions, not keys: a pair that moves into a revealed row shows.
-    std::set<size_t> revealedKeys_;
+    // The entries revealed, never row positions: after a removal, a revert
+    // or a reload another secret may stand in a revealed row. Emptied
+    // whenever the list changes.
+    std::set<std::pair<std::string, std::string>> revealed_;
+    KeyValueList shown_;
     Gtk::Box panel_{Gtk::Orientation::VERTICAL, 0};
     Gtk::Box rows_{Gtk::Orientation::VERTICAL, 0};
     Gtk::Entry keyField_;

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace vantorel;
@@ -55,12 +57,15 @@ class ClaudeConfigFileTest : public testing::Test {
     void TearDown() override { ClaudeConfigFile::testHooks() = {}; }
 };
 
-// Node writes 2^64-1 as 18446744073709552000; no value type holds that text.
+// Node writes 2^64-1 as 18446744073709552000; no value type holds that text,
+// and none holds 1e400, which the grammar allows as well.
 TEST_F(ClaudeConfigFileTest, NumbersOfAnySizeSurviveEveryEditAsTheirText) {
     const std::string head = R"({
   "counter": 18446744073709552000,
   "huge": 123456789012345678901234567890,
   "tiny": 1e-400, "plain": 1.10, "neg": -0, "exp": 2E+3,
+  "beyondDouble": 1e400, "negBeyond": -1.5E+400, "upper": 1E+2,
+  "inArray": [-0, 1e400, 1E+2, -0.0e-0],
   "mcpServers": )";
     const std::string servers = R"({
     "fs": {"command": "npx"},
@@ -83,8 +88,9 @@ TEST_F(ClaudeConfigFileTest, NumbersOfAnySizeSurviveEveryEditAsTheirText) {
     const auto removed = ClaudeConfigFile::removeServerWithBackup("added");
     ASSERT_EQ(removed.kind, MCPRemoveResult::Kind::success) << removed.message;
     expectOnlyServersChanged("remove");
-    EXPECT_EQ(test::readJson(file)["mcpServers"],
-              json::parse(R"({"fs": {"command": "npx", "args": ["-y"]}})"));
+    const auto read = ClaudeConfigFile::readServers(std::nullopt);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->global, json::parse(R"({"fs": {"command": "npx", "args": ["-y"]}})"));
 
     // Such a number inside the server being edited would change: only that
     // server is refused, with the reason.
@@ -301,4 +307,32 @@ TEST_F(ClaudeConfigFileTest, LocalServersOfAFolderAreEditedWhereClaudeCodeKeepsT
     EXPECT_EQ(test::readJson(file)["projects"][other],
               json::parse(R"({"mcpServers": {"new": {"command": "n"}}})"));
     EXPECT_EQ(test::readJson(file)["mcpServers"], json::parse(R"({"glob": {"command": "g"}})"));
+}
+
+// Backups were named by the second: a second removal within it failed with
+// "backup failed", 27 of 171 in a loop.
+TEST_F(ClaudeConfigFileTest, EveryRemovalKeepsItsOwnBackupWithinOneSecond) {
+    test::writeFile(file, R"({"mcpServers": {"a": {}, "b": {}, "c": {}, "d": {}}})");
+    // Something already holds the name a removal of this second would take.
+    const std::string taken = home.file(std::string(ClaudeConfigFile::kBackupPrefix) +
+                                        std::to_string(std::time(nullptr)));
+    test::writeFile(taken, "not ours");
+
+    std::vector<std::string> before;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        before.push_back(test::readFile(file));
+        const auto removed = ClaudeConfigFile::removeServerWithBackup(name);
+        ASSERT_EQ(removed.kind, MCPRemoveResult::Kind::success) << name << ": " << removed.message;
+    }
+    EXPECT_EQ(test::readJson(file)["mcpServers"], json::object());
+    EXPECT_EQ(test::readFile(taken), "not ours");
+
+    // Each backup holds the text its removal started from.
+    std::set<std::string> backups;
+    for (const auto& e : std::filesystem::directory_iterator(home.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(ClaudeConfigFile::kBackupPrefix, 0) == 0 && e.path() != taken)
+            backups.insert(test::readFile(e.path().string()));
+    }
+    EXPECT_EQ(backups, std::set<std::string>(before.begin(), before.end()));
 }

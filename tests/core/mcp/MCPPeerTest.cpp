@@ -193,6 +193,34 @@ TEST(MCPPeerTest, ARealServerOverHttpIsConnected) {
     EXPECT_FALSE(closed->connectionTime.has_value());
 }
 
+// `claude mcp add -s user` while we run: the next discovery's report of the
+// new server once listed it as a cloud server without Edit or Remove.
+TEST(MCPPeerTest, AServerTheCliAddsWhileWeRunIsAUserServer) {
+    if (!peerInstalled("claude"))
+        GTEST_SKIP() << "the Claude Code CLI is not installed (run scripts/peers.sh)";
+    test::TempHome home;
+    std::filesystem::create_directories(home.file(".local/bin"));
+    std::filesystem::create_symlink(kPeers + "claude", home.file(".local/bin/claude"));
+    claude({"mcp", "add", "-s", "user", "first", "--", "echo", "first"});
+    MCPServerRegistry registry;
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_NE(entry(registry, "first"), nullptr);
+
+    claude({"mcp", "add", "-s", "user", "cliadded", "--", "echo", "hi"});
+    registry.refreshAllStatuses();
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [&] { return !registry.isRefreshing() && !registry.hasPendingFileWork(); }, 120));
+    const auto* added = entry(registry, "cliadded");
+    ASSERT_NE(added, nullptr) << "claude mcp list did not report the new server";
+    EXPECT_EQ(added->source, ConfigSource::claudeJson);
+    EXPECT_EQ(added->command, "echo");
+    EXPECT_EQ(added->args, std::vector<std::string>{"hi"});
+    EXPECT_NE(added->status.kind, MCPStatus::Kind::unknown) << "what the CLI found stays";
+    EXPECT_EQ(test::removeAndWait(registry, "cliadded").kind, MCPRemoveResult::Kind::success);
+    EXPECT_EQ(claude({"mcp", "get", "cliadded"}).find("echo hi"), std::string::npos);
+}
+
 // Runs only as the child of the test below: starts one write of the file and
 // kills itself the given number of microseconds into it.
 TEST(MCPFaultInjection, ChildDiesDuringItsWrite) {

@@ -217,24 +217,32 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
         EXPECT_EQ(e.path().filename().string().find(".claude.json.backup-"), std::string::npos)
             << "a refused removal makes no backup";
 
-    // Backups are never overwritten: the names of this second and the next are taken.
+    // Backups are never overwritten: with the names of this second and the
+    // next taken, the removal's own backup gets a name of its own.
     const auto now = static_cast<long long>(std::time(nullptr));
     for (long long t = now; t <= now + 2; ++t)
         test::writeFile(home.file(".claude.json.backup-" + std::to_string(t)), "older");
-    const auto taken = test::removeAndWait(registry, "fs");
-    EXPECT_EQ(taken.kind, Kind::backupFailed);
-    EXPECT_EQ(test::readFile(home.file(".claude.json.backup-" + std::to_string(now))), "older");
-    EXPECT_EQ(test::readFile(file), original);
+    const auto removed = test::removeAndWait(registry, "fs");
+    ASSERT_EQ(removed.kind, Kind::success) << removed.message;
+    int older = 0, ours = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.path())) {
+        if (e.path().filename().string().rfind(".claude.json.backup-", 0) != 0)
+            continue;
+        const std::string text = test::readFile(e.path().string());
+        older += text == "older";
+        ours += text == original;
+    }
+    EXPECT_EQ(older, 3);
+    EXPECT_EQ(ours, 1);
+    auto remaining = list;
+    std::erase_if(remaining, [](const auto& e) { return e.id == "fs"; });
 
-    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now));
-    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 1));
-    test::removeTree(home.path() + "/.claude.json.backup-" + std::to_string(now + 2));
     test::writeFile(file, R"({"numStartups": 1})");
-    const auto noServers = test::removeAndWait(registry, "fs");
+    const auto noServers = test::removeAndWait(registry, "api");
     EXPECT_EQ(noServers.kind, Kind::aborted);
     EXPECT_EQ(noServers.message, "Could not parse claude.json");
     EXPECT_EQ(test::readFile(file), R"({"numStartups": 1})");
-    EXPECT_EQ(byName(registry.servers()), byName(list));
+    EXPECT_EQ(byName(registry.servers()), byName(remaining));
 }
 
 TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {
@@ -381,4 +389,84 @@ TEST_F(MCPServerEditTest, ASwitchedOffServerIsNotTakenForALocalOneOfItsName) {
     ASSERT_NE(fs, registry.servers().end());
     EXPECT_EQ(fs->source, ConfigSource::claudeJsonLocal);
     EXPECT_EQ(fs->command, "local-fs");
+}
+
+// A refused file once showed as a file without servers: the page and the
+// panel said nothing, and every edit then failed.
+TEST_F(MCPServerEditTest, ARefusedFileSaysWhyUntilItIsReadableAgain) {
+    const struct {
+        const char* label;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {"not JSON", "{\"mcpServers\": {", "is not valid JSON"},
+        {"nested too deeply", "{\"x\": " + std::string(1001, '[') + std::string(1001, ']') + "}",
+         "nests deeper than 1000 levels"},
+    };
+    for (const auto& c : cases) {
+        test::writeFile(file, c.content);
+        registry.loadFromClaudeConfig();
+        ASSERT_TRUE(test::settle(registry)) << c.label;
+        EXPECT_NE(registry.lastError().find(c.reason), std::string::npos)
+            << c.label << ": " << registry.lastError();
+        EXPECT_NE(registry.lastError().find(".claude.json"), std::string::npos) << c.label;
+        EXPECT_FALSE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                                 [](const auto& e) { return e.id == "fs"; }));
+    }
+    test::writeFile(file, kClaudeJson);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    EXPECT_EQ(registry.lastError(), "");
+    EXPECT_TRUE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                            [](const auto& e) { return e.id == "fs"; }));
+}
+
+// One 1e400 anywhere in the file, even in a server, once hid every server
+// and refused every edit.
+TEST_F(MCPServerEditTest, NumbersBeyondAnyValueTypeLeaveTheServersManageable) {
+    json doc = test::readJson(file);
+    std::string text = doc.dump(2);
+    const std::string odd = R"("limits": [1e400, -0, 1E+2, 123456789012345678901234567890])";
+    text.insert(1, "\n  " + odd + ",");
+    text.insert(text.find("\"sse\": {") + 8, R"("timeout": 1e400, )");
+    test::writeFile(file, text);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    EXPECT_EQ(registry.lastError(), "");
+    for (const char* id : {"api", "fs", "sse"})
+        EXPECT_TRUE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                                [&](const auto& e) { return e.id == id; }))
+            << id;
+
+    ASSERT_TRUE(test::settle(registry, registry.addServer("added", "x", {}, {}, std::nullopt)));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    ASSERT_EQ(test::removeAndWait(registry, "sse").kind, MCPRemoveResult::Kind::success);
+    const std::string now = test::readFile(file);
+    EXPECT_NE(now.find(odd), std::string::npos) << now;
+    EXPECT_EQ(now.find("timeout\": 1e400"), std::string::npos) << "went with its server";
+    const auto written = ClaudeConfigFile::readServers(std::nullopt);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written->global["added"]["command"], "x");
+    EXPECT_FALSE(written->global.contains("fs"));
+}
+
+// Switching a server back on left it "waiting" until the next discovery,
+// minutes later.
+TEST_F(MCPServerEditTest, AServerSwitchedBackOnIsCheckedAtOnce) {
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+    const auto status = [&] {
+        for (const auto& e : registry.servers())
+            if (e.id == "fs")
+                return e.status;
+        return MCPStatus::failed("gone");
+    };
+    EXPECT_EQ(status(), MCPStatus::idle()) << "switching off checks nothing";
+    // The tool runs in the home folder when no project is open.
+    test::writeFile(home.file("list.txt"), "fs: npx -y fs - \u2714 Connected\n");
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("fs")));
+    EXPECT_EQ(status(), MCPStatus::connecting());
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [&] { return status().kind != MCPStatus::Kind::connecting && !registry.isRefreshing(); }));
+    EXPECT_EQ(status(), MCPStatus::connected());
 }

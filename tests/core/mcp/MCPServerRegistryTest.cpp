@@ -1,6 +1,7 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "MCPTestSupport.h"
 #include "core/ConnectionHolder.h"
+#include "core/mcp/MCPServerNames.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,6 @@ TEST_F(MCPServerRegistryTest, LoadsTheThreeFilesOnceEachInOrder) {
     registry.loadFromClaudeConfig();
     ASSERT_TRUE(test::settle(registry));
 
-    EXPECT_TRUE(registry.isLoaded());
     EXPECT_EQ(names(registry), (std::vector<std::string>{"Korrimal-tools", "Zeta", "alpha", "both",
                                                          "cloudy", "proj"}));
     const auto& both = entry(registry, "both");
@@ -100,13 +100,6 @@ TEST_F(MCPServerRegistryTest, StatusReportsMatchLooselyAndKeepWhatTheyDoNotCarry
     const std::string longName(80, 'n');
     registry.updateServerStatus(longName, MCPStatus::connected(), std::nullopt, std::nullopt);
     EXPECT_EQ(entry(registry, std::string(64, 'n')).transport, "remote");
-
-    ASSERT_TRUE(test::settle(registry, registry.toggleServer("github")));
-    registry.resetStatuses();
-    EXPECT_EQ(entry(registry, "github").status, MCPStatus::idle());
-    EXPECT_FALSE(entry(registry, "github").connectionTime.has_value());
-    EXPECT_EQ(entry(registry, "github").serverVersion, "1.2");
-    EXPECT_EQ(entry(registry, "").status, MCPStatus::unknown());
 }
 
 TEST_F(MCPServerRegistryTest, NamesAndLabels) {
@@ -213,4 +206,51 @@ TEST_F(MCPServerRegistryTest, AHangingToolIsStopped) {
     for (const auto& m : log.messages())
         logged |= m.find("did not finish within 1 s") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// `claude mcp add` while we run: the next discovery reported the server,
+// which our list did not have, and it showed as a cloud server without Edit
+// or Remove until a restart.
+TEST_F(MCPServerRegistryTest, AServerTheToolAddedMeanwhileKeepsItsScope) {
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
+
+    auto doc = test::readJson(home.file(".claude.json"));
+    doc["mcpServers"]["cliadded"] = {{"type", "stdio"}, {"command", "echo"}, {"args", {"hi"}}};
+    doc["projects"][project]["mcpServers"]["cli-local"] = {{"command", "node"}};
+    test::writeFile(home.file(".claude.json"), doc.dump(2));
+    test::writeFile(project + "/list.txt", "cliadded: echo hi - \u2714 Connected\n"
+                                           "cli-local: node - \u2717 Failed to connect\n"
+                                           "plugin:x:y: run-x - \u2714 Connected\n"
+                                           "claude.ai Drive: https://drive.example - Connected\n");
+    registry.refreshAllStatuses();
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [&] { return !registry.isRefreshing() && !registry.hasPendingFileWork(); }));
+
+    const auto& added = entry(registry, "cliadded");
+    EXPECT_EQ(added.source, ConfigSource::claudeJson);
+    EXPECT_EQ(added.command, "echo");
+    EXPECT_EQ(added.args, std::vector<std::string>{"hi"});
+    EXPECT_EQ(added.status, MCPStatus::connected()) << "what the tool found stays";
+    const auto& local = entry(registry, "cli-local");
+    EXPECT_EQ(local.source, ConfigSource::claudeJsonLocal);
+    EXPECT_EQ(local.localFolder, project);
+    EXPECT_EQ(local.status.kind, MCPStatus::Kind::failed);
+    EXPECT_EQ(entry(registry, "plugin:x:y").source, ConfigSource::discovered)
+        << "in none of the files: as the tool reports it";
+    EXPECT_EQ(entry(registry, "claude.ai Drive").source, ConfigSource::claudeAI);
+    auto n = names(registry);
+    EXPECT_TRUE(std::is_sorted(n.begin(), n.end(), [&](const auto& a, const auto& b) {
+        return MCPServerNames::orderBefore(entry(registry, a), entry(registry, b));
+    }));
+
+    // Now ours to edit and remove.
+    ASSERT_TRUE(test::settle(registry,
+                             registry.updateServer("cliadded", "echo", {"bye"}, {}, std::nullopt)));
+    EXPECT_EQ(test::readJson(home.file(".claude.json"))["mcpServers"]["cliadded"]["args"],
+              nlohmann::json::array({"bye"}));
+    EXPECT_EQ(test::removeAndWait(registry, "cliadded").kind, MCPRemoveResult::Kind::success);
 }

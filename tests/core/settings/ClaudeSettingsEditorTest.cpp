@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -137,6 +139,66 @@ TEST(ProjectCommands, ALinkInPlaceIsNotFollowed) {
     ASSERT_TRUE(ProjectCommands::createTemplates(home.file("app")));
     EXPECT_FALSE(fs::exists(home.file("victim.md")));
     EXPECT_TRUE(fs::is_symlink(commands + "/review.md"));
+}
+
+// A project with ".claude -> ../.claude" got the templates in the global
+// ~/.claude/commands; "commands -> /elsewhere" wrote outside the project.
+TEST(ProjectCommands, LinksOutOfTheProjectAreNotWrittenThrough) {
+    TempHome home;
+    const std::string app = home.file("work/app");
+    const std::string elsewhere = home.file("elsewhere");
+    fs::create_directories(app);
+    fs::create_directories(elsewhere);
+    fs::create_directories(home.file("work/.claude"));
+    const struct {
+        const char* label;
+        std::function<void()> arrange;
+        bool written; // inside the project, through the link
+    } cases[] = {
+        {"'.claude' leads to the parent's",
+         [&] { fs::create_symlink("../.claude", app + "/.claude"); }, false},
+        {"'.claude' leads to the global one",
+         [&] {
+             fs::create_directories(home.file(".claude"));
+             fs::create_symlink(home.file(".claude"), app + "/.claude");
+         },
+         false},
+        {"'commands' leads elsewhere",
+         [&] {
+             fs::create_directories(app + "/.claude");
+             fs::create_symlink(elsewhere, app + "/.claude/commands");
+         },
+         false},
+        {"'commands' leads to a missing folder elsewhere",
+         [&] {
+             fs::create_directories(app + "/.claude");
+             fs::create_symlink(elsewhere + "/missing", app + "/.claude/commands");
+         },
+         false},
+        {"'commands' leads to a folder of the project",
+         [&] {
+             fs::create_directories(app + "/docs/commands");
+             fs::create_directories(app + "/.claude");
+             fs::create_symlink("../docs/commands", app + "/.claude/commands");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(app);
+        fs::create_directories(app);
+        c.arrange();
+        auto created = ProjectCommands::createTemplates(app);
+        EXPECT_EQ(static_cast<bool>(created), c.written) << c.label;
+        if (!created)
+            EXPECT_NE(created.error().find("leads outside the project folder"), std::string::npos)
+                << c.label << ": " << created.error();
+        EXPECT_EQ(fs::exists(app + "/.claude/commands/plan.md"), c.written) << c.label;
+        for (const std::string outside :
+             {home.file("work/.claude"), home.file(".claude"), elsewhere})
+            if (fs::exists(outside))
+                EXPECT_TRUE(fs::is_empty(outside)) << c.label << ": " << outside;
+    }
+    EXPECT_TRUE(fs::exists(app + "/docs/commands/deploy.md"));
 }
 
 TEST(ProjectCommands, AFailureStopsTheRunAndReachesTheEditor) {
