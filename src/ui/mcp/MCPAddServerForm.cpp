@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
@@ -103,9 +104,9 @@ void MCPAddServerForm::showResult() {
     for (const auto& server : result->servers()) {
         result_.append(*parsedServerRow(server.name));
         auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        second->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        second->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
         if (!server.command.empty()) {
-            auto* command = label(server.command, {9, 400, true}, VR::text2());
+            auto* command = label(MCPShownText::cut(server.command), {9, 400, true}, VR::text2());
             command->set_ellipsize(Pango::EllipsizeMode::END);
             second->append(*command);
         }
@@ -113,7 +114,8 @@ void MCPAddServerForm::showResult() {
     }
     const auto existing = MCPPasteForm::existingLine(form_.existingNames(registry_.servers()));
     if (!existing.empty()) {
-        auto* line = label(existing, {9}, VR::amber(), 0.7);
+        auto* line =
+            label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
         line->set_name("mcp-existing");
         line->set_wrap(true);
         result_.append(*line);
@@ -132,19 +134,17 @@ void MCPAddServerForm::addParsedServers() {
 }
 
 void MCPAddServerForm::showOutcome(const MCPPasteForm::AddOutcome& outcome) {
-    const std::string skipped = MCPPasteForm::skippedLine(outcome);
-    skipped_->set_text(skipped);
-    skipped_->set_visible(!skipped.empty());
+    const std::string notAdded = MCPPasteForm::notAddedLine(outcome);
+    skipped_->set_text(MCPShownText::cut(notAdded, MCPShownText::kMessage));
+    skipped_->set_visible(!notAdded.empty());
     successDismiss_.disconnect();
     // The restart hint only for servers that were really added.
     if (outcome.added.empty()) {
         setShowSuccess(false);
-        const std::string nothing = MCPPasteForm::addedLine(outcome);
-        skipped_->set_text(skipped.empty() ? nothing : nothing + ". " + skipped);
-        skipped_->set_visible(true);
         return;
     }
-    successText_->set_text(MCPPasteForm::addedLine(outcome));
+    successText_->set_text(
+        MCPShownText::cut(MCPPasteForm::addedLine(outcome), MCPShownText::kMessage));
     setShowSuccess(true);
     successDismiss_ = Glib::signal_timeout().connect(
         [this] {

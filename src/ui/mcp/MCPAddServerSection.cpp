@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
@@ -77,7 +78,8 @@ void MCPAddServerSection::showResult() {
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
         if (!skipped_.empty()) {
-            auto* line = label(skipped_, {9}, VR::amber(), 0.7);
+            auto* line =
+                label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
             line->set_name("mcp-add-skipped");
             line->set_wrap(true);
             result_.append(*line);
@@ -90,7 +92,7 @@ void MCPAddServerSection::showResult() {
     }
     for (const auto& server : result->servers()) {
         auto* row = parsedServerRow(server.name);
-        row->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        row->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
         result_.append(*row);
     }
     result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));
@@ -107,7 +109,7 @@ void MCPAddServerSection::addParsedServers() {
         // once something new is typed, the page's error line carries it.
         if (alive.expired() || form_.result())
             return;
-        skipped_ = MCPPasteForm::skippedLine(outcome);
+        skipped_ = MCPPasteForm::notAddedLine(outcome);
         scheduleShowResult();
     });
     scheduleShowResult();

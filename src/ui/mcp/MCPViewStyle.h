@@ -18,6 +18,7 @@
 
 namespace vantorel {
 class MCPServerRegistry;
+struct MCPServerEntry;
 } // namespace vantorel
 
 namespace vantorel::MCPViewStyle {
@@ -79,6 +80,9 @@ void setAccessibleLabel(Gtk::Widget& widget, const std::string& text);
 // Runs `work` once on the next idle turn, unless `pending` already holds a
 // queued run: views rebuild there, never inside the signal that asked.
 void deferOnce(sigc::connection& pending, std::function<void()> work);
+
+// The registry's entry for server `id`; none when it is not listed.
+const MCPServerEntry* listedServer(const MCPServerRegistry& registry, const std::string& id);
 
 // Puts one server's configuration on the clipboard; nothing for unknown ids.
 void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id);
