@@ -48,11 +48,10 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     auto* space = Gtk::make_managed<Gtk::Box>();
     space->set_vexpand(true);
     right->append(*space);
-    success_.append(*symbol("checkmark.circle.fill", 12, VR::teal()));
     successText_ = label({}, {10, 500}, VR::teal());
     successText_->set_name("mcp-add-success");
     successText_->set_wrap(true);
-    success_.append(*successText_);
+    success_.append(*besideIcon(*symbol("checkmark.circle.fill", 12, VR::teal()), *successText_));
     success_.set_visible(false);
     right->append(success_);
     skipped_ = label({}, {9}, VR::amber(), 0.8);

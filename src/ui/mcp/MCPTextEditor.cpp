@@ -25,7 +25,10 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
     MCPViewStyle::paint(scroller_, "background-color: " + css(VR::termBg()) +
                                        "; border: 0.5px solid " + css(VR::overlay8()) +
                                        "; border-radius: 6px;");
-    scroller_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::ALWAYS);
+    // Lines wrap, so nothing scrolls sideways. The box scrolls by wheel and
+    // caret without a scroll bar: one coming and going with the pasted text
+    // is drawn before the toolkit has placed it.
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller_.set_child(view_);
     scroller_.set_overflow(Gtk::Overflow::HIDDEN);
     set_child(scroller_);

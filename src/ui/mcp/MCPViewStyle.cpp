@@ -14,6 +14,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 
@@ -164,14 +165,27 @@ Gtk::Widget* editField(const std::string& name, std::string& text, const std::st
     return row;
 }
 
+Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text) {
+    // A row box would hand the wrapped text a width of its own choosing and
+    // measure a pixel taller at some widths than it reports without one,
+    // which the toolkit rejects; laid over the text's margin, the icon
+    // leaves the text's measure as it is.
+    constexpr int kGap = 5;
+    auto* row = Gtk::make_managed<Gtk::Overlay>();
+    text.set_margin_start(icon.get_pixel_size() + kGap);
+    row->set_child(text);
+    icon.set_halign(Gtk::Align::START);
+    icon.set_valign(Gtk::Align::START);
+    icon.set_can_target(false);
+    row->add_overlay(icon);
+    return row;
+}
+
 Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    row->append(*symbol("xmark.circle.fill", 10, color));
     auto* text = label(MCPShownText::cut(message, MCPShownText::kMessage), {10}, color, 0.8);
     text->set_wrap(true);
     text->set_name("mcp-parse-message");
-    row->append(*text);
-    return row;
+    return besideIcon(*symbol("xmark.circle.fill", 10, color), *text);
 }
 
 Gtk::Box* parsedServerRow(const std::string& name) {

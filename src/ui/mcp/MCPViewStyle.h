@@ -59,6 +59,8 @@ void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius
 // one-line entry editing `text` (which must outlive the entry).
 Gtk::Widget* editField(const std::string& name, std::string& text, const std::string& hint,
                        int labelWidth, const Font& labelFont, const std::string& entryName);
+// An icon before a wrapped text, top-aligned, without a row box.
+Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text);
 // The paste result's rows: a parser message, or a found server's name line
 // (icon, monospaced name, and for the page its transport).
 Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color);
