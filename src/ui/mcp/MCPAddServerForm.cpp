@@ -36,7 +36,8 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
 
     auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     left->set_hexpand(true);
-    left->append(*label("Paste server config (JSON)", {10, 500}, VR::text2()));
+    heading_ = label("Paste server config (JSON)", {}, {});
+    left->append(*heading_);
     editor_ = Gtk::make_managed<MCPTextEditor>(MCPPasteForm::placeholder());
     editor_->set_size_request(-1, 120);
     left->append(*editor_);
@@ -48,13 +49,14 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     auto* space = Gtk::make_managed<Gtk::Box>();
     space->set_vexpand(true);
     right->append(*space);
-    successText_ = label({}, {10, 500}, VR::teal());
+    successText_ = label({}, {}, {});
     successText_->set_name("mcp-add-success");
     successText_->set_wrap(true);
-    success_.append(*besideIcon(*symbol("checkmark.circle.fill", 12, VR::teal()), *successText_));
+    successIcon_ = symbol("checkmark.circle.fill", 12, VR::teal());
+    success_.append(*besideIcon(*successIcon_, *successText_));
     success_.set_visible(false);
     right->append(success_);
-    skipped_ = label({}, {9}, VR::amber(), 0.8);
+    skipped_ = label({}, {}, {});
     skipped_->set_name("mcp-add-skipped");
     skipped_->set_wrap(true);
     skipped_->set_visible(false);
@@ -68,7 +70,20 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
     // Names already listed change with the registry.
     connections_ += registry_.signalServersChanged().connect([this] { scheduleShowResult(); });
+    // A new skin or mode repaints the form in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        restyle();
+        showResult();
+    });
+    restyle();
     showResult();
+}
+
+void MCPAddServerForm::restyle() {
+    styleLabel(*heading_, {10, 500}, VR::text2());
+    styleLabel(*successText_, {10, 500}, VR::teal());
+    styleLabel(*skipped_, {9}, VR::amber(), 0.8);
+    paint(*successIcon_, "color: " + css(VR::teal()) + ";");
 }
 
 MCPAddServerForm::~MCPAddServerForm() {

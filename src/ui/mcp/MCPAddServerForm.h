@@ -6,6 +6,7 @@
 #include "core/mcp/views/MCPPasteForm.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 #include <memory>
@@ -30,6 +31,7 @@ class MCPAddServerForm : public Gtk::Box {
     void addParsedServers();
 
   private:
+    void restyle();
     void showOutcome(const MCPPasteForm::AddOutcome& outcome);
     void scheduleShowResult();
     void showResult();
@@ -40,7 +42,9 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor* editor_ = nullptr;
     Gtk::Box result_;
     Gtk::Box success_;
+    Gtk::Label* heading_ = nullptr;
     Gtk::Label* successText_ = nullptr;
+    Gtk::Image* successIcon_ = nullptr;
     Gtk::Label* skipped_ = nullptr;
     bool showSuccess_ = false;
     sigc::connection successDismiss_;

@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
@@ -32,9 +33,11 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
     set_name("mcp-add-section");
     set_margin(16);
 
+    title_ = label("Add Server", {}, {});
+    subtitle_ = label("Paste JSON config", {}, {});
     auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    title->append(*label("Add Server", {13, 600}, VR::text0()));
-    title->append(*label("Paste JSON config", {10}, VR::text3()));
+    title->append(*title_);
+    title->append(*subtitle_);
     append(*title);
 
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
@@ -52,7 +55,18 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
+    // A new skin or mode repaints the section in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        restyle();
+        showResult();
+    });
+    restyle();
     showResult();
+}
+
+void MCPAddServerSection::restyle() {
+    styleLabel(*title_, {13, 600}, VR::text0());
+    styleLabel(*subtitle_, {10}, VR::text3());
 }
 
 MCPAddServerSection::~MCPAddServerSection() {

@@ -88,7 +88,9 @@ MCPConfigView::~MCPConfigView() {
 }
 
 void MCPConfigView::paintBackground() {
-    paint(scroller_, "background-color: " + css(VR::bg0()) + ";");
+    // On the page, not its scrolled window, whose undershoot areas a rule
+    // there would paint opaque over the first and last lines in view.
+    paint(*this, "background-color: " + css(VR::bg0()) + ";");
 }
 
 // Cards change after the click that changed the list has returned.

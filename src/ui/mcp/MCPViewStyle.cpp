@@ -55,11 +55,16 @@ std::string fontCss(const Font& f) {
 }
 } // namespace
 
+void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity,
+                const std::string& extra) {
+    paint(label, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
+}
+
 Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity,
                   const std::string& extra) {
     auto* l = Gtk::make_managed<Gtk::Label>(text);
     l->set_xalign(0);
-    paint(*l, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
+    styleLabel(*l, font, color, opacity, extra);
     return l;
 }
 

@@ -35,6 +35,9 @@ struct Font {
     bool monospace = false;
     bool italic = false;
 };
+// Paints a label's font and colour (again, after a skin change).
+void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity = 1,
+                const std::string& extra = {});
 // `extra` adds declarations (padding, background) to the label's own.
 Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity = 1,
                   const std::string& extra = {});
