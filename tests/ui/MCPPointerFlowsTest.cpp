@@ -452,6 +452,10 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     // Arguments a shell would not finish reading are refused, and the card stays open.
     before = read();
     ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Args"));
+    auto* tool = named(*page, "mcp-card-tool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_GT(named(*page, "mcp-edit-Args")->get_width(), tool->get_width() / 2)
+        << "the field takes the card's width, so long arguments show";
     keys("End");
     type(" 'open");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));

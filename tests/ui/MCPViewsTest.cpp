@@ -136,7 +136,13 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
 
     overlay->field().set_text("DELETE");
     ASSERT_TRUE(overlay->removeButton().get_sensitive());
-    click(&overlay->removeButton());
+    // While the file work runs the dialog stays, armed, and cannot be pressed again.
+    g_signal_emit_by_name(overlay->removeButton().gobj(), "clicked");
+    EXPECT_TRUE(overlay->get_visible());
+    EXPECT_TRUE(page.deleteConfirmation().isArmed());
+    EXPECT_FALSE(overlay->removeButton().get_sensitive());
+    EXPECT_EQ(overlay->removeButton().get_label(), MCPDeleteOverlay::kRemovingLabel);
+    drain();
     EXPECT_FALSE(overlay->get_visible());
     EXPECT_FALSE(servers().contains("alpha"));
     EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
