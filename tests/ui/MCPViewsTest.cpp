@@ -253,6 +253,11 @@ TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
     EXPECT_TRUE(form.isShowingSuccess());
     EXPECT_EQ(servers()["fresh"]["command"], "f");
     EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web, fresh");
+    // A status change leaves the result area alone.
+    const int shown = form.timesShown();
+    registry->updateServerStatus("fresh", MCPStatus::connected(), std::nullopt, std::nullopt);
+    drain();
+    EXPECT_EQ(form.timesShown(), shown);
 
     int closed = 0;
     MCPServerDetailForm detail(*registry, "alpha", [&] { ++closed; });

@@ -68,8 +68,12 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
-    // Names already listed change with the registry.
-    connections_ += registry_.signalServersChanged().connect([this] { scheduleShowResult(); });
+    // Names already listed change with the registry; other list changes
+    // (a status, a switch) leave the result as it is.
+    connections_ += registry_.signalServersChanged().connect([this] {
+        if (form_.existingNames(registry_.servers()) != shownExisting_)
+            scheduleShowResult();
+    });
     // A new skin or mode repaints the form in its colours.
     connections_ += SkinManager::shared().signalChanged().connect([this] {
         restyle();
@@ -99,6 +103,8 @@ void MCPAddServerForm::scheduleShowResult() {
 
 void MCPAddServerForm::showResult() {
     idle_.disconnect();
+    ++timesShown_;
+    shownExisting_.clear();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
     const auto& result = form_.result();
@@ -126,7 +132,8 @@ void MCPAddServerForm::showResult() {
         }
         result_.append(*second);
     }
-    const auto existing = MCPPasteForm::existingLine(form_.existingNames(registry_.servers()));
+    shownExisting_ = form_.existingNames(registry_.servers());
+    const auto existing = MCPPasteForm::existingLine(shownExisting_);
     if (!existing.empty()) {
         auto* line =
             label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, VR::amber(), 0.7);

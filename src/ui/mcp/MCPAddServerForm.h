@@ -10,6 +10,8 @@
 #include <gtkmm/label.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -24,6 +26,8 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
     bool isShowingSuccess() const { return showSuccess_; }
+    // How many times the result area was drawn, for the tests of in-place updates.
+    int timesShown() const { return timesShown_; }
     // Adds the servers not listed yet and, once their writes are over and
     // any was added, shows the note for a few seconds; names skipped are
     // listed with the reason until the text changes. The pasted text and its
@@ -47,6 +51,9 @@ class MCPAddServerForm : public Gtk::Box {
     Gtk::Image* successIcon_ = nullptr;
     Gtk::Label* skipped_ = nullptr;
     bool showSuccess_ = false;
+    // The listed names the result area shows as existing.
+    std::vector<std::string> shownExisting_;
+    int timesShown_ = 0;
     sigc::connection successDismiss_;
     sigc::connection idle_;
     ConnectionHolder connections_;
