@@ -279,6 +279,17 @@ TEST_F(SkinWindow, TheMCPPageReadsInEverySkinAndMode) {
             EXPECT_LE(example.origin.y + example.size.height, frame.origin.y + frame.size.height)
                 << where << ": the example runs past the bottom of the box";
         }
+        // The removal dialog over the page.
+        page->deleteConfirmation().open(registry.servers().front());
+        drain();
+        if (auto* question = labelWithText(*page, "Remove alpha?")) {
+            const test::Screenshot shot(*window_);
+            expectInk(shot, *question, VR::text0(), where + ", removal question");
+        } else {
+            ADD_FAILURE() << where << ": no removal question";
+        }
+        page->deleteConfirmation().dismiss();
+        drain();
         // Twenty lines pasted: the box shows its text, with nothing covering it.
         std::string lines;
         for (int i = 0; i < 20; ++i)

@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -31,6 +32,14 @@ MCPDeleteOverlay::MCPDeleteOverlay(MCPDeleteConfirmation& confirmation, MCPServe
 
     field_.signal_changed().connect([this] { confirmation_.setConfirmText(field_.get_text()); });
     connections_ += confirmation_.signalChanged().connect([this] { update(); });
+    // A new skin or mode draws the dialog again in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        while (auto* child = get_first_child())
+            remove(*child);
+        paint(*this, "background-color: rgba(0,0,0,0.5);");
+        build();
+        update();
+    });
     update();
 }
 
