@@ -2,9 +2,9 @@
 // X server with the pointer and the keyboard (xdotool under Xvfb). After each
 // flow, Claude Code's global file must differ only in the intended server, and
 // the real Claude Code CLI must see the result.
+#include "base/VRLog.h"
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
-#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"
@@ -212,8 +212,8 @@ json without(json doc, const std::string& server) {
 }
 
 // What the process prints on standard error while the object lives, passed
-// on at the end; criticals of the toolkit and GLib (not our own log's) are
-// the complaints.
+// on at the end; criticals and warnings of the toolkit and GLib (not our
+// own log's) are the complaints.
 class StderrCapture {
   public:
     StderrCapture() : folder_(test::makeTempDir("mcp-stderr")), path_(folder_ + "/stderr") {
@@ -233,8 +233,9 @@ class StderrCapture {
         std::istringstream lines(test::readFile(path_));
         std::string line;
         while (std::getline(lines, line))
-            if (line.find("-CRITICAL") != std::string::npos &&
-                line.find(VRLog::kDomain) == std::string::npos)
+            if ((line.find("-CRITICAL **") != std::string::npos ||
+                 line.find("-WARNING **") != std::string::npos) &&
+                line.find(std::string(VRLog::kDomain) + "-") == std::string::npos)
                 out.push_back(line);
         return out;
     }
@@ -299,7 +300,8 @@ class MCPPointerFlows : public ::testing::Test {
         hooks.onServerClicked = [this](const std::string& name) {
             state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
         };
-        context_ = test::panelContext(*manager_, monitor_, tracker_, mcp_, state_, std::move(hooks));
+        context_ =
+            test::panelContext(*manager_, monitor_, tracker_, mcp_, state_, std::move(hooks));
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(1300, 960);
         viewsAreQuiet = [this] { return !mcp_.isRefreshing() && !mcp_.hasPendingFileWork(); };
@@ -322,6 +324,19 @@ class MCPPointerFlows : public ::testing::Test {
         xdo("windowfocus --sync " + xidOf(content));
         ASSERT_TRUE(waitUntil([&] { return window_->is_active(); }));
         settle(200);
+    }
+    // The MCP panel beside the bottom drawer, as the window lays them out.
+    std::pair<Gtk::Widget*, Gtk::Widget*> showPanelAndDrawer() {
+        auto* layout = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+        auto* panel = WorkspacePanels::mcpPanel(*context_);
+        panel->set_size_request(300, -1);
+        auto* drawer = WorkspacePanels::bottomDrawer(*context_);
+        drawer->set_hexpand(true);
+        drawer->set_valign(Gtk::Align::START);
+        layout->append(*panel);
+        layout->append(*drawer);
+        show(*layout);
+        return {panel, drawer};
     }
     void paste(MCPTextEditor& editor, const std::string& text) {
         clickOn(editor.textView());
@@ -437,6 +452,10 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     // Arguments a shell would not finish reading are refused, and the card stays open.
     before = read();
     ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Args"));
+    auto* tool = named(*page, "mcp-card-tool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_GT(named(*page, "mcp-edit-Args")->get_width(), tool->get_width() / 2)
+        << "the field takes the card's width, so long arguments show";
     keys("End");
     type(" 'open");
     clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
@@ -468,15 +487,7 @@ TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
 
 TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
     StderrCapture stderrText;
-    auto* layout = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    auto* panel = WorkspacePanels::mcpPanel(*context_);
-    panel->set_size_request(300, -1);
-    auto* drawer = WorkspacePanels::bottomDrawer(*context_);
-    drawer->set_hexpand(true);
-    drawer->set_valign(Gtk::Align::START);
-    layout->append(*panel);
-    layout->append(*drawer);
-    show(*layout);
+    auto [panel, drawer] = showPanelAndDrawer();
 
     // Add through the drawer: one new server, one already listed.
     json before = read();
@@ -652,6 +663,46 @@ TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) 
     EXPECT_TRUE(waitUntil([&] { return entry("cliadded")->status == MCPStatus::connected(); }))
         << "checked at once, not left waiting";
     expectClaudeSees("cliadded", {"Scope: User config", "Command: echo"});
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+// Typing and pasting in the drawer's add form, and moving between the drawer's
+// forms, as a person does it: the toolkit must never complain (a critical or
+// a warning) while the result area follows each keystroke.
+TEST_F(MCPPointerFlows, DrawerAddFormTypedAndPastedWithoutToolkitComplaints) {
+    StderrCapture stderrText;
+    auto [panel, drawer] = showPanelAndDrawer();
+
+    clickOn(byName(*panel, "mcp-add-server"));
+    ASSERT_TRUE(waitUntil([&] { return first<MCPAddServerForm>(*drawer) != nullptr; }));
+    auto* form = first<MCPAddServerForm>(*drawer);
+    clickOn(form->editor().textView());
+    ASSERT_TRUE(waitUntil([&] { return form->editor().textView().has_focus(); }));
+    // Each letter changes the parse: messages, then a server, then an error again.
+    type(R"({"typed": {"command": "t", "args": ["a b"]}})");
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-add-parsed") != nullptr; }));
+    keys("BackSpace BackSpace");
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-parse-message") != nullptr; }));
+
+    // Twenty lines pasted over it, then a long message-making paste, then nothing.
+    std::string lines = "{\n";
+    for (int i = 0; i < 20; ++i)
+        lines += "  \"s" + std::to_string(i) + "\": {\"command\": \"c\"}" + (i < 19 ? ",\n" : "\n");
+    lines += "}";
+    paste(form->editor(), lines);
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-add-parsed") != nullptr; }));
+    paste(form->editor(), std::string(5000, '{'));
+    ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-parse-message") != nullptr; }));
+    keys("ctrl+a Delete");
+    settle(300);
+
+    // Over to a server's detail and back to the form.
+    clickOn(byName(*panel, "mcp-row-tool"));
+    ASSERT_TRUE(waitUntil([&] { return first<MCPServerDetailForm>(*drawer) != nullptr; }));
+    clickOn(byName(*panel, "mcp-add-server"));
+    ASSERT_TRUE(waitUntil([&] { return first<MCPAddServerForm>(*drawer) != nullptr; }));
+    settle(300);
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }

@@ -2,12 +2,15 @@
 // counters, typed removal and paste-to-add, the panel's rows, the drawer forms.
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPConfigView.h"
 #include "ui/mcp/MCPDeleteOverlay.h"
 #include "ui/mcp/MCPPanel.h"
+#include "ui/mcp/MCPServerCard.h"
 #include "ui/mcp/MCPServerDetailForm.h"
+#include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPTextEditor.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +41,24 @@ Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
     return found;
 }
 
+bool notShown(const Gtk::Widget* w) { return !w || !w->get_visible(); }
+
 std::string text(Gtk::Widget& root, const std::string& name) {
     auto* label = dynamic_cast<Gtk::Label*>(byName(root, name));
     return label ? std::string(label->get_text()) : "<none>";
 }
 
+// Labels shown: visible themselves and inside visible parents up to `root`.
 std::vector<std::string> labels(Gtk::Widget& root) {
     std::vector<std::string> out;
+    const auto shown = [&](Gtk::Widget& w) {
+        for (Gtk::Widget* p = &w; p && p != &root; p = p->get_parent())
+            if (!p->get_visible())
+                return false;
+        return true;
+    };
     walk(root, [&](Gtk::Widget& w) {
-        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && w.get_visible())
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && shown(w))
             out.push_back(l->get_text());
     });
     return out;
@@ -126,7 +138,13 @@ TEST_F(MCPViewsTest, PageCountsAndRemovesOnlyAfterTheTypedWord) {
 
     overlay->field().set_text("DELETE");
     ASSERT_TRUE(overlay->removeButton().get_sensitive());
-    click(&overlay->removeButton());
+    // While the file work runs the dialog stays, armed, and cannot be pressed again.
+    g_signal_emit_by_name(overlay->removeButton().gobj(), "clicked");
+    EXPECT_TRUE(overlay->get_visible());
+    EXPECT_TRUE(page.deleteConfirmation().isArmed());
+    EXPECT_FALSE(overlay->removeButton().get_sensitive());
+    EXPECT_EQ(overlay->removeButton().get_label(), MCPDeleteOverlay::kRemovingLabel);
+    drain();
     EXPECT_FALSE(overlay->get_visible());
     EXPECT_FALSE(servers().contains("alpha"));
     EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
@@ -167,7 +185,7 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
     EXPECT_EQ(servers()["alpha"]["env"]["TOKEN"], "t");
     EXPECT_EQ(byName(page, "mcp-edit-Args"), nullptr);
 
-    // A status update while the user types rebuilds the cards but keeps the caret.
+    // A status update while the user types leaves the field, its focus and caret alone.
     Gtk::Window window;
     auto* host = Gtk::make_managed<MCPConfigView>(*registry);
     window.set_child(*host);
@@ -179,12 +197,10 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
     command->set_position(2);
     registry->updateServerStatus("alpha", MCPStatus::failed("x"), std::nullopt, std::nullopt);
     drain();
-    auto* rebuilt = dynamic_cast<Gtk::Entry*>(byName(*host, "mcp-edit-Command"));
-    ASSERT_NE(rebuilt, nullptr);
-    EXPECT_NE(rebuilt, command);
+    EXPECT_EQ(byName(*host, "mcp-edit-Command"), command);
     auto* focus = window.get_focus();
-    EXPECT_TRUE(focus && (focus == rebuilt || focus->is_ancestor(*rebuilt)));
-    EXPECT_EQ(rebuilt->get_position(), 2);
+    EXPECT_TRUE(focus && (focus == command || focus->is_ancestor(*command)));
+    EXPECT_EQ(command->get_position(), 2);
     window.destroy();
 
     auto& section = page.addSection();
@@ -233,8 +249,8 @@ TEST_F(MCPViewsTest, PanelCountsActiveServersAndCollapses) {
 TEST_F(MCPViewsTest, ARefusedFileSaysWhyOnThePageAndInThePanel) {
     MCPConfigView page(*registry);
     MCPPanel panel(*registry, {nullptr, nullptr, nullptr});
-    EXPECT_EQ(byName(page, "mcp-last-error"), nullptr);
-    EXPECT_EQ(byName(panel, "mcp-panel-error"), nullptr);
+    EXPECT_TRUE(notShown(byName(page, "mcp-last-error")));
+    EXPECT_TRUE(notShown(byName(panel, "mcp-panel-error")));
     const std::string good = test::readFile(home.file(".claude.json"));
 
     test::writeFile(home.file(".claude.json"), R"({"big": 1e400, "mcpServers": {"alpha": {},}})");
@@ -249,8 +265,8 @@ TEST_F(MCPViewsTest, ARefusedFileSaysWhyOnThePageAndInThePanel) {
     test::writeFile(home.file(".claude.json"), R"({"big": 1e400, )" + good.substr(1));
     registry->loadFromClaudeConfig();
     drain();
-    EXPECT_EQ(byName(page, "mcp-last-error"), nullptr);
-    EXPECT_EQ(byName(panel, "mcp-panel-error"), nullptr);
+    EXPECT_TRUE(notShown(byName(page, "mcp-last-error")));
+    EXPECT_TRUE(notShown(byName(panel, "mcp-panel-error")));
     EXPECT_NE(byName(panel, "mcp-row-alpha"), nullptr) << "a number of any size is no fault";
 }
 
@@ -264,6 +280,11 @@ TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
     EXPECT_TRUE(form.isShowingSuccess());
     EXPECT_EQ(servers()["fresh"]["command"], "f");
     EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web, fresh");
+    // A status change leaves the result area alone.
+    const int shown = form.timesShown();
+    registry->updateServerStatus("fresh", MCPStatus::connected(), std::nullopt, std::nullopt);
+    drain();
+    EXPECT_EQ(form.timesShown(), shown);
 
     int closed = 0;
     MCPServerDetailForm detail(*registry, "alpha", [&] { ++closed; });
@@ -287,4 +308,117 @@ TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(servers().contains("alpha"));
     EXPECT_EQ(text(detail, "mcp-detail-missing"), "Server not found");
+}
+
+// The page and the panel follow the list in place: a status change redraws
+// only its own server's card or row; the others, and the page around them,
+// stay the same widgets.
+TEST_F(MCPViewsTest, AStatusChangeTouchesOnlyItsOwnCardAndRow) {
+    MCPConfigView page(*registry);
+    MCPPanel panel(*registry, {});
+    auto* alpha = page.card("alpha");
+    auto* web = page.card("web");
+    auto* proj = page.card("proj");
+    ASSERT_TRUE(alpha && web && proj);
+    auto* alphaRow = panel.row("alpha");
+    auto* webRow = panel.row("web");
+    ASSERT_TRUE(alphaRow && webRow);
+    auto* total = byName(page, "mcp-stat-Total");
+    const int webParts = web->partsDrawn();
+    const int projParts = proj->partsDrawn();
+    const int alphaParts = alpha->partsDrawn();
+    const int webDrawn = webRow->timesDrawn();
+    const int alphaDrawn = alphaRow->timesDrawn();
+
+    registry->updateServerStatus("alpha", MCPStatus::failed("refused"), std::nullopt, std::nullopt);
+    drain();
+    EXPECT_EQ(page.card("alpha"), alpha) << "the card stays; its parts follow";
+    EXPECT_GT(alpha->partsDrawn(), alphaParts);
+    EXPECT_EQ(web->partsDrawn(), webParts);
+    EXPECT_EQ(proj->partsDrawn(), projParts);
+    EXPECT_EQ(panel.row("alpha"), alphaRow);
+    EXPECT_EQ(alphaRow->timesDrawn(), alphaDrawn + 1);
+    EXPECT_EQ(webRow->timesDrawn(), webDrawn);
+    EXPECT_EQ(byName(page, "mcp-stat-Total"), total);
+    EXPECT_EQ(text(page, "mcp-stat-Connected"), "1");
+
+    // The same list again redraws nothing.
+    registry->updateServerStatus("alpha", MCPStatus::failed("refused"), std::nullopt, std::nullopt);
+    const int after = alpha->partsDrawn();
+    drain();
+    EXPECT_EQ(alpha->partsDrawn(), after);
+    EXPECT_EQ(alphaRow->timesDrawn(), alphaDrawn + 1);
+
+    // A server that goes takes only its own card and row with it.
+    registry->toggleServer("web");
+    drain();
+    registry->removeServer("web");
+    drain();
+    EXPECT_EQ(page.card("web"), nullptr);
+    EXPECT_EQ(panel.row("web"), nullptr);
+    EXPECT_EQ(page.card("alpha"), alpha);
+    EXPECT_EQ(panel.row("alpha"), alphaRow);
+    EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
+}
+
+// Servers whose edits belong elsewhere say so where Edit and Remove would be.
+TEST_F(MCPViewsTest, ProjectServersSayWhyTheyCannotBeEditedHere) {
+    MCPConfigView page(*registry);
+    auto* project = page.card("proj");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(text(*project, "mcp-edit-refusal"),
+              "\"proj\" is defined in the project's .mcp.json; edit it there");
+    EXPECT_EQ(byName(*page.card("alpha"), "mcp-edit-refusal"), nullptr);
+
+    MCPServerDetailForm detail(*registry, "proj", [] {});
+    EXPECT_EQ(text(detail, "mcp-detail-refusal"),
+              "\"proj\" is defined in the project's .mcp.json; edit it there");
+    EXPECT_EQ(byName(detail, "mcp-detail-Edit"), nullptr);
+}
+
+// Fields of megabytes reach no label whole; the edit field of one too long
+// to edit shows it cut and read-only, and a save keeps the stored value.
+TEST_F(MCPViewsTest, HugeFieldsAreShownCutAndKeptWhole) {
+    const std::string bigArg(1024 * 1024, 'a');
+    const std::string bigEnv(1024 * 1024, 'e');
+    test::writeFile(home.file(".claude.json"),
+                    nlohmann::json{{"mcpServers",
+                                    {{"big",
+                                      {{"command", std::string(300000, 'c')},
+                                       {"args", {"-y", bigArg}},
+                                       {"env", {{"K", bigEnv}}}}}}}}
+                        .dump());
+    registry->loadFromClaudeConfig();
+    drain();
+    MCPConfigView page(*registry);
+    MCPPanel panel(*registry, {});
+    MCPServerDetailForm detail(*registry, "big", [] {});
+    size_t longest = 0;
+    for (Gtk::Widget* root : std::initializer_list<Gtk::Widget*>{&page, &panel, &detail})
+        walk(*root, [&](Gtk::Widget& w) {
+            if (auto* l = dynamic_cast<Gtk::Label*>(&w))
+                longest = std::max(longest, std::string(l->get_text()).size());
+            if (auto* e = dynamic_cast<Gtk::Entry*>(&w))
+                longest = std::max(longest, std::string(e->get_text()).size());
+        });
+    EXPECT_LE(longest, 4 * MCPShownText::kMessage) << "every shown text is cut";
+    EXPECT_EQ(text(*page.card("big"), "mcp-card-value-Args").substr(0, 6), "-y aaa");
+
+    click(byName(*page.card("big"), "mcp-button-Edit"));
+    auto* args = dynamic_cast<Gtk::Entry*>(byName(page, "mcp-edit-Args"));
+    auto* command = dynamic_cast<Gtk::Entry*>(byName(page, "mcp-edit-Command"));
+    ASSERT_TRUE(args && command);
+    EXPECT_FALSE(args->get_editable());
+    EXPECT_FALSE(command->get_editable());
+    EXPECT_LE(std::string(args->get_text()).size(), 4 * MCPShownText::kLine);
+    auto* url = dynamic_cast<Gtk::Entry*>(byName(page, "mcp-edit-URL"));
+    ASSERT_NE(url, nullptr);
+    EXPECT_TRUE(url->get_editable());
+    url->set_text("https://big");
+    click(byName(*page.card("big"), "mcp-button-Save"));
+    const auto saved = servers()["big"];
+    EXPECT_EQ(saved["url"], "https://big");
+    EXPECT_EQ(saved["args"], nlohmann::json::array({"-y", bigArg})) << "the stored value stays";
+    EXPECT_EQ(saved["command"], std::string(300000, 'c'));
+    EXPECT_EQ(saved["env"]["K"], bigEnv);
 }

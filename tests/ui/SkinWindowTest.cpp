@@ -4,11 +4,17 @@
 #include "app/MainWindow.h"
 #include "core/SessionStore.h"
 #include "core/VR.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPPasteForm.h"
 #include "core/skins/SkinManager.h"
 #include "support/Screenshot.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
+#include "ui/mcp/MCPAddServerSection.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPServerCard.h"
+#include "ui/mcp/MCPTextEditor.h"
 #include "ui/status/ActivePill.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +49,16 @@ void expectInk(const test::Screenshot& shot, Gtk::Widget& widget, const RGBA& te
         << what << ": " << hex(marks.ink) << " expected " << hex(expected);
     EXPECT_NEAR(marks.ink.green, expected.green, kTolerance) << what;
     EXPECT_NEAR(marks.ink.blue, expected.blue, kTolerance) << what;
+}
+
+Gtk::Label* labelWithText(Gtk::Widget& root, const std::string& text) {
+    Gtk::Label* found = nullptr;
+    test::walk(root, [&](Gtk::Widget& w) {
+        auto* label = dynamic_cast<Gtk::Label*>(&w);
+        if (!found && label && label->get_mapped() && label->get_text().raw() == text)
+            found = label;
+    });
+    return found;
 }
 
 template <typename T> T* findWithClass(Gtk::Widget& root, const char* cssClass) {
@@ -107,9 +123,8 @@ class SkinWindow : public ::testing::Test {
     }
     // Runs the check under the default skin, Harbor and Phosphor, each dark
     // and light; stops at the first fatal failure as a plain loop would.
-    void eachSkinAndMode(
-        const std::function<void(const std::optional<std::string>&, bool, const std::string&)>&
-            check) {
+    void eachSkinAndMode(const std::function<void(const std::optional<std::string>&, bool,
+                                                  const std::string&)>& check) {
         for (const std::optional<std::string> id :
              {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
               std::optional<std::string>{"phosphor"}}) {
@@ -138,8 +153,7 @@ TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode)
     const auto active = manager.addTab(TabKind::mcpConfig(), *session);
     ASSERT_TRUE(inactive && active);
 
-    eachSkinAndMode([&](const std::optional<std::string>& id, bool dark,
-                        const std::string& where) {
+    eachSkinAndMode([&](const std::optional<std::string>& id, bool dark, const std::string& where) {
         Gtk::Label* activeName = nullptr;
         Gtk::Label* inactiveName = nullptr;
         test::walk(*window_, [&](Gtk::Widget& w) {
@@ -154,10 +168,9 @@ TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode)
         ASSERT_TRUE(activeName && inactiveName) << where;
         // Menus and other toolkit widgets take the variant that reads on
         // the window: Phosphor stays dark in light mode.
-        EXPECT_EQ(Gtk::Settings::get_default()
-                      ->property_gtk_application_prefer_dark_theme()
-                      .get_value(),
-                  dark || id == "phosphor")
+        EXPECT_EQ(
+            Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(),
+            dark || id == "phosphor")
             << where;
         const test::Screenshot shot(*window_);
         expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
@@ -207,4 +220,101 @@ TEST_F(SkinWindow, NewSessionsTakeTheSkinsColoursModuloItsCount) {
     EXPECT_EQ(manager.sessions().back()->colorIndex, 5 % 5) << "the next session follows the skin";
     manager.createSession();
     EXPECT_EQ(manager.sessions().back()->colorIndex, 6 % 5);
+}
+
+// The MCP page in every built-in skin and mode: its titles, a card's name and
+// the paste box's example, and twenty pasted lines, read against what lies
+// beneath them.
+TEST_F(SkinWindow, TheMCPPageReadsInEverySkinAndMode) {
+    test::writeFile(home_.file(".claude.json"),
+                    R"({"mcpServers": {"alpha": {"command": "npx", "args": ["-y", "a"]}}})");
+    auto& manager = window_->shell().sessionManager();
+    const auto session = manager.activeSession();
+    ASSERT_TRUE(session);
+    manager.addTab(TabKind::mcpConfig(), *session);
+    auto& registry = window_->shell().mcpRegistry();
+    registry.loadFromClaudeConfig();
+    MCPConfigView* page = nullptr;
+    for (int i = 0; i < 200 && !(page && page->card("alpha")); ++i) {
+        drain();
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<MCPConfigView*>(&w); p && p->get_mapped())
+                page = p;
+        });
+    }
+    ASSERT_TRUE(page && page->card("alpha"));
+
+    eachSkinAndMode([&](const std::optional<std::string>&, bool, const std::string& where) {
+        auto& editor = page->addSection().editor();
+        editor.setText({});
+        drain();
+        auto* title = labelWithText(*page, "MCP Servers");
+        auto* section = labelWithText(*page, "Global Servers");
+        auto* name = labelWithText(*page->card("alpha"), "alpha");
+        auto* add = labelWithText(*page, "Add Server");
+        ASSERT_TRUE(title && section && name && add) << where;
+        {
+            const test::Screenshot shot(*window_);
+            expectInk(shot, *title, VR::text0(), where + ", page title");
+            expectInk(shot, *section, VR::text0(), where + ", section title");
+            expectInk(shot, *name, VR::text0(), where + ", card name");
+            expectInk(shot, *add, VR::text0(), where + ", add section title");
+            // The example is drawn inside the box, all of it.
+            const auto box = shot.marksOf(editor);
+            EXPECT_GT(contrastRatio(box.ink, box.background), 1.5)
+                << where << ": the example hardly shows on " << hex(box.background);
+            graphene_rect_t frame, example;
+            ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(editor.gobj()),
+                                                  GTK_WIDGET(window_->gobj()), &frame));
+            Gtk::Widget* placeholder = nullptr;
+            test::walk(editor, [&](Gtk::Widget& w) {
+                auto* l = dynamic_cast<Gtk::Label*>(&w);
+                if (l && l->get_text().raw() == MCPPasteForm::placeholder())
+                    placeholder = l;
+            });
+            ASSERT_TRUE(placeholder &&
+                        gtk_widget_compute_bounds(placeholder->gobj(), GTK_WIDGET(window_->gobj()),
+                                                  &example))
+                << where;
+            EXPECT_LE(example.origin.y + example.size.height, frame.origin.y + frame.size.height)
+                << where << ": the example runs past the bottom of the box";
+        }
+        // The removal dialog over the page.
+        page->deleteConfirmation().open(registry.servers().front());
+        drain();
+        if (auto* question = labelWithText(*page, "Remove alpha?")) {
+            const test::Screenshot shot(*window_);
+            expectInk(shot, *question, VR::text0(), where + ", removal question");
+        } else {
+            ADD_FAILURE() << where << ": no removal question";
+        }
+        page->deleteConfirmation().dismiss();
+        drain();
+        // Twenty lines pasted: the box shows its text, with nothing covering it.
+        std::string lines;
+        for (int i = 0; i < 20; ++i)
+            lines += "\"line-" + std::to_string(i) + "\": 1,\n";
+        editor.textView().get_buffer()->set_text(lines);
+        drain();
+        const test::Screenshot shot(*window_);
+        graphene_rect_t frame;
+        ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(editor.gobj()),
+                                              GTK_WIDGET(window_->gobj()), &frame));
+        const int x0 = static_cast<int>(frame.origin.x) + 4;
+        const int x1 = static_cast<int>(frame.origin.x + frame.size.width) - 4;
+        const auto background = shot.marksOf(editor).background;
+        // Text runs from the top of the box to its bottom: no band without
+        // ink taller than the gap between two lines and a margin.
+        int blank = 0, longestBlank = 0;
+        for (int y = static_cast<int>(frame.origin.y) + 4;
+             y < static_cast<int>(frame.origin.y + frame.size.height) - 4; ++y) {
+            bool ink = false;
+            for (int x = x0; x < x1 && !ink; ++x)
+                ink = contrastRatio(shot.at(x, y), background) > 2;
+            blank = ink ? 0 : blank + 1;
+            longestBlank = std::max(longestBlank, blank);
+        }
+        EXPECT_LE(longestBlank, 16)
+            << where << ": a band of " << longestBlank << " px hides the pasted lines";
+    });
 }

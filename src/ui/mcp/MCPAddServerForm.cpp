@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
@@ -35,7 +36,8 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
 
     auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     left->set_hexpand(true);
-    left->append(*label("Paste server config (JSON)", {10, 500}, VR::text2()));
+    heading_ = label("Paste server config (JSON)", {}, {});
+    left->append(*heading_);
     editor_ = Gtk::make_managed<MCPTextEditor>(MCPPasteForm::placeholder());
     editor_->set_size_request(-1, 120);
     left->append(*editor_);
@@ -47,14 +49,14 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     auto* space = Gtk::make_managed<Gtk::Box>();
     space->set_vexpand(true);
     right->append(*space);
-    success_.append(*symbol("checkmark.circle.fill", 12, VR::teal()));
-    successText_ = label({}, {10, 500}, VR::teal());
+    successText_ = label({}, {}, {});
     successText_->set_name("mcp-add-success");
     successText_->set_wrap(true);
-    success_.append(*successText_);
+    successIcon_ = symbol("checkmark.circle.fill", 12, VR::teal());
+    success_.append(*besideIcon(*successIcon_, *successText_));
     success_.set_visible(false);
     right->append(success_);
-    skipped_ = label({}, {9}, VR::amber(), 0.8);
+    skipped_ = label({}, {}, {});
     skipped_->set_name("mcp-add-skipped");
     skipped_->set_wrap(true);
     skipped_->set_visible(false);
@@ -66,9 +68,26 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
-    // Names already listed change with the registry.
-    connections_ += registry_.signalServersChanged().connect([this] { scheduleShowResult(); });
+    // Names already listed change with the registry; other list changes
+    // (a status, a switch) leave the result as it is.
+    connections_ += registry_.signalServersChanged().connect([this] {
+        if (form_.existingNames(registry_.servers()) != shownExisting_)
+            scheduleShowResult();
+    });
+    // A new skin or mode repaints the form in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        restyle();
+        showResult();
+    });
+    restyle();
     showResult();
+}
+
+void MCPAddServerForm::restyle() {
+    styleLabel(*heading_, {10, 500}, VR::text2());
+    styleLabel(*successText_, {10, 500}, VR::teal());
+    styleLabel(*skipped_, {9}, VR::amber(), 0.8);
+    paint(*successIcon_, "color: " + css(VR::teal()) + ";");
 }
 
 MCPAddServerForm::~MCPAddServerForm() {
@@ -84,6 +103,8 @@ void MCPAddServerForm::scheduleShowResult() {
 
 void MCPAddServerForm::showResult() {
     idle_.disconnect();
+    ++timesShown_;
+    shownExisting_.clear();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
     const auto& result = form_.result();
@@ -103,17 +124,19 @@ void MCPAddServerForm::showResult() {
     for (const auto& server : result->servers()) {
         result_.append(*parsedServerRow(server.name));
         auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        second->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        second->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
         if (!server.command.empty()) {
-            auto* command = label(server.command, {9, 400, true}, VR::text2());
+            auto* command = label(MCPShownText::cut(server.command), {9, 400, true}, VR::text2());
             command->set_ellipsize(Pango::EllipsizeMode::END);
             second->append(*command);
         }
         result_.append(*second);
     }
-    const auto existing = MCPPasteForm::existingLine(form_.existingNames(registry_.servers()));
+    shownExisting_ = form_.existingNames(registry_.servers());
+    const auto existing = MCPPasteForm::existingLine(shownExisting_);
     if (!existing.empty()) {
-        auto* line = label(existing, {9}, VR::amber(), 0.7);
+        auto* line =
+            label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
         line->set_name("mcp-existing");
         line->set_wrap(true);
         result_.append(*line);
@@ -132,19 +155,17 @@ void MCPAddServerForm::addParsedServers() {
 }
 
 void MCPAddServerForm::showOutcome(const MCPPasteForm::AddOutcome& outcome) {
-    const std::string skipped = MCPPasteForm::skippedLine(outcome);
-    skipped_->set_text(skipped);
-    skipped_->set_visible(!skipped.empty());
+    const std::string notAdded = MCPPasteForm::notAddedLine(outcome);
+    skipped_->set_text(MCPShownText::cut(notAdded, MCPShownText::kMessage));
+    skipped_->set_visible(!notAdded.empty());
     successDismiss_.disconnect();
     // The restart hint only for servers that were really added.
     if (outcome.added.empty()) {
         setShowSuccess(false);
-        const std::string nothing = MCPPasteForm::addedLine(outcome);
-        skipped_->set_text(skipped.empty() ? nothing : nothing + ". " + skipped);
-        skipped_->set_visible(true);
         return;
     }
-    successText_->set_text(MCPPasteForm::addedLine(outcome));
+    successText_->set_text(
+        MCPShownText::cut(MCPPasteForm::addedLine(outcome), MCPShownText::kMessage));
     setShowSuccess(true);
     successDismiss_ = Glib::signal_timeout().connect(
         [this] {

@@ -6,9 +6,12 @@
 #include "core/mcp/views/MCPPasteForm.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -23,6 +26,8 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
     bool isShowingSuccess() const { return showSuccess_; }
+    // How many times the result area was drawn, for the tests of in-place updates.
+    int timesShown() const { return timesShown_; }
     // Adds the servers not listed yet and, once their writes are over and
     // any was added, shows the note for a few seconds; names skipped are
     // listed with the reason until the text changes. The pasted text and its
@@ -30,6 +35,7 @@ class MCPAddServerForm : public Gtk::Box {
     void addParsedServers();
 
   private:
+    void restyle();
     void showOutcome(const MCPPasteForm::AddOutcome& outcome);
     void scheduleShowResult();
     void showResult();
@@ -40,9 +46,14 @@ class MCPAddServerForm : public Gtk::Box {
     MCPTextEditor* editor_ = nullptr;
     Gtk::Box result_;
     Gtk::Box success_;
+    Gtk::Label* heading_ = nullptr;
     Gtk::Label* successText_ = nullptr;
+    Gtk::Image* successIcon_ = nullptr;
     Gtk::Label* skipped_ = nullptr;
     bool showSuccess_ = false;
+    // The listed names the result area shows as existing.
+    std::vector<std::string> shownExisting_;
+    int timesShown_ = 0;
     sigc::connection successDismiss_;
     sigc::connection idle_;
     ConnectionHolder connections_;

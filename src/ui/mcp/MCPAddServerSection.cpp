@@ -3,6 +3,8 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
@@ -31,9 +33,11 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
     set_name("mcp-add-section");
     set_margin(16);
 
+    title_ = label("Add Server", {}, {});
+    subtitle_ = label("Paste JSON config", {}, {});
     auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    title->append(*label("Add Server", {13, 600}, VR::text0()));
-    title->append(*label("Paste JSON config", {10}, VR::text3()));
+    title->append(*title_);
+    title->append(*subtitle_);
     append(*title);
 
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
@@ -51,7 +55,18 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
+    // A new skin or mode repaints the section in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        restyle();
+        showResult();
+    });
+    restyle();
     showResult();
+}
+
+void MCPAddServerSection::restyle() {
+    styleLabel(*title_, {13, 600}, VR::text0());
+    styleLabel(*subtitle_, {10}, VR::text3());
 }
 
 MCPAddServerSection::~MCPAddServerSection() {
@@ -77,7 +92,8 @@ void MCPAddServerSection::showResult() {
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
         if (!skipped_.empty()) {
-            auto* line = label(skipped_, {9}, VR::amber(), 0.7);
+            auto* line =
+                label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
             line->set_name("mcp-add-skipped");
             line->set_wrap(true);
             result_.append(*line);
@@ -90,7 +106,7 @@ void MCPAddServerSection::showResult() {
     }
     for (const auto& server : result->servers()) {
         auto* row = parsedServerRow(server.name);
-        row->append(*label(server.transport, {9, 400, true}, VR::text3()));
+        row->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
         result_.append(*row);
     }
     result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));
@@ -107,7 +123,7 @@ void MCPAddServerSection::addParsedServers() {
         // once something new is typed, the page's error line carries it.
         if (alive.expired() || form_.result())
             return;
-        skipped_ = MCPPasteForm::skippedLine(outcome);
+        skipped_ = MCPPasteForm::notAddedLine(outcome);
         scheduleShowResult();
     });
     scheduleShowResult();

@@ -6,6 +6,7 @@
 #include "core/mcp/views/MCPPasteForm.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include <memory>
 
@@ -28,12 +29,15 @@ class MCPAddServerSection : public Gtk::Box {
     static constexpr const char* kWrapHint = R"(Wrap in name: { "my-server": { ... } })";
 
   private:
+    void restyle();
     void scheduleShowResult();
     void showResult();
 
     MCPServerRegistry& registry_;
     MCPPasteForm form_;
     MCPTextEditor* editor_ = nullptr;
+    Gtk::Label* title_ = nullptr;
+    Gtk::Label* subtitle_ = nullptr;
     Gtk::Box result_;
     // What the last add skipped and why; shown until the text changes.
     std::string skipped_;

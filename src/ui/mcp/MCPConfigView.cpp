@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPDeleteOverlay.h"
@@ -12,18 +13,46 @@
 #include "ui/theme/ThemedStyles.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/grid.h>
-#include <gtkmm/spinner.h>
+
+#include <algorithm>
 
 namespace vantorel {
 
 using namespace MCPViewStyle;
 
+namespace {
+// The page's sections in their order, as the page model names them.
+struct SectionName {
+    const char* title;
+    const char* subtitle;
+};
+const std::array<SectionName, 4> kSections = {{
+    {"Global Servers", "~/.claude.json \u2014 all projects"},
+    {"Local Servers", "~/.claude.json \u2014 this folder only"},
+    {"Project Servers", ".mcp.json \u2014 this project only"},
+    {"Cloud Servers", nullptr},
+}};
+
+void setTextIfChanged(Gtk::Label& label, const std::string& text) {
+    if (std::string(label.get_text()) != text)
+        label.set_text(text);
+}
+
+void place(Gtk::Grid& grid, Gtk::Widget& child, int column, int row) {
+    auto* layout = GTK_GRID_LAYOUT_CHILD(gtk_layout_manager_get_layout_child(
+        gtk_widget_get_layout_manager(GTK_WIDGET(grid.gobj())), child.gobj()));
+    if (gtk_grid_layout_child_get_column(layout) != column)
+        gtk_grid_layout_child_set_column(layout, column);
+    if (gtk_grid_layout_child_get_row(layout) != row)
+        gtk_grid_layout_child_set_row(layout, row);
+}
+} // namespace
+
 MCPConfigView::MCPConfigView(MCPServerRegistry& registry)
     : registry_(registry), content_(Gtk::Orientation::VERTICAL, 24),
       servers_(Gtk::Orientation::VERTICAL, 24) {
     set_name("mcp-config-view");
-    paint(scroller_, "background-color: " + css(VR::bg0()) + ";");
+    paintBackground();
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     content_.set_margin_start(40);
     content_.set_margin_end(40);
@@ -42,78 +71,163 @@ MCPConfigView::MCPConfigView(MCPServerRegistry& registry)
     overlay_ = Gtk::make_managed<MCPDeleteOverlay>(deletion_, registry_);
     add_overlay(*overlay_);
 
-    connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
-    connections_ += registry_.signalIsRefreshingChanged().connect([this] { scheduleRebuild(); });
-    connections_ +=
-        registry_.signalProjectDirectoryChanged().connect([this] { scheduleRebuild(); });
-    connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleRebuild(); });
-    connections_ += SkinManager::shared().signalChanged().connect([this] { scheduleRebuild(); });
-    rebuild();
+    connections_ += registry_.signalServersChanged().connect([this] { scheduleUpdate(); });
+    connections_ += registry_.signalIsRefreshingChanged().connect([this] { scheduleUpdate(); });
+    connections_ += registry_.signalProjectDirectoryChanged().connect([this] { scheduleUpdate(); });
+    connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleUpdate(); });
+    // A new skin or mode repaints the page in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        paintBackground();
+        build();
+    });
+    build();
 }
 
 MCPConfigView::~MCPConfigView() {
     idle_.disconnect();
 }
 
-// Cards are replaced after the click that changed the list has returned.
-void MCPConfigView::scheduleRebuild() {
-    deferOnce(idle_, [this] { rebuild(); });
+void MCPConfigView::paintBackground() {
+    // On the page, not its scrolled window, whose undershoot areas a rule
+    // there would paint opaque over the first and last lines in view.
+    paint(*this, "background-color: " + css(VR::bg0()) + ";");
+}
+
+// Cards change after the click that changed the list has returned.
+void MCPConfigView::scheduleUpdate() {
+    deferOnce(idle_, [this] { update(); });
 }
 
 void MCPConfigView::rebuildNow() {
-    idle_.disconnect();
-    rebuild();
+    update();
 }
 
-void MCPConfigView::rebuild() {
+MCPServerCard* MCPConfigView::card(const std::string& id) const {
+    for (const auto& section : sections_)
+        for (auto* c : section.cards)
+            if (c->id() == id)
+                return c;
+    return nullptr;
+}
+
+void MCPConfigView::build() {
     idle_.disconnect();
     const auto focused = focusedEntry(servers_);
     while (auto* child = servers_.get_first_child())
         servers_.remove(*child);
     servers_.append(*header());
     servers_.append(*statistics());
-    if (!registry_.lastError().empty()) {
-        auto* error = label(registry_.lastError(), {11}, VR::error());
-        error->set_name("mcp-last-error");
-        error->set_wrap(true);
-        servers_.append(*error);
-    }
-    for (const auto& section : MCPConfigPageModel::sections(registry_.servers())) {
-        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    lastError_ = label({}, {11}, VR::error());
+    lastError_->set_name("mcp-last-error");
+    lastError_->set_wrap(true);
+    servers_.append(*lastError_);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        Section& section = sections_[i];
+        section = Section{};
+        section.box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
         auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        title->append(*label(section.title, {13, 600}, VR::text0()));
-        title->append(*label(section.subtitle, {10, 400, true}, VR::text3()));
-        box->append(*title);
-        auto* grid = Gtk::make_managed<Gtk::Grid>();
-        grid->set_column_spacing(12);
-        grid->set_row_spacing(12);
-        grid->set_column_homogeneous(true);
-        int index = 0;
-        for (const auto& e : section.servers) {
-            const std::string id = e.id;
-            MCPServerCard::Actions actions;
-            actions.test = [this, id] { registry_.testConnection(id); };
-            actions.copy = [this, id] { copyConfig(*this, registry_, id); };
-            actions.startEdit = [this, e] { startEdit(e); };
-            actions.cancelEdit = [this] {
-                draft_.cancel();
-                scheduleRebuild();
-            };
-            actions.saveEdit = [this, e] { saveEdit(e); };
-            actions.remove = [this, e] { deletion_.open(e); };
-            auto* card = MCPServerCard::make(e, section.editable, draft_, std::move(actions));
-            grid->attach(*card, index % 2, index / 2);
-            ++index;
-        }
+        title->append(*label(kSections[i].title, {13, 600}, VR::text0()));
+        const std::string subtitle =
+            kSections[i].subtitle ? kSections[i].subtitle : MCPConfigPageModel::cloudNote();
+        title->append(*label(subtitle, {10, 400, true}, VR::text3()));
+        section.box->append(*title);
+        section.grid = Gtk::make_managed<Gtk::Grid>();
+        section.grid->set_column_spacing(12);
+        section.grid->set_row_spacing(12);
+        section.grid->set_column_homogeneous(true);
         // A lone card keeps half the width, as in a two-column grid.
-        if (index == 1)
-            grid->attach(*Gtk::make_managed<Gtk::Box>(), 1, 0);
-        box->append(*grid);
-        servers_.append(*box);
+        section.filler = Gtk::make_managed<Gtk::Box>();
+        section.grid->attach(*section.filler, 1, 0);
+        section.box->append(*section.grid);
+        servers_.append(*section.box);
     }
-    if (registry_.servers().empty())
-        servers_.append(*emptyState());
+    empty_ = emptyState();
+    servers_.append(*empty_);
+    update();
     restoreFocus(servers_, focused);
+}
+
+void MCPConfigView::update() {
+    idle_.disconnect();
+    const auto& servers = registry_.servers();
+    setTextIfChanged(
+        *folder_, MCPShownText::cut(MCPConfigPageModel::folderLine(registry_.projectDirectory())));
+    const bool refreshing = registry_.isRefreshing();
+    testSpinner_->set_visible(refreshing);
+    testSpinner_->set_spinning(refreshing);
+    testIcon_->set_visible(!refreshing);
+    setTextIfChanged(*testLabel_, MCPConfigPageModel::testAllLabel(refreshing));
+    testAll_->set_sensitive(!refreshing);
+
+    const auto stats = MCPConfigPageModel::statistics(servers);
+    const std::array<int, 4> values = {stats.total, stats.connected, stats.global, stats.cloud};
+    for (size_t i = 0; i < counts_.size(); ++i)
+        setTextIfChanged(*counts_[i], std::to_string(values[i]));
+
+    const std::string error = MCPShownText::cut(registry_.lastError(), MCPShownText::kMessage);
+    setTextIfChanged(*lastError_, error);
+    lastError_->set_visible(!error.empty());
+
+    // The model's sections are the non-empty ones, in the page's order.
+    const auto shown = MCPConfigPageModel::sections(servers);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const auto it = std::find_if(shown.begin(), shown.end(),
+                                     [&](const auto& s) { return s.title == kSections[i].title; });
+        updateSection(sections_[i],
+                      it != shown.end() ? it->servers : std::vector<MCPServerEntry>{});
+    }
+    empty_->set_visible(servers.empty());
+}
+
+void MCPConfigView::updateSection(Section& section, const std::vector<MCPServerEntry>& servers) {
+    // Cards of servers that left the section go; the others stay and follow.
+    std::vector<MCPServerCard*> kept;
+    for (auto* c : section.cards) {
+        const bool listed = std::any_of(servers.begin(), servers.end(),
+                                        [&](const auto& e) { return e.id == c->id(); });
+        if (listed)
+            kept.push_back(c);
+        else
+            section.grid->remove(*c);
+    }
+    std::vector<MCPServerCard*> ordered;
+    for (const auto& e : servers) {
+        const auto found = std::find_if(kept.begin(), kept.end(),
+                                        [&](const MCPServerCard* c) { return c->id() == e.id; });
+        MCPServerCard* c = found != kept.end() ? *found : nullptr;
+        const int index = static_cast<int>(ordered.size());
+        if (c) {
+            place(*section.grid, *c, index % 2, index / 2);
+            c->update(e);
+        } else {
+            c = makeCard(e);
+            section.grid->attach(*c, index % 2, index / 2);
+        }
+        ordered.push_back(c);
+    }
+    section.cards = std::move(ordered);
+    section.filler->set_visible(section.cards.size() == 1);
+    section.box->set_visible(!section.cards.empty());
+}
+
+MCPServerCard* MCPConfigView::makeCard(const MCPServerEntry& entry) {
+    // Actions find the server by id when they run: the card outlives the
+    // entry it was made from.
+    const std::string id = entry.id;
+    MCPServerCard::Actions actions;
+    actions.test = [this, id] { registry_.testConnection(id); };
+    actions.copy = [this, id] { copyConfig(*this, registry_, id); };
+    actions.startEdit = [this, id] { startEdit(id); };
+    actions.cancelEdit = [this] {
+        draft_.cancel();
+        scheduleUpdate();
+    };
+    actions.saveEdit = [this, id] { saveEdit(id); };
+    actions.remove = [this, id] {
+        if (const auto* e = listedServer(registry_, id))
+            deletion_.open(*e);
+    };
+    return Gtk::make_managed<MCPServerCard>(entry, draft_, std::move(actions));
 }
 
 Gtk::Widget* MCPConfigView::header() {
@@ -122,50 +236,46 @@ Gtk::Widget* MCPConfigView::header() {
     titles->append(*label("MCP Servers", {22, 600}, VR::text0()));
     auto* folder = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     folder->append(*symbol("folder", 10, VR::text3()));
-    auto* path = label(MCPConfigPageModel::folderLine(registry_.projectDirectory()),
-                       {11, 400, true}, VR::text2());
-    path->set_name("mcp-folder-line");
-    path->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-    folder->append(*path);
+    folder_ = label({}, {11, 400, true}, VR::text2());
+    folder_->set_name("mcp-folder-line");
+    folder_->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    folder->append(*folder_);
     titles->append(*folder);
     titles->set_hexpand(true);
     row->append(*titles);
 
-    const bool refreshing = registry_.isRefreshing();
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    if (refreshing) {
-        auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-        spinner->set_size_request(12, 12);
-        spinner->start();
-        content->append(*spinner);
-    } else {
-        content->append(*symbol("arrow.trianglehead.2.clockwise", 10, VR::teal()));
-    }
-    content->append(*label(MCPConfigPageModel::testAllLabel(refreshing), {11, 500}, VR::teal()));
-    auto* testAll = plainButton(*content, [this] { registry_.refreshAllStatuses(); });
-    testAll->set_name("mcp-test-all");
-    testAll->set_sensitive(!refreshing);
-    testAll->set_valign(Gtk::Align::END);
-    paint(*testAll, "padding: 6px 12px; min-height: 0; background-color: " + css(VR::teal(), 0.1) +
-                        "; border: 0.5px solid " + css(VR::teal(), 0.2) +
-                        "; border-radius: 6px; box-shadow: none;");
-    row->append(*testAll);
+    testSpinner_ = Gtk::make_managed<Gtk::Spinner>();
+    testSpinner_->set_size_request(12, 12);
+    content->append(*testSpinner_);
+    testIcon_ = symbol("arrow.trianglehead.2.clockwise", 10, VR::teal());
+    content->append(*testIcon_);
+    testLabel_ = label({}, {11, 500}, VR::teal());
+    content->append(*testLabel_);
+    testAll_ = plainButton(*content, [this] { registry_.refreshAllStatuses(); });
+    testAll_->set_name("mcp-test-all");
+    testAll_->set_valign(Gtk::Align::END);
+    paint(*testAll_, "padding: 6px 12px; min-height: 0; background-color: " + css(VR::teal(), 0.1) +
+                         "; border: 0.5px solid " + css(VR::teal(), 0.2) +
+                         "; border-radius: 6px; box-shadow: none;");
+    row->append(*testAll_);
     return row;
 }
 
 Gtk::Widget* MCPConfigView::statistics() {
-    const auto stats = MCPConfigPageModel::statistics(registry_.servers());
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
-    const auto card = [&](int value, const std::string& name, ThemeColor::Member member) {
+    size_t slot = 0;
+    const auto card = [&](const std::string& name, ThemeColor::Member member) {
         const RGBA color = member();
         auto* stack = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
         stack->set_size_request(70, 50);
         stack->set_valign(Gtk::Align::CENTER);
-        auto* number = label(std::to_string(value), {20, 700}, color);
+        auto* number = label("0", {20, 700}, color);
         number->set_halign(Gtk::Align::CENTER);
         number->set_name("mcp-stat-" + name);
         number->set_vexpand(true);
         number->set_valign(Gtk::Align::END);
+        counts_[slot++] = number;
         auto* caption = label(name, {9, 500}, VR::text3());
         caption->set_halign(Gtk::Align::CENTER);
         caption->set_vexpand(true);
@@ -175,10 +285,10 @@ Gtk::Widget* MCPConfigView::statistics() {
         row->append(*themedPanel(*stack, ThemeColor::member(member, 0.06),
                                  ThemeColor::member(member, 0.12), 8, 0.5));
     };
-    card(stats.total, "Total", &VR::purple);
-    card(stats.connected, "Connected", &VR::teal);
-    card(stats.global, "Global", &VR::teal);
-    card(stats.cloud, "Cloud", &VR::purple);
+    card("Total", &VR::purple);
+    card("Connected", &VR::teal);
+    card("Global", &VR::teal);
+    card("Cloud", &VR::purple);
     return row;
 }
 
@@ -200,14 +310,16 @@ Gtk::Widget* MCPConfigView::emptyState() {
     return box;
 }
 
-void MCPConfigView::startEdit(const MCPServerEntry& entry) {
-    draft_.start(entry);
-    scheduleRebuild();
+void MCPConfigView::startEdit(const std::string& id) {
+    if (const auto* e = listedServer(registry_, id))
+        draft_.start(*e);
+    scheduleUpdate();
 }
 
-void MCPConfigView::saveEdit(const MCPServerEntry& entry) {
-    draft_.saveTo(registry_, entry, [this] { scheduleRebuild(); });
-    scheduleRebuild();
+void MCPConfigView::saveEdit(const std::string& id) {
+    if (const auto* e = listedServer(registry_, id))
+        draft_.saveTo(registry_, *e, [this] { scheduleUpdate(); });
+    scheduleUpdate();
 }
 
 } // namespace vantorel

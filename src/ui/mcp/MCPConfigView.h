@@ -8,14 +8,23 @@
 #include "core/mcp/views/MCPEditDraft.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+
+#include <array>
+#include <vector>
 
 namespace vantorel {
 
 class MCPServerRegistry;
 class MCPAddServerSection;
 class MCPDeleteOverlay;
+class MCPServerCard;
 struct MCPServerEntry;
 
 class MCPConfigView : public Gtk::Overlay {
@@ -26,17 +35,34 @@ class MCPConfigView : public Gtk::Overlay {
     MCPDeleteConfirmation& deleteConfirmation() { return deletion_; }
     MCPEditDraft& editDraft() { return draft_; }
     MCPAddServerSection& addSection() { return *addSection_; }
-    // Rebuilds the servers part now rather than on the next idle turn.
+    // Brings the servers part up to date now rather than on the next idle turn.
     void rebuildNow();
+    // The card showing server `id`, if listed.
+    MCPServerCard* card(const std::string& id) const;
 
   private:
-    void scheduleRebuild();
-    void rebuild();
+    // One source's section: its title and its cards in a two-column grid.
+    struct Section {
+        Gtk::Box* box = nullptr;
+        Gtk::Grid* grid = nullptr;
+        Gtk::Widget* filler = nullptr;
+        std::vector<MCPServerCard*> cards;
+    };
+
+    void scheduleUpdate();
+    // Follows the registry in place: counters and lines get their new text,
+    // cards are added, moved, updated or removed by server.
+    void update();
+    // Builds the servers part afresh in the current skin's colours.
+    void build();
+    void paintBackground();
     Gtk::Widget* header();
     Gtk::Widget* statistics();
     Gtk::Widget* emptyState();
-    void startEdit(const MCPServerEntry& entry);
-    void saveEdit(const MCPServerEntry& entry);
+    void updateSection(Section& section, const std::vector<MCPServerEntry>& servers);
+    MCPServerCard* makeCard(const MCPServerEntry& entry);
+    void startEdit(const std::string& id);
+    void saveEdit(const std::string& id);
 
     MCPServerRegistry& registry_;
     MCPEditDraft draft_;
@@ -46,6 +72,17 @@ class MCPConfigView : public Gtk::Overlay {
     Gtk::Box servers_;
     MCPAddServerSection* addSection_ = nullptr;
     MCPDeleteOverlay* overlay_ = nullptr;
+
+    Gtk::Label* folder_ = nullptr;
+    Gtk::Button* testAll_ = nullptr;
+    Gtk::Spinner* testSpinner_ = nullptr;
+    Gtk::Image* testIcon_ = nullptr;
+    Gtk::Label* testLabel_ = nullptr;
+    std::array<Gtk::Label*, 4> counts_{};
+    Gtk::Label* lastError_ = nullptr;
+    Gtk::Widget* empty_ = nullptr;
+    std::array<Section, 4> sections_;
+
     ConnectionHolder connections_;
     sigc::connection idle_;
 };

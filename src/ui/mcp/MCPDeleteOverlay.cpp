@@ -3,6 +3,8 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -30,6 +32,14 @@ MCPDeleteOverlay::MCPDeleteOverlay(MCPDeleteConfirmation& confirmation, MCPServe
 
     field_.signal_changed().connect([this] { confirmation_.setConfirmText(field_.get_text()); });
     connections_ += confirmation_.signalChanged().connect([this] { update(); });
+    // A new skin or mode draws the dialog again in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        while (auto* child = get_first_child())
+            remove(*child);
+        paint(*this, "background-color: rgba(0,0,0,0.5);");
+        build();
+        update();
+    });
     update();
 }
 
@@ -73,13 +83,17 @@ void MCPDeleteOverlay::build() {
 
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     buttons->set_halign(Gtk::Align::CENTER);
-    buttons->append(*textButton("Cancel", {11, 500}, VR::text2(), css(VR::overlay6()), 6, 6, 16,
-                                [this] { confirmation_.dismiss(); }));
-    remove_ = Gtk::make_managed<Gtk::Button>("Remove Server");
+    cancel_ = textButton("Cancel", {11, 500}, VR::text2(), css(VR::overlay6()), 6, 6, 16,
+                         [this] { confirmation_.dismiss(); });
+    buttons->append(*cancel_);
+    remove_ = Gtk::make_managed<Gtk::Button>(kRemoveLabel);
     remove_->add_css_class("flat");
     remove_->set_name("mcp-delete-remove");
     remove_->signal_clicked().connect([this] {
-        confirmation_.perform([this](const std::string& id) { return registry_.removeServer(id); });
+        confirmation_.perform(
+            [this](const std::string& id, MCPDeleteConfirmation::RemoveDone done) {
+                return registry_.removeServer(id, std::move(done));
+            });
     });
     buttons->append(*remove_);
     dialog_->append(*buttons);
@@ -96,22 +110,28 @@ void MCPDeleteOverlay::update() {
     set_visible(confirmation_.isOpen());
     if (!confirmation_.isOpen())
         return;
-    title_.set_text("Remove " + confirmation_.target()->name + "?");
+    title_.set_text("Remove " + MCPShownText::cut(confirmation_.target()->name) + "?");
     if (std::string(field_.get_text()) != confirmation_.confirmText())
         field_.set_text(confirmation_.confirmText());
     const bool armed = confirmation_.isArmed();
+    // While the removal runs the dialog stays as it was typed, waiting for
+    // the outcome: nothing can be changed, cancelled or pressed twice.
+    const bool removing = confirmation_.isRemoving();
+    field_.set_editable(!removing);
+    cancel_->set_sensitive(!removing);
+    remove_->set_label(removing ? kRemovingLabel : kRemoveLabel);
     paint(field_,
           "font-family: monospace; font-size: 13px; font-weight: 500; color: " + css(VR::text0()) +
               "; padding: 8px 12px; background-color: " + css(VR::bg0()) +
               "; border-radius: 6px; border: 0.5px solid " +
               (armed ? css(VR::error(), 0.5) : css(VR::borderDefault())) + ";");
-    remove_->set_sensitive(armed);
+    remove_->set_sensitive(armed && !removing);
     paint(*remove_, std::string("font-size: 11px; font-weight: 600; padding: 6px 16px; ") +
                         "border-radius: 6px; border: none; min-height: 0; color: " +
                         (armed ? std::string("white") : css(VR::text3())) + "; background: " +
                         (armed ? css(VR::error()) : css(VR::error(), 0.2)) + ";");
     error_.set_visible(confirmation_.error().has_value());
-    error_.set_text(confirmation_.error().value_or(""));
+    error_.set_text(MCPShownText::cut(confirmation_.error().value_or(""), MCPShownText::kMessage));
 }
 
 } // namespace vantorel

@@ -22,6 +22,9 @@ class MCPDeleteOverlay : public Gtk::Box {
     Gtk::Button& removeButton() { return *remove_; }
     Gtk::Label& errorLabel() { return error_; }
 
+    static constexpr const char* kRemoveLabel = "Remove Server";
+    static constexpr const char* kRemovingLabel = "Removing\u2026";
+
   private:
     void build();
     void update();
@@ -33,6 +36,7 @@ class MCPDeleteOverlay : public Gtk::Box {
     Gtk::Entry field_;
     Gtk::Label error_;
     Gtk::Button* remove_ = nullptr;
+    Gtk::Button* cancel_ = nullptr;
     ConnectionHolder connections_;
 };
 

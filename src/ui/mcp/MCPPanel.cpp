@@ -5,13 +5,17 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "core/skins/SkinManager.h"
+#include "ui/BoxOrder.h"
 #include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/theme/SymbolIcons.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
+
+#include <algorithm>
 
 namespace vantorel {
 
@@ -21,10 +25,11 @@ using Font = MCPViewStyle::Font;
 MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
     : Gtk::Box(Gtk::Orientation::VERTICAL), registry_(registry), callbacks_(std::move(callbacks)) {
     add_css_class("mcp-panel");
-    connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
-    connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleRebuild(); });
-    connections_ += SkinManager::shared().signalChanged().connect([this] { scheduleRebuild(); });
-    rebuild();
+    connections_ += registry_.signalServersChanged().connect([this] { scheduleUpdate(); });
+    connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleUpdate(); });
+    // A new skin or mode repaints the panel in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] { build(); });
+    build();
 }
 
 MCPPanel::~MCPPanel() {
@@ -44,52 +49,47 @@ void MCPPanel::setExpanded(bool expanded) {
         revealer_->set_reveal_child(expanded);
 }
 
-// Rows are replaced after the handler that changed the list has returned:
-// a row must not be destroyed inside its own click or menu.
-void MCPPanel::scheduleRebuild() {
-    deferOnce(idle_, [this] { rebuild(); });
+// Rows change after the handler that changed the list has returned: a row
+// must not go inside its own click or menu.
+void MCPPanel::scheduleUpdate() {
+    deferOnce(idle_, [this] { update(); });
 }
 
-void MCPPanel::rebuild() {
+MCPServerRow* MCPPanel::row(const std::string& id) const {
+    for (auto* r : rows_)
+        if (r->id() == id)
+            return r;
+    return nullptr;
+}
+
+void MCPPanel::build() {
     idle_.disconnect();
     while (auto* child = get_first_child())
         remove(*child);
+    rows_.clear();
     append(*header());
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     // A refused ~/.claude.json must not pass for one without servers.
-    if (!registry_.lastError().empty()) {
-        auto* error = label(registry_.lastError(), {9}, VR::error());
-        error->set_name("mcp-panel-error");
-        error->set_wrap(true);
-        error->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        error->set_margin_start(12);
-        error->set_margin_end(12);
-        error->set_margin_top(2);
-        body->append(*error);
-    }
-    const auto& servers = registry_.servers();
-    if (servers.empty()) {
-        auto* empty = label("No servers", {9.5}, VR::text3());
-        empty->set_halign(Gtk::Align::CENTER);
-        empty->set_margin_top(8);
-        empty->set_margin_bottom(8);
-        body->append(*empty);
-    } else {
-        auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-        list->set_margin_start(4);
-        list->set_margin_end(4);
-        list->set_margin_top(2);
-        list->set_margin_bottom(2);
-        for (const auto& e : servers)
-            list->append(*Gtk::make_managed<MCPServerRow>(
-                e, registry_,
-                [this, e] {
-                    if (callbacks_.onServerClicked)
-                        callbacks_.onServerClicked(e);
-                },
-                [this, e] { confirmRemoval(e); }));
-        body->append(*list);
-    }
+    error_ = label("", {9}, VR::error());
+    error_->set_name("mcp-panel-error");
+    error_->set_wrap(true);
+    error_->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    error_->set_margin_start(12);
+    error_->set_margin_end(12);
+    error_->set_margin_top(2);
+    body->append(*error_);
+    auto* empty = label("No servers", {9.5}, VR::text3());
+    empty->set_halign(Gtk::Align::CENTER);
+    empty->set_margin_top(8);
+    empty->set_margin_bottom(8);
+    empty_ = empty;
+    body->append(*empty);
+    list_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    list_->set_margin_start(4);
+    list_->set_margin_end(4);
+    list_->set_margin_top(2);
+    list_->set_margin_bottom(2);
+    body->append(*list_);
     body->append(*addButton());
     revealer_ = Gtk::make_managed<Gtk::Revealer>();
     revealer_->set_name("mcp-panel-body");
@@ -98,6 +98,57 @@ void MCPPanel::rebuild() {
     revealer_->set_reveal_child(isExpanded_);
     revealer_->set_child(*body);
     append(*revealer_);
+    update();
+}
+
+void MCPPanel::update() {
+    idle_.disconnect();
+    const auto& servers = registry_.servers();
+    const int active = MCPConfigPageModel::statistics(servers).active;
+    const std::string count = std::to_string(active);
+    if (std::string(count_->get_text()) != count)
+        count_->set_text(count);
+    count_->set_visible(active > 0);
+    const std::string error = MCPShownText::cut(registry_.lastError(), MCPShownText::kMessage);
+    if (std::string(error_->get_text()) != error)
+        error_->set_text(error);
+    error_->set_visible(!error.empty());
+    empty_->set_visible(servers.empty());
+    list_->set_visible(!servers.empty());
+
+    std::vector<MCPServerRow*> kept;
+    for (auto* r : rows_) {
+        if (listedServer(registry_, r->id()))
+            kept.push_back(r);
+        else
+            list_->remove(*r);
+    }
+    std::vector<MCPServerRow*> ordered;
+    for (const auto& e : servers) {
+        const auto found = std::find_if(kept.begin(), kept.end(),
+                                        [&](const MCPServerRow* r) { return r->id() == e.id; });
+        MCPServerRow* r = found != kept.end() ? *found : nullptr;
+        if (r) {
+            r->update(e);
+        } else {
+            const std::string id = e.id;
+            r = Gtk::make_managed<MCPServerRow>(
+                e, registry_,
+                [this, id] {
+                    if (const auto* entry = listedServer(registry_, id);
+                        entry && callbacks_.onServerClicked)
+                        callbacks_.onServerClicked(*entry);
+                },
+                [this, id] {
+                    if (const auto* entry = listedServer(registry_, id))
+                        confirmRemoval(*entry);
+                });
+            list_->append(*r);
+        }
+        placeAfter(*list_, *r, ordered.empty() ? nullptr : ordered.back());
+        ordered.push_back(r);
+    }
+    rows_ = std::move(ordered);
 }
 
 Gtk::Widget* MCPPanel::header() {
@@ -110,13 +161,9 @@ Gtk::Widget* MCPPanel::header() {
     box->append(*chevron_);
     box->append(*symbol("server.rack", 9, VR::purple(), 0.7));
     box->append(*label("MCP Servers", {10, 600}, VR::text1()));
-    const int active = MCPConfigPageModel::statistics(registry_.servers()).active;
-    if (active > 0) {
-        auto* count =
-            badge(std::to_string(active), {8, 700}, VR::purple(), 0.8, 0.12, "1px 4px", 99);
-        count->set_name("mcp-active-count");
-        box->append(*count);
-    }
+    count_ = badge("0", {8, 700}, VR::purple(), 0.8, 0.12, "1px 4px", 99);
+    count_->set_name("mcp-active-count");
+    box->append(*count_);
     auto* toggle = plainButton(*box, [this] { setExpanded(!isExpanded_); });
     toggle->set_hexpand(true);
     toggle->set_tooltip_text("Toggle MCP servers panel");

@@ -7,14 +7,17 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/revealer.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vantorel {
 
 class MCPServerRegistry;
+class MCPServerRow;
 
 class MCPPanel : public Gtk::Box {
   public:
@@ -36,9 +39,16 @@ class MCPPanel : public Gtk::Box {
     static constexpr const char* kConfirmMessage =
         "This removes the server from ~/.claude.json. You can re-add it later.";
 
+    // The row showing server `id`, if listed.
+    MCPServerRow* row(const std::string& id) const;
+
   private:
-    void scheduleRebuild();
-    void rebuild();
+    void scheduleUpdate();
+    // Follows the registry in place: the count gets its new text, rows are
+    // added, moved, updated or removed by server.
+    void update();
+    // Builds the panel afresh in the current skin's colours.
+    void build();
     Gtk::Widget* header();
     Gtk::Widget* addButton();
 
@@ -47,6 +57,11 @@ class MCPPanel : public Gtk::Box {
     bool isExpanded_ = true;
     Gtk::Image* chevron_ = nullptr;
     Gtk::Revealer* revealer_ = nullptr;
+    Gtk::Label* count_ = nullptr;
+    Gtk::Label* error_ = nullptr;
+    Gtk::Widget* empty_ = nullptr;
+    Gtk::Box* list_ = nullptr;
+    std::vector<MCPServerRow*> rows_;
     std::optional<MCPServerEntry> serverToDelete_;
     Gtk::Window* confirmation_ = nullptr;
     ConnectionHolder connections_;

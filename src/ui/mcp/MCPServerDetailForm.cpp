@@ -5,6 +5,7 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
@@ -37,7 +38,7 @@ Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
 Gtk::Widget* errorLine(const std::string& text) {
     // A whole pixel size: wrapped text of a fractional one measures a pixel
     // taller for a given width than without one, which the toolkit rejects.
-    auto* l = label(text, {10}, VR::error());
+    auto* l = label(MCPShownText::cut(text, MCPShownText::kMessage), {10}, VR::error());
     l->set_name("mcp-detail-error");
     l->set_wrap(true);
     return l;
@@ -63,7 +64,11 @@ MCPServerDetailForm::MCPServerDetailForm(MCPServerRegistry& registry, std::strin
     set_margin_bottom(14);
     set_size_request(-1, 160);
     connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
-    connections_ += SkinManager::shared().signalChanged().connect([this] { scheduleRebuild(); });
+    // A new skin or mode repaints the form in its colours.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        shown_.reset();
+        scheduleRebuild();
+    });
     rebuild();
 }
 
@@ -118,6 +123,14 @@ void MCPServerDetailForm::scheduleRebuild() {
 
 void MCPServerDetailForm::rebuild() {
     idle_.disconnect();
+    // A list change that leaves this server, its edit and its messages as
+    // they were leaves the form alone.
+    const MCPServerEntry* current = shown();
+    Shown now{current ? std::optional<MCPServerEntry>(*current) : std::nullopt,
+              current && draft_.isEditing(current->id), draft_.error(), removeError_};
+    if (shown_ && *shown_ == now)
+        return;
+    shown_ = std::move(now);
     const auto focused = focusedEntry(*this);
     while (auto* child = get_first_child())
         remove(*child);
@@ -142,7 +155,7 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
     column->set_valign(Gtk::Align::START);
     auto* status = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     status->append(*dot(8, MCPStatusStyle::detailDotColor(e)));
-    auto* word = label(e.status.label(), {11, 600}, VR::text0());
+    auto* word = label(MCPShownText::cut(e.status.label()), {11, 600}, VR::text0());
     word->set_name("mcp-detail-status");
     status->append(*word);
     status->append(*badge(configSourceLabel(e.source), {8, 700},
@@ -160,16 +173,15 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
         return column;
     }
     if (!e.command.empty()) {
-        std::string line = e.command + " ";
-        for (size_t i = 0; i < e.args.size(); ++i)
-            line += (i ? " " : "") + e.args[i];
-        column->append(*infoLabel("Command", line));
+        const std::string command = MCPShownText::cut(e.command);
+        column->append(
+            *infoLabel("Command", MCPShownText::cut(command + " " + MCPShownText::joined(e.args))));
     }
     if (e.url)
-        column->append(*infoLabel("URL", *e.url));
-    column->append(*infoLabel("Transport", e.transport));
+        column->append(*infoLabel("URL", MCPShownText::cut(*e.url)));
+    column->append(*infoLabel("Transport", MCPShownText::cut(e.transport)));
     if (e.connectionTime)
-        column->append(*infoLabel("Connected", *e.connectionTime));
+        column->append(*infoLabel("Connected", MCPShownText::cut(*e.connectionTime)));
     if (removeError_)
         column->append(*errorLine(*removeError_));
     return column;
@@ -207,8 +219,17 @@ Gtk::Widget* MCPServerDetailForm::rightColumn(const MCPServerEntry& e, bool edit
         column->append(*row);
         return column;
     }
-    // Only servers of the global file can be changed from here.
+    // Only servers of the global file can be changed from here; the others say why.
     const bool editable = MCPConfigPageModel::isEditable(e);
+    if (auto refusal = MCPConfigPageModel::editRefusal(e)) {
+        auto* why = label(MCPShownText::cut(*refusal, MCPShownText::kMessage), {9}, VR::text3());
+        why->set_name("mcp-detail-refusal");
+        why->set_xalign(1);
+        why->set_justify(Gtk::Justification::RIGHT);
+        why->set_wrap(true);
+        why->set_max_width_chars(40);
+        column->append(*why);
+    }
     if (editable)
         column->append(
             *drawerButton("Edit", VR::text1(), css(VR::overlay6()), [this, e] { startEdit(e); }));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ConnectionHolder.h"
+#include "core/mcp/MCPServerEntry.h"
 #include "core/mcp/views/MCPEditDraft.h"
 
 #include <gtkmm/box.h>
@@ -14,7 +15,6 @@
 namespace vantorel {
 
 class MCPServerRegistry;
-struct MCPServerEntry;
 
 class MCPServerDetailForm : public Gtk::Box {
   public:
@@ -47,6 +47,15 @@ class MCPServerDetailForm : public Gtk::Box {
     std::function<void()> onClose_;
     MCPEditDraft draft_;
     std::optional<std::string> removeError_;
+    // What the form shows now; none until drawn or after a skin change.
+    struct Shown {
+        std::optional<MCPServerEntry> entry;
+        bool editing = false;
+        std::optional<std::string> editError;
+        std::optional<std::string> removeError;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
     ConnectionHolder connections_;
     sigc::connection idle_;
 };

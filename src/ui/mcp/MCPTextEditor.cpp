@@ -3,7 +3,9 @@
 #include "ui/mcp/MCPTextEditor.h"
 
 #include "core/VR.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/theme/ThemedStyles.h"
 
 #include <gtkmm/eventcontrollerfocus.h>
 
@@ -13,6 +15,7 @@ using MCPViewStyle::css;
 
 MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& text)
     : state_(placeholder, text) {
+    ThemedStyles::install();
     view_.set_monospace(true);
     view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
     view_.set_left_margin(8);
@@ -20,14 +23,14 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
     view_.set_top_margin(8);
     view_.set_bottom_margin(8);
     view_.set_accepts_tab(false);
-    MCPViewStyle::paint(view_, "font-size: 11px; color: " + css(VR::termFg()) +
-                                   "; caret-color: " + css(VR::termCursor()) + ";");
-    MCPViewStyle::paint(scroller_, "background-color: " + css(VR::termBg()) +
-                                       "; border: 0.5px solid " + css(VR::overlay8()) +
-                                       "; border-radius: 6px;");
-    scroller_.set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::ALWAYS);
+    // The box's own colours show through the view and its text area.
+    view_.add_css_class("themed-bare");
+    // Lines wrap, so nothing scrolls sideways. The box scrolls by wheel and
+    // caret without a scroll bar: one coming and going with the pasted text
+    // is drawn before the toolkit has placed it.
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller_.set_child(view_);
-    scroller_.set_overflow(Gtk::Overflow::HIDDEN);
+    set_overflow(Gtk::Overflow::HIDDEN);
     set_child(scroller_);
 
     placeholder_.set_text(placeholder);
@@ -37,9 +40,13 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
     placeholder_.set_valign(Gtk::Align::START);
     placeholder_.set_margin(8);
     placeholder_.set_can_target(false);
-    MCPViewStyle::paint(
-        placeholder_, "font-family: monospace; font-size: 11px; color: " + css(VR::text3()) + ";");
     add_overlay(placeholder_);
+    // The box is at least as tall as the example, which is only faded out
+    // while text shows, so the box keeps its size either way.
+    set_measure_overlay(placeholder_, true);
+    set_clip_overlay(placeholder_, true);
+    restyle();
+    connections_ += SkinManager::shared().signalChanged().connect([this] { restyle(); });
 
     showContent(state_.isShowingPlaceholder() ? std::string() : state_.text());
 
@@ -48,20 +55,20 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
         if (applying_)
             return;
         const bool changed = state_.contentChanged(content());
-        placeholder_.set_visible(state_.isShowingPlaceholder());
+        showPlaceholder(state_.isShowingPlaceholder());
         if (changed)
             textChanged_.emit(state_.text());
     });
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_enter().connect([this] {
         state_.beginEditing();
-        placeholder_.set_visible(false);
+        showPlaceholder(false);
     });
     focus->signal_leave().connect([this] {
         const std::string before = state_.text();
         if (state_.endEditing(content()))
             showContent({});
-        placeholder_.set_visible(state_.isShowingPlaceholder());
+        showPlaceholder(state_.isShowingPlaceholder());
         if (state_.text() != before)
             textChanged_.emit(state_.text());
     });
@@ -78,7 +85,23 @@ void MCPTextEditor::showContent(const std::string& content) {
     applying_ = true;
     view_.get_buffer()->set_text(content);
     applying_ = false;
-    placeholder_.set_visible(state_.isShowingPlaceholder());
+    showPlaceholder(state_.isShowingPlaceholder());
+}
+
+void MCPTextEditor::showPlaceholder(bool show) {
+    placeholder_.set_opacity(show ? 1 : 0);
+}
+
+void MCPTextEditor::restyle() {
+    MCPViewStyle::paint(view_, "font-size: 11px; color: " + css(VR::termFg()) +
+                                   "; caret-color: " + css(VR::termCursor()) + ";");
+    // On the box itself, not its scrolled window: a rule there reaches the
+    // window's undershoot areas too, which then cover the first and last
+    // lines with opaque bands.
+    MCPViewStyle::paint(*this, "background-color: " + css(VR::termBg()) + "; border: 0.5px solid " +
+                                   css(VR::overlay8()) + "; border-radius: 6px;");
+    MCPViewStyle::paint(
+        placeholder_, "font-family: monospace; font-size: 11px; color: " + css(VR::text3()) + ";");
 }
 
 std::string MCPTextEditor::content() const {

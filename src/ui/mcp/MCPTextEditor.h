@@ -2,6 +2,7 @@
 // terminal colours, with a dimmed example while it is empty.
 #pragma once
 
+#include "core/ConnectionHolder.h"
 #include "core/mcp/views/MCPTextEditorState.h"
 
 #include <gtkmm/label.h>
@@ -20,6 +21,8 @@ class MCPTextEditor : public Gtk::Overlay {
     const std::string& text() const { return state_.text(); }
     void setText(const std::string& text);
     bool isShowingPlaceholder() const { return state_.isShowingPlaceholder(); }
+    // Whether the example is drawn now (it keeps its place while faded out).
+    bool isPlaceholderDrawn() const { return placeholder_.get_opacity() > 0; }
     Gtk::TextView& textView() { return view_; }
 
     // Emitted with each change of text() made by the user.
@@ -27,6 +30,9 @@ class MCPTextEditor : public Gtk::Overlay {
 
   private:
     void showContent(const std::string& content);
+    void showPlaceholder(bool show);
+    // Paints the box in the current skin's colours.
+    void restyle();
     std::string content() const;
 
     MCPTextEditorState state_;
@@ -35,6 +41,7 @@ class MCPTextEditor : public Gtk::Overlay {
     Gtk::Label placeholder_;
     bool applying_ = false;
     sigc::signal<void(const std::string&)> textChanged_;
+    ConnectionHolder connections_;
 };
 
 } // namespace vantorel

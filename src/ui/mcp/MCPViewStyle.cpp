@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 #include "ui/status/WidgetCss.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
@@ -13,6 +14,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 
@@ -53,11 +55,16 @@ std::string fontCss(const Font& f) {
 }
 } // namespace
 
+void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity,
+                const std::string& extra) {
+    paint(label, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
+}
+
 Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity,
                   const std::string& extra) {
     auto* l = Gtk::make_managed<Gtk::Label>(text);
     l->set_xalign(0);
-    paint(*l, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
+    styleLabel(*l, font, color, opacity, extra);
     return l;
 }
 
@@ -139,32 +146,57 @@ Gtk::Widget* editField(const std::string& name, std::string& text, const std::st
     caption->set_xalign(1);
     row->append(*caption);
     auto* entry = Gtk::make_managed<Gtk::Entry>();
-    entry->set_text(text);
     entry->set_placeholder_text(hint);
     entry->set_has_frame(false);
     entry->set_hexpand(true);
     entry->set_name(entryName);
     paint(*entry, "font-family: monospace; font-size: 10px; color: " + css(VR::text0()) +
                       "; padding: 3px 6px; min-height: 0;");
-    entry->signal_changed().connect([entry, &text] { text = entry->get_text(); });
-    row->append(*themedInput(*entry, ThemeColor::member(&VR::borderDefault), 3));
+    if (MCPShownText::isEditable(text)) {
+        entry->set_text(text);
+        entry->signal_changed().connect([entry, &text] { text = entry->get_text(); });
+    } else {
+        // An entry lays out its whole text: a value of megabytes shows cut,
+        // read-only, and `text` keeps the stored value, which a save keeps.
+        entry->set_text(MCPShownText::cut(text));
+        entry->set_editable(false);
+        entry->set_tooltip_text(std::to_string(text.size() / 1024) +
+                                " KB: too long to edit here; it stays as it is");
+    }
+    auto* field = themedInput(*entry, ThemeColor::member(&VR::borderDefault), 3);
+    // The field takes the row's width: long arguments need it.
+    field->set_hexpand(true);
+    row->append(*field);
+    return row;
+}
+
+Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text) {
+    // A row box would hand the wrapped text a width of its own choosing and
+    // measure a pixel taller at some widths than it reports without one,
+    // which the toolkit rejects; laid over the text's margin, the icon
+    // leaves the text's measure as it is.
+    constexpr int kGap = 5;
+    auto* row = Gtk::make_managed<Gtk::Overlay>();
+    text.set_margin_start(icon.get_pixel_size() + kGap);
+    row->set_child(text);
+    icon.set_halign(Gtk::Align::START);
+    icon.set_valign(Gtk::Align::START);
+    icon.set_can_target(false);
+    row->add_overlay(icon);
     return row;
 }
 
 Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    row->append(*symbol("xmark.circle.fill", 10, color));
-    auto* text = label(message, {10}, color, 0.8);
+    auto* text = label(MCPShownText::cut(message, MCPShownText::kMessage), {10}, color, 0.8);
     text->set_wrap(true);
     text->set_name("mcp-parse-message");
-    row->append(*text);
-    return row;
+    return besideIcon(*symbol("xmark.circle.fill", 10, color), *text);
 }
 
 Gtk::Box* parsedServerRow(const std::string& name) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
     row->append(*symbol("checkmark.circle.fill", 10, VR::teal()));
-    auto* text = label(name, {10, 600, true}, VR::text0());
+    auto* text = label(MCPShownText::cut(name), {10, 600, true}, VR::text0());
     text->set_ellipsize(Pango::EllipsizeMode::END);
     row->append(*text);
     return row;
@@ -230,6 +262,13 @@ void deferOnce(sigc::connection& pending, std::function<void()> work) {
         work();
         return false;
     });
+}
+
+const MCPServerEntry* listedServer(const MCPServerRegistry& registry, const std::string& id) {
+    for (const auto& e : registry.servers())
+        if (e.id == id)
+            return &e;
+    return nullptr;
 }
 
 void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id) {

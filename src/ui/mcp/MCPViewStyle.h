@@ -18,6 +18,7 @@
 
 namespace vantorel {
 class MCPServerRegistry;
+struct MCPServerEntry;
 } // namespace vantorel
 
 namespace vantorel::MCPViewStyle {
@@ -34,6 +35,9 @@ struct Font {
     bool monospace = false;
     bool italic = false;
 };
+// Paints a label's font and colour (again, after a skin change).
+void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity = 1,
+                const std::string& extra = {});
 // `extra` adds declarations (padding, background) to the label's own.
 Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity = 1,
                   const std::string& extra = {});
@@ -58,6 +62,8 @@ void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius
 // one-line entry editing `text` (which must outlive the entry).
 Gtk::Widget* editField(const std::string& name, std::string& text, const std::string& hint,
                        int labelWidth, const Font& labelFont, const std::string& entryName);
+// An icon before a wrapped text, top-aligned, without a row box.
+Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text);
 // The paste result's rows: a parser message, or a found server's name line
 // (icon, monospaced name, and for the page its transport).
 Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color);
@@ -79,6 +85,9 @@ void setAccessibleLabel(Gtk::Widget& widget, const std::string& text);
 // Runs `work` once on the next idle turn, unless `pending` already holds a
 // queued run: views rebuild there, never inside the signal that asked.
 void deferOnce(sigc::connection& pending, std::function<void()> work);
+
+// The registry's entry for server `id`; none when it is not listed.
+const MCPServerEntry* listedServer(const MCPServerRegistry& registry, const std::string& id);
 
 // Puts one server's configuration on the clipboard; nothing for unknown ids.
 void copyConfig(Gtk::Widget& from, const MCPServerRegistry& registry, const std::string& id);

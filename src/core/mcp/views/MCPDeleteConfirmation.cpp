@@ -4,6 +4,8 @@
 namespace vantorel {
 
 void MCPDeleteConfirmation::open(const MCPServerEntry& entry) {
+    if (removing_)
+        return;
     if (target_ == entry && confirmText_.empty() && !error_)
         return;
     target_ = entry;
@@ -13,7 +15,7 @@ void MCPDeleteConfirmation::open(const MCPServerEntry& entry) {
 }
 
 void MCPDeleteConfirmation::dismiss() {
-    if (!target_)
+    if (!target_ || removing_)
         return;
     target_.reset();
     changed_.emit();
@@ -27,9 +29,33 @@ void MCPDeleteConfirmation::setConfirmText(const std::string& text) {
 }
 
 void MCPDeleteConfirmation::perform(const Remover& remove) {
-    if (!target_ || !isArmed())
+    if (!target_ || !isArmed() || removing_)
         return;
-    const MCPRemoveResult result = remove(target_->id);
+    std::weak_ptr<bool> alive = alive_;
+    // A remover may answer through the callback before it returns.
+    auto answered = std::make_shared<bool>(false);
+    removing_ = true;
+    const MCPRemoveResult result =
+        remove(target_->id, [this, alive, answered](const MCPRemoveResult& outcome) {
+            if (alive.expired() || *answered)
+                return;
+            *answered = true;
+            removing_ = false;
+            settle(outcome);
+        });
+    if (*answered)
+        return;
+    if (result.kind == MCPRemoveResult::Kind::pending) {
+        error_.reset();
+        changed_.emit();
+        return;
+    }
+    *answered = true;
+    removing_ = false;
+    settle(result);
+}
+
+void MCPDeleteConfirmation::settle(const MCPRemoveResult& result) {
     if (auto text = message(result)) {
         if (text == error_)
             return;
@@ -44,7 +70,7 @@ std::optional<std::string> MCPDeleteConfirmation::message(const MCPRemoveResult&
     using Kind = MCPRemoveResult::Kind;
     switch (result.kind) {
     case Kind::success:
-    case Kind::pending: // the outcome shows as the registry's last error
+    case Kind::pending:
         return std::nullopt;
     case Kind::notFound:
         return "Server not found in config";

@@ -138,4 +138,12 @@ std::string MCPPasteForm::addedLine(const AddOutcome& outcome) {
                                            " servers added! Restart Claude Code to connect.";
 }
 
+std::string MCPPasteForm::notAddedLine(const AddOutcome& outcome) {
+    const std::string skipped = skippedLine(outcome);
+    if (!outcome.added.empty())
+        return skipped;
+    const std::string nothing = addedLine(outcome);
+    return skipped.empty() ? nothing : nothing + ". " + skipped;
+}
+
 } // namespace vantorel

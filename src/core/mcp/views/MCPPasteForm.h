@@ -64,6 +64,9 @@ class MCPPasteForm {
     // The note after an add: the restart hint when something was added,
     // "Nothing added" otherwise.
     static std::string addedLine(const AddOutcome& outcome);
+    // What the page and the drawer say beside the added note: "Nothing
+    // added. Skipped …" when the press added nothing, else the skipped line.
+    static std::string notAddedLine(const AddOutcome& outcome);
 
     sigc::signal<void()>& signalChanged() { return changed_; }
 

@@ -5,6 +5,7 @@
 
 using namespace vantorel;
 using Kind = MCPRemoveResult::Kind;
+using Done = MCPDeleteConfirmation::RemoveDone;
 
 namespace {
 MCPServerEntry entry(const std::string& name) {
@@ -21,7 +22,7 @@ TEST(MCPDeleteConfirmationTest, OnlyTheExactWordArms) {
     for (const char* text : {"", "delete", "Delete", " DELETE", "DELETE ", "DELETED"}) {
         c.setConfirmText(text);
         EXPECT_FALSE(c.isArmed()) << '"' << text << '"';
-        c.perform([&](const std::string&) {
+        c.perform([&](const std::string&, const Done&) {
             ++calls;
             return MCPRemoveResult::make(Kind::success);
         });
@@ -45,7 +46,7 @@ TEST(MCPDeleteConfirmationTest, FailuresStayOpenWithTheirMessage) {
         c.open(entry("srv"));
         c.setConfirmText("DELETE");
         std::string asked;
-        c.perform([&](const std::string& id) {
+        c.perform([&](const std::string& id, const Done&) {
             asked = id;
             return result;
         });
@@ -63,10 +64,12 @@ TEST(MCPDeleteConfirmationTest, SuccessClosesAndReopeningStartsClean) {
     hold += c.signalChanged().connect([&] { ++changes; });
     c.open(entry("a"));
     c.setConfirmText("DELETE");
-    c.perform([](const std::string&) { return MCPRemoveResult::make(Kind::notFound); });
-    c.perform([](const std::string&) { return MCPRemoveResult::make(Kind::notFound); });
+    c.perform(
+        [](const std::string&, const Done&) { return MCPRemoveResult::make(Kind::notFound); });
+    c.perform(
+        [](const std::string&, const Done&) { return MCPRemoveResult::make(Kind::notFound); });
     EXPECT_EQ(changes, 3) << "the same failure again changes nothing";
-    c.perform([](const std::string&) { return MCPRemoveResult::make(Kind::success); });
+    c.perform([](const std::string&, const Done&) { return MCPRemoveResult::make(Kind::success); });
     EXPECT_FALSE(c.isOpen());
     c.dismiss();
     EXPECT_EQ(changes, 4);
@@ -77,4 +80,62 @@ TEST(MCPDeleteConfirmationTest, SuccessClosesAndReopeningStartsClean) {
     EXPECT_FALSE(c.error());
     c.dismiss();
     EXPECT_FALSE(c.isOpen());
+}
+
+// The removal runs in the background: the dialog stays open and armed, and
+// cannot be closed or started again, until the outcome says what happened.
+TEST(MCPDeleteConfirmationTest, StaysOpenAndArmedUntilTheBackgroundOutcome) {
+    struct Case {
+        MCPRemoveResult outcome;
+        bool open;
+        std::optional<std::string> error;
+    };
+    const std::vector<Case> cases = {
+        {MCPRemoveResult::make(Kind::success), false, std::nullopt},
+        {MCPRemoveResult::make(Kind::backupFailed, "No space"), true, "Backup failed: No space"},
+        {MCPRemoveResult::make(Kind::aborted, "verify failed"), true, "Aborted: verify failed"},
+    };
+    for (const auto& c : cases) {
+        MCPDeleteConfirmation d;
+        d.open(entry("srv"));
+        d.setConfirmText("DELETE");
+        Done later;
+        int calls = 0;
+        const auto remover = [&](const std::string&, Done done) {
+            ++calls;
+            later = std::move(done);
+            return MCPRemoveResult::make(Kind::pending);
+        };
+        d.perform(remover);
+        EXPECT_TRUE(d.isOpen());
+        EXPECT_TRUE(d.isArmed());
+        EXPECT_TRUE(d.isRemoving());
+        d.dismiss();
+        d.open(entry("other"));
+        d.perform(remover);
+        EXPECT_EQ(calls, 1) << "one removal at a time";
+        EXPECT_EQ(d.target()->name, "srv");
+        ASSERT_TRUE(later);
+        later(c.outcome);
+        EXPECT_FALSE(d.isRemoving());
+        EXPECT_EQ(d.isOpen(), c.open);
+        EXPECT_EQ(d.error(), c.error);
+        later(MCPRemoveResult::make(Kind::success));
+        EXPECT_EQ(d.isOpen(), c.open) << "a second answer changes nothing";
+    }
+}
+
+TEST(MCPDeleteConfirmationTest, AnOutcomeAfterTheConfirmationIsGoneIsDropped) {
+    Done later;
+    {
+        MCPDeleteConfirmation d;
+        d.open(entry("srv"));
+        d.setConfirmText("DELETE");
+        d.perform([&](const std::string&, Done done) {
+            later = std::move(done);
+            return MCPRemoveResult::make(Kind::pending);
+        });
+    }
+    ASSERT_TRUE(later);
+    later(MCPRemoveResult::make(Kind::backupFailed, "x")); // must not touch freed memory
 }

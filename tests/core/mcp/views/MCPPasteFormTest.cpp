@@ -89,6 +89,7 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(MCPPasteForm::addedLine(first), "2 servers added! Restart Claude Code to connect.");
     EXPECT_EQ(MCPPasteForm::skippedLine(first),
               "Skipped old (already exists); cloudy (already exists)");
+    EXPECT_EQ(MCPPasteForm::notAddedLine(first), MCPPasteForm::skippedLine(first));
     const auto file = test::readJson(home.file(".claude.json"))["mcpServers"];
     EXPECT_EQ(file["old"]["command"], "o");
     EXPECT_FALSE(file.contains("cloudy"));
@@ -103,6 +104,10 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(second.skipped.size(), 4u);
     EXPECT_EQ(second.skipped[3], (Outcome::Skipped{"my tool!", "already exists as \"my tool\""}));
     EXPECT_EQ(MCPPasteForm::addedLine(second), "Nothing added");
+    EXPECT_EQ(MCPPasteForm::notAddedLine(second).rfind(
+                  "Nothing added. Skipped old (already exists); ", 0),
+              0u)
+        << "the page and the drawer both say nothing was added";
 }
 
 TEST_F(MCPPasteFormAddTest, SaysWhyEachSkippedServerWasNotAdded) {
