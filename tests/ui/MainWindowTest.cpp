@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "core/SessionStore.h"
 #include "core/claude/ClaudeProjectLocator.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
 #include "support/AppProcess.h"
 #include "support/LoginPathClaude.h"
@@ -227,22 +228,25 @@ TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded
     auto& manager = shell.sessionManager();
     const auto session = manager.activeSession();
     ASSERT_TRUE(session);
-    // A running Claude Code session of this folder, written just now. The
-    // folder exists: a Claude tab's shell starts in it, not at home.
+    // The folder exists: a Claude tab's shell starts in it, not at home.
     std::filesystem::create_directories(session->workingDirectory);
+    EXPECT_FALSE(shell.claudeMonitor().isMonitoring());
+    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    drain();
+    // The session Claude Code runs in the tab, by the id the tab gave it;
+    // another session of the folder, written later, is not the tab's.
+    const std::string folder = ClaudeProjectLocator::projectFolder(session->workingDirectory);
     const std::string transcript =
-        ClaudeProjectLocator::projectFolder(session->workingDirectory) + "/s1.jsonl";
-    std::filesystem::create_directories(std::filesystem::path(transcript).parent_path());
+        folder + "/" + *TabTranscriptFinder::sessionIdForTab(claude->id) + ".jsonl";
+    std::filesystem::create_directories(folder);
     std::ofstream(transcript)
         << R"({"type":"user","message":{"role":"user","content":"hello"}})"
         << "\n"
         << R"({"type":"assistant","message":{"id":"m1","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","name":"Read","input":{}}],"usage":{"input_tokens":1500,"output_tokens":20}}})"
         << "\n";
-
-    EXPECT_FALSE(shell.claudeMonitor().isMonitoring());
-    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
-    ASSERT_TRUE(claude);
-    drain();
+    std::ofstream(folder + "/someone-else.jsonl")
+        << R"({"type":"user","message":{"role":"user","content":"not this tab"}})" << "\n";
     ASSERT_TRUE(runUntil([&] { return shell.claudeMonitor().state().messageCount == 2; }))
         << "the active Claude tab's session was not followed";
 

@@ -82,7 +82,7 @@ std::optional<std::string> TranscriptFinder::find() {
         timesFresh_ = true;
     }
     if (relist) {
-        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_);
+        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
         listTranscripts(folder);
         looksSinceWriteCheck_ = 0;
         timesFresh_ = true;
@@ -104,6 +104,8 @@ std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& cur
         if (t.path == current || t.modified - *currentModified < kQuietBeforeTakeOver)
             continue;
         if (tabCreatedAt_ && t.modified < *tabCreatedAt_)
+            continue;
+        if (skip_ && skip_(t.path))
             continue;
         if (!latest || t.modified > latest->modified)
             latest = &t;
