@@ -637,3 +637,74 @@ TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingR
     ASSERT_EQ(manager().sessions().size(), 1u);
     EXPECT_EQ(manager().sessions()[0]->id, session->id);
 }
+
+// Two Claude Code tabs in one session's folder, switched by clicking their
+// pills: the panel shows each tab's own session the moment it is active.
+// The stand-in claude writes a transcript under the session id it was
+// started with, with more messages for each later tab.
+TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
+    test::putClaudeOnLoginPath(
+        home_.path(), home_.path() + "/bin",
+        "#!/bin/sh\n"
+        "id=''\n"
+        "while [ $# -gt 0 ]; do [ \"$1\" = --session-id ] && id=$2; shift; done\n"
+        "runs=\"$HOME/claude-runs\"; mkdir -p \"$runs\"\n"
+        "n=$(( $(ls \"$runs\" | wc -l) + 1 ))\n"
+        "dir=\"$HOME/.claude/projects/$(pwd | sed 's/[^A-Za-z0-9]/-/g')\"; mkdir -p \"$dir\"\n"
+        "i=0; while [ $i -lt $n ]; do i=$((i + 1))\n"
+        "  echo '{\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":\"hi\"}}'\n"
+        "  echo '{\"type\":\"assistant\",\"message\":{\"id\":\"m'$i'\",\"role\":\"assistant\","
+        "\"model\":\"claude-x\",\"stop_reason\":\"end_turn\",\"content\":[{\"type\":\"text\","
+        "\"text\":\"ok\"}],\"usage\":{\"input_tokens\":1,\"output_tokens\":1}}}'\n"
+        "done >> \"$dir/$id.jsonl\"\n"
+        "echo \"$id\" > \"$runs/$n\"\n"
+        "printf '\\033]0;Claude Code\\007'\n"
+        "sleep 300\n");
+    const auto session = manager().activeSession();
+    ASSERT_TRUE(session);
+    fs::create_directories(session->workingDirectory);
+    auto& shell = window_->shell();
+    const auto compactMessages = [&] {
+        auto* compact = findMappedWidget<CompactClaudeStatus>(*window_);
+        return compact ? compact->messagesText() : std::string("none");
+    };
+    std::vector<std::string> claudeTabs;
+    for (int n = 1; n <= 2; ++n) {
+        const auto tab = manager().addTab(TabKind::claudeCode(), *session);
+        ASSERT_TRUE(tab);
+        claudeTabs.push_back(tab->id);
+        const std::string run = home_.path() + "/claude-runs/" + std::to_string(n);
+        ASSERT_TRUE(test::pumpUntil([&] { return fs::exists(run); }, std::chrono::seconds(30)))
+            << "claude did not start in its tab";
+        // Started under the session id the tab gave it.
+        EXPECT_EQ(test::readFile(run), *TabTranscriptFinder::sessionIdForTab(tab->id) + "\n");
+        ASSERT_TRUE(test::pumpUntil([&] { return compactMessages() == std::to_string(2 * n); },
+                                    std::chrono::seconds(20)))
+            << "tab " << n << " shows " << compactMessages();
+    }
+
+    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
+    const auto clickPill = [&](const std::string& id) {
+        TabPill* pill = nullptr;
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
+                pill = p;
+        });
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::clickOn(*pill, 1));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto active = manager().activeTab(*session);
+            return active && active->id == id;
+        }));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i : {0u, 1u}) {
+            clickPill(claudeTabs[i]);
+            // At once: no look at the files lies between the click and the figures.
+            EXPECT_EQ(compactMessages(), std::to_string(2 * (i + 1))) << "round " << round;
+            EXPECT_EQ(shell.claudeMonitor().followedTab(), claudeTabs[i]);
+        }
+    // Each tab's row item shows its own finished session.
+    for (const auto& id : claudeTabs)
+        EXPECT_EQ(shell.claudeMonitor().tabStatus(id), ClaudeSessionState::Status::done());
+}

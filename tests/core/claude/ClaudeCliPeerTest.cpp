@@ -390,24 +390,40 @@ TEST_F(ClaudeCliPeerTest, SecondTabFollowsItsOwnSession) {
     EXPECT_EQ(monitor.state().status, Status::done());
 }
 
-// A working directory whose project folder name passes 200 characters:
-// Claude Code creates the hashed folder at the first prompt.
+// Working directories whose project folder names pass 200 characters:
+// Claude Code creates the hashed folder at the first prompt. Two of them
+// differ only past the cut, so their folders share the cut name: the one
+// followed is the one whose transcripts record the folder, also while the
+// other is the only one there.
 TEST_F(ClaudeCliPeerTest, DeepWorkingDirectoryIsFollowed) {
-    startServer(R"({"model": "claude-peer-test", "default": [{"text": "deep ok"}]})");
+    startServer(R"({"model": "claude-peer-test", "conversations": [
+        {"match": "from eeee", "turns": [[{"tool": "Bash", "input": {"command": "echo e"}}],
+                                         [{"text": "eeee ok"}]]}],
+        "default": [{"text": "deep ok"}]})");
     std::string deep = home_.file("deep");
     while (deep.size() < 250)
         deep += "/" + std::string(40, 'x');
-    std::filesystem::create_directories(deep);
+    const std::string dddd = deep + "/dddd", eeee = deep + "/eeee";
+    std::filesystem::create_directories(dddd);
+    std::filesystem::create_directories(eeee);
+    ClaudeSessionMonitor elsewhere(manual());
+    ASSERT_TRUE(followUntilExit(elsewhere, runPrint("hello from eeee", eeee, false)));
+    const std::string eeeeFolder = vantorel::ClaudeProjectLocator::projectFolder(eeee);
+    ASSERT_GT(std::filesystem::path(eeeeFolder).filename().string().size(), 200u);
+
     ClaudeSessionMonitor monitor(manual());
-    monitor.startMonitoring(deep, std::chrono::system_clock::now());
+    monitor.startMonitoring(dddd, std::chrono::system_clock::now());
     monitor.runPendingWork();
-    ASSERT_TRUE(followUntilExit(monitor, runPrint("hello from deep", deep, false)));
+    EXPECT_FALSE(monitor.isMonitoring()) << "followed " << monitor.monitoredPath().value_or("");
+    ASSERT_TRUE(followUntilExit(monitor, runPrint("hello from dddd", dddd, false)));
     monitor.runPendingWork();
     ASSERT_TRUE(monitor.isMonitoring());
-    EXPECT_GT(
-        std::filesystem::path(*monitor.monitoredPath()).parent_path().filename().string().size(),
-        200u);
+    const auto folder = std::filesystem::path(*monitor.monitoredPath()).parent_path();
+    EXPECT_GT(folder.filename().string().size(), 200u);
+    EXPECT_NE(folder.string(), eeeeFolder);
+    EXPECT_EQ(vantorel::ClaudeProjectLocator::recordedWorkingDirectory(folder.string()), dddd);
     EXPECT_EQ(monitor.state().status, Status::done());
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
     EXPECT_GE(monitor.state().messageCount, 2);
 }
 

@@ -297,3 +297,33 @@ TEST_F(TabTranscriptFinderTest, ClosedTabFreesItsTranscripts) {
     EXPECT_EQ(monitor_->monitoredPath(), path(kA));
     EXPECT_EQ(monitor_->state().toolCallCount, 2);
 }
+
+// The MCP servers a finished session's tool calls name are listed when it
+// is attached, and still after switching to another tab and back.
+TEST_F(TabTranscriptFinderTest, ServersSeenBeforeAttachingStay) {
+    write(kA, {prompt(), tool("mcp__every-thing__echo", "a1"), end("a2")});
+    write(kB, {prompt()});
+    auto servers = [&] {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& s : monitor_->state().mcpServers)
+            out.emplace_back(s.name, s.toolCount);
+        return out;
+    };
+    const std::vector<std::pair<std::string, int>> everything{{"every-thing", 1}};
+    monitor_->followTab(target("A", kA));
+    tick();
+    EXPECT_EQ(servers(), everything);
+    monitor_->followTab(target("B", kB));
+    tick();
+    EXPECT_TRUE(servers().empty());
+    monitor_->followTab(target("A", kA));
+    EXPECT_EQ(servers(), everything);
+    tick(2);
+    EXPECT_EQ(servers(), everything);
+    // Read afresh (the tab was closed and its session resumed elsewhere).
+    monitor_->forgetTab("A");
+    monitor_->followTab(target("A2", kA));
+    tick();
+    EXPECT_EQ(monitor_->monitoredPath(), path(kA));
+    EXPECT_EQ(servers(), everything);
+}
