@@ -8,6 +8,7 @@
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
+#include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
 #include "ui/sheets/SheetWindow.h"
@@ -639,9 +640,11 @@ TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingR
 }
 
 // Two Claude Code tabs in one session's folder, switched by clicking their
-// pills: the panel shows each tab's own session the moment it is active.
+// pills: the panel shows each tab's own session the moment it is active,
+// and the session's row shows each tab's own status whichever is active.
 // The stand-in claude writes a transcript under the session id it was
-// started with, with more messages for each later tab.
+// started with, with more messages for each later tab; the second one is
+// left running a tool.
 TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
     test::putClaudeOnLoginPath(
         home_.path(), home_.path() + "/bin",
@@ -657,6 +660,10 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
         "\"model\":\"claude-x\",\"stop_reason\":\"end_turn\",\"content\":[{\"type\":\"text\","
         "\"text\":\"ok\"}],\"usage\":{\"input_tokens\":1,\"output_tokens\":1}}}'\n"
         "done >> \"$dir/$id.jsonl\"\n"
+        "[ $n = 2 ] && echo '{\"type\":\"assistant\",\"message\":{\"id\":\"t2\","
+        "\"role\":\"assistant\",\"model\":\"claude-x\",\"content\":[{\"type\":\"tool_use\","
+        "\"name\":\"Bash\",\"input\":{}}],\"usage\":{\"input_tokens\":1,\"output_tokens\":1}}}'"
+        " >> \"$dir/$id.jsonl\"\n"
         "echo \"$id\" > \"$runs/$n\"\n"
         "printf '\\033]0;Claude Code\\007'\n"
         "sleep 300\n");
@@ -669,6 +676,7 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
         return compact ? compact->messagesText() : std::string("none");
     };
     std::vector<std::string> claudeTabs;
+    const std::vector<std::string> messages{"2", "5"};
     for (int n = 1; n <= 2; ++n) {
         const auto tab = manager().addTab(TabKind::claudeCode(), *session);
         ASSERT_TRUE(tab);
@@ -678,7 +686,7 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
             << "claude did not start in its tab";
         // Started under the session id the tab gave it.
         EXPECT_EQ(test::readFile(run), *TabTranscriptFinder::sessionIdForTab(tab->id) + "\n");
-        ASSERT_TRUE(test::pumpUntil([&] { return compactMessages() == std::to_string(2 * n); },
+        ASSERT_TRUE(test::pumpUntil([&] { return compactMessages() == messages[n - 1]; },
                                     std::chrono::seconds(20)))
             << "tab " << n << " shows " << compactMessages();
     }
@@ -697,14 +705,25 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
             return active && active->id == id;
         }));
     };
+    // The status words of the row's Claude Code items, in tab order.
+    const auto rowStatuses = [&] {
+        std::vector<std::string> words;
+        test::walk(*row(session->id), [&](Gtk::Widget& w) {
+            if (auto* item = dynamic_cast<ClaudeCodeStatusItem*>(&w)) {
+                const auto texts = test::labelTexts(*item);
+                words.push_back(texts.empty() ? "" : texts.back());
+            }
+        });
+        return words;
+    };
+    const std::vector<std::string> ownStatuses{"Done", "Working"};
     for (int round = 0; round < 2; ++round)
         for (size_t i : {0u, 1u}) {
             clickPill(claudeTabs[i]);
             // At once: no look at the files lies between the click and the figures.
-            EXPECT_EQ(compactMessages(), std::to_string(2 * (i + 1))) << "round " << round;
+            EXPECT_EQ(compactMessages(), messages[i]) << "round " << round;
             EXPECT_EQ(shell.claudeMonitor().followedTab(), claudeTabs[i]);
+            EXPECT_TRUE(test::pumpUntil([&] { return rowStatuses() == ownStatuses; }))
+                << "round " << round << ": " << testing::PrintToString(rowStatuses());
         }
-    // Each tab's row item shows its own finished session.
-    for (const auto& id : claudeTabs)
-        EXPECT_EQ(shell.claudeMonitor().tabStatus(id), ClaudeSessionState::Status::done());
 }
