@@ -117,6 +117,18 @@ void ClaudeSessionMonitor::forgetTab(const std::string& tabId) {
         std::lock_guard lock(jobMutex_);
         forgotten_.push_back(tabId);
     }
+    if (activeTab_ == tabId) {
+        // Its last state stays in view; the other tabs are still read.
+        activeTab_.reset();
+        Job job;
+        job.kind = JobKind::Background;
+        job.generation = ++generation_;
+        job.due = std::chrono::steady_clock::now();
+        setJob(std::move(job));
+        monitoredPath_.reset();
+        setMonitoring(false);
+        setWaiting(false);
+    }
     tabStatusesChanged_.emit();
 }
 
@@ -236,6 +248,10 @@ void ClaudeSessionMonitor::runJob(const Job& job) {
     case JobKind::Poll:
         poll(job);
         tickBackground();
+        return;
+    case JobKind::Background:
+        tickBackground();
+        rescheduleIf(job.generation, [&](Job& j) { j.due = interval(options_.pollInterval); });
         return;
     }
 }

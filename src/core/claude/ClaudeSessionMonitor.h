@@ -102,7 +102,8 @@ class ClaudeSessionMonitor {
     bool runPendingWork();
 
   private:
-    enum class JobKind { None, Search, Connect, Poll };
+    // Background: no tab in front (it was closed), the others still read.
+    enum class JobKind { None, Search, Connect, Poll, Background };
     struct Job {
         JobKind kind = JobKind::None;
         uint64_t generation = 0;

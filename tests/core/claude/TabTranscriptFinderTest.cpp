@@ -327,3 +327,27 @@ TEST_F(TabTranscriptFinderTest, ServersSeenBeforeAttachingStay) {
     EXPECT_EQ(monitor_->monitoredPath(), path(kA));
     EXPECT_EQ(servers(), everything);
 }
+
+// The tab in front closes: the tabs left behind are still read, and the
+// closed tab never claims its transcripts again.
+TEST_F(TabTranscriptFinderTest, ClosingTheTabInFrontLeavesTheOthersRead) {
+    write(kA, {prompt(), tool("Bash", "a1")});
+    write(kB, {prompt(), tool("Read", "b1")});
+    monitor_->followTab(target("A", kA));
+    tick();
+    monitor_->followTab(target("B", kB));
+    tick();
+    monitor_->forgetTab("B");
+    EXPECT_FALSE(monitor_->isMonitoring());
+    EXPECT_EQ(monitor_->state().toolCallCount, 1); // the last state stays in view
+    write(kA, {end("a2")});
+    tick(2);
+    EXPECT_EQ(monitor_->tabStatus("A"), Status::done());
+    EXPECT_EQ(monitor_->tabStatus("B"), std::nullopt);
+    // B's transcript is free for a tab where Claude Code was started by hand.
+    write(kB, {tool("Grep", "b2")});
+    monitor_->followTab(target("T", std::nullopt));
+    tick(5);
+    EXPECT_EQ(monitor_->monitoredPath(), path(kB));
+    EXPECT_EQ(monitor_->state().toolCallCount, 2);
+}
