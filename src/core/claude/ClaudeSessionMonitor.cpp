@@ -7,8 +7,6 @@
 #include "core/claude/TranscriptFinder.h"
 #include "platform/MainThread.h"
 
-#include <algorithm>
-
 namespace vantorel {
 
 ClaudeSessionMonitor::ClaudeSessionMonitor() : ClaudeSessionMonitor(Options{}) {}

@@ -2,7 +2,10 @@
 // transcript (looking at every poll for as long as it takes to appear, and
 // for a newer one while following), then follows it, its subagents and its
 // debug log on a worker thread, and publishes the resulting state on the
-// main thread, at most once per polling tick.
+// main thread, at most once per polling tick. The Claude Code tabs followed
+// before are read on in the background, each its own session only, so each
+// keeps its last known status and shows its figures at once when it is
+// active again.
 #pragma once
 
 #include "core/claude/ClaudeSessionState.h"
