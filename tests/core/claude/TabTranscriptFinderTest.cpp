@@ -279,6 +279,21 @@ TEST_F(TabTranscriptFinderTest, ClearInOneTabStaysWithThatTab) {
     write(kA, {tool("Bash", "a5")});
     tick(6);
     EXPECT_EQ(monitor_->monitoredPath(), path(kC));
+
+    // The hand-started CLI's process names the session taken: its "/clear"
+    // is followed from then on, by the process and not by time.
+    StandIn cliC;
+    record(cliC.pid(), kC);
+    tick();
+    const std::string kC2 = "cccccccc-0000-4000-8000-000000000002";
+    record(cliC.pid(), kC2);
+    write(kC2, {prompt()});
+    // Begun later by a CLI no tab follows: newer, but not T's.
+    write("dddddddd-0000-4000-8000-000000000001", {prompt(), tool("LS", "d1")});
+    write(kC, {tool("Read", "c2")});
+    tick(4);
+    EXPECT_EQ(monitor_->monitoredPath(), path(kC2));
+    EXPECT_EQ(monitor_->state().toolCallCount, 0);
 }
 
 // A closed tab's transcripts are free: Claude Code resumed in another tab
