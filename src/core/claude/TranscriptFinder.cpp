@@ -73,6 +73,9 @@ bool TranscriptFinder::restatTranscripts() {
 std::optional<std::string> TranscriptFinder::find() {
     const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory_);
     bool relist = folderChanged(folder);
+    // Another tab took the one found since: look again.
+    if (lastFound_ && skip_ && skip_(*lastFound_))
+        relist = true;
     timesFresh_ = false;
     if (!listed_) {
         transcripts_.clear();

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -365,4 +367,22 @@ TEST_F(TabTranscriptFinderTest, ClosingTheTabInFrontLeavesTheOthersRead) {
     tick(5);
     EXPECT_EQ(monitor_->monitoredPath(), path(kB));
     EXPECT_EQ(monitor_->state().toolCallCount, 2);
+}
+
+// A transcript taken by time alone goes to the tab whose CLI the session id
+// names; the tab that guessed looks again and takes the next one nobody holds.
+TEST_F(TabTranscriptFinderTest, GuessedTranscriptGoesToItsOwnTab) {
+    auto claims = std::make_shared<TranscriptClaims>();
+    write(kC, {prompt()});
+    write(kB, {prompt()});
+    // A folder changed long ago: nothing makes the finder list it again.
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder_.c_str(), hourAgo, 0), 0);
+    TabTranscriptFinder byHand(target("T", std::nullopt), claims);
+    EXPECT_EQ(byHand.find(), path(kB));
+    TabTranscriptFinder bravo(target("B", kB), claims);
+    EXPECT_EQ(bravo.find(), path(kB));
+    EXPECT_EQ(claims->holder(path(kB)), "B");
+    EXPECT_EQ(byHand.find(), path(kC));
+    EXPECT_EQ(claims->holder(path(kC)), "T");
 }
