@@ -164,6 +164,9 @@ void AppShell::watchActiveSessionAndTab() {
     connections_ += m.signalTabChanged().connect(again);
     connections_ += m.signalTabAdded().connect(again);
     connections_ += m.signalTabRemoved().connect(again);
+    // A closed tab's session is read no more and its transcripts are free.
+    connections_ += m.signalTabRemoved().connect(
+        [this](const std::string&, const std::string& tabId) { claudeWiring_.tabClosed(tabId); });
     connections_ += m.signalActiveTabChanged().connect(again);
     updatePanes();
 }

@@ -1,12 +1,14 @@
 #include "app/MainWindow.h"
 #include "core/SessionStore.h"
 #include "core/claude/ClaudeProjectLocator.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
 #include "support/AppProcess.h"
 #include "support/LoginPathClaude.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
+#include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
 #include "ui/sheets/SheetWindow.h"
@@ -227,22 +229,25 @@ TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded
     auto& manager = shell.sessionManager();
     const auto session = manager.activeSession();
     ASSERT_TRUE(session);
-    // A running Claude Code session of this folder, written just now. The
-    // folder exists: a Claude tab's shell starts in it, not at home.
+    // The folder exists: a Claude tab's shell starts in it, not at home.
     std::filesystem::create_directories(session->workingDirectory);
+    EXPECT_FALSE(shell.claudeMonitor().isMonitoring());
+    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    drain();
+    // The session Claude Code runs in the tab, by the id the tab gave it;
+    // another session of the folder, written later, is not the tab's.
+    const std::string folder = ClaudeProjectLocator::projectFolder(session->workingDirectory);
     const std::string transcript =
-        ClaudeProjectLocator::projectFolder(session->workingDirectory) + "/s1.jsonl";
-    std::filesystem::create_directories(std::filesystem::path(transcript).parent_path());
+        folder + "/" + *TabTranscriptFinder::sessionIdForTab(claude->id) + ".jsonl";
+    std::filesystem::create_directories(folder);
     std::ofstream(transcript)
         << R"({"type":"user","message":{"role":"user","content":"hello"}})"
         << "\n"
         << R"({"type":"assistant","message":{"id":"m1","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","name":"Read","input":{}}],"usage":{"input_tokens":1500,"output_tokens":20}}})"
         << "\n";
-
-    EXPECT_FALSE(shell.claudeMonitor().isMonitoring());
-    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
-    ASSERT_TRUE(claude);
-    drain();
+    std::ofstream(folder + "/someone-else.jsonl")
+        << R"({"type":"user","message":{"role":"user","content":"not this tab"}})" << "\n";
     ASSERT_TRUE(runUntil([&] { return shell.claudeMonitor().state().messageCount == 2; }))
         << "the active Claude tab's session was not followed";
 
@@ -632,4 +637,93 @@ TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingR
     open();
     ASSERT_EQ(manager().sessions().size(), 1u);
     EXPECT_EQ(manager().sessions()[0]->id, session->id);
+}
+
+// Two Claude Code tabs in one session's folder, switched by clicking their
+// pills: the panel shows each tab's own session the moment it is active,
+// and the session's row shows each tab's own status whichever is active.
+// The stand-in claude writes a transcript under the session id it was
+// started with, with more messages for each later tab; the second one is
+// left running a tool.
+TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
+    test::putClaudeOnLoginPath(
+        home_.path(), home_.path() + "/bin",
+        "#!/bin/sh\n"
+        "id=''\n"
+        "while [ $# -gt 0 ]; do [ \"$1\" = --session-id ] && id=$2; shift; done\n"
+        "runs=\"$HOME/claude-runs\"; mkdir -p \"$runs\"\n"
+        "n=$(( $(ls \"$runs\" | wc -l) + 1 ))\n"
+        "dir=\"$HOME/.claude/projects/$(pwd | sed 's/[^A-Za-z0-9]/-/g')\"; mkdir -p \"$dir\"\n"
+        "i=0; while [ $i -lt $n ]; do i=$((i + 1))\n"
+        "  echo '{\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":\"hi\"}}'\n"
+        "  echo '{\"type\":\"assistant\",\"message\":{\"id\":\"m'$i'\",\"role\":\"assistant\","
+        "\"model\":\"claude-x\",\"stop_reason\":\"end_turn\",\"content\":[{\"type\":\"text\","
+        "\"text\":\"ok\"}],\"usage\":{\"input_tokens\":1,\"output_tokens\":1}}}'\n"
+        "done >> \"$dir/$id.jsonl\"\n"
+        "[ $n = 2 ] && echo '{\"type\":\"assistant\",\"message\":{\"id\":\"t2\","
+        "\"role\":\"assistant\",\"model\":\"claude-x\",\"content\":[{\"type\":\"tool_use\","
+        "\"name\":\"Bash\",\"input\":{}}],\"usage\":{\"input_tokens\":1,\"output_tokens\":1}}}'"
+        " >> \"$dir/$id.jsonl\"\n"
+        "echo \"$id\" > \"$runs/$n\"\n"
+        "printf '\\033]0;Claude Code\\007'\n"
+        "sleep 300\n");
+    const auto session = manager().activeSession();
+    ASSERT_TRUE(session);
+    fs::create_directories(session->workingDirectory);
+    auto& shell = window_->shell();
+    const auto compactMessages = [&] {
+        auto* compact = findMappedWidget<CompactClaudeStatus>(*window_);
+        return compact ? compact->messagesText() : std::string("none");
+    };
+    std::vector<std::string> claudeTabs;
+    const std::vector<std::string> messages{"2", "5"};
+    for (int n = 1; n <= 2; ++n) {
+        const auto tab = manager().addTab(TabKind::claudeCode(), *session);
+        ASSERT_TRUE(tab);
+        claudeTabs.push_back(tab->id);
+        const std::string run = home_.path() + "/claude-runs/" + std::to_string(n);
+        ASSERT_TRUE(test::pumpUntil([&] { return fs::exists(run); }, std::chrono::seconds(30)))
+            << "claude did not start in its tab";
+        // Started under the session id the tab gave it.
+        EXPECT_EQ(test::readFile(run), *TabTranscriptFinder::sessionIdForTab(tab->id) + "\n");
+        ASSERT_TRUE(test::pumpUntil([&] { return compactMessages() == messages[n - 1]; },
+                                    std::chrono::seconds(20)))
+            << "tab " << n << " shows " << compactMessages();
+    }
+
+    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
+    const auto clickPill = [&](const std::string& id) {
+        TabPill* pill = nullptr;
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
+                pill = p;
+        });
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::clickOn(*pill, 1));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto active = manager().activeTab(*session);
+            return active && active->id == id;
+        }));
+    };
+    // The status words of the row's Claude Code items, in tab order.
+    const auto rowStatuses = [&] {
+        std::vector<std::string> words;
+        test::walk(*row(session->id), [&](Gtk::Widget& w) {
+            if (auto* item = dynamic_cast<ClaudeCodeStatusItem*>(&w)) {
+                const auto texts = test::labelTexts(*item);
+                words.push_back(texts.empty() ? "" : texts.back());
+            }
+        });
+        return words;
+    };
+    const std::vector<std::string> ownStatuses{"Done", "Working"};
+    for (int round = 0; round < 2; ++round)
+        for (size_t i : {0u, 1u}) {
+            clickPill(claudeTabs[i]);
+            // At once: no look at the files lies between the click and the figures.
+            EXPECT_EQ(compactMessages(), messages[i]) << "round " << round;
+            EXPECT_EQ(shell.claudeMonitor().followedTab(), claudeTabs[i]);
+            EXPECT_TRUE(test::pumpUntil([&] { return rowStatuses() == ownStatuses; }))
+                << "round " << round << ": " << testing::PrintToString(rowStatuses());
+        }
 }

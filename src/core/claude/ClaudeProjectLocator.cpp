@@ -7,7 +7,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace vantorel {
@@ -36,6 +41,41 @@ std::optional<FileTimes> fileTimes(const std::string& path) {
         return std::nullopt;
     const struct statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
     return FileTimes{toTimePoint(born), toTimePoint(sx.stx_mtime)};
+}
+
+// The first "cwd" among the transcript's first records. Only the head is
+// read: records carrying it come before the first answer.
+std::optional<std::string> cwdOfTranscript(const std::string& path) {
+    constexpr size_t kHeadBytes = 256 * 1024;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    static constexpr std::string_view kKey = "\"cwd\":\"";
+    for (size_t at = head.find(kKey); at != std::string::npos; at = head.find(kKey, at + 1)) {
+        const size_t open = at + kKey.size() - 1;
+        size_t close = open + 1;
+        while (close < head.size() && head[close] != '"')
+            close += head[close] == '\\' ? 2 : 1;
+        if (close >= head.size())
+            break;
+        auto value = nlohmann::json::parse(head.substr(open, close - open + 1), nullptr, false);
+        if (value.is_string())
+            return value.get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::mutex& cwdCacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::string>& cwdCache() {
+    static std::map<std::string, std::string> cache;
+    return cache;
 }
 
 } // namespace
@@ -68,12 +108,16 @@ std::string ClaudeProjectLocator::projectFolder(std::string_view workingDirector
     std::string name = claudeProjectDirName(workingDirectory);
     if (name.size() <= kMaxDirNameLength)
         return base + "/" + name;
+    // Folders that differ only past the cut share the cut name; the hash
+    // Claude Code appends tells them apart, but only the "cwd" its
+    // transcripts record says which one is this folder's.
     const std::string prefix = name.substr(0, kMaxDirNameLength);
     std::string found;
     if (DIR* d = ::opendir(base.c_str())) {
         while (dirent* e = ::readdir(d)) {
             std::string_view entry = e->d_name;
-            if (entry.size() > kMaxDirNameLength && entry.starts_with(prefix)) {
+            if (entry.size() > kMaxDirNameLength && entry.starts_with(prefix) &&
+                recordedWorkingDirectory(base + "/" + std::string(entry)) == workingDirectory) {
                 found = std::string(entry);
                 break;
             }
@@ -83,9 +127,63 @@ std::string ClaudeProjectLocator::projectFolder(std::string_view workingDirector
     return base + "/" + (found.empty() ? prefix : found);
 }
 
+std::optional<std::string> ClaudeProjectLocator::transcriptPath(std::string_view workingDirectory,
+                                                                const std::string& sessionId) {
+    const std::string file = "/" + sessionId + ".jsonl";
+    const std::string base = claudeProjectsBase();
+    std::string name = claudeProjectDirName(workingDirectory);
+    if (name.size() <= kMaxDirNameLength) {
+        const std::string path = base + "/" + name + file;
+        if (fileTimes(path))
+            return path;
+        return std::nullopt;
+    }
+    const std::string prefix = name.substr(0, kMaxDirNameLength);
+    std::optional<std::string> found;
+    if (DIR* d = ::opendir(base.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view entry = e->d_name;
+            if (entry.size() <= kMaxDirNameLength || !entry.starts_with(prefix))
+                continue;
+            std::string path = base + "/" + std::string(entry) + file;
+            if (fileTimes(path)) {
+                found = std::move(path);
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+std::optional<std::string> ClaudeProjectLocator::recordedWorkingDirectory(const std::string& folder) {
+    {
+        std::lock_guard lock(cwdCacheMutex());
+        if (auto it = cwdCache().find(folder); it != cwdCache().end())
+            return it->second;
+    }
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return std::nullopt;
+    std::optional<std::string> cwd;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.ends_with(".jsonl") && (cwd = cwdOfTranscript(folder + "/" + std::string(name))))
+            break;
+    }
+    ::closedir(d);
+    // A project folder belongs to one working directory for good.
+    if (cwd) {
+        std::lock_guard lock(cwdCacheMutex());
+        cwdCache()[folder] = *cwd;
+    }
+    return cwd;
+}
+
 std::optional<std::string>
 ClaudeProjectLocator::findLatestJSONL(const std::string& folder,
-                                      std::optional<TimePoint> tabCreatedAt) {
+                                      std::optional<TimePoint> tabCreatedAt,
+                                      const std::function<bool(const std::string&)>& skip) {
     DIR* d = ::opendir(folder.c_str());
     if (!d)
         return std::nullopt;
@@ -98,6 +196,8 @@ ClaudeProjectLocator::findLatestJSONL(const std::string& folder,
         if (!name.ends_with(".jsonl"))
             continue;
         std::string path = folder + "/" + std::string(name);
+        if (skip && skip(path))
+            continue;
         auto times = fileTimes(path);
         if (!times)
             continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,13 +27,26 @@ class ClaudeProjectLocator {
     // or trimmed.
     static std::string claudeProjectDirName(std::string_view workingDirectory);
     // The project folder for a working directory; for names over the length
-    // limit, the existing folder whose name starts with the cut name.
+    // limit, the existing folder whose name starts with the cut name and
+    // whose transcripts record that working directory (none yet: the cut
+    // name, which does not exist).
     static std::string projectFolder(std::string_view workingDirectory);
+    // The working directory ("cwd") the folder's transcripts record, if one
+    // of them records it yet.
+    static std::optional<std::string> recordedWorkingDirectory(const std::string& folder);
     // The newest ".jsonl" file (by creation) among those created no earlier
     // than tabCreatedAt less the slack or written since tabCreatedAt; equal
     // creation times keep listing order.
-    static std::optional<std::string> findLatestJSONL(const std::string& folder,
-                                                      std::optional<TimePoint> tabCreatedAt);
+    // Transcripts `skip` names are passed over.
+    static std::optional<std::string>
+    findLatestJSONL(const std::string& folder, std::optional<TimePoint> tabCreatedAt,
+                    const std::function<bool(const std::string&)>& skip = {});
+    // Where Claude Code writes the transcript of a session begun in a
+    // working directory; for names over the length limit, the one of that
+    // name in a folder with the cut name (the session id tells it apart).
+    // Nothing when that transcript does not exist (yet).
+    static std::optional<std::string> transcriptPath(std::string_view workingDirectory,
+                                                     const std::string& sessionId);
 };
 
 } // namespace vantorel

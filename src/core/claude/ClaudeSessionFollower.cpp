@@ -112,7 +112,6 @@ void ClaudeSessionFollower::settle(bool history) {
 
 void ClaudeSessionFollower::attachTranscript() {
     readTranscript();
-    mcp_.reset();
     // The subagents are not known yet: the status stays as read.
     mainStatus_ = state_.status;
 }

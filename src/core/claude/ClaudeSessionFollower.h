@@ -25,8 +25,8 @@ class ClaudeSessionFollower {
     ClaudeSessionFollower(const ClaudeSessionFollower&) = delete;
     ClaudeSessionFollower& operator=(const ClaudeSessionFollower&) = delete;
 
-    // Reads what the transcript holds now. The state then shows it with the
-    // MCP list emptied, as servers are known from the debug log onwards.
+    // Reads what the transcript holds now, the MCP servers its tool calls
+    // name included (a session without a debug log tells no other way).
     void attachTranscript();
     // Reads the session's debug log when it exists, then the subagents.
     // What was read asks for attention only when `news` (a transcript that

@@ -73,6 +73,9 @@ bool TranscriptFinder::restatTranscripts() {
 std::optional<std::string> TranscriptFinder::find() {
     const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory_);
     bool relist = folderChanged(folder);
+    // Another tab took the one found since: look again.
+    if (lastFound_ && skip_ && skip_(*lastFound_))
+        relist = true;
     timesFresh_ = false;
     if (!listed_) {
         transcripts_.clear();
@@ -82,7 +85,7 @@ std::optional<std::string> TranscriptFinder::find() {
         timesFresh_ = true;
     }
     if (relist) {
-        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_);
+        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
         listTranscripts(folder);
         looksSinceWriteCheck_ = 0;
         timesFresh_ = true;
@@ -104,6 +107,8 @@ std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& cur
         if (t.path == current || t.modified - *currentModified < kQuietBeforeTakeOver)
             continue;
         if (tabCreatedAt_ && t.modified < *tabCreatedAt_)
+            continue;
+        if (skip_ && skip_(t.path))
             continue;
         if (!latest || t.modified > latest->modified)
             latest = &t;

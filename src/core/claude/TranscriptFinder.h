@@ -8,15 +8,18 @@
 // Claude Code carries on ("--continue", "--resume") is noticed that way.
 #pragma once
 
+#include "core/claude/TranscriptSearch.h"
+
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantorel {
 
-class TranscriptFinder {
+class TranscriptFinder : public TranscriptSearch {
   public:
     using TimePoint = std::chrono::system_clock::time_point;
 
@@ -31,17 +34,22 @@ class TranscriptFinder {
     // back and forth.
     static constexpr std::chrono::seconds kQuietBeforeTakeOver{5};
 
-    TranscriptFinder(std::string workingDirectory, std::optional<TimePoint> tabCreatedAt)
-        : workingDirectory_(std::move(workingDirectory)), tabCreatedAt_(tabCreatedAt) {}
+    // Whether a transcript is out of the question (another tab holds it).
+    using Skip = std::function<bool(const std::string& path)>;
+
+    TranscriptFinder(std::string workingDirectory, std::optional<TimePoint> tabCreatedAt,
+                     Skip skip = {})
+        : workingDirectory_(std::move(workingDirectory)), tabCreatedAt_(tabCreatedAt),
+          skip_(std::move(skip)) {}
 
     // The transcript to follow, or nothing yet. Costs a directory stat
     // while the folder stays as it was, and a stat per transcript every
     // few looks.
-    std::optional<std::string> find();
+    std::optional<std::string> find() override;
     // While following `current`: a transcript of the tab to follow instead,
     // either newer (Claude Code's "/clear" starts one) or written after
     // `current` fell quiet (an older session carried on).
-    std::optional<std::string> newerThan(const std::string& current);
+    std::optional<std::string> newerThan(const std::string& current) override;
 
     const std::string& workingDirectory() const { return workingDirectory_; }
     const std::optional<TimePoint>& tabCreatedAt() const { return tabCreatedAt_; }
@@ -63,6 +71,7 @@ class TranscriptFinder {
 
     std::string workingDirectory_;
     std::optional<TimePoint> tabCreatedAt_;
+    Skip skip_;
     std::string folder_;
     struct timespec stamp_ {};
     bool listed_ = false;

@@ -52,16 +52,14 @@ std::vector<TabBadge> tabBadges(const std::vector<SessionTab>& tabs) {
 
 std::vector<ClaudeItem> claudeItems(const std::vector<SessionTab>& tabs,
                                     const std::optional<std::string>& activeTabID,
-                                    bool sessionIsActive, bool isMonitoring,
-                                    const ClaudeSessionState::Status& monitoredStatus) {
+                                    bool sessionIsActive, const TabStatusLookup& statusOf) {
     std::vector<ClaudeItem> items;
     for (const auto& tab : tabs) {
         if (tab.kind.kase != TabKind::Case::claudeCode)
             continue;
         const bool isSessionsActiveTab = activeTabID && *activeTabID == tab.id;
-        items.push_back({tab,
-                         isSessionsActiveTab && isMonitoring ? monitoredStatus
-                                                             : ClaudeSessionState::Status::idle(),
+        auto status = statusOf ? statusOf(tab.id) : std::nullopt;
+        items.push_back({tab, status.value_or(ClaudeSessionState::Status::idle()),
                          isSessionsActiveTab && sessionIsActive});
     }
     return items;

@@ -6,6 +6,7 @@
 #include "core/claude/ClaudeSessionState.h"
 #include "models/SessionTab.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +39,15 @@ std::string initials(const std::string& name);
 // only with a count of at least one. Settings and MCP tabs count nowhere.
 std::vector<TabBadge> tabBadges(const std::vector<SessionTab>& tabs);
 
-// One item per Claude Code tab in tab order. Only the session's own active
-// tab shows the followed session's status, and only while the monitor
-// follows one, whether or not the session is the active session.
+// A Claude Code tab's last known status, if its session was ever followed.
+using TabStatusLookup =
+    std::function<std::optional<ClaudeSessionState::Status>(const std::string& tabId)>;
+
+// One item per Claude Code tab in tab order, each with its own tab's last
+// known status (idle when none is known), whichever tab is active.
 std::vector<ClaudeItem> claudeItems(const std::vector<SessionTab>& tabs,
                                     const std::optional<std::string>& activeTabID,
-                                    bool sessionIsActive, bool isMonitoring,
-                                    const ClaudeSessionState::Status& monitoredStatus);
+                                    bool sessionIsActive, const TabStatusLookup& statusOf);
 
 // Idle and done read as secondary text, a question as amber, work in progress
 // in the session's colour.

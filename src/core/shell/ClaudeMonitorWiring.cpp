@@ -2,6 +2,7 @@
 #include "core/shell/ClaudeMonitorWiring.h"
 
 #include "core/claude/ClaudeSessionMonitor.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/shell/MCPStatusBridge.h"
 #include "platform/SupportPaths.h"
@@ -47,7 +48,19 @@ void ClaudeMonitorWiring::updateClaudeMonitor(const TerminalSession* session, co
     const std::string folder = claudeFolder(*session, *tab, reportedDirectory);
     if (discoveredTabs_.insert(tab->id).second)
         runDiscovery(folder);
-    monitor_.startMonitoring(folder, tab->createdAt);
+    // A Claude Code tab started the CLI with its own session id; Claude
+    // Code detected in a terminal tab was started by hand, without one.
+    std::optional<std::string> sessionId;
+    if (tab->kind.kase == TabKind::Case::claudeCode)
+        sessionId = TabTranscriptFinder::sessionIdForTab(tab->id);
+    monitor_.followTab({tab->id, folder, tab->createdAt, sessionId});
+}
+
+void ClaudeMonitorWiring::tabClosed(const std::string& tabId) {
+    if (followedTabId_ == tabId)
+        followedTabId_.reset();
+    discoveredTabs_.erase(tabId);
+    monitor_.forgetTab(tabId);
 }
 
 // The states `claude mcp list` finds stand until the session reports newer

@@ -1,6 +1,6 @@
 // Joins the active tab, the Claude Code session monitor and the MCP server
-// registry: follows the session of the active Claude tab (switching when
-// another Claude tab becomes active), runs MCP discovery again when a Claude
+// registry: follows the session of the active Claude tab, its own and no
+// other tab's (switching when another Claude tab becomes active), runs MCP discovery again when a Claude
 // tab starts in the registry's folder, copies the session's MCP server states into
 // the registry, and tells the window when Claude Code asks a question or
 // has finished a turn (its badge).
@@ -47,6 +47,9 @@ class ClaudeMonitorWiring {
     // its folder. Activating a tab that is not a Claude tab changes nothing.
     void updateClaudeMonitor(const TerminalSession* session, const SessionTab* tab,
                              const std::optional<std::string>& reportedDirectory = std::nullopt);
+
+    // The tab has closed: its session is read no more.
+    void tabClosed(const std::string& tabId);
 
     // Claude Code stopped working: a question waits, or a turn has finished.
     sigc::signal<void(DockBadge)>& signalBadge() { return badge_; }

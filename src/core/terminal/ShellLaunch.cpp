@@ -69,10 +69,14 @@ ShellLaunch::StartDirectory ShellLaunch::startDirectory(const std::string& wante
     return {wanted, std::nullopt};
 }
 
-std::string ShellLaunch::startLine(bool claude, bool clearScreen) {
+std::string ShellLaunch::startLine(bool claude, bool clearScreen,
+                                   const std::optional<std::string>& claudeSessionId) {
+    std::string command = "claude";
+    if (claudeSessionId)
+        command += " --session-id " + shellEscaped(*claudeSessionId);
     if (!clearScreen)
-        return claude ? "claude\n" : "";
-    return claude ? "clear && claude\n" : "clear\n";
+        return claude ? command + "\n" : "";
+    return claude ? "clear && " + command + "\n" : "clear\n";
 }
 
 } // namespace vantorel

@@ -36,10 +36,13 @@ class ShellLaunch {
     static StartDirectory startDirectory(const std::string& wanted, const std::string& home);
 
     // What is typed once the shell runs in its folder: "clear\n" for a
-    // terminal tab, "clear && claude\n" for a Claude Code tab. Without
-    // clearScreen (a notice on screen must stay readable) "clear" is left
-    // out, and a terminal tab gets nothing typed at all.
-    static std::string startLine(bool claude, bool clearScreen = true);
+    // terminal tab, "clear && claude\n" for a Claude Code tab, with
+    // "--session-id <id>" when the tab chose the session id (so its first
+    // transcript is known by name). Without clearScreen (a notice on screen
+    // must stay readable) "clear" is left out, and a terminal tab gets
+    // nothing typed at all.
+    static std::string startLine(bool claude, bool clearScreen = true,
+                                 const std::optional<std::string>& claudeSessionId = std::nullopt);
 };
 
 } // namespace vantorel

@@ -243,7 +243,7 @@ Gtk::Widget* SessionRowView::buildCard() {
     const auto activeTab = activeTabs.find(session_->id);
     const auto items = SessionRowModel::claudeItems(
         tabs, activeTab != activeTabs.end() ? std::optional(activeTab->second) : std::nullopt,
-        isActive(), context_.isMonitoring, context_.monitoredStatus);
+        isActive(), context_.statusOf);
     if (!items.empty()) {
         auto* rule = Gtk::make_managed<Gtk::Box>();
         rule->add_css_class("vr-card-rule");

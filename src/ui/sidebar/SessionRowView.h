@@ -6,6 +6,7 @@
 
 #include "core/SessionManager.h"
 #include "core/claude/ClaudeSessionState.h"
+#include "core/panels/SessionRowModel.h"
 #include "core/panels/SessionSidebarModel.h"
 
 #include <gtkmm/box.h>
@@ -19,11 +20,10 @@ namespace vantorel {
 class SessionRowView : public Gtk::Box {
   public:
     // What the row draws besides its session: the sidebar's mode and the
-    // followed Claude Code session.
+    // last known status of each Claude Code tab.
     struct Context {
         bool collapsed = false;
-        bool isMonitoring = false;
-        ClaudeSessionState::Status monitoredStatus;
+        SessionRowModel::TabStatusLookup statusOf;
     };
 
     SessionRowView(SessionManager& manager, SessionSidebarModel& model,

@@ -51,21 +51,23 @@ double easeInOut(double t) {
     return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
 }
 
-// The main window hands over the monitor it owns; until the real monitor is
-// wired in there it may be an idle stand-in without a session state.
-template <class Monitor> ClaudeSessionState::Status statusOf(const Monitor& monitor) {
-    if constexpr (requires { monitor.state().status; })
-        return monitor.state().status;
-    else
-        return ClaudeSessionState::Status::idle();
-}
-
 template <class Monitor, class Slot>
 void watchMonitor(Monitor& monitor, ConnectionHolder& holder, Slot monitoringChanged,
                   Slot stateChanged) {
     holder += monitor.signalIsMonitoringChanged().connect(monitoringChanged);
     if constexpr (requires { monitor.signalStateChanged(); })
         holder += monitor.signalStateChanged().connect(stateChanged);
+    if constexpr (requires { monitor.signalTabStatusesChanged(); })
+        holder += monitor.signalTabStatusesChanged().connect(stateChanged);
+}
+
+// Each Claude Code tab's last known status, as the monitor keeps them.
+template <class Monitor>
+SessionRowModel::TabStatusLookup tabStatusLookup(const Monitor& monitor) {
+    if constexpr (requires { monitor.tabStatus(std::string()); })
+        return [&monitor](const std::string& tabId) { return monitor.tabStatus(tabId); };
+    else
+        return {};
 }
 
 Gtk::Button* appearanceButton(bool collapsed) {
@@ -147,9 +149,10 @@ void SessionSidebar::watch() {
                      rebuildFooter();
                      scheduleRowUpdate();
                  }),
-                 // The monitor publishes often; rows only care about its status.
+                 // The monitor publishes often; rows only care about the tabs'
+                 // statuses.
                  std::function<void()>([this] {
-                     if (monitoredStatus() != shownStatus_)
+                     if (tabStatuses() != shownStatuses_)
                          scheduleRowUpdate();
                  }));
     connections_ += model_.signalEditingChanged().connect([this] {
@@ -170,8 +173,16 @@ void SessionSidebar::watch() {
     connections_ += SkinManager::shared().signalChanged().connect([this] { rebuildAll(); });
 }
 
-ClaudeSessionState::Status SessionSidebar::monitoredStatus() const {
-    return statusOf(context_.claudeMonitor);
+std::map<std::string, ClaudeSessionState::Status> SessionSidebar::tabStatuses() const {
+    std::map<std::string, ClaudeSessionState::Status> statuses;
+    const auto lookup = tabStatusLookup(context_.claudeMonitor);
+    if (!lookup)
+        return statuses;
+    for (const auto& session : context_.sessionManager.sessions())
+        for (const auto& tab : context_.sessionManager.tabs(*session))
+            if (auto status = lookup(tab.id))
+                statuses.emplace(tab.id, *status);
+    return statuses;
 }
 
 void SessionSidebar::rebuildAll() {
@@ -307,9 +318,9 @@ void SessionSidebar::updateRows() {
         syncRows();
         rebuildFooter();
     }
-    shownStatus_ = monitoredStatus();
-    const SessionRowView::Context rowContext{showsCollapsed_, context_.claudeMonitor.isMonitoring(),
-                                             shownStatus_};
+    shownStatuses_ = tabStatuses();
+    const SessionRowView::Context rowContext{showsCollapsed_,
+                                             tabStatusLookup(context_.claudeMonitor)};
     for (auto* row : rowViews_) {
         row->update(rowContext);
         if (focusRename_ && model_.editingSessionID() == row->sessionID())

@@ -16,6 +16,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,8 @@ class SessionSidebar : public Gtk::Overlay {
     void installResizeHandle();
     void presentCloseQuestion();
 
-    ClaudeSessionState::Status monitoredStatus() const;
+    // The last known status of every tab the monitor knows one of.
+    std::map<std::string, ClaudeSessionState::Status> tabStatuses() const;
 
     ShellContext& context_;
     SessionSidebarModel model_;
@@ -87,7 +89,7 @@ class SessionSidebar : public Gtk::Overlay {
     sigc::connection idleUpdate_;
     bool listChanged_ = false;
     bool focusRename_ = false;
-    ClaudeSessionState::Status shownStatus_;
+    std::map<std::string, ClaudeSessionState::Status> shownStatuses_;
     ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 #include "ui/terminal/ClaudeCodeView.h"
 
 #include "core/TerminalRegistry.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/terminal/ClaudeCodeCoordinator.h"
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
@@ -9,8 +10,10 @@
 namespace vantorel {
 
 StageContainerView* ClaudeCodeView::makeView() const {
+    // The tab names the session, so the panel knows its transcript by name.
     auto* container = TerminalHostView::makeContainer(*session, initialWorkingDirectory,
-                                                      startDirectoryNotice, true, kStartFontSize);
+                                                      startDirectoryNotice, true, kStartFontSize,
+                                                      TabTranscriptFinder::sessionIdForTab(tabID));
     const auto& terminal = container->terminal();
 
     auto coordinator = std::make_shared<ClaudeCodeCoordinator>(session);

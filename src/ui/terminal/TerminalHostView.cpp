@@ -23,7 +23,8 @@ std::vector<std::string> TerminalHostView::shellEnvironment() {
 StageContainerView* TerminalHostView::makeContainer(const TerminalSession& session,
                                                     const std::optional<std::string>& directory,
                                                     const std::optional<std::string>& notice,
-                                                    bool startClaude, double startFontSize) {
+                                                    bool startClaude, double startFontSize,
+                                                    const std::optional<std::string>& claudeSessionId) {
     auto* container =
         Gtk::make_managed<StageContainerView>(TerminalSkinSource::sessionColor(session.colorIndex));
     const auto& terminal = container->terminal();
@@ -41,7 +42,7 @@ StageContainerView* TerminalHostView::makeContainer(const TerminalSession& sessi
     const std::string shell = ShellLaunch::executable(session.shellPath);
     if (shell != session.shellPath)
         VRLog::info("Shell " + session.shellPath + " is not available; starting " + shell);
-    auto line = ShellLaunch::startLine(startClaude, !start.notice);
+    auto line = ShellLaunch::startLine(startClaude, !start.notice, claudeSessionId);
     terminal->spawn(ShellLaunch::arguments(shell), shellEnvironment(), start.directory,
                     line.empty() ? std::nullopt : std::optional<std::string>(std::move(line)));
     return container;

@@ -31,11 +31,12 @@ struct TerminalHostView {
     // Shared by both kinds of tab: tint, container, shell start and start
     // line. The shell starts in directory (with notice shown first), or when
     // none is given, in the session's folder else home. The start font is
-    // the monospaced one at startFontSize.
-    static StageContainerView* makeContainer(const TerminalSession& session,
-                                             const std::optional<std::string>& directory,
-                                             const std::optional<std::string>& notice,
-                                             bool startClaude, double startFontSize);
+    // the monospaced one at startFontSize. Claude Code starts with
+    // claudeSessionId as its session id when one is given.
+    static StageContainerView*
+    makeContainer(const TerminalSession& session, const std::optional<std::string>& directory,
+                  const std::optional<std::string>& notice, bool startClaude, double startFontSize,
+                  const std::optional<std::string>& claudeSessionId = std::nullopt);
 };
 
 } // namespace vantorel

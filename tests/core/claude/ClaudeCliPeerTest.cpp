@@ -6,8 +6,11 @@
 // pseudo-terminal), a background subagent outliving its turn, a deep
 // working directory, and what the tab types into the CLI: "/exit" for
 // "Save & Exit" and the Claude Code keys.
+#include "core/claude/ClaudeProcessRecords.h"
+#include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/MCPServerTracker.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/MenuCommands.h"
 #include "core/TerminalRegistry.h"
@@ -26,11 +29,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -180,6 +185,20 @@ class ClaudeCliPeerTest : public ::testing::Test {
                                    {"broken", {{"type", "stdio"}, {"command", "/nonexistent/x"}}}}}}
                       .dump());
     }
+    // The interactive CLI's first-run questions (theme, trust, key) are
+    // answered already.
+    void answerFirstRunQuestions() {
+        writeFile(home_.file(".claude.json"),
+                  nlohmann::json{{"hasCompletedOnboarding", true},
+                                 {"bypassPermissionsModeAccepted", true},
+                                 {"customApiKeyResponses",
+                                  {{"approved", {"sk-test"}}, {"rejected", {}}}},
+                                 {"projects",
+                                  {{project_,
+                                    {{"hasTrustDialogAccepted", true},
+                                     {"hasCompletedProjectOnboarding", true}}}}}}
+                      .dump());
+    }
     static std::string pathEnv() { return "PATH=" + std::string(g_getenv("PATH")); }
     std::vector<std::string> cliEnv() const {
         return {pathEnv(),
@@ -190,11 +209,17 @@ class ClaudeCliPeerTest : public ::testing::Test {
                 "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1",
                 "TERM=xterm-256color"};
     }
-    pid_t runPrint(const std::string& prompt, const std::string& cwd, bool debug) {
+    // `sessionId`: as a Claude Code tab starts the CLI.
+    pid_t runPrint(const std::string& prompt, const std::string& cwd, bool debug,
+                   const std::optional<std::string>& sessionId = std::nullopt) {
         std::vector<std::string> argv = {kPeers + "/claude", "-p", prompt,
                                          "--dangerously-skip-permissions"};
         if (debug)
             argv.push_back("--debug");
+        if (sessionId) {
+            argv.push_back("--session-id");
+            argv.push_back(*sessionId);
+        }
         return spawn(argv, cliEnv(), cwd);
     }
     // Ticks the monitor every `every` until the process ends (or 90 s pass);
@@ -215,22 +240,9 @@ class ClaudeCliPeerTest : public ::testing::Test {
         }
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    // A first run's questions (theme, trust, key) are answered already.
-    void writeOnboardedConfig() {
-        writeFile(home_.file(".claude.json"),
-                  nlohmann::json{
-                      {"hasCompletedOnboarding", true},
-                      {"bypassPermissionsModeAccepted", true},
-                      {"customApiKeyResponses", {{"approved", {"sk-test"}}, {"rejected", {}}}},
-                      {"projects",
-                       {{project_,
-                         {{"hasTrustDialogAccepted", true},
-                          {"hasCompletedProjectOnboarding", true}}}}}}
-                      .dump());
-    }
     // The interactive CLI on a terminal of its own, its prompt up and settled.
     std::shared_ptr<PtyTerminal> startInteractive() {
-        writeOnboardedConfig();
+        answerFirstRunQuestions();
         auto tty = std::make_shared<PtyTerminal>(
             std::vector<std::string>{kPeers + "/claude", "--dangerously-skip-permissions"},
             cliEnv(), project_);
@@ -465,24 +477,40 @@ TEST_F(ClaudeCliPeerTest, SecondTabFollowsItsOwnSession) {
     EXPECT_EQ(monitor.state().status, Status::done());
 }
 
-// A working directory whose project folder name passes 200 characters:
-// Claude Code creates the hashed folder at the first prompt.
+// Working directories whose project folder names pass 200 characters:
+// Claude Code creates the hashed folder at the first prompt. Two of them
+// differ only past the cut, so their folders share the cut name: the one
+// followed is the one whose transcripts record the folder, also while the
+// other is the only one there.
 TEST_F(ClaudeCliPeerTest, DeepWorkingDirectoryIsFollowed) {
-    startServer(R"({"model": "claude-peer-test", "default": [{"text": "deep ok"}]})");
+    startServer(R"({"model": "claude-peer-test", "conversations": [
+        {"match": "from eeee", "turns": [[{"tool": "Bash", "input": {"command": "echo e"}}],
+                                         [{"text": "eeee ok"}]]}],
+        "default": [{"text": "deep ok"}]})");
     std::string deep = home_.file("deep");
     while (deep.size() < 250)
         deep += "/" + std::string(40, 'x');
-    std::filesystem::create_directories(deep);
+    const std::string dddd = deep + "/dddd", eeee = deep + "/eeee";
+    std::filesystem::create_directories(dddd);
+    std::filesystem::create_directories(eeee);
+    ClaudeSessionMonitor elsewhere(manual());
+    ASSERT_TRUE(followUntilExit(elsewhere, runPrint("hello from eeee", eeee, false)));
+    const std::string eeeeFolder = vantorel::ClaudeProjectLocator::projectFolder(eeee);
+    ASSERT_GT(std::filesystem::path(eeeeFolder).filename().string().size(), 200u);
+
     ClaudeSessionMonitor monitor(manual());
-    monitor.startMonitoring(deep, std::chrono::system_clock::now());
+    monitor.startMonitoring(dddd, std::chrono::system_clock::now());
     monitor.runPendingWork();
-    ASSERT_TRUE(followUntilExit(monitor, runPrint("hello from deep", deep, false)));
+    EXPECT_FALSE(monitor.isMonitoring()) << "followed " << monitor.monitoredPath().value_or("");
+    ASSERT_TRUE(followUntilExit(monitor, runPrint("hello from dddd", dddd, false)));
     monitor.runPendingWork();
     ASSERT_TRUE(monitor.isMonitoring());
-    EXPECT_GT(
-        std::filesystem::path(*monitor.monitoredPath()).parent_path().filename().string().size(),
-        200u);
+    const auto folder = std::filesystem::path(*monitor.monitoredPath()).parent_path();
+    EXPECT_GT(folder.filename().string().size(), 200u);
+    EXPECT_NE(folder.string(), eeeeFolder);
+    EXPECT_EQ(vantorel::ClaudeProjectLocator::recordedWorkingDirectory(folder.string()), dddd);
     EXPECT_EQ(monitor.state().status, Status::done());
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
     EXPECT_GE(monitor.state().messageCount, 2);
 }
 
@@ -571,7 +599,7 @@ TEST_F(ClaudeCliPeerTest, QuestionAskedWithinOnePollIsSignalled) {
              "options": [{"label": "Apple", "description": "a"},
                          {"label": "Pear", "description": "b"}]}]}}],
           [{"text": "Fine."}]]}]})");
-    writeOnboardedConfig();
+    answerFirstRunQuestions();
     const std::string inbox = home_.file("inbox");
     std::filesystem::create_directories(inbox);
     ClaudeSessionMonitor monitor(manual());
@@ -687,7 +715,8 @@ TEST_F(ClaudeCliPeerTest, DiscoveredMCPStatesStayWhileTheSessionIsFollowed) {
     vantorel::SessionTab tab(vantorel::TabKind::claudeCode());
     tab.initialWorkingDirectory = project_;
     wiring.updateClaudeMonitor(&session, &tab);
-    pid_t cli = runPrint("MCP-ONLY", project_, false);
+    pid_t cli = runPrint("MCP-ONLY", project_, false,
+                         vantorel::TabTranscriptFinder::sessionIdForTab(tab.id));
     ASSERT_GT(cli, 0);
     int exit = 0;
     bool ended = false;
@@ -701,4 +730,207 @@ TEST_F(ClaudeCliPeerTest, DiscoveredMCPStatesStayWhileTheSessionIsFollowed) {
     EXPECT_FALSE(status("broken").reason.starts_with("failed:")) << status("broken").reason;
     EXPECT_EQ(status("broken").reason, reason);
     EXPECT_TRUE(status("every-thing.v2").isConnected());
+}
+
+// Three Claude Code tabs in one folder, each the interactive CLI on its own
+// terminal, started as a Claude Code tab starts it. Turns interleave, one
+// tab clears its conversation while another is in front, and the tabs are
+// activated in both orders: each shows its own session's figures (checked
+// against its own transcript) the moment it becomes active, and each tab's
+// status stays its own.
+TEST_F(ClaudeCliPeerTest, ClaudeTabsInOneFolderEachFollowTheirOwnSession) {
+    startServer(R"({"model": "claude-peer-test", "delay_ms": 100, "conversations": [
+        {"match": "ALPHA-ONE", "turns": [[{"tool": "Bash", "input": {"command": "echo a"}}],
+                                         [{"text": "alpha one"}]]},
+        {"match": "BRAVO-ONE", "turns": [[{"tool": "Bash", "input": {"command": "echo b1"}}],
+                                         [{"tool": "Bash", "input": {"command": "echo b2"}}],
+                                         [{"tool": "Bash", "input": {"command": "echo b3"}}],
+                                         [{"text": "bravo one"}]]},
+        {"match": "ALPHA-AFTER-CLEAR", "turns": [[{"text": "alpha again"}]]},
+        {"match": "CHARLIE-ONE", "turns": [[{"tool": "Bash", "input": {"command": "echo c1"}}],
+                                           [{"tool": "Bash", "input": {"command": "echo c2"}}],
+                                           [{"text": "charlie one"}]]}]})");
+    answerFirstRunQuestions();
+    vantorel::MCPServerRegistry registry;
+    ClaudeSessionMonitor monitor(manual());
+    vantorel::ClaudeMonitorWiring wiring(monitor, registry);
+    vantorel::TerminalSession session;
+    session.workingDirectory = project_;
+
+    struct Tab {
+        vantorel::SessionTab tab{vantorel::TabKind::claudeCode()};
+        std::string inbox;
+        pid_t tty = -1;
+        int typed = 0;
+    };
+    std::array<Tab, 3> tabs;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        auto& t = tabs[i];
+        t.tab.initialWorkingDirectory = project_;
+        t.inbox = home_.file("inbox" + std::to_string(i));
+        std::filesystem::create_directories(t.inbox);
+        const auto id = vantorel::TabTranscriptFinder::sessionIdForTab(t.tab.id);
+        ASSERT_TRUE(id);
+        t.tty = spawn({python_, kDriveTty, "--lifetime", "200", t.inbox, "--", kPeers + "/claude",
+                       "--dangerously-skip-permissions", "--session-id", *id},
+                      cliEnv(), project_);
+        ASSERT_GT(t.tty, 0);
+    }
+    auto& [alpha, bravo, charlie] = tabs;
+    struct Stop {
+        std::array<Tab, 3>& tabs;
+        ~Stop() {
+            for (auto& t : tabs)
+                if (t.tty > 0) {
+                    ::kill(t.tty, SIGTERM);
+                    ::waitpid(t.tty, nullptr, 0);
+                }
+        }
+    } stop{tabs};
+    const std::string projectFolder = vantorel::ClaudeProjectLocator::projectFolder(project_);
+    auto activate = [&](Tab& t) { wiring.updateClaudeMonitor(&session, &t.tab); };
+    auto type = [&](Tab& t, const std::string& text) {
+        const std::string next = t.inbox + "/.next";
+        writeFile(next, text);
+        std::filesystem::rename(next, t.inbox + "/" + std::to_string(++t.typed));
+    };
+    // What the monitor shows must never be another tab's transcript.
+    std::map<std::string, const Tab*> owner;
+    auto transcriptWith = [&](const std::string& text) -> std::string {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(projectFolder, ec))
+            if (e.path().extension() == ".jsonl" &&
+                readFile(e.path().string()).find(text) != std::string::npos)
+                return e.path().string();
+        return {};
+    };
+    const Tab* front = nullptr;
+    std::vector<std::string> wrong;
+    monitor.signalStateChanged().connect([&] {
+        const auto path = monitor.monitoredPath();
+        if (front && path && owner.contains(*path) && owner[*path] != front)
+            wrong.push_back(*path);
+    });
+    auto pollUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            monitor.runPendingWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        monitor.runPendingWork();
+        return done();
+    };
+    auto screen = [&](const Tab& t) { return readFile(t.inbox + "/screen"); };
+    for (auto& t : tabs) {
+        size_t last = 0;
+        ASSERT_TRUE(pollUntil([&, last]() mutable {
+            const std::string s = screen(t);
+            const bool settled = s.size() == last;
+            last = s.size();
+            return settled && s.find("bypass permissions on") != std::string::npos;
+        })) << "a CLI did not start";
+    }
+    // A turn is over once its transcript holds the answer's text and the
+    // turn's closing record.
+    auto finished = [&](const std::string& marker, const std::string& answer) {
+        const std::string path = transcriptWith(marker);
+        if (path.empty())
+            return false;
+        const std::string text = readFile(path);
+        return text.find(answer) != std::string::npos &&
+               text.find("turn_duration") != std::string::npos;
+    };
+    auto tools = [](const std::string& path) {
+        int n = 0;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto r = nlohmann::json::parse(line, nullptr, false);
+            if (!r.is_object() || r.value("type", "") != "assistant" ||
+                r.value("isSidechain", false))
+                continue;
+            for (const auto& block : r["message"].value("content", nlohmann::json::array()))
+                if (block.value("type", "") == "tool_use")
+                    ++n;
+        }
+        return n;
+    };
+    auto expectShows = [&](const Tab& t, const std::string& path, const char* when) {
+        EXPECT_EQ(monitor.monitoredPath(), path) << when;
+        EXPECT_EQ(monitor.state().toolCallCount, tools(path)) << when;
+        const Oracle o = countTranscript(path);
+        EXPECT_EQ(monitor.state().messageCount, o.userRecords + o.answers) << when;
+        EXPECT_EQ(monitor.tabStatus(t.tab.id), monitor.state().status) << when;
+    };
+
+    // Alpha first, then bravo while alpha is still at work.
+    front = &alpha;
+    activate(alpha);
+    type(alpha, "ALPHA-ONE go");
+    front = &bravo;
+    activate(bravo);
+    type(bravo, "BRAVO-ONE go");
+    ASSERT_TRUE(pollUntil([&] {
+        return finished("ALPHA-ONE", "alpha one") && finished("BRAVO-ONE", "bravo one") &&
+               monitor.state().status == Status::done() &&
+               monitor.tabStatus(alpha.tab.id) == Status::done();
+    })) << monitor.state().status.label() << " / alpha's: "
+        << (monitor.tabStatus(alpha.tab.id) ? monitor.tabStatus(alpha.tab.id)->label() : "none");
+    const std::string alphaFirst = transcriptWith("ALPHA-ONE"), bravoFirst = transcriptWith("BRAVO-ONE");
+    owner[alphaFirst] = &alpha;
+    owner[bravoFirst] = &bravo;
+    expectShows(bravo, bravoFirst, "bravo in front");
+    EXPECT_EQ(monitor.state().toolCallCount, 3);
+
+    // Back to alpha: its figures at once, before a single look at the files.
+    auto bringToFront = [&](Tab& t, const std::string& path, const char* when) {
+        front = &t;
+        activate(t);
+        expectShows(t, path, when);
+    };
+    bringToFront(alpha, alphaFirst, "alpha at once");
+    EXPECT_EQ(monitor.state().toolCallCount, 1);
+
+    // Alpha clears its conversation while bravo is in front, then works on.
+    front = &bravo;
+    activate(bravo);
+    type(alpha, "/clear");
+    // The CLI has moved on once its process record names another session.
+    const auto alphaId = *vantorel::TabTranscriptFinder::sessionIdForTab(alpha.tab.id);
+    ASSERT_TRUE(pollUntil([&] {
+        const auto records = vantorel::ClaudeProcessRecords::running();
+        return std::none_of(records.begin(), records.end(),
+                            [&](const auto& r) { return r.sessionId == alphaId; });
+    })) << "no new session after /clear";
+    type(alpha, "ALPHA-AFTER-CLEAR go");
+    ASSERT_TRUE(pollUntil([&] {
+        return finished("ALPHA-AFTER-CLEAR", "alpha again") &&
+               monitor.tabStatus(alpha.tab.id) == Status::done();
+    }));
+    const std::string alphaSecond = transcriptWith("ALPHA-AFTER-CLEAR");
+    ASSERT_NE(alphaSecond, alphaFirst) << "the CLI kept one transcript across /clear";
+    owner[alphaSecond] = &alpha;
+    expectShows(bravo, bravoFirst, "bravo in front during alpha's clear");
+
+    // Charlie starts last, in front; then alpha, then bravo, then charlie.
+    front = &charlie;
+    activate(charlie);
+    type(charlie, "CHARLIE-ONE go");
+    ASSERT_TRUE(pollUntil([&] {
+        return finished("CHARLIE-ONE", "charlie one") && monitor.state().status == Status::done();
+    }));
+    const std::string charlieFirst = transcriptWith("CHARLIE-ONE");
+    owner[charlieFirst] = &charlie;
+    expectShows(charlie, charlieFirst, "charlie in front");
+    EXPECT_EQ(monitor.state().toolCallCount, 2);
+
+    bringToFront(alpha, alphaSecond, "alpha after its clear, at once");
+    EXPECT_EQ(monitor.state().toolCallCount, 0);
+    bringToFront(bravo, bravoFirst, "bravo again, at once");
+    bringToFront(charlie, charlieFirst, "charlie again, at once");
+    for (int i = 0; i < 4; ++i)
+        monitor.runPendingWork();
+    expectShows(charlie, charlieFirst, "charlie after looks");
+    for (const Tab* t : {&alpha, &bravo, &charlie})
+        EXPECT_EQ(monitor.tabStatus(t->tab.id), Status::done());
+    EXPECT_TRUE(wrong.empty()) << "another tab's transcript was shown: " << wrong.front();
 }

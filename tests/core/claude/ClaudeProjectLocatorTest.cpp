@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,14 +29,37 @@ TEST(ClaudeProjectLocatorTest, FolderNameUsesClaudeCodesRule) {
         EXPECT_EQ(ClaudeProjectLocator::claudeProjectDirName(c.dir), c.name) << c.dir;
 }
 
-TEST(ClaudeProjectLocatorTest, LongFolderNamesAreFoundByTheirFirst200Characters) {
+// Two deep folders that differ only past the cut share their first 200
+// characters; the one whose transcripts record the folder is chosen,
+// whichever the listing gives first, and none while no transcript says so.
+TEST(ClaudeProjectLocatorTest, LongFolderNamesAreChosenByTheRecordedFolder) {
     TempHome home;
-    std::string dir = "/work/" + std::string(250, 'a');
-    std::string cut = ClaudeProjectLocator::claudeProjectDirName(dir).substr(0, 200);
-    std::string real = cut + "-1x2y3z";
-    writeFile(home.file(".claude/projects/" + real + "/s.jsonl"), "{}\n");
-    EXPECT_EQ(ClaudeProjectLocator::projectFolder(dir), home.file(".claude/projects/" + real));
-    EXPECT_EQ(ClaudeProjectLocator::projectFolder("/short"), home.file(".claude/projects/-short"));
+    const std::string stem = "/work/" + std::string(200, 'a') + "/";
+    const std::string dddd = stem + "dddd", eeee = stem + "eeee", ffff = stem + "ffff";
+    const std::string cut = ClaudeProjectLocator::claudeProjectDirName(dddd).substr(0, 200);
+    ASSERT_EQ(cut, ClaudeProjectLocator::claudeProjectDirName(eeee).substr(0, 200));
+    auto transcript = [](const std::string& cwd) {
+        return std::string(R"({"type":"mode","sessionId":"s"})") + "\n" +
+               nlohmann::json{{"type", "user"}, {"cwd", cwd}}.dump() + "\n";
+    };
+    const std::string projects = home.file(".claude/projects/");
+    writeFile(projects + cut + "-1x2y3z/e.jsonl", transcript(eeee));
+    writeFile(projects + cut + "-9q8r7s/d.jsonl", transcript(dddd));
+    // Not yet written: nothing tells whose it is.
+    writeFile(projects + cut + "-0a0a0a/f.jsonl", R"({"type":"mode","sessionId":"f"})" "\n");
+    struct Case {
+        std::string dir, folder;
+    } cases[] = {
+        {dddd, projects + cut + "-9q8r7s"},
+        {eeee, projects + cut + "-1x2y3z"},
+        {ffff, projects + cut},
+        {"/short", projects + "-short"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClaudeProjectLocator::projectFolder(c.dir), c.folder) << c.dir;
+    // Once its transcript records the folder, it is found.
+    writeFile(projects + cut + "-0a0a0a/f.jsonl", transcript(ffff));
+    EXPECT_EQ(ClaudeProjectLocator::projectFolder(ffff), projects + cut + "-0a0a0a");
 }
 
 TEST(ClaudeProjectLocatorTest, NewestTranscriptCreatedAroundTheTab) {

@@ -247,7 +247,8 @@ TEST_F(ClaudeSessionMonitorTest, DeepFolderCreatedAtTheFirstPromptIsFound) {
     monitor_->runPendingWork();
     monitor_->runPendingWork();
     const std::string cut = ClaudeProjectLocator::claudeProjectDirName(deep).substr(0, 200);
-    append(home_.file(".claude/projects/" + cut + "-h4sh/s9.jsonl"), userLine("deep"));
+    append(home_.file(".claude/projects/" + cut + "-h4sh/s9.jsonl"),
+           R"({"type":"user","cwd":")" + deep + R"(","message":{"role":"user","content":"deep"}})");
     monitor_->runPendingWork();
     ASSERT_TRUE(monitor_->isMonitoring());
     EXPECT_EQ(monitor_->monitoredPath(), home_.file(".claude/projects/" + cut + "-h4sh/s9.jsonl"));
@@ -308,7 +309,8 @@ TEST_F(ClaudeSessionMonitorTest, WorkOfAnOldConnectionNeverLandsInANewOne) {
 }
 
 TEST_F(ClaudeSessionMonitorTest, DebugLogAndSubagentsJoinTheState) {
-    append(transcript(), toolLine("mcp__github__search", 1)); // dropped at connection
+    // Servers and tool counts read before the debug log was are kept.
+    append(transcript(), toolLine("mcp__github__search", 1));
     writeFile(home_.file(".claude/debug/s1.txt"),
               "x [DEBUG] MCP server \"github\": Starting connection with timeout of 30000ms\n");
     append(folder_ + "/s1/subagents/agent-a1.jsonl", userLine("look around"));
@@ -316,7 +318,7 @@ TEST_F(ClaudeSessionMonitorTest, DebugLogAndSubagentsJoinTheState) {
     monitor_->runPendingWork();
     ASSERT_EQ(monitor_->state().mcpServers.size(), 1u);
     EXPECT_EQ(monitor_->state().mcpServers[0].statusRaw, "connecting");
-    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 0);
+    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 1);
     ASSERT_EQ(monitor_->state().subagents.size(), 1u);
     EXPECT_EQ(monitor_->state().subagents[0].prompt, "look around");
     EXPECT_EQ(monitor_->debugLogPath(), home_.file(".claude/debug/s1.txt"));
@@ -327,7 +329,7 @@ TEST_F(ClaudeSessionMonitorTest, DebugLogAndSubagentsJoinTheState) {
     monitor_->runPendingWork();
     EXPECT_EQ(monitor_->state().mcpServers[0].statusRaw, "connected");
     EXPECT_EQ(monitor_->state().mcpServers[0].connectionTime, "in 80ms");
-    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 1);
+    EXPECT_EQ(monitor_->state().mcpServers[0].toolCount, 2);
 }
 
 TEST_F(ClaudeSessionMonitorTest, WorkerThreadPublishesOnTheMainLoop) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace vantorel;
 using namespace std::chrono_literals;
 using Status = ClaudeSessionState::Status;
@@ -58,35 +60,44 @@ TEST(SessionRowModel, BadgesCountTerminalsClaudeAndFilesInThatOrder) {
               (std::vector<B>{{"SH", 1, Tint::session}, {"FI", 2, Tint::purple}}));
 }
 
-TEST(SessionRowModel, OnlyTheSessionsActiveClaudeTabShowsTheFollowedStatus) {
+// Each Claude Code tab shows its own last known status, whichever tab is
+// active and whichever session is; a tab never followed is idle.
+TEST(SessionRowModel, EachClaudeTabShowsItsOwnStatus) {
     std::vector<SessionTab> tabs{SessionTab(TabKind::claudeCode()), SessionTab(TabKind::terminal()),
                                  SessionTab(TabKind::claudeCode())};
-    const Status thinking = Status::thinking();
+    const Status thinking = Status::thinking(), done = Status::done();
+    std::map<std::string, Status> known{{tabs[0].id, done}, {tabs[1].id, thinking},
+                                        {tabs[2].id, thinking}};
+    const SessionRowModel::TabStatusLookup lookup =
+        [&](const std::string& id) -> std::optional<Status> {
+        if (auto it = known.find(id); it != known.end())
+            return it->second;
+        return std::nullopt;
+    };
     struct Case {
         std::optional<std::string> activeTab;
         bool sessionIsActive;
-        bool monitoring;
-        Status first, second;
         bool firstActive, secondActive;
     } cases[] = {
-        // A background session's active tab still shows the status.
-        {tabs[2].id, false, true, Status::idle(), thinking, false, false},
-        {tabs[2].id, true, true, Status::idle(), thinking, false, true},
-        {tabs[0].id, true, false, Status::idle(), Status::idle(), true, false},
-        {tabs[1].id, true, true, Status::idle(), Status::idle(), false, false},
-        {std::nullopt, true, true, Status::idle(), Status::idle(), false, false},
+        {tabs[2].id, false, false, false},
+        {tabs[2].id, true, false, true},
+        {tabs[0].id, true, true, false},
+        {tabs[1].id, true, false, false},
+        {std::nullopt, true, false, false},
     };
     for (const auto& c : cases) {
-        const auto items = SessionRowModel::claudeItems(tabs, c.activeTab, c.sessionIsActive,
-                                                        c.monitoring, thinking);
+        const auto items = SessionRowModel::claudeItems(tabs, c.activeTab, c.sessionIsActive, lookup);
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0].tab.id, tabs[0].id);
         EXPECT_EQ(items[1].tab.id, tabs[2].id);
-        EXPECT_EQ(items[0].status, c.first);
-        EXPECT_EQ(items[1].status, c.second);
+        EXPECT_EQ(items[0].status, done);
+        EXPECT_EQ(items[1].status, thinking);
         EXPECT_EQ(items[0].isActiveTab, c.firstActive);
         EXPECT_EQ(items[1].isActiveTab, c.secondActive);
     }
+    known.erase(tabs[0].id);
+    const auto items = SessionRowModel::claudeItems(tabs, tabs[0].id, true, lookup);
+    EXPECT_EQ(items[0].status, Status::idle());
 }
 
 TEST(SessionRowModel, StatusTint) {

@@ -3,6 +3,7 @@
 #include "core/shell/ClaudeMonitorWiring.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
+#include "core/claude/TabTranscriptFinder.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/shell/DockBadgeRule.h"
 #include "core/shell/MCPStatusBridge.h"
@@ -52,6 +53,10 @@ class ClaudeMonitorWiringTest : public ::testing::Test {
 
     static std::string transcriptOf(const std::string& folder, const std::string& id) {
         return ClaudeProjectLocator::projectFolder(folder) + "/" + id + ".jsonl";
+    }
+    // A Claude Code tab starts the CLI with a session id of its own.
+    std::string ownTranscript(const SessionTab& tab) const {
+        return transcriptOf(project_, *TabTranscriptFinder::sessionIdForTab(tab.id));
     }
     // Writes the lines, then runs one tick: all of them are read in it.
     void append(const std::vector<std::string>& lines, const std::string& path = {}) {
@@ -114,6 +119,7 @@ TEST_F(ClaudeMonitorWiringTest, ActiveClaudeTabIsFollowed) {
     // without a figure of the last one, in the folder its shell starts in.
     SessionTab claude(TabKind::claudeCode());
     claude.initialWorkingDirectory = project_;
+    transcript_ = ownTranscript(claude);
     wiring_->updateClaudeMonitor(&session_, &claude);
     EXPECT_TRUE(monitor_->isWaitingForSession());
     EXPECT_EQ(monitor_->state().toolCallCount, 0);
@@ -148,6 +154,7 @@ TEST_F(ClaudeMonitorWiringTest, ClaudeFolderIsWhereTheShellStarts) {
 TEST_F(ClaudeMonitorWiringTest, BridgesMCPStatesAndBadgesFromTheRecordsOfATick) {
     SessionTab claude(TabKind::claudeCode());
     claude.initialWorkingDirectory = project_;
+    transcript_ = ownTranscript(claude);
     append(userPrompt());
     wiring_->updateClaudeMonitor(&session_, &claude);
     monitor_->runPendingWork();

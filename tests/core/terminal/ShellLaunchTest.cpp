@@ -45,6 +45,10 @@ TEST(ShellLaunchTest, StartLinesTypeNoFolder) {
     // A notice on screen is not cleared away.
     EXPECT_EQ(ShellLaunch::startLine(false, false), "");
     EXPECT_EQ(ShellLaunch::startLine(true, false), "claude\n");
+    const std::string id = "0d5e7c1a-3b2f-4c6d-8e9f-a1b2c3d4e5f6";
+    EXPECT_EQ(ShellLaunch::startLine(true, true, id), "clear && claude --session-id '" + id + "'\n");
+    EXPECT_EQ(ShellLaunch::startLine(true, false, id), "claude --session-id '" + id + "'\n");
+    EXPECT_EQ(ShellLaunch::startLine(false, true, id), "clear\n");
 }
 
 TEST(ShellLaunchTest, QuotingTakesBackslashAndQuoteOutOfTheQuotes) {
