@@ -5,33 +5,82 @@
 #include <simdjson.h>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace vantorel {
 
 namespace {
 
+// Eight bytes at a time: transcripts are long and nearly all ASCII.
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
 }
 
-// Offset of the end of the first n clusters; ICU for anything beyond ASCII.
-size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
-    if (isAscii(s)) {
-        size_t i = 0, clusters = 0;
-        while (i < s.size() && clusters < n) {
-            i += (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
-            ++clusters;
+// Whether each code point is a cluster of its own, CR LF apart: valid UTF-8
+// without combining marks, joiners, variation selectors, emoji modifiers,
+// Hangul jamo, regional indicators or prepended marks. Latin, Greek,
+// Cyrillic, CJK and single emoji pass; only the rest needs the break rules.
+bool codePointsAreClusters(std::string_view s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t length = s.size();
+    for (size_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
         }
-        if (count)
-            *count = clusters;
-        return i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+        // Below the combining diacritics every letter and sign stands alone.
+        if (c < 0x300)
+            continue;
+        const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL)
+            return false;
     }
+    return true;
+}
+
+// Offset of the end of the first n clusters of text whose code points are
+// clusters of their own.
+size_t codePointBoundary(std::string_view s, size_t n, size_t* count) {
+    size_t i = 0, clusters = 0;
+    while (i < s.size() && clusters < n) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            i += 2;
+        else
+            i += b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        ++clusters;
+    }
+    if (count)
+        *count = clusters;
+    return std::min(i, s.size());
+}
+
+// Offset of the end of the first n clusters; the break iterator only where
+// the code points alone would give another answer.
+size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
+    if (isAscii(s) || codePointsAreClusters(s))
+        return codePointBoundary(s, n, count);
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
     thread_local std::unique_ptr<icu::BreakIterator> iter;
@@ -80,17 +129,22 @@ std::string UnicodeText::firstGraphemes(std::string_view utf8, size_t n) {
 }
 
 bool UnicodeText::isBlank(std::string_view utf8) {
-    if (isAscii(utf8))
-        return std::all_of(utf8.begin(), utf8.end(), [](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-        });
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    for (int32_t i = 0; i < s.length();) {
-        UChar32 c = s.char32At(i);
-        if (!u_isUWhiteSpace(c))
+    // Stops at the first visible character: a long answer is decided by its
+    // first byte.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t length = utf8.size();
+    for (size_t i = 0; i < length;) {
+        const uint8_t b = bytes[i];
+        if (b < 0x80) {
+            if (!(b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'))
+                return false;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
             return false;
-        i += U16_LENGTH(c);
     }
     return true;
 }
