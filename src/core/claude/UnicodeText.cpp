@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vantorel {
 
@@ -33,30 +34,61 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-// Whether each code point is a cluster of its own, CR LF apart: valid UTF-8
-// without combining marks, joiners, variation selectors, emoji modifiers,
-// Hangul jamo, regional indicators or prepended marks. Latin, Greek,
-// Cyrillic, CJK and single emoji pass; only the rest needs the break rules.
-bool codePointsAreClusters(std::string_view s) {
+// Blocks whose every code point is a cluster of its own (grapheme break
+// property Other), looked up without ICU: Greek and Cyrillic letters,
+// punctuation, arrows, box drawing, dingbats, kana and CJK ideographs.
+bool standsAloneByBlock(UChar32 c) {
+    return (c >= 0x370 && c <= 0x482) || (c >= 0x48a && c <= 0x52f) ||
+           (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205e) ||
+           (c >= 0x2190 && c <= 0x23ff) || (c >= 0x2500 && c <= 0x27bf) ||
+           (c >= 0x3001 && c <= 0x3029) || (c >= 0x3041 && c <= 0x3096) ||
+           (c >= 0x30a0 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) ||
+           (c >= 0xff01 && c <= 0xff60);
+}
+
+// The number of code points when each is a cluster of its own, CR LF
+// apart: valid UTF-8 without combining marks, joiners, variation
+// selectors, emoji modifiers, Hangul jamo, regional indicators or prepended
+// marks. Latin, Greek, Cyrillic, CJK and single emoji pass; only the rest
+// needs the break rules (absent).
+std::optional<size_t> codePointClusters(std::string_view s) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     const size_t length = s.size();
+    size_t count = 0;
     for (size_t i = 0; i < length;) {
+        if (i + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
         if (bytes[i] < 0x80) {
+            ++count;
             ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0)
-            return false;
+            return std::nullopt;
+        ++count;
         // Below the combining diacritics every letter and sign stands alone.
-        if (c < 0x300)
+        if (c < 0x300 || standsAloneByBlock(c))
             continue;
         const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
         if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL)
-            return false;
+            return std::nullopt;
     }
-    return true;
+    // CR LF is one cluster.
+    for (const char* p = s.data(); (p = static_cast<const char*>(std::memchr(
+                                        p, '\r', static_cast<size_t>(s.data() + length - p))));
+         ++p)
+        if (p + 1 < s.data() + length && p[1] == '\n')
+            --count;
+    return count;
 }
 
 // Offset of the end of the first n clusters of text whose code points are
@@ -79,7 +111,7 @@ size_t codePointBoundary(std::string_view s, size_t n, size_t* count) {
 // Offset of the end of the first n clusters; the break iterator only where
 // the code points alone would give another answer.
 size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
-    if (isAscii(s) || codePointsAreClusters(s))
+    if (isAscii(s) || codePointClusters(s))
         return codePointBoundary(s, n, count);
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
@@ -119,6 +151,8 @@ size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
 } // namespace
 
 size_t UnicodeText::graphemeCount(std::string_view utf8) {
+    if (const auto clusters = codePointClusters(utf8))
+        return *clusters;
     size_t count = 0;
     clusterBoundary(utf8, static_cast<size_t>(-1), &count);
     return count;

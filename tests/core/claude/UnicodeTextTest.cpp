@@ -61,6 +61,26 @@ TEST(UnicodeText, ClusterCountMatchesTheBreakRules) {
     }
 }
 
+// Every character of the Basic Multilingual Plane between two letters, and
+// doubled: the code-point path may only take what the rules leave alone.
+TEST(UnicodeText, EveryBmpCharacterCountsAsTheBreakRulesSay) {
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xd800 && c <= 0xdfff)
+            continue;
+        std::string utf8;
+        if (c < 0x800) {
+            utf8 = {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
+        } else {
+            utf8 = {static_cast<char>(0xe0 | (c >> 12)),
+                    static_cast<char>(0x80 | ((c >> 6) & 0x3f)),
+                    static_cast<char>(0x80 | (c & 0x3f))};
+        }
+        const std::string text = "a" + utf8 + utf8 + "b";
+        ASSERT_EQ(UnicodeText::graphemeCount(text), iteratorCount(text))
+            << "U+" << std::hex << static_cast<uint32_t>(c);
+    }
+}
+
 TEST(UnicodeText, FirstClustersCutOnClusterEdges) {
     const struct {
         std::string text;
