@@ -3,11 +3,14 @@
 // full of labels, the same window with the dots still (the floor), and the
 // pulse timer's wake-ups while the window is minimised. Run under Xvfb with
 // GSK_RENDERER=cairo; the X server is found by the display number.
+// PULSE_SECONDS (20) sets each phase's length, PULSE_LABELS (40) the number
+// of labels beside the dots: a frame's cost grows with the window's content.
 #include "ui/status/IndicatorDot.h"
 #include "ui/status/PulseClock.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
+#include <gtkmm/init.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -32,7 +35,8 @@ extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
 
 namespace {
 
-constexpr auto kSpan = std::chrono::seconds(20);
+const auto kSpan =
+    std::chrono::seconds(std::getenv("PULSE_SECONDS") ? std::atoi(std::getenv("PULSE_SECONDS")) : 20);
 
 double selfCpuMs() {
     struct rusage r;
@@ -115,6 +119,7 @@ void report(const char* what, pid_t x, const std::function<void()>& during) {
 
 int main() {
     gtk_init();
+    Gtk::init_gtkmm_internals();
     const pid_t x = xServer();
     std::printf("renderer %s, X server pid %d\n",
                 std::getenv("GSK_RENDERER") ? std::getenv("GSK_RENDERER") : "(default)", x);
@@ -129,7 +134,8 @@ int main() {
     subagent->setFill({0.3, 0.9, 0.8, 1});
     sidebar->append(*dot);
     sidebar->append(*subagent);
-    for (int i = 0; i < 40; ++i)
+    const int labels = std::getenv("PULSE_LABELS") ? std::atoi(std::getenv("PULSE_LABELS")) : 40;
+    for (int i = 0; i < labels; ++i)
         sidebar->append(*Gtk::make_managed<Gtk::Label>("Session row " + std::to_string(i)));
     root->append(*sidebar);
     auto* text = Gtk::make_managed<Gtk::Label>();
@@ -153,6 +159,8 @@ int main() {
     // As a desktop minimises: the X window is unmapped.
     if (std::system(("xdotool windowunmap --sync " + xid).c_str()) != 0)
         std::printf("xdotool failed\n");
+    runFor(std::chrono::milliseconds(500));
+    std::printf("minimised: dots on the clock %s\n", dot->isTicking() ? "yes" : "no");
     report("two dots pulsing, minimised", x, [] { runFor(kSpan); });
     dot->setPulsing(false);
     subagent->setPulsing(false);

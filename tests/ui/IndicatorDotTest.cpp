@@ -81,8 +81,8 @@ TEST(IndicatorDot, PulseRedrawsAtItsOwnPaceOnlyWhileOnScreen) {
         runFor(span);
         const int shown = s.dot->pulseRedraws();
         EXPECT_GT(shown, 0) << "the pulse moves while the dot is on screen";
-        // Paced by its own timer, not by the display's frame rate.
-        EXPECT_LE(shown, span.count() / static_cast<int>(IndicatorDot::kPulseFrameMilliseconds) + 2);
+        // Paced by the pulse clock's steps, not by the display's frame rate.
+        EXPECT_LE(shown, PulseClock::kWakeupsPerSecond * span.count() / 1000 + 2);
 
         h.hide(s);
         ASSERT_TRUE(test::pumpUntil([&] { return !s.dot->isTicking(); }));
@@ -127,8 +127,7 @@ TEST(IndicatorDot, DotsThatPulseTogetherShareOneTimer) {
     runFor(1000ms);
     const long woke = PulseClock::shared().wakeups() - wakeups;
     EXPECT_GT(woke, 0);
-    EXPECT_LE(woke, 1000 / static_cast<long>(IndicatorDot::kPulseFrameMilliseconds) + 2)
-        << "two dots, one timer";
+    EXPECT_LE(woke, PulseClock::kWakeupsPerSecond + 2) << "two dots, one timer";
     a->setPulsing(false);
     EXPECT_TRUE(PulseClock::shared().isRunning()) << "the other dot still pulses";
     b->setPulsing(false);

@@ -57,8 +57,6 @@ void IndicatorDot::setPulsing(bool pulsing) {
     if (pulsing == isPulsing())
         return;
     pulsing_ = pulsing;
-    if (pulsing)
-        pulseStart_ = static_cast<double>(g_get_monotonic_time()) / 1e6;
     followVisibility();
     if (!pulsing && (scale_ != 1 || opacity_ != 1)) {
         scale_ = 1;
@@ -73,7 +71,7 @@ void IndicatorDot::followVisibility() {
         return;
     ticking_ = tick;
     if (tick)
-        PulseClock::shared().join(this, [this](double seconds) { pulseStep(seconds); });
+        PulseClock::shared().join(this, [this](int level) { pulseStep(level); });
     else
         PulseClock::shared().leave(this);
 }
@@ -114,18 +112,14 @@ bool IndicatorDot::isOnScreen() const {
            !(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
 }
 
-void IndicatorDot::pulseStep(double seconds) {
-    auto pulse = StatusMarkStyle::pulseAt(seconds - pulseStart_);
-    // Only looks the eye can tell apart are drawn: the radius in quarter
-    // pixels and the opacity in twentieths. Near the ends of the swing,
-    // where the ease is slow, most steps change neither.
-    const double radius = diameter_ / 2;
-    pulse.scale = std::round(radius * pulse.scale * 4) / (radius * 4);
-    pulse.opacity = std::round(pulse.opacity * 20) / 20;
-    if (pulse.scale == scale_ && pulse.opacity == opacity_)
+void IndicatorDot::pulseStep(int level) {
+    const double e = static_cast<double>(level) / PulseClock::kLevels;
+    const double scale = 1 + (StatusMarkStyle::kPulseScale - 1) * e;
+    const double opacity = 1 - (1 - StatusMarkStyle::kPulseOpacity) * e;
+    if (scale == scale_ && opacity == opacity_)
         return;
-    scale_ = pulse.scale;
-    opacity_ = pulse.opacity;
+    scale_ = scale;
+    opacity_ = opacity;
     ++pulseRedraws_;
     queue_draw();
 }

@@ -29,11 +29,10 @@ class IndicatorDot : public Gtk::DrawingArea {
     // Whether the dot is stepped by the pulse clock now.
     bool isTicking() const { return ticking_; }
 
-    static constexpr unsigned kPulseFrameMilliseconds = PulseClock::kStepMilliseconds;
 
   private:
     void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
-    void pulseStep(double seconds);
+    void pulseStep(int level);
     // Joins or leaves the pulse clock as pulsing and visibility say.
     void followVisibility();
     void watchSurface();
@@ -49,7 +48,6 @@ class IndicatorDot : public Gtk::DrawingArea {
     bool ticking_ = false;
     GdkSurface* watchedSurface_ = nullptr;
     std::vector<gulong> surfaceHandlers_;
-    double pulseStart_ = 0;
     int pulseRedraws_ = 0;
     double scale_ = 1;
     double opacity_ = 1;
