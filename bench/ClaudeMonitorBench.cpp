@@ -55,9 +55,9 @@ std::string common(size_t n) {
 // scripts, arrows and check marks here and there, and now and then an emoji
 // whose clusters span several code points. Cut on a character edge.
 std::string filler(size_t bytes, size_t seed) {
-    static const char* words[] = {"compile", "the",    "module", "returns", "valeur",  "für",
-                                  "every",   "сессия", "token",  "error",   "→",       "line",
-                                  "ファイル", "错误",    "naïve",  "✓",       "données", "path"};
+    static const char* words[] = {"compile",  "the",    "module", "returns", "valeur",  "für",
+                                  "every",    "сессия", "token",  "error",   "→",       "line",
+                                  "ファイル", "错误",   "naïve",  "✓",       "données", "path"};
     constexpr size_t kWords = sizeof words / sizeof words[0];
     std::string s = seed % 16 == 0 ? "\U0001F44D\U0001F3FD \u2764\uFE0F " : "";
     while (s.size() < bytes) {
@@ -353,11 +353,11 @@ int main() {
     monitor.runPendingWork();
     double appendMs = ms(Clock::now() - a0);
 
-    std::printf("parser kernel:                %s\n",
-                vantorel::TranscriptRecordParser::kernelAvailable(
-                    vantorel::TranscriptParserKernel::Haswell)
-                    ? "AVX2"
-                    : "portable");
+    std::printf(
+        "parser kernel:                %s\n",
+        vantorel::TranscriptRecordParser::kernelAvailable(vantorel::TranscriptParserKernel::Haswell)
+            ? "AVX2"
+            : "portable");
     std::printf("read once into a kept buffer: %8.1f ms\n", readMs);
     std::printf("cat to /dev/null, CPU:        %8.1f ms\n", catMs);
     std::printf("attach CPU, whole process:    %8.1f ms  (%.2fx cat CPU; target <= 3x) %s\n",

@@ -18,10 +18,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -35,8 +35,8 @@ extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
 
 namespace {
 
-const auto kSpan =
-    std::chrono::seconds(std::getenv("PULSE_SECONDS") ? std::atoi(std::getenv("PULSE_SECONDS")) : 20);
+const auto kSpan = std::chrono::seconds(
+    std::getenv("PULSE_SECONDS") ? std::atoi(std::getenv("PULSE_SECONDS")) : 20);
 
 double selfCpuMs() {
     struct rusage r;
@@ -97,7 +97,8 @@ void runFor(std::chrono::milliseconds span) {
 
 // Keeps the loop from blocking for ever when nothing else wakes it.
 struct Heartbeat {
-    guint id = g_timeout_add_seconds(1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    guint id = g_timeout_add_seconds(
+        1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     ~Heartbeat() { g_source_remove(id); }
 };
 
@@ -108,7 +109,8 @@ void report(const char* what, pid_t x, const std::function<void()>& during) {
     during();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double perMinute = 60.0 / seconds;
-    const double app = (selfCpuMs() - app0) * perMinute, server = (processCpuMs(x) - x0) * perMinute;
+    const double app = (selfCpuMs() - app0) * perMinute,
+                 server = (processCpuMs(x) - x0) * perMinute;
     std::printf("%-34s app %7.1f ms/min, X %7.1f ms/min, both %7.1f ms/min, %5.1f pulse "
                 "wake-ups/s\n",
                 what, app, server, app + server,

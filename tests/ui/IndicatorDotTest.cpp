@@ -3,6 +3,7 @@
 // that window, the pulse timer does not run at all.
 #include "ui/status/IndicatorDot.h"
 
+#include "core/StatusMarkStyle.h"
 #include "support/PointerDriver.h"
 #include "support/WidgetTree.h"
 
@@ -26,6 +27,11 @@ void runFor(std::chrono::milliseconds span) {
         g_main_context_iteration(nullptr, false);
         g_usleep(2000);
     }
+}
+
+// Whole swings (there and back) that a span touches at most.
+long swingsIn(std::chrono::milliseconds span) {
+    return span.count() / static_cast<long>(2000 * StatusMarkStyle::kPulseSeconds) + 1;
 }
 
 bool run(const std::string& command) {
@@ -82,7 +88,7 @@ TEST(IndicatorDot, PulseRedrawsAtItsOwnPaceOnlyWhileOnScreen) {
         const int shown = s.dot->pulseRedraws();
         EXPECT_GT(shown, 0) << "the pulse moves while the dot is on screen";
         // Paced by the pulse clock's steps, not by the display's frame rate.
-        EXPECT_LE(shown, PulseClock::kWakeupsPerSecond * span.count() / 1000 + 2);
+        EXPECT_LE(shown, PulseClock::kWakeupsPerSwing * swingsIn(span) + 1);
 
         h.hide(s);
         ASSERT_TRUE(test::pumpUntil([&] { return !s.dot->isTicking(); }));
@@ -127,7 +133,7 @@ TEST(IndicatorDot, DotsThatPulseTogetherShareOneTimer) {
     runFor(1000ms);
     const long woke = PulseClock::shared().wakeups() - wakeups;
     EXPECT_GT(woke, 0);
-    EXPECT_LE(woke, PulseClock::kWakeupsPerSecond + 2) << "two dots, one timer";
+    EXPECT_LE(woke, PulseClock::kWakeupsPerSwing * swingsIn(1000ms)) << "two dots, one timer";
     a->setPulsing(false);
     EXPECT_TRUE(PulseClock::shared().isRunning()) << "the other dot still pulses";
     b->setPulsing(false);

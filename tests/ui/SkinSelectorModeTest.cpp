@@ -29,7 +29,8 @@ Gtk::Button* buttonShowing(Gtk::Widget& root, const std::string& text, const cha
         if (!button || !button->has_css_class(cssClass) || found)
             return;
         test::walk(*button, [&](Gtk::Widget& inner) {
-            if (auto* label = dynamic_cast<Gtk::Label*>(&inner); label && std::string(label->get_text()) == text)
+            if (auto* label = dynamic_cast<Gtk::Label*>(&inner);
+                label && std::string(label->get_text()) == text)
                 found = button;
         });
     });
@@ -76,12 +77,9 @@ TEST(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
         const char* activeCard;
         bool dark;
     } steps[] = {
-        {"Light", "mode-button", "Phosphor", false},
-        {"Dark", "mode-button", "Phosphor", true},
-        {"Light", "mode-button", "Phosphor", false},
-        {"Default", "card", "Default", false},
-        {"Dark", "mode-button", "Default", true},
-        {"Phosphor", "card", "Phosphor", true},
+        {"Light", "mode-button", "Phosphor", false}, {"Dark", "mode-button", "Phosphor", true},
+        {"Light", "mode-button", "Phosphor", false}, {"Default", "card", "Default", false},
+        {"Dark", "mode-button", "Default", true},    {"Phosphor", "card", "Phosphor", true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.click));

@@ -2,8 +2,8 @@
 // switching and reloading, with one change signal for views.
 #include "core/skins/SkinManager.h"
 
-#include "core/NotificationCenter.h"
 #include "base/VRLog.h"
+#include "core/NotificationCenter.h"
 #include "core/skins/SkinFontRegistry.h"
 #include "core/skins/SkinResolver.h"
 #include "platform/FileIO.h"
@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vantorel {

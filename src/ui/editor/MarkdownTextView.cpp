@@ -106,7 +106,8 @@ bool MarkdownTextView::appendSlice() {
         if (feed != std::string::npos && feed >= pendingOffset_)
             end = feed + 1;
         else
-            while (end > pendingOffset_ && (static_cast<unsigned char>(pending_[end]) & 0xc0) == 0x80)
+            while (end > pendingOffset_ &&
+                   (static_cast<unsigned char>(pending_[end]) & 0xc0) == 0x80)
                 --end;
     }
     auto buffer = view_.get_buffer();

@@ -156,12 +156,12 @@ void SkinSelectorView::updateMarks() {
         else
             card.button->remove_css_class("active");
         card.check->set_visible(active);
-        card.panel->setStyle(active ? ThemedStyle::panel(ThemeColor::member(&VR::purple, 0.1),
-                                                         ThemeColor::member(&VR::purple, 0.4),
-                                                         kCardRadius, kCardBorderWidth)
-                                    : ThemedStyle::panel(ThemeColor::member(&VR::overlay3),
-                                                         ThemeColor(), kCardRadius,
-                                                         kCardBorderWidth));
+        card.panel->setStyle(active
+                                 ? ThemedStyle::panel(ThemeColor::member(&VR::purple, 0.1),
+                                                      ThemeColor::member(&VR::purple, 0.4),
+                                                      kCardRadius, kCardBorderWidth)
+                                 : ThemedStyle::panel(ThemeColor::member(&VR::overlay3),
+                                                      ThemeColor(), kCardRadius, kCardBorderWidth));
     }
 }
 

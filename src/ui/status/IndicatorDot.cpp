@@ -90,8 +90,7 @@ void IndicatorDot::watchSurface() {
         static_cast<IndicatorDot*>(self)->followVisibility();
     };
     for (const char* signal : {"notify::state", "notify::mapped"})
-        surfaceHandlers_.push_back(
-            g_signal_connect(surface, signal, G_CALLBACK(changed), this));
+        surfaceHandlers_.push_back(g_signal_connect(surface, signal, G_CALLBACK(changed), this));
 }
 
 void IndicatorDot::unwatchSurface() {

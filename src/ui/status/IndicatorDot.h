@@ -29,7 +29,6 @@ class IndicatorDot : public Gtk::DrawingArea {
     // Whether the dot is stepped by the pulse clock now.
     bool isTicking() const { return ticking_; }
 
-
   private:
     void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
     void pulseStep(int level);

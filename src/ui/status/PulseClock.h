@@ -33,8 +33,8 @@ class PulseClock {
     // is under a third of a pixel and under a tenth of opacity, so the swing
     // still reads as smooth, and it costs four frames a second.
     static constexpr int kLevels = 4;
-    // At most this many wake-ups a second (one per level change).
-    static constexpr int kWakeupsPerSecond = kLevels;
+    // Wake-ups in one whole swing, there and back (one per level change).
+    static constexpr int kWakeupsPerSwing = 2 * kLevels;
 
     // The level of the shared swing at a time on the monotonic clock.
     static int levelAt(double seconds);

@@ -52,7 +52,10 @@ TEST(UnicodeText, ClusterCountMatchesTheBreakRules) {
         {"flags pair up", "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},
         {"Hangul jamo", "\u1100\u1161\u11A8 \uAC00", 3},
         {"Devanagari spacing mark", "\u0915\u093F", 1},
-        {"invalid bytes", std::string("a\xff\xfe" "b"), 4},
+        {"invalid bytes",
+         std::string("a\xff\xfe"
+                     "b"),
+         4},
         {"truncated sequence", std::string("ab\xe3\x83"), 3},
     };
     for (const Case& c : cases) {

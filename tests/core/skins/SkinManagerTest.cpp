@@ -1,7 +1,7 @@
 #include "core/skins/SkinManager.h"
 #include "core/NotificationCenter.h"
-#include "core/skins/SkinResolver.h"
 #include "core/config/VantorelConfig.h"
+#include "core/skins/SkinResolver.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 
