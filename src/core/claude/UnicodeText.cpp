@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vantorel {
 
@@ -46,6 +47,49 @@ bool standsAloneByBlock(UChar32 c) {
            (c >= 0xff01 && c <= 0xff60);
 }
 
+// Whether a code point is a cluster of its own whatever stands beside it
+// (CR LF apart).
+bool standsAlone(UChar32 c) {
+    if (c < 0x300 || standsAloneByBlock(c))
+        return true;
+    const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL;
+}
+
+// The stretch of text the break rules are needed for: from the code point
+// before the first one that does not stand alone to the code point after
+// the last one. Between two code points that stand alone there is always a
+// break (CR LF apart), so the text outside counts by code points.
+std::pair<size_t, size_t> ruledStretch(std::string_view s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t length = s.size();
+    size_t begin = std::string_view::npos, end = 0, previous = 0;
+    bool followLast = false;
+    for (size_t i = 0; i < length;) {
+        const size_t at = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (followLast) {
+            end = i;
+            followLast = false;
+        }
+        if (c < 0 || !standsAlone(c)) {
+            if (begin == std::string_view::npos)
+                begin = previous;
+            end = i;
+            followLast = true;
+        }
+        previous = at;
+    }
+    if (begin == std::string_view::npos)
+        return {0, 0};
+    if (begin > 0 && s[begin] == '\n' && s[begin - 1] == '\r')
+        --begin;
+    if (end < length && end > 0 && s[end - 1] == '\r' && s[end] == '\n')
+        ++end;
+    return {begin, end};
+}
+
 // The number of code points when each is a cluster of its own, CR LF
 // apart: valid UTF-8 without combining marks, joiners, variation
 // selectors, emoji modifiers, Hangul jamo, regional indicators or prepended
@@ -76,10 +120,7 @@ std::optional<size_t> codePointClusters(std::string_view s) {
             return std::nullopt;
         ++count;
         // Below the combining diacritics every letter and sign stands alone.
-        if (c < 0x300 || standsAloneByBlock(c))
-            continue;
-        const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-        if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL)
+        if (!standsAlone(c))
             return std::nullopt;
     }
     // CR LF is one cluster.
@@ -153,6 +194,14 @@ size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
 size_t UnicodeText::graphemeCount(std::string_view utf8) {
     if (const auto clusters = codePointClusters(utf8))
         return *clusters;
+    // The break iterator over the stretch that needs it only.
+    const auto [begin, end] = ruledStretch(utf8);
+    if (begin > 0 || end < utf8.size()) {
+        size_t ruled = 0;
+        clusterBoundary(utf8.substr(begin, end - begin), static_cast<size_t>(-1), &ruled);
+        return codePointClusters(utf8.substr(0, begin)).value_or(0) + ruled +
+               codePointClusters(utf8.substr(end)).value_or(0);
+    }
     size_t count = 0;
     clusterBoundary(utf8, static_cast<size_t>(-1), &count);
     return count;

@@ -52,6 +52,8 @@ TEST(UnicodeText, ClusterCountMatchesTheBreakRules) {
         {"flags pair up", "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},
         {"Hangul jamo", "\u1100\u1161\u11A8 \uAC00", 3},
         {"Devanagari spacing mark", "\u0915\u093F", 1},
+        {"marks far into plain text", "plain text, then e\u0301 and more plain text", 38},
+        {"CR LF around a mark", "a\r\n\u0301b\r\ne\u0301\r\nc", 8},
         {"invalid bytes",
          std::string("a\xff\xfe"
                      "b"),
@@ -64,8 +66,9 @@ TEST(UnicodeText, ClusterCountMatchesTheBreakRules) {
     }
 }
 
-// Every character of the Basic Multilingual Plane between two letters, and
-// doubled: the code-point path may only take what the rules leave alone.
+// Every character of the Basic Multilingual Plane, doubled, between letters:
+// the code-point path may only take what the rules leave alone, and the rules
+// run over the characters and their neighbours only.
 TEST(UnicodeText, EveryBmpCharacterCountsAsTheBreakRulesSay) {
     for (char32_t c = 0x80; c < 0x10000; ++c) {
         if (c >= 0xd800 && c <= 0xdfff)
@@ -78,7 +81,7 @@ TEST(UnicodeText, EveryBmpCharacterCountsAsTheBreakRulesSay) {
                     static_cast<char>(0x80 | ((c >> 6) & 0x3f)),
                     static_cast<char>(0x80 | (c & 0x3f))};
         }
-        const std::string text = "a" + utf8 + utf8 + "b";
+        const std::string text = "ab" + utf8 + utf8 + "cd";
         ASSERT_EQ(UnicodeText::graphemeCount(text), iteratorCount(text))
             << "U+" << std::hex << static_cast<uint32_t>(c);
     }
