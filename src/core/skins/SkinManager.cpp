@@ -280,13 +280,19 @@ void SkinManager::reloadCurrentSkin() {
     if (decodeFirst(activeSkinID_, isDark_))
         return;
     ChangeBatch batch(*this);
-    unregisterFonts();
-    if (const SkinDefinition* skin = findSkin(activeSkinID_)) {
-        setCurrentSkin(SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id)));
+    const SkinDefinition* skin = findSkin(activeSkinID_);
+    ResolvedSkin next = skin ? SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id))
+                             : ResolvedSkin::builtinDefault(isDark_);
+    // The same skin's fonts stay registered across a mode switch: every
+    // change of the registered fonts makes the toolkit measure all text
+    // again, the longest part of a switch.
+    const bool sameFonts = !registeredFontPaths_.empty() && next.terminalFontName &&
+                           next.skinDirectory && next.skinDirectory == fontsFolder_;
+    if (!sameFonts)
+        unregisterFonts();
+    setCurrentSkin(std::move(next));
+    if (skin && !sameFonts)
         registerFonts(currentSkin_);
-    } else {
-        setCurrentSkin(ResolvedSkin::builtinDefault(isDark_));
-    }
     applyToWindow();
     NotificationCenter::defaultCenter().post(Notifications::themeChanged);
 }
@@ -304,6 +310,7 @@ void SkinManager::registerFonts(const ResolvedSkin& skin) {
         return;
     for (auto& path : *added)
         registeredFontPaths_.push_back(std::move(path));
+    fontsFolder_ = skin.skinDirectory;
     if (!SkinFontRegistry::fontExists(*skin.terminalFontName))
         VRLog::debug("Skin font '" + *skin.terminalFontName + "' not found after registration");
 }
@@ -312,6 +319,7 @@ void SkinManager::unregisterFonts() {
     if (!registeredFontPaths_.empty())
         SkinFontRegistry::unregisterAll();
     registeredFontPaths_.clear();
+    fontsFolder_.reset();
 }
 
 } // namespace vantorel

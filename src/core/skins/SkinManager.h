@@ -117,6 +117,8 @@ class SkinManager {
     std::vector<SkinDefinition> availableSkins_;
     std::optional<std::string> activeSkinID_;
     std::vector<std::string> registeredFontPaths_;
+    // The skin folder the registered fonts came from.
+    std::optional<std::string> fontsFolder_;
     bool skipReload_ = false;
 
     std::optional<std::optional<std::string>> applicationSkinsOverride_;
