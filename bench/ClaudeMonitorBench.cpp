@@ -1,8 +1,8 @@
 // Measures the Claude session monitor on a generated 100 MB / 200,000-line
-// transcript in the record mix of the current Claude Code: attaching against
-// `cat` of the cached file (and against reading it once into a buffer that
-// is already there), memory growth while attaching, an idle tick as it
-// really comes (one tick after a poll interval's pause, caches gone cold),
+// transcript in the record mix of the current Claude Code: attaching, as CPU
+// of the whole process, against the CPU `cat` spends on the cached file,
+// memory growth while attaching, a whole idle tick as it really comes (one
+// tick over every followed file after a poll interval's pause, caches gone cold),
 // and processing a 1 MB append. Each figure is the best of three rounds:
 // on a shared machine the best round is the one least disturbed.
 #include "core/claude/ClaudeProjectLocator.h"
@@ -10,7 +10,9 @@
 #include "core/claude/TranscriptRecord.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,15 +51,24 @@ std::string common(size_t n) {
     return buf;
 }
 
+// Prose as Claude Code writes it: mostly ASCII, with accented words, other
+// scripts, arrows and check marks here and there, and now and then an emoji
+// whose clusters span several code points. Cut on a character edge.
 std::string filler(size_t bytes, size_t seed) {
-    static const char* words[] = {"compile", "the",     "module", "returns", "value", "for",
-                                  "every",   "session", "token",  "error",   "path",  "line"};
-    std::string s;
+    static const char* words[] = {"compile",  "the",    "module", "returns", "valeur",  "für",
+                                  "every",    "сессия", "token",  "error",   "→",       "line",
+                                  "ファイル", "错误",   "naïve",  "✓",       "données", "path"};
+    constexpr size_t kWords = sizeof words / sizeof words[0];
+    std::string s = seed % 16 == 0 ? "\U0001F44D\U0001F3FD \u2764\uFE0F " : "";
     while (s.size() < bytes) {
-        s += words[(seed++ * 7) % 12];
+        s += words[(seed++ * 7) % kWords];
         s += ' ';
     }
-    s.resize(bytes);
+    size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xc0) == 0x80)
+        --cut;
+    s.resize(cut);
+    s.append(bytes - cut, ' ');
     return s;
 }
 
@@ -204,20 +215,37 @@ double readOnce(const std::string& path, std::vector<char>& buffer) {
     return t;
 }
 
-// `cat` of the cached file to /dev/null: the anchor the attach target is
-// set against. The read into a kept buffer above is a page-cache copy at
-// memcpy speed (some 8 GB/s), a floor no reader that looks at the bytes can
-// come near: four times it would leave some 50 ms for finding the line
-// ends and parsing 100 MB. `cat` pays what any program reading the file
-// pays (a process, a read loop, a write), so "within a few times cat" is
-// what a user would call as fast as reading the file.
-double catOnce(const std::string& path) {
-    auto t0 = Clock::now();
-    int rc = std::system(("cat '" + path + "' > /dev/null").c_str());
-    double t = ms(Clock::now() - t0);
-    if (rc != 0)
+double cpuMs(const struct rusage& r) {
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double processCpuMs() {
+    struct rusage r;
+    ::getrusage(RUSAGE_SELF, &r);
+    return cpuMs(r);
+}
+
+// `cat` of the cached file to /dev/null, timed as the CPU the cat process
+// itself spends (user and system), without a shell and without the time
+// to start a process: the anchor the attach target is set against.
+double catCpuMs(const std::string& path) {
+    struct rusage before;
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "cat failed\n");
-    return t;
+    struct rusage after;
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    return cpuMs(after) - cpuMs(before);
 }
 
 double threadCpuMs() {
@@ -271,18 +299,20 @@ int main() {
 
     // Three attaches, each starting afresh; the memory growth is the first
     // one's, the others find their allocations already made.
-    double attachMs = 1e9, attachCpuMs = 1e9, connectMs = 1e9;
+    double attachMs = 1e9, attachCpuMs = 1e9, attachProcessCpuMs = 1e9, connectMs = 1e9;
     long growthKb = 0;
     for (int round = 0; round < 3; ++round) {
         firstState = {};
         resetPeakRss();
         long rssBefore = statusKb("VmRSS:");
         const double cpu0 = threadCpuMs();
+        const double process0 = processCpuMs();
         auto t0 = Clock::now();
         monitor.startMonitoring(kCwd, std::nullopt);
         monitor.runPendingWork(); // the connection: reads the whole transcript
         connectMs = std::min(connectMs, ms(Clock::now() - t0));
         attachCpuMs = std::min(attachCpuMs, threadCpuMs() - cpu0);
+        attachProcessCpuMs = std::min(attachProcessCpuMs, processCpuMs() - process0);
         attachMs = std::min(attachMs, ms(firstState - t0));
         if (round == 0)
             growthKb = statusKb("VmHWM:") - rssBefore;
@@ -291,7 +321,7 @@ int main() {
     double readMs = 1e9, catMs = 1e9;
     for (int i = 0; i < 3; ++i) {
         readMs = std::min(readMs, readOnce(transcript, readBuffer));
-        catMs = std::min(catMs, catOnce(transcript));
+        catMs = std::min(catMs, catCpuMs(transcript));
     }
 
     const auto& s = monitor.state();
@@ -323,26 +353,26 @@ int main() {
     monitor.runPendingWork();
     double appendMs = ms(Clock::now() - a0);
 
-    std::printf("parser kernel:                %s\n",
-                vantorel::TranscriptRecordParser::kernelAvailable(
-                    vantorel::TranscriptParserKernel::Haswell)
-                    ? "AVX2"
-                    : "portable");
+    std::printf(
+        "parser kernel:                %s\n",
+        vantorel::TranscriptRecordParser::kernelAvailable(vantorel::TranscriptParserKernel::Haswell)
+            ? "AVX2"
+            : "portable");
     std::printf("read once into a kept buffer: %8.1f ms\n", readMs);
-    std::printf("cat to /dev/null:             %8.1f ms\n", catMs);
-    std::printf("attach to first state:        %8.1f ms  (%.2fx cat, %.2fx read; target <= 4x cat) "
-                "%s\n",
-                attachMs, attachMs / catMs, attachMs / readMs, verdict(attachMs <= 4 * catMs));
-    std::printf("attach CPU time:              %8.1f ms  (%.2fx cat)\n", attachCpuMs,
-                attachCpuMs / catMs);
+    std::printf("cat to /dev/null, CPU:        %8.1f ms\n", catMs);
+    std::printf("attach CPU, whole process:    %8.1f ms  (%.2fx cat CPU; target <= 3x) %s\n",
+                attachProcessCpuMs, attachProcessCpuMs / catMs,
+                verdict(attachProcessCpuMs <= 3 * catMs));
+    std::printf("attach CPU, monitor thread:   %8.1f ms\n", attachCpuMs);
+    std::printf("attach to first state:        %8.1f ms  (%.2fx read)\n", attachMs,
+                attachMs / readMs);
     std::printf("whole connection (+sidecars): %8.1f ms\n", connectMs);
     std::printf("memory growth while attaching:%8.1f MB  (target < 64 MB) %s\n", growthKb / 1024.0,
                 verdict(growthKb < 64 * 1024));
-    std::printf(
-        "idle tick after a %lld ms pause: %5.2f us median of %d (min %.2f, max %.2f; %.2f us "
-        "per followed file; target < 50) %s\n",
-        static_cast<long long>(ClaudeSessionMonitor::kPollInterval.count()), idleUs, kIdleTicks,
-        idle.front(), idle.back(), idleUs / followedFiles, verdict(idleUs / followedFiles < 50));
+    std::printf("idle tick after a %lld ms pause, %d files followed: %6.2f us median of %d (min "
+                "%.2f, max %.2f; target < 50) %s\n",
+                static_cast<long long>(ClaudeSessionMonitor::kPollInterval.count()), followedFiles,
+                idleUs, kIdleTicks, idle.front(), idle.back(), verdict(idleUs < 50));
     std::printf(
         "1 MB append (%.2f MB, +%lld messages): %5.1f ms  (%.2fx the read of as many bytes; "
         "target <= 20 ms) %s\n",

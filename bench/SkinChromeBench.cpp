@@ -1,11 +1,17 @@
 // Measures resolving a skin whose chrome is one 4096 by 4096 PNG named by
 // all eleven slots (the shared image is decoded once), and one naming eleven
 // distinct copies of it (the skin's pixel budget admits the first only):
-// time per resolution and the process's peak memory.
+// time per resolution and the process's peak memory. Then a skin switch to
+// that skin as the window makes it: how long the main thread is held by the
+// call, by the longest turn of the main loop until the switch has landed,
+// and by a mode switch afterwards, whose chrome is decoded already.
+#include "core/skins/SkinManager.h"
 #include "core/skins/SkinResolver.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +60,44 @@ void measure(const char* what, const SkinDefinition& skin, const std::string& fo
                 peakKilobytes() / 1024);
 }
 
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void measureSwitch(const fs::path& folder) {
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    const fs::path skins = folder / "skins";
+    fs::create_directories(skins / "bomb");
+    fs::copy_file(folder / "bomb.png", skins / "bomb" / "bomb.png");
+    std::ofstream(skins / "bomb" / "skin.json")
+        << R"({"id":"bomb","name":"Bomb","version":"1","colors":{"mode":"single"},)"
+           R"("chrome":{"panel":{"image":"bomb.png"},"button":{"image":"bomb.png"}}})";
+
+    SkinManager manager;
+    manager.setApplicationSkinsDirectory(skins.string());
+    manager.discoverSkins();
+    const auto start = Clock::now();
+    manager.setActiveSkinID("bomb");
+    const double call = msSince(start);
+    double longest = 0;
+    while (manager.isSwitchPending()) {
+        const auto turn = Clock::now();
+        g_main_context_iteration(nullptr, false);
+        longest = std::max(longest, msSince(turn));
+        g_usleep(1000);
+    }
+    const double landed = msSince(start);
+    const auto toggle = Clock::now();
+    manager.toggle();
+    const double toggleMs = msSince(toggle);
+    std::printf("switch to the skin: call %.1f ms, longest main-loop turn %.1f ms, landed after "
+                "%.1f ms; then a mode switch %.1f ms (%s)\n",
+                call, longest, landed, toggleMs,
+                manager.currentSkin().chrome ? "chrome kept" : "no chrome");
+}
+
 } // namespace
 
 int main() {
@@ -76,6 +120,7 @@ int main() {
         copies.chrome->slots[i] = SkinChromeAsset{.image = name};
     }
     measure("11 distinct copies", copies, folder.string());
+    measureSwitch(folder);
     fs::remove_all(folder);
     return 0;
 }

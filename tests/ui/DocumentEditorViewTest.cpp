@@ -20,15 +20,29 @@ using test::buttonLabelled;
 using test::initGtk;
 using test::labelTexts;
 
-TEST(MarkdownEditorWrapper, NewDocumentIsCreatedEditedAndSavedThroughTheView) {
-    initGtk();
+namespace {
+
+// A session in a fresh home, as the main window would hold it.
+struct Workspace {
     test::TempHome home;
     TerminalRegistry registry;
-    SessionManager::Dependencies deps;
-    deps.registry = &registry;
-    deps.shellPath = [] { return std::string("/bin/sh"); };
-    SessionManager manager(deps);
-    auto session = manager.createSession("work", home.path());
+    SessionManager manager{[this] {
+        SessionManager::Dependencies deps;
+        deps.registry = &registry;
+        deps.shellPath = [] { return std::string("/bin/sh"); };
+        return deps;
+    }()};
+    SessionManager::SessionRef session = manager.createSession("work", home.path());
+};
+
+} // namespace
+
+TEST(MarkdownEditorWrapper, NewDocumentIsCreatedEditedAndSavedThroughTheView) {
+    initGtk();
+    Workspace w;
+    auto& home = w.home;
+    auto& manager = w.manager;
+    auto& session = w.session;
     const SessionTab tab = *manager.addTab(TabKind::markdown("notes.md"), *session, true);
 
     auto editor = std::make_unique<MarkdownEditorWrapper>(manager, tab, session->id, home.path());
@@ -48,6 +62,53 @@ TEST(MarkdownEditorWrapper, NewDocumentIsCreatedEditedAndSavedThroughTheView) {
     buffer->insert(buffer->end(), "second line\n");
     editor.reset();
     EXPECT_EQ(test::readFile(home.file("notes.md")), "# notes.md\n\nfirst line\nsecond line\n");
+}
+
+// A large document arrives in slices, one per turn of the main loop, so the
+// window keeps answering; until the last slice it is neither editable nor
+// saved, then it is saved whole.
+TEST(MarkdownEditorWrapper, LargeDocumentLoadsInSlicesAndIsSavedWhole) {
+    initGtk();
+    Workspace w;
+    auto& home = w.home;
+    auto& manager = w.manager;
+    auto& session = w.session;
+    std::string text;
+    for (int i = 0; text.size() < 6 * MarkdownTextView::kSliceBytes; ++i)
+        text += "Line " + std::to_string(i) + " of a long document, déjà vu → ファイル.\n";
+    test::writeFile(home.file("big.md"), text);
+    const SessionTab tab = *manager.addTab(TabKind::markdown("big.md"), *session, false);
+
+    auto editor = std::make_unique<MarkdownEditorWrapper>(manager, tab, session->id, home.path());
+    auto& view = editor->textView();
+    auto buffer = view.textView().get_buffer();
+    ASSERT_TRUE(view.isLoading());
+    EXPECT_FALSE(view.textView().get_editable());
+    const std::string first = buffer->get_text(true);
+    EXPECT_FALSE(first.empty()) << "the start shows at once";
+    EXPECT_LE(first.size(), MarkdownTextView::kSliceBytes);
+    EXPECT_EQ(text.compare(0, first.size(), first), 0);
+    EXPECT_EQ(first.back(), '\n') << "slices end after a line";
+
+    // Leaving the view while it loads writes nothing.
+    editor->model().text().flushPending();
+    EXPECT_EQ(test::readFile(home.file("big.md")), text);
+
+    int turns = 0;
+    while (view.isLoading() && turns < 10000) {
+        g_main_context_iteration(nullptr, false);
+        ++turns;
+    }
+    ASSERT_FALSE(view.isLoading());
+    EXPECT_GT(turns, 5) << "one slice per turn";
+    EXPECT_EQ(std::string(buffer->get_text(true)), text);
+    EXPECT_TRUE(view.textView().get_editable());
+    EXPECT_FALSE(buffer->get_can_undo()) << "loading is nothing to undo";
+
+    buffer->insert(buffer->end(), "appended\n");
+    ASSERT_NE(buttonLabelled(*editor, ":w"), nullptr);
+    g_signal_emit_by_name(buttonLabelled(*editor, ":w")->gobj(), "clicked");
+    EXPECT_EQ(test::readFile(home.file("big.md")), text + "appended\n");
 }
 
 TEST(HelpView, ListsEverySectionWithLinuxKeys) {

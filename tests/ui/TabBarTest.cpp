@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test::pumpUntil;
 using test::buttonWithText;
+using test::pumpUntil;
 
 void click(Gtk::Button* button) {
     ASSERT_TRUE(button);
@@ -157,4 +157,57 @@ TEST(TabBar, KeepFileQuestionDiscardsOrIsDismissedWithTheTabOpen) {
     EXPECT_FALSE(b.isOpen(doc.id));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(pumpUntil([&] { return b.bar->keepFileSheet() == nullptr; }));
+}
+
+// The first frame painted after tabs change already shows their pills: the
+// strip is never drawn lagging behind the tabs, however busy the main loop
+// is between frames (here with work just below drawing, as a text view
+// laying out a large document in slices does).
+TEST(TabBar, TheFirstFrameAfterANewTabShowsItsPill) {
+    Bar b;
+    gtk_widget_add_tick_callback(
+        GTK_WIDGET(b.window.gobj()),
+        [](GtkWidget* widget, GdkFrameClock*, gpointer) -> gboolean {
+            gtk_widget_queue_draw(widget);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr, nullptr);
+    const guint busy = g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE + 25,
+        [](gpointer) -> gboolean {
+            g_usleep(1000);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr, nullptr);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(b.window.gobj()));
+    ASSERT_NE(clock, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        struct Watch {
+            Bar* bar;
+            std::string id;
+            int frames = 0;
+            bool shownInFirst = false;
+        } watch{&b, {}};
+        const SessionTab tab = *b.manager.addTab(TabKind::terminal(), *b.session);
+        watch.id = tab.id;
+        const gulong handler =
+            g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                 auto* w = static_cast<Watch*>(data);
+                                 if (w->frames++ == 0) {
+                                     const auto ids = w->bar->bar->pillTabIDs();
+                                     w->shownInFirst =
+                                         std::find(ids.begin(), ids.end(), w->id) != ids.end();
+                                 }
+                             }),
+                             &watch);
+        // One turn at a time: the busy work never lets the loop run dry.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (watch.frames == 0 && std::chrono::steady_clock::now() < end)
+            g_main_context_iteration(nullptr, false);
+        g_signal_handler_disconnect(clock, handler);
+        ASSERT_GT(watch.frames, 0);
+        EXPECT_TRUE(watch.shownInFirst);
+    }
+    g_source_remove(busy);
 }

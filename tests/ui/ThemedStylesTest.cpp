@@ -1,8 +1,8 @@
 // Chrome drawing pixel by pixel (nearest-neighbour stretching and tiling)
 // and the skin selector built in-process against sealed skin folders.
 #include "ui/theme/ThemedStyles.h"
-#include "core/skins/SkinManager.h"
 #include "core/config/VantorelConfig.h"
+#include "core/skins/SkinManager.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 #include "ui/settings/SkinSelectorView.h"
@@ -25,6 +25,9 @@ using test::walk;
 
 namespace {
 
+// Decoded images carry the drawing form too; images made otherwise do not.
+bool withDrawingForm = false;
+
 ResolvedChromeAsset asset(int width, int height, const std::vector<uint32_t>& pixels,
                           EdgeInsets insets, bool tiling) {
     auto image = std::make_shared<ChromeImage>();
@@ -33,6 +36,8 @@ ResolvedChromeAsset asset(int width, int height, const std::vector<uint32_t>& pi
     for (uint32_t p : pixels)
         for (int shift : {24, 16, 8, 0})
             image->rgba.push_back(static_cast<uint8_t>(p >> shift));
+    if (withDrawingForm)
+        image->premultiplied = ChromeImage::premultiply(image->rgba);
     return ResolvedChromeAsset{image, insets, 0, std::nullopt, tiling};
 }
 
@@ -56,22 +61,30 @@ constexpr uint32_t R = 0xff0000ff, G = 0x00ff00ff, B = 0x0000ffff, W = 0xfffffff
 } // namespace
 
 TEST(NineSlicePainter, ScalesWithoutSmoothingAndTilesWhenAsked) {
-    const auto pair = asset(2, 1, {R, B}, {}, false);
-    EXPECT_EQ(draw(pair, 6, 1), (std::vector<uint32_t>{R, R, R, B, B, B}));
-    const auto tiledPair = asset(2, 1, {R, B}, {}, true);
-    EXPECT_EQ(draw(tiledPair, 6, 1), (std::vector<uint32_t>{R, B, R, B, R, B}));
+    for (bool form : {false, true}) {
+        SCOPED_TRACE(form ? "drawn from the decoded form" : "converted at the first paint");
+        withDrawingForm = form;
+        // Translucent pixels are drawn premultiplied.
+        EXPECT_EQ(draw(asset(1, 1, {0xff000080}, {}, false), 2, 1),
+                  (std::vector<uint32_t>{0x80000080, 0x80000080}));
+        const auto pair = asset(2, 1, {R, B}, {}, false);
+        EXPECT_EQ(draw(pair, 6, 1), (std::vector<uint32_t>{R, R, R, B, B, B}));
+        const auto tiledPair = asset(2, 1, {R, B}, {}, true);
+        EXPECT_EQ(draw(tiledPair, 6, 1), (std::vector<uint32_t>{R, B, R, B, R, B}));
 
-    // 3x3 image, one-pixel bands: corners red, edges green, middle blue.
-    const auto framed = asset(3, 3, {R, G, R, G, B, G, R, G, R}, {1, 1, 1, 1}, false);
-    EXPECT_EQ(draw(framed, 5, 4), (std::vector<uint32_t>{
-                                      R, G, G, G, R, //
-                                      G, B, B, B, G, //
-                                      G, B, B, B, G, //
-                                      R, G, G, G, R, //
-                                  }));
-    // Corners stay single while a two-pixel middle repeats.
-    const auto stripes = asset(4, 1, {W, R, B, W}, {0, 1, 0, 1}, true);
-    EXPECT_EQ(draw(stripes, 7, 1), (std::vector<uint32_t>{W, R, B, R, B, R, W}));
+        // 3x3 image, one-pixel bands: corners red, edges green, middle blue.
+        const auto framed = asset(3, 3, {R, G, R, G, B, G, R, G, R}, {1, 1, 1, 1}, false);
+        EXPECT_EQ(draw(framed, 5, 4), (std::vector<uint32_t>{
+                                          R, G, G, G, R, //
+                                          G, B, B, B, G, //
+                                          G, B, B, B, G, //
+                                          R, G, G, G, R, //
+                                      }));
+        // Corners stay single while a two-pixel middle repeats.
+        const auto stripes = asset(4, 1, {W, R, B, W}, {0, 1, 0, 1}, true);
+        EXPECT_EQ(draw(stripes, 7, 1), (std::vector<uint32_t>{W, R, B, R, B, R, W}));
+    }
+    withDrawingForm = false;
 }
 
 TEST(ThemedStyles, AnExistingButtonKeepsItsContentInsideTheFrame) {

@@ -5,6 +5,7 @@
 
 #include <unicode/utf8.h>
 
+#include <cstring>
 #include <functional>
 
 namespace vantorel {
@@ -45,16 +46,21 @@ std::optional<size_t> nameStartBefore(std::string_view text, size_t at) {
 std::optional<std::string> firstMatch(std::string_view text, std::string_view phrase,
                                       const std::function<bool(size_t after)>& accept) {
     size_t from = 0;
-    while (true) {
-        size_t at = text.find(phrase, from);
-        if (at == std::string_view::npos)
+    while (from <= text.size()) {
+        // memmem skips ahead; find() would stop and compare at every blank,
+        // the phrase's first byte, of every answer Claude writes.
+        const void* hit =
+            ::memmem(text.data() + from, text.size() - from, phrase.data(), phrase.size());
+        if (!hit)
             return std::nullopt;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
         if (accept(at + phrase.size())) {
             if (auto start = nameStartBefore(text, at))
                 return std::string(text.substr(*start, at - *start));
         }
         from = at + 1;
     }
+    return std::nullopt;
 }
 
 } // namespace

@@ -7,31 +7,153 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vantorel {
 
 namespace {
 
+// Eight bytes at a time: transcripts are long and nearly all ASCII.
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
 }
 
-// Offset of the end of the first n clusters; ICU for anything beyond ASCII.
-size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
-    if (isAscii(s)) {
-        size_t i = 0, clusters = 0;
-        while (i < s.size() && clusters < n) {
-            i += (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
-            ++clusters;
+// Blocks whose every code point is a cluster of its own (grapheme break
+// property Other), looked up without ICU: Greek and Cyrillic letters,
+// punctuation, arrows, box drawing, dingbats, kana and CJK ideographs.
+bool standsAloneByBlock(UChar32 c) {
+    return (c >= 0x370 && c <= 0x482) || (c >= 0x48a && c <= 0x52f) ||
+           (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205e) ||
+           (c >= 0x2190 && c <= 0x23ff) || (c >= 0x2500 && c <= 0x27bf) ||
+           (c >= 0x3001 && c <= 0x3029) || (c >= 0x3041 && c <= 0x3096) ||
+           (c >= 0x30a0 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) ||
+           (c >= 0xff01 && c <= 0xff60);
+}
+
+// Whether a code point is a cluster of its own whatever stands beside it
+// (CR LF apart).
+bool standsAlone(UChar32 c) {
+    if (c < 0x300 || standsAloneByBlock(c))
+        return true;
+    const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL;
+}
+
+// The stretch of text the break rules are needed for: from the code point
+// before the first one that does not stand alone to the code point after
+// the last one. Between two code points that stand alone there is always a
+// break (CR LF apart), so the text outside counts by code points.
+std::pair<size_t, size_t> ruledStretch(std::string_view s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t length = s.size();
+    size_t begin = std::string_view::npos, end = 0, previous = 0;
+    bool followLast = false;
+    for (size_t i = 0; i < length;) {
+        const size_t at = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (followLast) {
+            end = i;
+            followLast = false;
         }
-        if (count)
-            *count = clusters;
-        return i;
+        if (c < 0 || !standsAlone(c)) {
+            if (begin == std::string_view::npos)
+                begin = previous;
+            end = i;
+            followLast = true;
+        }
+        previous = at;
     }
+    if (begin == std::string_view::npos)
+        return {0, 0};
+    if (begin > 0 && s[begin] == '\n' && s[begin - 1] == '\r')
+        --begin;
+    if (end < length && end > 0 && s[end - 1] == '\r' && s[end] == '\n')
+        ++end;
+    return {begin, end};
+}
+
+// The number of code points when each is a cluster of its own, CR LF
+// apart: valid UTF-8 without combining marks, joiners, variation
+// selectors, emoji modifiers, Hangul jamo, regional indicators or prepended
+// marks. Latin, Greek, Cyrillic, CJK and single emoji pass; only the rest
+// needs the break rules (absent).
+std::optional<size_t> codePointClusters(std::string_view s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t length = s.size();
+    size_t count = 0;
+    for (size_t i = 0; i < length;) {
+        if (i + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
+        if (bytes[i] < 0x80) {
+            ++count;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return std::nullopt;
+        ++count;
+        // Below the combining diacritics every letter and sign stands alone.
+        if (!standsAlone(c))
+            return std::nullopt;
+    }
+    // CR LF is one cluster.
+    for (const char* p = s.data(); (p = static_cast<const char*>(std::memchr(
+                                        p, '\r', static_cast<size_t>(s.data() + length - p))));
+         ++p)
+        if (p + 1 < s.data() + length && p[1] == '\n')
+            --count;
+    return count;
+}
+
+// Offset of the end of the first n clusters of text whose code points are
+// clusters of their own.
+size_t codePointBoundary(std::string_view s, size_t n, size_t* count) {
+    size_t i = 0, clusters = 0;
+    while (i < s.size() && clusters < n) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            i += 2;
+        else
+            i += b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        ++clusters;
+    }
+    if (count)
+        *count = clusters;
+    return std::min(i, s.size());
+}
+
+// Offset of the end of the first n clusters; the break iterator only where
+// the code points alone would give another answer.
+size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
+    if (isAscii(s) || codePointClusters(s))
+        return codePointBoundary(s, n, count);
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
     thread_local std::unique_ptr<icu::BreakIterator> iter;
@@ -70,6 +192,16 @@ size_t clusterBoundary(std::string_view s, size_t n, size_t* count) {
 } // namespace
 
 size_t UnicodeText::graphemeCount(std::string_view utf8) {
+    if (const auto clusters = codePointClusters(utf8))
+        return *clusters;
+    // The break iterator over the stretch that needs it only.
+    const auto [begin, end] = ruledStretch(utf8);
+    if (begin > 0 || end < utf8.size()) {
+        size_t ruled = 0;
+        clusterBoundary(utf8.substr(begin, end - begin), static_cast<size_t>(-1), &ruled);
+        return codePointClusters(utf8.substr(0, begin)).value_or(0) + ruled +
+               codePointClusters(utf8.substr(end)).value_or(0);
+    }
     size_t count = 0;
     clusterBoundary(utf8, static_cast<size_t>(-1), &count);
     return count;
@@ -80,17 +212,22 @@ std::string UnicodeText::firstGraphemes(std::string_view utf8, size_t n) {
 }
 
 bool UnicodeText::isBlank(std::string_view utf8) {
-    if (isAscii(utf8))
-        return std::all_of(utf8.begin(), utf8.end(), [](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-        });
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    for (int32_t i = 0; i < s.length();) {
-        UChar32 c = s.char32At(i);
-        if (!u_isUWhiteSpace(c))
+    // Stops at the first visible character: a long answer is decided by its
+    // first byte.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t length = utf8.size();
+    for (size_t i = 0; i < length;) {
+        const uint8_t b = bytes[i];
+        if (b < 0x80) {
+            if (!(b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'))
+                return false;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
             return false;
-        i += U16_LENGTH(c);
     }
     return true;
 }

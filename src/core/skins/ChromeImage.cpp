@@ -131,7 +131,22 @@ Result<ChromeImage> ChromeImage::decode(std::string_view bytes, uint32_t maxDime
             *out++ = channels == 4 ? row[3] : 255;
         }
     }
+    image.premultiplied = premultiply(image.rgba);
     return image;
+}
+
+std::vector<uint32_t> ChromeImage::premultiply(const std::vector<uint8_t>& rgba) {
+    std::vector<uint32_t> words(rgba.size() / 4);
+    const uint8_t* px = rgba.data();
+    for (uint32_t& word : words) {
+        const uint32_t a = px[3];
+        const uint32_t r = (px[0] * a + 127) / 255;
+        const uint32_t g = (px[1] * a + 127) / 255;
+        const uint32_t b = (px[2] * a + 127) / 255;
+        word = (a << 24) | (r << 16) | (g << 8) | b;
+        px += 4;
+    }
+    return words;
 }
 
 } // namespace vantorel

@@ -18,6 +18,10 @@ struct ChromeImage {
     int height = 0;
     // Rows top to bottom, width * 4 bytes each: red, green, blue, alpha.
     std::vector<uint8_t> rgba;
+    // The same pixels as drawing wants them, premultiplied ARGB words in the
+    // machine's byte order (width words a row): made with the decode, so a
+    // large image costs the main thread no conversion at its first paint.
+    std::vector<uint32_t> premultiplied;
     // The file it came from, for messages; the pixels are the image.
     std::string sourcePath;
 
@@ -37,6 +41,8 @@ struct ChromeImage {
     // without being decoded.
     static Result<ChromeImage> decode(std::string_view bytes, uint32_t maxDimension,
                                       uint64_t maxPixels);
+    // Straight RGBA bytes as premultiplied ARGB words in the machine's order.
+    static std::vector<uint32_t> premultiply(const std::vector<uint8_t>& rgba);
 };
 
 } // namespace vantorel

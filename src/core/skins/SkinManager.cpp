@@ -2,11 +2,12 @@
 // switching and reloading, with one change signal for views.
 #include "core/skins/SkinManager.h"
 
-#include "core/NotificationCenter.h"
 #include "base/VRLog.h"
+#include "core/NotificationCenter.h"
 #include "core/skins/SkinFontRegistry.h"
 #include "core/skins/SkinResolver.h"
 #include "platform/FileIO.h"
+#include "platform/MainThread.h"
 #include "platform/SupportPaths.h"
 
 #include <glib.h>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vantorel {
@@ -108,18 +110,64 @@ void SkinManager::setCurrentSkin(ResolvedSkin skin) {
 }
 
 void SkinManager::setActiveSkinID(const std::optional<std::string>& id) {
+    const bool dark = pending_ ? pending_->dark : isDark_;
+    if (!skipReload_ && decodeFirst(id, dark))
+        return;
+    applyLook(id, dark);
+}
+
+void SkinManager::toggle() {
+    // A second click while the first still decodes turns back from where
+    // that one is going.
+    const bool dark = pending_ ? !pending_->dark : !isDark_;
+    const auto id = pending_ ? pending_->id : activeSkinID_;
+    if (decodeFirst(id, dark))
+        return;
+    applyLook(id, dark);
+}
+
+void SkinManager::applyLook(const std::optional<std::string>& id, bool dark) {
+    // Whatever was waiting is overtaken by what is applied now.
+    pending_.reset();
+    ++lookRequests_;
     ChangeBatch batch(*this);
     if (id != activeSkinID_) {
         activeSkinID_ = id;
         activeSkinIDChanged_.emit();
     }
+    setIsDark(dark);
     reloadCurrentSkin();
 }
 
-void SkinManager::toggle() {
-    ChangeBatch batch(*this);
-    setIsDark(!isDark_);
-    reloadCurrentSkin();
+bool SkinManager::decodeFirst(const std::optional<std::string>& id, bool dark) {
+    const SkinDefinition* skin = findSkin(id);
+    if (!skin)
+        return false;
+    const std::string folder = skinDirectoryURL(skin->id);
+    if (SkinResolver::pixelsToDecode(*skin, dark, folder) < kBackgroundDecodePixels)
+        return false;
+    pending_ = PendingLook{id, dark};
+    const uint64_t request = ++lookRequests_;
+    std::weak_ptr<int> alive = lifetime_;
+    std::thread([this, alive, request, skin = *skin, dark, folder] {
+        // Decoding fills the shared image cache; the resolved skin keeps the
+        // images alive until the main thread has taken them from there.
+        auto resolved =
+            std::make_shared<const ResolvedSkin>(SkinResolver::resolve(skin, dark, folder));
+        MainThread::post([this, alive, request, resolved] {
+            if (!alive.expired())
+                finishSwitch(request);
+            (void)resolved;
+        });
+    }).detach();
+    return true;
+}
+
+void SkinManager::finishSwitch(uint64_t request) {
+    if (request != lookRequests_ || !pending_)
+        return;
+    const PendingLook look = *pending_;
+    applyLook(look.id, look.dark);
 }
 
 std::string SkinManager::userSkinsDirectory() {
@@ -226,16 +274,25 @@ void SkinManager::loadInitialSkin(const std::optional<std::string>& id) {
 }
 
 void SkinManager::reloadCurrentSkin() {
-    if (skipReload_)
+    // A pending switch reloads when its images are ready.
+    if (skipReload_ || pending_)
+        return;
+    if (decodeFirst(activeSkinID_, isDark_))
         return;
     ChangeBatch batch(*this);
-    unregisterFonts();
-    if (const SkinDefinition* skin = findSkin(activeSkinID_)) {
-        setCurrentSkin(SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id)));
+    const SkinDefinition* skin = findSkin(activeSkinID_);
+    ResolvedSkin next = skin ? SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id))
+                             : ResolvedSkin::builtinDefault(isDark_);
+    // The same skin's fonts stay registered across a mode switch: every
+    // change of the registered fonts makes the toolkit measure all text
+    // again, the longest part of a switch.
+    const bool sameFonts = !registeredFontPaths_.empty() && next.terminalFontName &&
+                           next.skinDirectory && next.skinDirectory == fontsFolder_;
+    if (!sameFonts)
+        unregisterFonts();
+    setCurrentSkin(std::move(next));
+    if (skin && !sameFonts)
         registerFonts(currentSkin_);
-    } else {
-        setCurrentSkin(ResolvedSkin::builtinDefault(isDark_));
-    }
     applyToWindow();
     NotificationCenter::defaultCenter().post(Notifications::themeChanged);
 }
@@ -253,6 +310,7 @@ void SkinManager::registerFonts(const ResolvedSkin& skin) {
         return;
     for (auto& path : *added)
         registeredFontPaths_.push_back(std::move(path));
+    fontsFolder_ = skin.skinDirectory;
     if (!SkinFontRegistry::fontExists(*skin.terminalFontName))
         VRLog::debug("Skin font '" + *skin.terminalFontName + "' not found after registration");
 }
@@ -261,6 +319,7 @@ void SkinManager::unregisterFonts() {
     if (!registeredFontPaths_.empty())
         SkinFontRegistry::unregisterAll();
     registeredFontPaths_.clear();
+    fontsFolder_.reset();
 }
 
 } // namespace vantorel

@@ -8,7 +8,9 @@
 #include <sigc++/signal.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +42,13 @@ class SkinManager {
     // The number of session colours of the current skin (at least one).
     int sessionColorCount() const { return static_cast<int>(currentSkin_.sessionColors.size()); }
 
+    // Switches to the other mode. A switch (this, a new active id or a
+    // reload) whose chrome images are large and not yet decoded leaves
+    // everything as it is while they decode on a worker thread, then applies
+    // the id, the mode and the resolved skin together on the main thread.
     void toggle();
+    // A switch is waiting for its images.
+    bool isSwitchPending() const { return pending_.has_value(); }
     // Rebuilds availableSkins from the user and the application skin folders.
     void discoverSkins();
     // Start-up activation of the configured id: no reload, no window update,
@@ -77,6 +85,9 @@ class SkinManager {
     // that read the theme redraw on.
     sigc::signal<void()>& signalChanged() { return changed_; }
 
+    // Undecoded chrome pixels from which a switch decodes off the main thread.
+    static constexpr uint64_t kBackgroundDecodePixels = 512 * 512;
+
     // A user "skin.json" above this size is skipped.
     static constexpr size_t kMaxUserSkinFileBytes = 1'024'000;
     // Application skins ship with us; the bound only keeps a broken install
@@ -90,6 +101,13 @@ class SkinManager {
     void registerFonts(const ResolvedSkin& skin);
     void unregisterFonts();
 
+    // Starts decoding the look's chrome on a worker thread when it is large;
+    // false when the look can be applied at once.
+    bool decodeFirst(const std::optional<std::string>& id, bool dark);
+    // Sets the id and the mode and reloads, as one change.
+    void applyLook(const std::optional<std::string>& id, bool dark);
+    void finishSwitch(uint64_t request);
+
     // Collects change notices inside one operation and emits signalChanged once.
     class ChangeBatch;
     void noteChange();
@@ -99,10 +117,21 @@ class SkinManager {
     std::vector<SkinDefinition> availableSkins_;
     std::optional<std::string> activeSkinID_;
     std::vector<std::string> registeredFontPaths_;
+    // The skin folder the registered fonts came from.
+    std::optional<std::string> fontsFolder_;
     bool skipReload_ = false;
 
     std::optional<std::optional<std::string>> applicationSkinsOverride_;
     WindowApplier windowApplier_;
+    struct PendingLook {
+        std::optional<std::string> id;
+        bool dark = true;
+    };
+    std::optional<PendingLook> pending_;
+    // Each request outdates the ones before it.
+    uint64_t lookRequests_ = 0;
+    // Lets a decode that finishes after the manager is gone do nothing.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     int batchDepth_ = 0;
     bool batchChanged_ = false;
 

@@ -1,6 +1,7 @@
 // Colour parsing, palette choice, defaults and chrome loading of a skin.
 #include "core/skins/SkinResolver.h"
 
+#include "core/skins/ChromeImageCache.h"
 #include "platform/FileIO.h"
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantorel {
 
@@ -90,6 +94,24 @@ double bounded(const std::optional<double>& v, double fallback, double low, doub
     return std::clamp(*v, low, high);
 }
 
+// Up to maxBytes from the start of a regular file.
+std::string filePrefix(const std::string& path, size_t maxBytes) {
+    std::string bytes(maxBytes, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    size_t got = 0;
+    while (got < maxBytes) {
+        const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
 std::optional<std::string> realPath(const std::string& path) {
     char buffer[PATH_MAX];
     if (!::realpath(path.c_str(), buffer))
@@ -151,21 +173,32 @@ std::shared_ptr<const ChromeImage> SkinResolver::ImageCache::load(const std::str
     if (const auto it = images_.find(realFile); it != images_.end())
         return it->second;
     auto& entry = images_[realFile];
-    auto bytes = FileIO::readRegularFile(realFile, kMaxChromeImageBytes);
-    if (!bytes)
+    const auto stamp = ChromeImageCache::stampOf(realFile);
+    auto& shared = ChromeImageCache::shared();
+    std::shared_ptr<const ChromeImage> image = stamp ? shared.find(realFile, *stamp) : nullptr;
+    if (!image) {
+        auto bytes = FileIO::readRegularFile(realFile, kMaxChromeImageBytes);
+        if (!bytes)
+            return entry;
+        auto decoded = ChromeImage::decode(*bytes, kMaxChromeImagePixels, remainingPixels_);
+        if (!decoded)
+            return entry;
+        decoded->sourcePath = realFile;
+        image = std::make_shared<const ChromeImage>(std::move(*decoded));
+        if (stamp)
+            shared.store(realFile, *stamp, image);
+    }
+    // Decoded once or found, the image counts against this skin's budget.
+    const uint64_t pixels = static_cast<uint64_t>(image->width) * image->height;
+    if (pixels > remainingPixels_)
         return entry;
-    auto decoded = ChromeImage::decode(*bytes, kMaxChromeImagePixels, remainingPixels_);
-    if (!decoded)
-        return entry;
-    remainingPixels_ -= static_cast<uint64_t>(decoded->width) * decoded->height;
-    decoded->sourcePath = realFile;
-    entry = std::make_shared<const ChromeImage>(std::move(*decoded));
+    remainingPixels_ -= pixels;
+    entry = std::move(image);
     return entry;
 }
 
-std::optional<ResolvedChromeAsset>
-SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
-                              const std::string& folder, ImageCache* cache) {
+std::optional<std::string> SkinResolver::chromeFile(const std::optional<SkinChromeAsset>& asset,
+                                                    const std::string& folder) {
     if (!asset)
         return std::nullopt;
     const auto relative = validateAssetPath(asset->image);
@@ -183,6 +216,39 @@ SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
     const auto realFolder = realPath(folder);
     const auto realFile = realPath(file);
     if (!realFolder || !realFile || !realFile->starts_with(*realFolder + "/"))
+        return std::nullopt;
+    return realFile;
+}
+
+uint64_t SkinResolver::pixelsToDecode(const std::optional<SkinDefinition>& skin, bool isDark,
+                                      const std::optional<std::string>& skinDirectory) {
+    if (!skin || !skinDirectory)
+        return 0;
+    const ChromeSlots* slots = chromeForMode(*skin, isDark);
+    if (!slots)
+        return 0;
+    std::set<std::string> files;
+    for (const auto& asset : *slots)
+        if (auto file = chromeFile(asset, *skinDirectory))
+            files.insert(std::move(*file));
+    uint64_t pixels = 0;
+    for (const auto& file : files) {
+        const auto stamp = ChromeImageCache::stampOf(file);
+        if (stamp && ChromeImageCache::shared().find(file, *stamp))
+            continue;
+        // The header is at the front: a prefix tells the size. An image
+        // whose size it does not tell counts as the largest there may be.
+        const auto size = ChromeImage::declaredSize(filePrefix(file, kHeaderBytes));
+        pixels += size ? uint64_t{size->width} * size->height : kMaxChromePixelsPerSkin;
+    }
+    return pixels;
+}
+
+std::optional<ResolvedChromeAsset>
+SkinResolver::loadChromeAsset(const std::optional<SkinChromeAsset>& asset,
+                              const std::string& folder, ImageCache* cache) {
+    const auto realFile = chromeFile(asset, folder);
+    if (!realFile)
         return std::nullopt;
 
     ImageCache ownCache;

@@ -51,6 +51,15 @@ class SkinResolver {
         uint64_t remainingPixels_;
     };
 
+    // The resolved path of an asset's image inside the skin folder, when it
+    // names a plain file of bounded size that does not lead out of it.
+    static std::optional<std::string> chromeFile(const std::optional<SkinChromeAsset>& asset,
+                                                 const std::string& folder);
+    // Pixels a resolution of the skin in the mode would decode: its chrome
+    // images that no resolved skin holds decoded yet, by their headers.
+    static uint64_t pixelsToDecode(const std::optional<SkinDefinition>& skin, bool isDark,
+                                   const std::optional<std::string>& skinDirectory);
+
     // Without a cache the asset has a budget of its own.
     static std::optional<ResolvedChromeAsset>
     loadChromeAsset(const std::optional<SkinChromeAsset>& asset, const std::string& folder,
@@ -65,6 +74,8 @@ class SkinResolver {
     static const ChromeSlots* chromeForMode(const SkinDefinition& skin, bool isDark);
 
     static constexpr size_t kMaxChromeImageBytes = 4'194'304;
+    // What pixelsToDecode reads of each file for its header.
+    static constexpr size_t kHeaderBytes = 65'536;
     static constexpr uint32_t kMaxChromeImagePixels = 4096;
     // Decoded pixels of all chrome images of one skin together: the area of
     // one image of the largest size (64 MiB of RGBA).

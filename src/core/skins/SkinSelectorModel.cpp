@@ -42,6 +42,10 @@ std::vector<SkinSelectorModel::Card> SkinSelectorModel::skinCards() const {
     return cards;
 }
 
+bool SkinSelectorModel::isCardActive(const std::optional<std::string>& id) const {
+    return isActive(manager_, id);
+}
+
 bool SkinSelectorModel::isModeActive(bool dark) const {
     return manager_.isDark() == dark;
 }

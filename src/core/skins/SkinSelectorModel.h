@@ -33,6 +33,8 @@ class SkinSelectorModel {
     // grid and its divider.
     std::vector<Card> skinCards() const;
     bool isModeActive(bool dark) const;
+    // Whether the card of this id (absent: the built-in theme) is the active one.
+    bool isCardActive(const std::optional<std::string>& id) const;
 
     // Each time the selector comes on screen: skins added since are listed.
     void appear();

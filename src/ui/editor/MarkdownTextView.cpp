@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "ui/theme/CssColor.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/shortcutcontroller.h>
 
@@ -44,22 +45,25 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     buffer->set_enable_undo(true);
     // The loaded text is no user change: it cannot be undone and starts no
     // auto-save, so it is in place before the change signal is connected.
-    buffer->begin_irreversible_action();
-    buffer->set_text(initialText);
-    buffer->end_irreversible_action();
+    // A large one goes in slice by slice below the priority of drawing and
+    // of the text view's own layout, so each turn lays out one slice and the
+    // window keeps answering; the start of the document shows at once.
+    pending_ = initialText;
+    appendSlice();
     buffer->place_cursor(buffer->begin());
-    changed_ = buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
-
-    coordinator_.setTextSource([buffer] { return std::string(buffer->get_text(true)); });
-    // A reload shows the file as it is: no user change, nothing to undo into.
-    coordinator_.setTextSink([this, buffer](const std::string& text) {
-        changed_.block();
-        buffer->begin_irreversible_action();
-        buffer->set_text(text);
-        buffer->end_irreversible_action();
-        buffer->place_cursor(buffer->begin());
-        changed_.unblock();
-    });
+    if (pendingOffset_ < pending_.size()) {
+        view_.set_editable(false);
+        loadSlices_ = Glib::signal_idle().connect(
+            [this] {
+                if (appendSlice())
+                    return true;
+                finishLoading();
+                return false;
+            },
+            Glib::PRIORITY_DEFAULT_IDLE);
+    } else {
+        finishLoading();
+    }
 
     // Leaving the text (to close its tab, say) writes what waits for its
     // auto-save, so a quick close loses nothing.
@@ -91,6 +95,49 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     append(scroller_);
 }
 
+bool MarkdownTextView::appendSlice() {
+    size_t end = pendingOffset_ + kSliceBytes;
+    if (end >= pending_.size()) {
+        end = pending_.size();
+    } else {
+        // After a line feed when there is one in the slice, else on a
+        // character's first byte.
+        const size_t feed = pending_.rfind('\n', end - 1);
+        if (feed != std::string::npos && feed >= pendingOffset_)
+            end = feed + 1;
+        else
+            while (end > pendingOffset_ &&
+                   (static_cast<unsigned char>(pending_[end]) & 0xc0) == 0x80)
+                --end;
+    }
+    auto buffer = view_.get_buffer();
+    buffer->begin_irreversible_action();
+    auto at = buffer->end();
+    buffer->insert(at, pending_.data() + pendingOffset_, pending_.data() + end);
+    buffer->end_irreversible_action();
+    pendingOffset_ = end;
+    return pendingOffset_ < pending_.size();
+}
+
+void MarkdownTextView::finishLoading() {
+    pending_ = std::string();
+    pendingOffset_ = 0;
+    view_.set_editable(!coordinator_.isReadOnly());
+    auto buffer = view_.get_buffer();
+    changed_ = buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
+
+    coordinator_.setTextSource([buffer] { return std::string(buffer->get_text(true)); });
+    // A reload shows the file as it is: no user change, nothing to undo into.
+    coordinator_.setTextSink([this, buffer](const std::string& text) {
+        changed_.block();
+        buffer->begin_irreversible_action();
+        buffer->set_text(text);
+        buffer->end_irreversible_action();
+        buffer->place_cursor(buffer->begin());
+        changed_.unblock();
+    });
+}
+
 void MarkdownTextView::findNext(bool afterSelection) {
     const Glib::ustring query = findEntry_.get_text();
     auto buffer = view_.get_buffer();
@@ -109,6 +156,7 @@ void MarkdownTextView::findNext(bool afterSelection) {
 }
 
 MarkdownTextView::~MarkdownTextView() {
+    loadSlices_.disconnect();
     changed_.disconnect();
     coordinator_.flushPending();
     coordinator_.setTextSource({});

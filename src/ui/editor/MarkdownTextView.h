@@ -23,8 +23,20 @@ class MarkdownTextView : public Gtk::Box {
     ~MarkdownTextView() override;
 
     Gtk::TextView& textView() { return view_; }
+    // A large document arrives in slices; until the last one it is read-only
+    // and nothing of it is saved.
+    bool isLoading() const { return loadSlices_.connected(); }
+
+    // Text up to this size is shown at once; a larger one in slices of about
+    // this size, one per turn of the main loop.
+    static constexpr size_t kSliceBytes = 64 * 1024;
 
   private:
+    // Appends the next slice of the document; false when it was the last.
+    bool appendSlice();
+    // Connects the buffer to the coordinator once the whole text is in.
+    void finishLoading();
+
     // Selects the next match of the find text after the selection, wrapping
     // round to the start.
     void findNext(bool afterSelection);
@@ -36,6 +48,9 @@ class MarkdownTextView : public Gtk::Box {
     Gtk::TextView view_;
     std::unique_ptr<ScopedCss> css_;
     sigc::connection changed_;
+    std::string pending_;
+    size_t pendingOffset_ = 0;
+    sigc::connection loadSlices_;
 };
 
 } // namespace vantorel

@@ -7,9 +7,10 @@
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/status/IndicatorDot.h"
 #include "ui/theme/ThemedDivider.h"
 
-#include <gtkmm/spinner.h>
+#include <gtkmm/box.h>
 
 namespace vantorel {
 
@@ -71,10 +72,12 @@ Gtk::Widget* statusPill(const MCPServerEntry& e) {
     auto* pill = hbox(4);
     pill->add_css_class("mcp-status-pill");
     if (e.status.kind == MCPStatus::Kind::connecting) {
-        auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-        spinner->set_size_request(8, 8);
-        spinner->start();
-        pill->append(*spinner);
+        // A pulsing dot, not a spinner: it stops when the page is hidden
+        // and draws a few small steps a second instead of every frame.
+        auto* pulse = Gtk::make_managed<IndicatorDot>(5);
+        pulse->setFill(color);
+        pulse->setPulsing(true);
+        pill->append(*pulse);
     }
     pill->append(*label(MCPStatusStyle::word(e), {8, 500, true}, color, 0.8));
     paint(*pill,

@@ -5,6 +5,7 @@
 #include "core/skins/SkinManager.h"
 #include "ui/theme/CssColor.h"
 #include "ui/theme/SymbolIcons.h"
+#include "ui/theme/ThemedFrame.h"
 #include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
@@ -113,9 +114,9 @@ SkinSelectorView::SkinSelectorView()
     installStyleSheet();
     add_css_class("skin-selector");
     auto& manager = SkinManager::shared();
-    connections_ += manager.signalChanged().connect([this] { scheduleRebuild(); });
+    connections_ += manager.signalChanged().connect([this] { updateMarks(); });
+    connections_ += manager.signalActiveSkinIDChanged().connect([this] { updateMarks(); });
     connections_ += manager.signalAvailableSkinsChanged().connect([this] { scheduleRebuild(); });
-    connections_ += manager.signalActiveSkinIDChanged().connect([this] { scheduleRebuild(); });
     // Skins dropped into the skin folder since the last look show up.
     signal_map().connect([this] { model_.appear(); });
     rebuild();
@@ -126,18 +127,48 @@ SkinSelectorView::~SkinSelectorView() {
     pendingRebuild_.disconnect();
 }
 
-// Rebuilding waits for the main loop: a change usually comes from a click on
-// one of the widgets the rebuild replaces.
+// A new list of skins waits for the main loop (discovery runs when the view
+// is mapped), but not for the next frame.
 void SkinSelectorView::scheduleRebuild() {
     if (pendingRebuild_.connected())
         return;
-    pendingRebuild_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-    });
+    pendingRebuild_ = Glib::signal_idle().connect(
+        [this] {
+            rebuild();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
+}
+
+void SkinSelectorView::updateMarks() {
+    for (const auto& mode : modes_) {
+        if (model_.isModeActive(mode.isDark))
+            mode.button->add_css_class("active");
+        else
+            mode.button->remove_css_class("active");
+    }
+    for (const auto& card : cards_) {
+        const bool active = model_.isCardActive(card.id);
+        if (active == card.button->has_css_class("active"))
+            continue;
+        if (active)
+            card.button->add_css_class("active");
+        else
+            card.button->remove_css_class("active");
+        card.check->set_visible(active);
+        card.panel->setStyle(active
+                                 ? ThemedStyle::panel(ThemeColor::member(&VR::purple, 0.1),
+                                                      ThemeColor::member(&VR::purple, 0.4),
+                                                      kCardRadius, kCardBorderWidth)
+                                 : ThemedStyle::panel(ThemeColor::member(&VR::overlay3),
+                                                      ThemeColor(), kCardRadius, kCardBorderWidth));
+    }
 }
 
 void SkinSelectorView::rebuild() {
+    pendingRebuild_.disconnect();
+    cards_.clear();
+    modes_.clear();
     while (auto* child = get_first_child())
         remove(*child);
 
@@ -193,6 +224,7 @@ Gtk::Widget* SkinSelectorView::modeButton(const char* text, const char* symbol, 
     if (model_.isModeActive(isDark))
         button->add_css_class("active");
     button->signal_clicked().connect([this, isDark] { model_.chooseMode(isDark); });
+    modes_.push_back({isDark, button});
     return button;
 }
 
@@ -203,13 +235,12 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     auto* nameRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
     nameRow->append(*label(card.name, "card-name"));
-    if (card.isActive) {
-        auto* check = Gtk::make_managed<Gtk::Image>();
-        check->set_from_icon_name(SymbolIcons::iconName("checkmark.circle.fill"));
-        check->add_css_class("card-check");
-        check->set_valign(Gtk::Align::CENTER);
-        nameRow->append(*check);
-    }
+    auto* check = Gtk::make_managed<Gtk::Image>();
+    check->set_from_icon_name(SymbolIcons::iconName("checkmark.circle.fill"));
+    check->add_css_class("card-check");
+    check->set_valign(Gtk::Align::CENTER);
+    check->set_visible(card.isActive);
+    nameRow->append(*check);
     text->append(*nameRow);
     auto* description = label(card.description, "card-description");
     description->set_single_line_mode(true);
@@ -228,6 +259,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
         button->add_css_class("active");
     button->set_hexpand(true);
     button->signal_clicked().connect([this, id = card.id] { model_.choose(id); });
+    cards_.push_back({card.id, button, panel, check});
     return button;
 }
 

@@ -8,11 +8,16 @@
 #include "core/skins/SkinSelectorModel.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
+
+class ThemedFrame;
 
 class SkinSelectorView : public Gtk::Box {
   public:
@@ -20,13 +25,30 @@ class SkinSelectorView : public Gtk::Box {
     ~SkinSelectorView() override;
 
   private:
+    // A card's widgets whose look follows whether it is the active one.
+    struct CardMarks {
+        std::optional<std::string> id;
+        Gtk::Button* button = nullptr;
+        ThemedFrame* panel = nullptr;
+        Gtk::Image* check = nullptr;
+    };
+    struct ModeMarks {
+        bool isDark = true;
+        Gtk::Button* button = nullptr;
+    };
+
     void scheduleRebuild();
     void rebuild();
+    // Marks the active skin and mode on the widgets there are, in place: a
+    // click changes the marks in the same frame as the look.
+    void updateMarks();
     Gtk::Widget* modeRow();
     Gtk::Widget* modeButton(const char* label, const char* symbol, bool isDark);
     Gtk::Widget* card(const SkinSelectorModel::Card& card);
 
     SkinSelectorModel model_;
+    std::vector<CardMarks> cards_;
+    std::vector<ModeMarks> modes_;
     ConnectionHolder connections_;
     sigc::connection pendingRebuild_;
 };

@@ -305,10 +305,13 @@ void SessionSidebar::scheduleRowUpdate(bool listChanged) {
     listChanged_ = listChanged_ || listChanged;
     if (idleUpdate_.connected())
         return;
-    idleUpdate_ = Glib::signal_idle().connect([this] {
-        updateRows();
-        return false;
-    });
+    // Before the next frame is drawn, so the rows never lag the tabs.
+    idleUpdate_ = Glib::signal_idle().connect(
+        [this] {
+            updateRows();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
 }
 
 void SessionSidebar::updateRows() {

@@ -4,9 +4,7 @@
 #include "core/StatusMarkStyle.h"
 #include "ui/status/WidgetCss.h"
 
-#include <glibmm/main.h>
 #include <gtk/gtk.h>
-#include <gtkmm/window.h>
 
 #include <cmath>
 
@@ -25,10 +23,19 @@ IndicatorDot::IndicatorDot(double diameter) : diameter_(diameter) {
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
     set_draw_func(sigc::mem_fun(*this, &IndicatorDot::draw));
+    signal_map().connect([this] {
+        watchSurface();
+        followVisibility();
+    });
+    signal_unmap().connect([this] {
+        unwatchSurface();
+        followVisibility();
+    });
 }
 
 IndicatorDot::~IndicatorDot() {
-    pulseTimer_.disconnect();
+    unwatchSurface();
+    PulseClock::shared().leave(this);
 }
 
 void IndicatorDot::setFill(const RGBA& fill) {
@@ -50,49 +57,68 @@ void IndicatorDot::setPulsing(bool pulsing) {
     if (pulsing == isPulsing())
         return;
     pulsing_ = pulsing;
-    if (!pulsing) {
-        pulseTimer_.disconnect();
+    followVisibility();
+    if (!pulsing && (scale_ != 1 || opacity_ != 1)) {
         scale_ = 1;
         opacity_ = 1;
         queue_draw();
-        return;
     }
-    pulseStart_ = g_get_monotonic_time();
-    // A timer rather than a frame-clock tick: the eye needs about twenty
-    // steps a second for a one-second swing, and a tick callback would make
-    // the window produce a frame at the display's full rate.
-    pulseTimer_ = Glib::signal_timeout().connect(
-        [this] {
-            pulseStep();
-            return true;
-        },
-        kPulseFrameMilliseconds);
+}
+
+void IndicatorDot::followVisibility() {
+    const bool tick = pulsing_ && isOnScreen();
+    if (tick == ticking_)
+        return;
+    ticking_ = tick;
+    if (tick)
+        PulseClock::shared().join(this, [this](int level) { pulseStep(level); });
+    else
+        PulseClock::shared().leave(this);
+}
+
+// Minimising keeps the widgets mapped; only the window's surface tells.
+void IndicatorDot::watchSurface() {
+    GtkNative* native = gtk_widget_get_native(GTK_WIDGET(gobj()));
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (surface == watchedSurface_)
+        return;
+    unwatchSurface();
+    if (!surface)
+        return;
+    watchedSurface_ = surface;
+    auto changed = +[](GObject*, GParamSpec*, gpointer self) {
+        static_cast<IndicatorDot*>(self)->followVisibility();
+    };
+    for (const char* signal : {"notify::state", "notify::mapped"})
+        surfaceHandlers_.push_back(g_signal_connect(surface, signal, G_CALLBACK(changed), this));
+}
+
+void IndicatorDot::unwatchSurface() {
+    for (gulong handler : surfaceHandlers_)
+        g_signal_handler_disconnect(watchedSurface_, handler);
+    surfaceHandlers_.clear();
+    watchedSurface_ = nullptr;
 }
 
 bool IndicatorDot::isOnScreen() const {
-    if (!is_drawable())
+    if (!get_mapped() || !is_drawable())
         return false;
-    const auto* root = dynamic_cast<const Gtk::Window*>(get_root());
-    if (!root)
-        return false;
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(const_cast<GtkWindow*>(root->gobj())));
+    GtkNative* native = gtk_widget_get_native(const_cast<GtkWidget*>(GTK_WIDGET(gobj())));
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
     if (!surface || !gdk_surface_get_mapped(surface))
         return false;
     return !GDK_IS_TOPLEVEL(surface) ||
            !(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
 }
 
-void IndicatorDot::pulseStep() {
-    // Hidden or minimised: nothing to see, so nothing is drawn. The phase
-    // follows the clock, so the pulse resumes where it would be.
-    if (!isOnScreen())
+void IndicatorDot::pulseStep(int level) {
+    const double e = static_cast<double>(level) / PulseClock::kLevels;
+    const double scale = 1 + (StatusMarkStyle::kPulseScale - 1) * e;
+    const double opacity = 1 - (1 - StatusMarkStyle::kPulseOpacity) * e;
+    if (scale == scale_ && opacity == opacity_)
         return;
-    const auto pulse =
-        StatusMarkStyle::pulseAt(static_cast<double>(g_get_monotonic_time() - pulseStart_) / 1e6);
-    if (pulse.scale == scale_ && pulse.opacity == opacity_)
-        return;
-    scale_ = pulse.scale;
-    opacity_ = pulse.opacity;
+    scale_ = scale;
+    opacity_ = opacity;
     ++pulseRedraws_;
     queue_draw();
 }

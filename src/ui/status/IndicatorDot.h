@@ -1,11 +1,16 @@
 // A filled circle with an optional glow that can pulse (grow and fade, back
 // and forth) while something is active: the drawing behind the status dots.
+// The pulse steps only while the dot is on screen: hidden, unmapped or in a
+// minimised window it leaves the shared pulse clock, so nothing wakes up.
 #pragma once
 
 #include "core/Color.h"
 
+#include "ui/status/PulseClock.h"
+
 #include <gtkmm/drawingarea.h>
-#include <sigc++/connection.h>
+
+#include <vector>
 
 namespace vantorel {
 
@@ -21,13 +26,16 @@ class IndicatorDot : public Gtk::DrawingArea {
     bool isPulsing() const { return pulsing_; }
     // Redraws the pulse has asked for so far, for tests of its pacing.
     int pulseRedraws() const { return pulseRedraws_; }
-
-    // Pulse redraws about twenty times a second.
-    static constexpr unsigned kPulseFrameMilliseconds = 50;
+    // Whether the dot is stepped by the pulse clock now.
+    bool isTicking() const { return ticking_; }
 
   private:
     void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
-    void pulseStep();
+    void pulseStep(int level);
+    // Joins or leaves the pulse clock as pulsing and visibility say.
+    void followVisibility();
+    void watchSurface();
+    void unwatchSurface();
     // Mapped, in a window whose surface is shown and not minimised.
     bool isOnScreen() const;
 
@@ -36,8 +44,9 @@ class IndicatorDot : public Gtk::DrawingArea {
     RGBA glow_{0, 0, 0, 0};
     double glowRadius_ = 0;
     bool pulsing_ = false;
-    sigc::connection pulseTimer_;
-    gint64 pulseStart_ = 0;
+    bool ticking_ = false;
+    GdkSurface* watchedSurface_ = nullptr;
+    std::vector<gulong> surfaceHandlers_;
     int pulseRedraws_ = 0;
     double scale_ = 1;
     double opacity_ = 1;

@@ -214,10 +214,14 @@ void TabBar::scheduleRebuild() {
     if (rebuildIdle_.connected())
         return;
     // Deferred: a pill's own click handler may be what changed the tabs.
-    rebuildIdle_ = Glib::signal_idle().connect([this] {
-        rebuildStrip();
-        return false;
-    });
+    // Above the redraw priority, so the next frame already shows it, however
+    // busy the main loop is with frames and input.
+    rebuildIdle_ = Glib::signal_idle().connect(
+        [this] {
+            rebuildStrip();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
 }
 
 void TabBar::refreshTitle() {

@@ -6,6 +6,7 @@
 #include <cairomm/surface.h>
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -20,36 +21,55 @@ struct CachedSurface {
     Cairo::RefPtr<Cairo::ImageSurface> surface;
 };
 
-Cairo::RefPtr<Cairo::ImageSurface> makeSurface(const ChromeImage& image) {
+Cairo::RefPtr<Cairo::ImageSurface> convertedSurface(const ChromeImage& image) {
     auto surface =
         Cairo::ImageSurface::create(Cairo::Surface::Format::ARGB32, image.width, image.height);
     surface->flush();
+    const auto words = ChromeImage::premultiply(image.rgba);
     unsigned char* data = surface->get_data();
     const int stride = surface->get_stride();
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        const uint8_t* src = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
-        for (int x = 0; x < image.width; ++x, src += 4) {
-            // Cairo wants premultiplied native-endian ARGB.
-            const uint32_t a = src[3];
-            const uint32_t r = (src[0] * a + 127) / 255;
-            const uint32_t g = (src[1] * a + 127) / 255;
-            const uint32_t b = (src[2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(data + static_cast<ptrdiff_t>(y) * stride,
+                    words.data() + static_cast<size_t>(y) * image.width,
+                    static_cast<size_t>(image.width) * 4);
     surface->mark_dirty();
     return surface;
 }
 
+// The decode already made cairo's pixels: a surface that draws straight
+// from them costs nothing to make, so one is made per paint; it keeps the
+// image alive for as long as anything (a recorded frame, say) holds it.
+Cairo::RefPtr<Cairo::ImageSurface> wrappedSurface(const std::shared_ptr<const ChromeImage>& image) {
+    // Only ever a source: cairo never writes to it.
+    auto* data =
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->premultiplied.data()));
+    auto surface = Cairo::ImageSurface::create(data, Cairo::Surface::Format::ARGB32, image->width,
+                                               image->height, image->width * 4);
+    static cairo_user_data_key_t owner;
+    cairo_surface_set_user_data(
+        surface->cobj(), &owner, new std::shared_ptr<const ChromeImage>(image),
+        [](void* held) { delete static_cast<std::shared_ptr<const ChromeImage>*>(held); });
+    return surface;
+}
+
+bool hasPremultiplied(const ChromeImage& image) {
+    return image.premultiplied.size() ==
+               static_cast<size_t>(image.width) * static_cast<size_t>(image.height) &&
+           cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) == image.width * 4;
+}
+
+// Images made without the drawing form (by hand, in tests) are converted
+// once; the surfaces are forgotten when the skin lets go of the image.
 Cairo::RefPtr<Cairo::ImageSurface> surfaceFor(const std::shared_ptr<const ChromeImage>& image) {
+    if (hasPremultiplied(*image))
+        return wrappedSurface(image);
     static std::map<const ChromeImage*, CachedSurface> cache;
     for (auto it = cache.begin(); it != cache.end();)
         it = it->second.image.expired() ? cache.erase(it) : std::next(it);
     auto& entry = cache[image.get()];
     if (!entry.surface || entry.image.lock() != image) {
         entry.image = image;
-        entry.surface = makeSurface(*image);
+        entry.surface = convertedSurface(*image);
     }
     return entry.surface;
 }

@@ -124,3 +124,31 @@ TEST_F(SkinFonts, MissingFontIsLoggedOncePerActivation) {
               "Skin font 'No Such Font Family 7f3a' not found after registration");
     EXPECT_EQ(manager.currentSkin().id, "missing") << "the skin still becomes current";
 }
+
+// A mode switch keeps the skin's fonts registered: the font map, whose every
+// change makes the toolkit measure all text again, stays as it is. Another
+// skin, or none, changes it.
+TEST_F(SkinFonts, AModeSwitchLeavesTheFontMapAlone) {
+    for (const char* id : {"first", "second"}) {
+        const std::string folder = makeSkin(id, "Hack");
+        std::filesystem::copy_file(kHackFile, folder + "/Hack-Regular.ttf");
+    }
+    manager.discoverSkins();
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    manager.setActiveSkinID("first");
+    ASSERT_EQ(manager.registeredFontPaths().size(), 1u);
+    const guint serial = pango_font_map_get_serial(map);
+
+    manager.toggle();
+    manager.toggle();
+    manager.reloadCurrentSkin();
+    EXPECT_EQ(pango_font_map_get_serial(map), serial);
+    EXPECT_EQ(baseNames(manager.registeredFontPaths()),
+              (std::vector<std::string>{"Hack-Regular.ttf"}));
+
+    manager.setActiveSkinID("second");
+    EXPECT_NE(pango_font_map_get_serial(map), serial) << "another skin's fonts";
+    EXPECT_EQ(manager.registeredFontPaths().front().rfind(appFolder + "/second/", 0), 0u);
+    manager.setActiveSkinID(std::nullopt);
+    EXPECT_TRUE(manager.registeredFontPaths().empty());
+}

@@ -1,12 +1,16 @@
 #include "core/skins/SkinManager.h"
 #include "core/NotificationCenter.h"
-#include "core/skins/SkinResolver.h"
 #include "core/config/VantorelConfig.h"
+#include "core/skins/SkinResolver.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,4 +283,84 @@ TEST_F(SkinManagerTest, BuiltInPackagesCoverTheFormat) {
     EXPECT_EQ(harborDark.terminalFontSize, 13.5);
     ASSERT_TRUE(harborDark.chrome);
     EXPECT_EQ((*harborDark.chrome)[ChromeSlot::panel]->capInsets, (EdgeInsets{10, 10, 10, 10}));
+}
+
+namespace {
+
+// Runs the main loop until cond holds (a worker's result arrives there).
+bool pumpUntil(const std::function<bool()>& cond) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cond() && std::chrono::steady_clock::now() < end)
+        g_main_context_iteration(nullptr, false);
+    return cond();
+}
+
+} // namespace
+
+// A skin whose chrome is large leaves everything as it is while its images
+// decode off the main thread, then the id, the mode and the look change
+// together with one notice; its images are decoded once for both modes.
+TEST_F(SkinManagerTest, LargeChromeDecodesAsideThenSwitchesEverythingAtOnce) {
+    for (const char* id : {"big", "huge"}) {
+        json skin = test::minimalSkin(id, id);
+        skin["colors"] = {{"mode", "single"}, {"bg1", "#00ff00"}};
+        skin["chrome"] = {{"panel", {{"image", "p.png"}}}, {"tab", {{"image", "p.png"}}}};
+        test::writeSkin(appFolder, id, skin);
+        test::writePng(appFolder + "/" + id + "/p.png", 1024, 1024);
+    }
+    manager.discoverSkins();
+    Counter idChanged, darkChanged, changed;
+    manager.signalActiveSkinIDChanged().connect(std::ref(idChanged));
+    manager.signalIsDarkChanged().connect(std::ref(darkChanged));
+    manager.signalChanged().connect(std::ref(changed));
+
+    manager.setActiveSkinID("big");
+    EXPECT_TRUE(manager.isSwitchPending());
+    EXPECT_FALSE(manager.activeSkinID()) << "nothing changes before the images are there";
+    EXPECT_EQ(manager.currentSkin(), ResolvedSkin::builtinDefault(true));
+    EXPECT_EQ(changed.count, 0);
+    manager.reloadCurrentSkin();
+    EXPECT_EQ(manager.currentSkin(), ResolvedSkin::builtinDefault(true))
+        << "a reload waits for the pending switch";
+
+    ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }));
+    EXPECT_EQ(manager.activeSkinID(), "big");
+    ASSERT_TRUE(manager.currentSkin().chrome);
+    const auto* image = (*manager.currentSkin().chrome)[ChromeSlot::panel]->image.get();
+    EXPECT_EQ((*manager.currentSkin().chrome)[ChromeSlot::tab]->image.get(), image);
+    EXPECT_EQ(idChanged.count, 1);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(themePosts, 1);
+
+    // The same chrome serves the light mode: nothing to decode, no wait.
+    manager.toggle();
+    EXPECT_FALSE(manager.isSwitchPending());
+    EXPECT_FALSE(manager.isDark());
+    EXPECT_EQ((*manager.currentSkin().chrome)[ChromeSlot::panel]->image.get(), image)
+        << "decoded once for both modes";
+    EXPECT_EQ(changed.count, 2);
+
+    // Another skin, then the mode switched back before its images arrive:
+    // one change to where the last click pointed.
+    manager.setActiveSkinID("huge");
+    EXPECT_TRUE(manager.isSwitchPending());
+    manager.toggle();
+    EXPECT_TRUE(manager.isSwitchPending());
+    EXPECT_FALSE(manager.isDark());
+    ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }));
+    EXPECT_EQ(manager.activeSkinID(), "huge");
+    EXPECT_TRUE(manager.isDark());
+    EXPECT_EQ(changed.count, 3);
+    EXPECT_EQ(idChanged.count, 2);
+    EXPECT_EQ(darkChanged.count, 2);
+    EXPECT_EQ(themePosts, 3);
+
+    // The first skin's images went with it; choosing the built-in theme
+    // while they decode again applies at once and overtakes that switch.
+    manager.setActiveSkinID("big");
+    EXPECT_TRUE(manager.isSwitchPending());
+    manager.setActiveSkinID(std::nullopt);
+    EXPECT_FALSE(manager.isSwitchPending());
+    EXPECT_FALSE(manager.activeSkinID());
+    EXPECT_FALSE(manager.currentSkin().chrome);
 }

@@ -434,3 +434,37 @@ TEST(SkinResolverChrome, BuiltInPaletteStaysOnlyWithTheBuiltInTerminalBackground
     EXPECT_FALSE(SkinResolver::resolve(skin, false, std::nullopt).termAnsi)
         << "a background of the skin's own without a palette keeps the terminal's";
 }
+
+// A chrome file is decoded once while any resolved skin holds its pixels,
+// counted by pixelsToDecode until then, and decoded afresh once replaced.
+TEST(SkinResolver, ChromeFilesDecodeOnceWhileHeldAndAgainWhenReplaced) {
+    const std::string folder = test::makeTempDir("vantorel-chrome-cache");
+    test::writePng(folder + "/p.png", 64, 32);
+    SkinDefinition skin = skinNamed("cached");
+    skin.colors = SkinColors{.mode = "dual"};
+    skin.chrome = SkinChrome{};
+    skin.chrome->slots[static_cast<size_t>(ChromeSlot::panel)] = SkinChromeAsset{.image = "p.png"};
+    const auto imageOf = [](const ResolvedSkin& r) {
+        return (*r.chrome)[ChromeSlot::panel]->image;
+    };
+
+    EXPECT_EQ(SkinResolver::pixelsToDecode(skin, true, folder), 64u * 32u);
+    EXPECT_EQ(SkinResolver::pixelsToDecode(skin, false, folder), 0u)
+        << "a two-palette skin draws no chrome in light mode";
+    auto first = SkinResolver::resolve(skin, true, folder);
+    EXPECT_EQ(SkinResolver::pixelsToDecode(skin, true, folder), 0u);
+    EXPECT_EQ(imageOf(SkinResolver::resolve(skin, true, folder)), imageOf(first));
+
+    // Another writer replaces the file with a new one of another size.
+    test::writePng(folder + "/p.png.new", 16, 16);
+    ASSERT_EQ(::rename((folder + "/p.png.new").c_str(), (folder + "/p.png").c_str()), 0);
+    EXPECT_EQ(SkinResolver::pixelsToDecode(skin, true, folder), 16u * 16u);
+    const auto second = SkinResolver::resolve(skin, true, folder);
+    EXPECT_EQ(imageOf(second)->width, 16);
+    EXPECT_EQ(imageOf(first)->width, 64) << "the skin in use keeps its pixels";
+
+    first = {};
+    const auto third = SkinResolver::resolve(skin, true, folder);
+    EXPECT_EQ(imageOf(third), imageOf(second));
+    test::removeTree(folder);
+}
