@@ -5,6 +5,7 @@
 #include "core/TerminalRegistry.h"
 #include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/config/VantorelConfig.h"
 #include "platform/FileIO.h"
 
 #include <glib.h>
@@ -179,8 +180,10 @@ void SessionManager::closeTab(const SessionTab& tabToClose, const TerminalSessio
     // First, so the untouched test below judges what was typed, however
     // quickly the tab is closed after it.
     const bool unsavedText = tab.kind.isDocument() && announceClosing(tab, owner.id);
-    const bool cleanUp =
-        tab.isCreatedByVantorel && tab.kind.isDocument() && tab.kind.filename != "config.json";
+    // "Clean Empty Files" switched off keeps every file the app created.
+    const bool cleanUp = tab.isCreatedByVantorel && tab.kind.isDocument() &&
+                         tab.kind.filename != "config.json" &&
+                         VantorelConfig::load().deleteEmptyMarkdownOnClose;
     if (cleanUp) {
         if (!isFilenameSafe(tab.kind.filename)) {
             VRLog::error("Unsafe filename blocked in closeTab: " + tab.kind.filename);
