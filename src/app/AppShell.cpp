@@ -1,6 +1,8 @@
 // The main window's root view: layout, pane reactions and first appearance.
 #include "app/AppShell.h"
 
+#include "core/MenuActionHandlers.h"
+#include "core/MenuCommands.h"
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
 #include "core/shell/ShellLayout.h"
@@ -11,6 +13,7 @@
 #include "ui/shell/WorkspacePanels.h"
 #include "ui/terminal/VteTerminalView.h"
 
+#include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/scrolledwindow.h>
@@ -179,6 +182,7 @@ ActiveTabState AppShell::activeTabState() const {
 // Re-derives everything the panes show from the session manager and the
 // pane state, and runs the reactions to a new active session, tab or folder.
 void AppShell::updatePanes() {
+    updateSessionActions();
     const auto activeTab = activeTabState();
     const auto& session = sessionManager_.activeSession();
 
@@ -232,6 +236,25 @@ void AppShell::updatePanes() {
     if (sessionChanged || tabChanged) {
         focusActiveTerminal();
         state_.closeCheatSheet();
+    }
+}
+
+void AppShell::updateSessionActions() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    const auto app = window ? window->get_application() : nullptr;
+    if (!app)
+        return;
+    const bool hasSession = !sessionManager_.sessions().empty();
+    // The keyboard's widget may have gone with the last tab; left pointing
+    // there, the window's keys reach no one.
+    if (!hasSession)
+        window->unset_focus();
+    for (const auto& command : MenuCommands::all()) {
+        if (!MenuActionHandlers::needsSession(command.action))
+            continue;
+        if (auto action =
+                std::dynamic_pointer_cast<Gio::SimpleAction>(app->lookup_action(command.action)))
+            action->set_enabled(hasSession);
     }
 }
 
@@ -294,6 +317,9 @@ void AppShell::configureWindowAppearance() {
 }
 
 void AppShell::selectOrAddTab(const TabKind& kind) {
+    // The status bar's MCP and settings items work in an empty window too.
+    if (sessionManager_.sessions().empty())
+        sessionManager_.createSession();
     const auto session = sessionManager_.activeSession();
     const auto decision = TabSelection::selectOrAdd(
         session != nullptr, session ? sessionManager_.tabs(*session) : std::vector<SessionTab>{},
