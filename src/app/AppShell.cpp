@@ -182,7 +182,6 @@ ActiveTabState AppShell::activeTabState() const {
 // Re-derives everything the panes show from the session manager and the
 // pane state, and runs the reactions to a new active session, tab or folder.
 void AppShell::updatePanes() {
-    updateSessionActions();
     const auto activeTab = activeTabState();
     const auto& session = sessionManager_.activeSession();
 
@@ -222,6 +221,8 @@ void AppShell::updatePanes() {
     lastDirectory_ = directory;
     if (!appeared_)
         return;
+    // Only once the stored sessions are back: before that "none" means nothing.
+    updateSessionActions();
     if (sessionChanged || directoryChanged)
         reloadMCPForActiveSession();
     if (tabChanged && session) {
