@@ -1,6 +1,8 @@
 // The main window's root view: layout, pane reactions and first appearance.
 #include "app/AppShell.h"
 
+#include "core/MenuActionHandlers.h"
+#include "core/MenuCommands.h"
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
 #include "core/shell/ShellLayout.h"
@@ -11,6 +13,7 @@
 #include "ui/shell/WorkspacePanels.h"
 #include "ui/terminal/VteTerminalView.h"
 
+#include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/scrolledwindow.h>
@@ -221,6 +224,8 @@ void AppShell::updatePanes() {
     lastDirectory_ = directory;
     if (!appeared_)
         return;
+    // Only once the stored sessions are back: before that "none" means nothing.
+    updateSessionActions();
     if (sessionChanged || directoryChanged)
         reloadMCPForActiveSession();
     if (tabChanged && session) {
@@ -235,6 +240,25 @@ void AppShell::updatePanes() {
     if (sessionChanged || tabChanged) {
         focusActiveTerminal();
         state_.closeCheatSheet();
+    }
+}
+
+void AppShell::updateSessionActions() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    const auto app = window ? window->get_application() : nullptr;
+    if (!app)
+        return;
+    const bool hasSession = !sessionManager_.sessions().empty();
+    // The keyboard's widget may have gone with the last tab; left pointing
+    // there, the window's keys reach no one.
+    if (!hasSession)
+        window->unset_focus();
+    for (const auto& command : MenuCommands::all()) {
+        if (!MenuActionHandlers::needsSession(command.action))
+            continue;
+        if (auto action =
+                std::dynamic_pointer_cast<Gio::SimpleAction>(app->lookup_action(command.action)))
+            action->set_enabled(hasSession);
     }
 }
 
@@ -297,6 +321,9 @@ void AppShell::configureWindowAppearance() {
 }
 
 void AppShell::selectOrAddTab(const TabKind& kind) {
+    // The status bar's MCP and settings items work in an empty window too.
+    if (sessionManager_.sessions().empty())
+        sessionManager_.createSession();
     const auto session = sessionManager_.activeSession();
     const auto decision = TabSelection::selectOrAdd(
         session != nullptr, session ? sessionManager_.tabs(*session) : std::vector<SessionTab>{},

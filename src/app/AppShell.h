@@ -57,6 +57,8 @@ class AppShell : public Gtk::Box {
     void selectOrAddTab(const TabKind& kind);
     void reloadMCPForActiveSession();
     void updatePanes();
+    // Menu commands that act on a session are off while there is none.
+    void updateSessionActions();
     void showInfoPanelForm();
 
     AppActions& appActions_;

@@ -9,6 +9,7 @@
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/AlphaDisclaimerView.h"
 #include "ui/sheets/ConfirmationSheet.h"
+#include "ui/sheets/SettingsView.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/dialog.h>
@@ -115,6 +116,17 @@ void MainWindowPresenter::presentHelp() {
         sheet->set_child(*grid);
     }
     show(ShellState::Sheet::help, helpSheet_, sheet);
+}
+
+void MainWindowPresenter::presentSettings() {
+    if (settingsWindow_)
+        return settingsWindow_->present();
+    // A window beside the main one, not a sheet over it: its buttons open
+    // tabs there, which stay usable while it is open.
+    auto* window = new SheetWindow(window_, kSettingsTitle, true);
+    window->set_modal(false);
+    window->set_child(*Gtk::make_managed<SettingsView>());
+    show(std::nullopt, settingsWindow_, window);
 }
 
 void MainWindowPresenter::presentAlphaDisclaimer() {

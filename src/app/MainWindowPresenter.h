@@ -41,6 +41,7 @@ class MainWindowPresenter : public WindowPresenter {
     void presentCloseAllConfirm() override;
     void presentAbout() override;
     void presentHelp() override;
+    void presentSettings() override;
     void presentOpenPanel(const std::string& startDirectory,
                           std::function<void(std::vector<std::string>)> onChosen) override;
     void focusActiveTerminal() override;
@@ -50,6 +51,7 @@ class MainWindowPresenter : public WindowPresenter {
 
     static constexpr const char* kAboutTitle = "About Vantorel";
     static constexpr const char* kHelpTitle = "Vantorel Help";
+    static constexpr const char* kSettingsTitle = "Settings";
 
   private:
     // Shows a sheet, one at a time per kind, and raises its flag (when it
@@ -66,6 +68,7 @@ class MainWindowPresenter : public WindowPresenter {
     Gtk::Window* closeAllSheet_ = nullptr;
     Gtk::Window* aboutSheet_ = nullptr;
     Gtk::Window* helpSheet_ = nullptr;
+    Gtk::Window* settingsWindow_ = nullptr;
     Gtk::Window* disclaimerSheet_ = nullptr;
     Gtk::Window* closeWindowSheet_ = nullptr;
     Glib::RefPtr<Gtk::FileChooserNative> openPanel_; // the latest one; replaced on reopen

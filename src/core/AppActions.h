@@ -21,8 +21,9 @@ class AppActions {
         renameFile,
         showAbout,
         showHelp,
+        showSettings,
     };
-    static constexpr int kFlagCount = 9;
+    static constexpr int kFlagCount = 10;
 
     bool get(Flag flag) const { return flags_[static_cast<int>(flag)]; }
     void set(Flag flag, bool value);

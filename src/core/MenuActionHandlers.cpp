@@ -5,6 +5,7 @@
 #include "base/VRLog.h"
 #include "core/terminal/TypedText.h"
 #include "core/config/VantorelConfig.h"
+#include "platform/SupportPaths.h"
 
 #include <memory>
 
@@ -36,10 +37,13 @@ void MenuActionHandlers::onFlag(Flag flag, bool value) {
         presenter_.focusActiveTerminal();
         return;
     case Flag::closeSession:
-        presenter_.presentCloseSessionConfirm();
+        // Never a question about a session that is not there.
+        if (workspace_.activeSessionId())
+            presenter_.presentCloseSessionConfirm();
         break;
     case Flag::closeAll:
-        presenter_.presentCloseAllConfirm();
+        if (!workspace_.sessions().empty())
+            presenter_.presentCloseAllConfirm();
         break;
     case Flag::saveSessions:
         workspace_.saveAllSessions();
@@ -58,6 +62,9 @@ void MenuActionHandlers::onFlag(Flag flag, bool value) {
         break;
     case Flag::showHelp:
         presenter_.presentHelp();
+        break;
+    case Flag::showSettings:
+        presenter_.presentSettings();
         break;
     }
     actions_.set(flag, false);
@@ -93,6 +100,23 @@ std::string MenuActionHandlers::closeAllMessage() const {
            " sessions will be closed, including any running Claude Code instances.";
 }
 
+bool MenuActionHandlers::needsSession(const std::string& action) {
+    return action == "close-session" || action == "close-all" || action == "save-file" ||
+           action == "rename-file";
+}
+
+std::string MenuActionHandlers::sessionForNewTab() {
+    if (const auto active = workspace_.activeSessionId())
+        return *active;
+    if (const auto sessions = workspace_.sessions(); !sessions.empty())
+        return sessions.front().id;
+    workspace_.createSession(std::nullopt, std::nullopt);
+    if (const auto created = workspace_.activeSessionId())
+        return *created;
+    const auto sessions = workspace_.sessions();
+    return sessions.empty() ? std::string() : sessions.front().id;
+}
+
 bool MenuActionHandlers::sessionExists(const std::string& sessionId) const {
     for (const auto& s : workspace_.sessions())
         if (s.id == sessionId)
@@ -102,21 +126,24 @@ bool MenuActionHandlers::sessionExists(const std::string& sessionId) const {
 
 void MenuActionHandlers::showOpenPanel() {
     const auto active = workspace_.activeSessionId();
-    if (!active)
-        return;
-    std::string start;
-    for (const auto& s : workspace_.sessions())
-        if (s.id == *active)
-            start = s.workingDirectory;
+    std::string start = SupportPaths::homeDirectory();
+    if (active)
+        for (const auto& s : workspace_.sessions())
+            if (s.id == *active)
+                start = s.workingDirectory;
     // The session active now receives the files, even if another is active
     // when the panel closes; a session closed meanwhile receives nothing.
-    const std::string target = *active;
+    // Without a session the files open in a new one.
+    const std::optional<std::string> target = active;
     std::weak_ptr<bool> alive = alive_;
     presenter_.presentOpenPanel(start, [this, alive, target](std::vector<std::string> paths) {
-        if (alive.expired() || !sessionExists(target))
+        if (alive.expired() || paths.empty() || (target && !sessionExists(*target)))
+            return;
+        const std::string into = target ? *target : sessionForNewTab();
+        if (into.empty())
             return;
         for (const auto& path : paths)
-            workspace_.addTab(FileTabRules::documentTab(path), target, false);
+            workspace_.addTab(FileTabRules::documentTab(path), into, false);
     });
 }
 
@@ -136,10 +163,10 @@ void MenuActionHandlers::saveActiveDocument() {
 }
 
 void MenuActionHandlers::openFileAsTab(const std::string& path) {
-    const auto sessions = workspace_.sessions();
-    if (sessions.empty())
+    const std::string target = sessionForNewTab();
+    if (target.empty())
         return;
-    const std::string target = workspace_.activeSessionId().value_or(sessions.front().id);
+    const auto sessions = workspace_.sessions();
     const auto request = FileTabRules::openRequest(path);
     if (request.writesDefaultConfig)
         (void)VantorelConfig::load();

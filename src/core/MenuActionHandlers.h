@@ -39,12 +39,19 @@ class MenuActionHandlers {
         "This session and all its tabs will be closed.";
     static constexpr const char* kCloseAllTitle = "Close All Sessions?";
 
+    // Menu actions that mean nothing without a session; the window disables
+    // them while it has none.
+    static bool needsSession(const std::string& action);
+
   private:
     void onFlag(AppActions::Flag flag, bool value);
     void onOpenAtPath(const std::optional<std::string>& path);
     void showOpenPanel();
     void saveActiveDocument();
     bool sessionExists(const std::string& sessionId) const;
+    // The active session, else the first; a new one when there is none, so
+    // a file asked for with an empty window still opens.
+    std::string sessionForNewTab();
 
     AppActions& actions_;
     SessionWorkspace& workspace_;

@@ -100,7 +100,8 @@ SessionManager::SessionRef SessionManager::createSession(std::optional<std::stri
         std::max(1, deps_.sessionColorCount ? deps_.sessionColorCount()
                                             : SkinManager::shared().sessionColorCount());
     const int colorIndex = static_cast<int>(sessions_.size() % static_cast<size_t>(colorCount));
-    const std::string shell = deps_.shellPath ? deps_.shellPath() : defaultShellPath();
+    const std::string shell =
+        deps_.shellPath ? deps_.shellPath() : defaultShellPath(config.defaultShell);
 
     auto created =
         std::make_shared<TerminalSession>(sessionName, workingDirectory, shell, colorIndex);

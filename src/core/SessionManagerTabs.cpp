@@ -5,6 +5,7 @@
 #include "core/TerminalRegistry.h"
 #include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/config/VantorelConfig.h"
 #include "platform/FileIO.h"
 
 #include <glib.h>
@@ -202,8 +203,10 @@ void SessionManager::closeTabWith(const SessionTab& tabToClose, const TerminalSe
         removeTab(tab, owner.id);
         return;
     }
-    const bool cleanUp =
-        tab.isCreatedByVantorel && tab.kind.isDocument() && tab.kind.filename != "config.json";
+    // "Clean Empty Files" switched off keeps every file the app created.
+    const bool cleanUp = tab.isCreatedByVantorel && tab.kind.isDocument() &&
+                         tab.kind.filename != "config.json" &&
+                         VantorelConfig::load().deleteEmptyMarkdownOnClose;
     if (cleanUp) {
         if (!isFilenameSafe(tab.kind.filename)) {
             VRLog::error("Unsafe filename blocked in closeTab: " + tab.kind.filename);

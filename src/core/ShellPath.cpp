@@ -17,8 +17,8 @@ constexpr size_t kMaxEtcShellsBytes = 64 * 1024;
 } // namespace
 
 std::string chooseShellPath(const ShellCandidates& c) {
-    for (const std::string& path :
-         {std::string("/bin/zsh"), c.loginShell, c.environmentShell, std::string("/bin/bash")}) {
+    for (const std::string& path : {c.configuredShell, std::string("/bin/zsh"), c.loginShell,
+                                    c.environmentShell, std::string("/bin/bash")}) {
         // Only absolute paths: a relative one would resolve against the session's folder.
         if (!path.empty() && path.front() == '/' && c.isExecutable(path))
             return path;
@@ -26,8 +26,9 @@ std::string chooseShellPath(const ShellCandidates& c) {
     return "/bin/sh";
 }
 
-std::string defaultShellPath() {
+std::string defaultShellPath(const std::string& configuredShell) {
     ShellCandidates c;
+    c.configuredShell = configuredShell;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_shell)
         c.loginShell = pw->pw_shell;
     if (const char* shell = std::getenv("SHELL"))

@@ -12,14 +12,16 @@ struct ShellCandidates {
     std::string loginShell;       // from the password database; empty when unknown
     std::string environmentShell; // $SHELL; empty when unset
     std::function<bool(const std::string&)> isExecutable;
+    std::string configuredShell; // the Default Shell setting; empty for none
 };
 
-// "/bin/zsh" when it exists, else the login shell, else $SHELL, else
-// "/bin/bash", else "/bin/sh" (default Debian installs no zsh).
+// The configured shell when it exists, else "/bin/zsh" when it exists, else
+// the login shell, else $SHELL, else "/bin/bash", else "/bin/sh" (default
+// Debian installs no zsh).
 std::string chooseShellPath(const ShellCandidates& candidates);
 
 // The rule above over this machine and user.
-std::string defaultShellPath();
+std::string defaultShellPath(const std::string& configuredShell = {});
 
 // The shells listed in the text of /etc/shells that exist here, in its
 // order. resolve gives a listed path's real file when it is an executable,

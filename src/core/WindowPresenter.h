@@ -16,6 +16,8 @@ class WindowPresenter {
     virtual void presentCloseAllConfirm() = 0;
     virtual void presentAbout() = 0;
     virtual void presentHelp() = 0;
+    // The settings window: where Claude Code's files live, buttons opening them.
+    virtual void presentSettings() = 0;
     // Files only, several allowed; onChosen runs on the main thread with the
     // chosen paths in the panel's order, and never on cancel.
     virtual void presentOpenPanel(const std::string& startDirectory,

@@ -105,6 +105,7 @@ class FakePresenter : public WindowPresenter {
     void presentCloseAllConfirm() override { shown.push_back("Close All Sessions?"); }
     void presentAbout() override { shown.push_back("about"); }
     void presentHelp() override { shown.push_back("help"); }
+    void presentSettings() override { shown.push_back("settings"); }
     void presentOpenPanel(const std::string& start,
                           std::function<void(std::vector<std::string>)> done) override {
         shown.push_back("open panel");
@@ -145,14 +146,46 @@ TEST(MenuActionHandlers, EachCommandActsOnceAndClearsItsFlag) {
     EXPECT_EQ(f.workspace.list.size(), 2u) << "after the reset the command works again";
 
     for (Flag flag : {Flag::closeSession, Flag::closeAll, Flag::showAbout, Flag::showHelp,
-                      Flag::saveSessions, Flag::renameFile})
+                      Flag::saveSessions, Flag::renameFile, Flag::showSettings})
         f.actions.set(flag, true);
-    EXPECT_EQ(f.presenter.shown,
-              (std::vector<std::string>{"Close Session?", "Close All Sessions?", "about", "help"}));
+    EXPECT_EQ(f.presenter.shown, (std::vector<std::string>{"Close Session?", "Close All Sessions?",
+                                                           "about", "help", "settings"}));
     EXPECT_EQ(f.workspace.saves, 1);
     EXPECT_EQ(renames.size(), 1u);
     EXPECT_EQ(f.workspace.list.size(), 2u) << "asking to close closes nothing yet";
     EXPECT_FALSE(f.anyFlagSet());
+}
+
+// With every session closed the window asks nothing about sessions, and
+// files asked for still open: in a new session at home.
+TEST(MenuActionHandlers, WithoutASessionCloseAsksNothingAndFilesOpenInANewSession) {
+    test::TempHome home;
+    Fixture f;
+    f.actions.set(Flag::closeSession, true);
+    f.actions.set(Flag::closeAll, true);
+    EXPECT_TRUE(f.presenter.shown.empty());
+    EXPECT_FALSE(f.anyFlagSet());
+    for (const char* action : {"close-session", "close-all", "save-file", "rename-file"})
+        EXPECT_TRUE(MenuActionHandlers::needsSession(action)) << action;
+    for (const char* action : {"new-session", "open-file", "settings", "settings-window",
+                               "claude-config", "about", "help", "quit"})
+        EXPECT_FALSE(MenuActionHandlers::needsSession(action)) << action;
+
+    f.actions.set(Flag::openFile, true);
+    ASSERT_EQ(f.presenter.shown, std::vector<std::string>{"open panel"});
+    EXPECT_EQ(f.presenter.panelStart, home.path());
+    EXPECT_TRUE(f.workspace.list.empty()) << "no session until a file is chosen";
+    f.presenter.panelDone({});
+    EXPECT_TRUE(f.workspace.list.empty()) << "nothing chosen, nothing made";
+    f.presenter.panelDone({"/docs/a.md"});
+    ASSERT_EQ(f.workspace.list.size(), 1u);
+    ASSERT_EQ(f.workspace.list[0].tabs.size(), 2u);
+    EXPECT_EQ(f.workspace.list[0].tabs[1].kind.filePath, "/docs/a.md");
+
+    f.workspace.destroySession(f.workspace.list[0].info.id);
+    f.center.post(Notifications::openFile, "config.json");
+    ASSERT_EQ(f.workspace.list.size(), 1u);
+    EXPECT_EQ(f.workspace.activeTab(*f.workspace.active)->kind.filename, "config.json");
 }
 
 TEST(MenuActionHandlers, OpenAtPathCreatesASessionNamedAfterTheFolder) {
@@ -205,8 +238,6 @@ TEST(MenuActionHandlers, SavePostsTheActiveDocumentsFullPathOnly) {
 
 TEST(MenuActionHandlers, OpenPanelFilesGoToTheSessionActiveWhenItOpened) {
     Fixture f;
-    f.actions.set(Flag::openFile, true);
-    EXPECT_TRUE(f.presenter.shown.empty()) << "no active session, no panel";
     f.workspace.make("a", "/proj/a", TabKind::terminal());
     f.workspace.make("b", "/proj/b", TabKind::terminal());
     f.workspace.active = "a";
@@ -231,8 +262,6 @@ TEST(MenuActionHandlers, OpenPanelFilesGoToTheSessionActiveWhenItOpened) {
 TEST(MenuActionHandlers, OpenFileRequestsSelectAnOpenTabInAnySession) {
     test::TempHome home;
     Fixture f;
-    f.center.post(Notifications::openFile, "~/.claude.json");
-    EXPECT_TRUE(f.workspace.list.empty()) << "no session: nothing happens";
     f.workspace.make("a", "/proj/a", TabKind::terminal());
     f.workspace.make("b", "/proj/b", TabKind::terminal());
     f.center.post(Notifications::openFile, "~/.claude.json");

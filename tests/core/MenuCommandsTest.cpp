@@ -29,6 +29,7 @@ TEST(MenuCommands, KeysAreTheLinuxBindingsWrittenAsPressed) {
         {"Quit Vantorel", "Ctrl+Shift+Q"},
         {"About Vantorel", ""},
         {"Vantorel Settings...", "Ctrl+,"},
+        {"Settings...", ""},
         {"Claude Code Config...", ""},
         {"Vantorel Help", "F1"},
         {"Send Feedback...", ""},

@@ -1,6 +1,7 @@
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/config/VantorelConfig.h"
 #include "support/FakeTerminal.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -197,6 +198,23 @@ TEST(SessionManagerTabs, UntouchedDocumentsAreDeletedOnClose) {
     t.manager.closeTab(tab, *t.session);
     EXPECT_EQ(t.list().size(), 1u);
     EXPECT_TRUE(fs::is_directory(tab.kind.filePath));
+}
+
+// "Clean Empty Files" off: untouched or not, a created file stays and its
+// tab closes without a question.
+TEST(SessionManagerTabs, CleanEmptyFilesOffKeepsCreatedFiles) {
+    for (const std::string content : {"# notes.md\n", "# Notes\n"}) {
+        Tabs t;
+        VantorelConfig config = VantorelConfig::load();
+        config.deleteEmptyMarkdownOnClose = false;
+        ASSERT_TRUE(config.save());
+        const SessionTab tab = t.document(TabKind::Case::markdown, "notes.md");
+        test::writeFile(tab.kind.filePath, content);
+        t.manager.closeTab(tab, *t.session);
+        EXPECT_TRUE(fs::exists(tab.kind.filePath)) << content;
+        EXPECT_EQ(t.list().size(), 1u);
+        EXPECT_FALSE(t.manager.pendingFileCleanup());
+    }
 }
 
 TEST(SessionManagerTabs, CleanUpUsesTheRememberedPathNotTheShellsFolder) {

@@ -281,18 +281,44 @@ TEST(ShellPath, FirstExecutableCandidateWins) {
     struct Case {
         std::set<std::string> executable;
         std::string login, env, expected;
+        std::string configured = {};
     } cases[] = {
         {{"/bin/zsh", "/bin/bash"}, "/usr/bin/fish", "/bin/bash", "/bin/zsh"},
         {{"/usr/bin/fish", "/bin/bash"}, "/usr/bin/fish", "/bin/dash", "/usr/bin/fish"},
         {{"/bin/dash", "/bin/bash"}, "", "/bin/dash", "/bin/dash"},
         {{"/bin/bash"}, "/usr/bin/gone", "fish", "/bin/bash"},
         {{}, "", "", "/bin/sh"},
+        // The Default Shell setting comes first, zsh or not.
+        {{"/bin/zsh", "/bin/bash"}, "/bin/zsh", "", "/bin/bash", "/bin/bash"},
+        {{"/bin/zsh", "/usr/bin/fish"}, "", "", "/usr/bin/fish", "/usr/bin/fish"},
+        // A setting naming nothing runnable, or no absolute path, is passed over.
+        {{"/bin/zsh"}, "", "", "/bin/zsh", "/usr/bin/gone"},
+        {{"/bin/bash", "bash"}, "", "", "/bin/bash", "bash"},
     };
     for (const auto& c : cases) {
         ShellCandidates candidates{c.login, c.env,
-                                   [&](const std::string& p) { return c.executable.count(p) > 0; }};
-        EXPECT_EQ(chooseShellPath(candidates), c.expected) << c.login << " " << c.env;
+                                   [&](const std::string& p) { return c.executable.count(p) > 0; },
+                                   c.configured};
+        EXPECT_EQ(chooseShellPath(candidates), c.expected)
+            << c.login << " " << c.env << " " << c.configured;
     }
+}
+
+// New sessions start the shell the settings name.
+TEST(ShellPath, NewSessionsStartTheConfiguredShell) {
+    test::TempHome home;
+    VantorelConfig config = VantorelConfig::load();
+    config.defaultShell = "/bin/sh";
+    ASSERT_TRUE(config.save());
+    TerminalRegistry registry;
+    SessionManager::Dependencies deps;
+    deps.registry = &registry;
+    SessionManager manager(deps);
+    EXPECT_EQ(manager.createSession()->shellPath, "/bin/sh");
+
+    config.defaultShell = home.path() + "/no-such-shell";
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(manager.createSession()->shellPath, defaultShellPath());
 }
 
 // Settings offer what /etc/shells lists and this machine has, each file once.

@@ -17,6 +17,7 @@ class QuietPresenter : public WindowPresenter {
     void presentCloseAllConfirm() override {}
     void presentAbout() override {}
     void presentHelp() override {}
+    void presentSettings() override {}
     void presentOpenPanel(const std::string&,
                           std::function<void(std::vector<std::string>)>) override {}
     void focusActiveTerminal() override {}

@@ -99,4 +99,21 @@ bool runMainLoopUntil(Pred pred, std::chrono::milliseconds patience = std::chron
     return true;
 }
 
+// The drawn menu item (GTK's private model button) titled so under root, or null.
+inline GtkWidget* visibleMenuItem(GtkWidget* root, const std::string& title) {
+    static const GType itemType = g_type_from_name("GtkModelButton");
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, itemType) && gtk_widget_is_drawable(root)) {
+        gchar* text = nullptr;
+        g_object_get(root, "text", &text, nullptr);
+        const bool hit = text && title == text;
+        g_free(text);
+        if (hit)
+            return root;
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* hit = visibleMenuItem(c, title))
+            return hit;
+    return nullptr;
+}
+
 } // namespace vantorel::test

@@ -11,11 +11,14 @@
 #include "core/help/HelpContent.h"
 #include "core/panels/CheatSheet.h"
 #include "core/shell/QuitConfirmation.h"
+#include "platform/SupportPaths.h"
 #include "platform/WindowFrame.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
 #include "support/LoginPathClaude.h"
 #include "support/Peers.h"
+#include "support/GtkWarnings.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/FocusReturn.h"
@@ -132,6 +135,9 @@ bool hasFile(const std::string& path) {
 class DesktopWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // As the executable is named: GTK's recent-files list wants a name.
+        if (!g_get_prgname())
+            g_set_prgname("vantorel");
         app_ = Gtk::Application::create("dev.vantorel.desktoptest",
                                         Gio::Application::Flags::NON_UNIQUE);
         app_->register_application();
@@ -235,19 +241,7 @@ class DesktopWindow : public ::testing::Test {
     void clickTerminal(int button) { click(terminal()->widget(), button); }
     // The visible menu item titled so under root, or null.
     static GtkWidget* menuItem(GtkWidget* root, const std::string& title) {
-        static const GType itemType = g_type_from_name("GtkModelButton");
-        if (G_TYPE_CHECK_INSTANCE_TYPE(root, itemType) && gtk_widget_is_drawable(root)) {
-            gchar* text = nullptr;
-            g_object_get(root, "text", &text, nullptr);
-            const bool hit = text && title == text;
-            g_free(text);
-            if (hit)
-                return root;
-        }
-        for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c))
-            if (GtkWidget* hit = menuItem(c, title))
-                return hit;
-        return nullptr;
+        return test::visibleMenuItem(root, title);
     }
     // The window's keyboard focus: without a window manager under Xvfb no
     // one hands the X focus back to the window when a sheet closes.
@@ -292,6 +286,95 @@ class DesktopWindow : public ::testing::Test {
         };
         walk(GTK_WIDGET(window_->gobj()));
         return labels;
+    }
+
+    SessionManager& manager() { return window_->shell().sessionManager(); }
+    void pressIn(Gtk::Window& window, const std::string& keys) {
+        runCommand("xdotool windowfocus --sync " + test::xWindowOf(window) +
+                   " key --clearmodifiers " + keys);
+    }
+    // Opens a menu of the menu bar with the pointer and clicks its item.
+    void chooseMenuItem(const std::string& menu, const std::string& item) {
+        GtkWidget* title = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* label = dynamic_cast<Gtk::Label*>(&w);
+                label && label->get_mapped() && label->get_text().raw() == menu && !title)
+                for (auto* p = w.get_parent(); p; p = p->get_parent())
+                    if (std::string(gtk_widget_get_css_name(p->gobj())) == "item") {
+                        title = p->gobj();
+                        break;
+                    }
+        });
+        ASSERT_TRUE(title) << "no menu " << menu;
+        ASSERT_TRUE(test::clickOn(*Glib::wrap(title)));
+        GtkWidget* entry = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            return (entry = test::visibleMenuItem(GTK_WIDGET(window_->gobj()), item)) != nullptr;
+        })) << "no item " << item;
+        ASSERT_TRUE(test::clickOn(*Glib::wrap(entry)));
+    }
+    // Clicks the widget in its own window, raised first: there is no window
+    // manager under Xvfb to keep a transient window above its parent.
+    void clickIn(Gtk::Window& window, Gtk::Widget& widget, int button = 1) {
+        ASSERT_TRUE(runUntil([&] { return widget.get_mapped() && widget.get_width() > 0; }));
+        runCommand("xdotool windowraise " + test::xWindowOf(window));
+        ASSERT_TRUE(test::clickOn(widget, button));
+    }
+    // Ctrl+Shift+Alt+W and the question's "Close All", as a person closes
+    // every session.
+    void closeAllSessions() {
+        press("ctrl+shift+alt+w");
+        Gtk::Window* question = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (question = windowTitled("Close All Sessions?")); }));
+        auto* closeAll = test::buttonLabelled(*question, "Close All");
+        ASSERT_TRUE(closeAll);
+        clickIn(*question, *closeAll);
+        ASSERT_TRUE(runUntil([&] { return manager().sessions().empty(); }));
+        ASSERT_TRUE(runUntil([&] { return !windowTitled("Close All Sessions?"); }));
+    }
+    // The active tab of the only session, once there is one.
+    std::optional<SessionTab> soleSessionTab() {
+        if (manager().sessions().size() != 1 || !manager().activeSession())
+            return std::nullopt;
+        return manager().activeTab(*manager().activeSession());
+    }
+    Gtk::Widget* widgetWithClass(const std::string& cssClass) {
+        Gtk::Widget* found = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (!found && w.get_mapped() && w.has_css_class(cssClass))
+                found = &w;
+        });
+        return found;
+    }
+    TabBar* tabBar() {
+        TabBar* found = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* bar = dynamic_cast<TabBar*>(&w))
+                found = bar;
+        });
+        return found;
+    }
+    // Ctrl+Shift+O, the path typed into the chooser, Return.
+    void openWithChooser(const std::string& path) {
+        press("ctrl+shift+o");
+        Gtk::Window* chooser = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (chooser = windowTitled("Open File")) != nullptr; }))
+            << "no chooser; windows: " << [] {
+                   std::string titles;
+                   for (auto* w : Gtk::Window::list_toplevels())
+                       titles += "'" + w->get_title() + "' " +
+                                 (w->get_visible() ? "shown, " : "hidden, ");
+                   return titles;
+               }();
+        const auto id = test::xWindowOf(*chooser);
+        runCommand("xdotool windowfocus --sync " + id + " type --delay 5 " + test::shellWord(path));
+        test::pumpFor(500); // the location entry completes as it goes
+        runCommand("xdotool windowfocus --sync " + id + " key Return");
+        ASSERT_TRUE(runUntil([&] { return !windowTitled("Open File"); }));
+    }
+    bool menuItemEnabled(const std::string& action) {
+        auto a = app_->lookup_action(action);
+        return a && a->get_enabled();
     }
 
     static inline Glib::RefPtr<Gtk::Application> app_;
@@ -691,4 +774,109 @@ TEST_F(DesktopWindow, ClaudeCodeKeysAndSaveAndExitWithTheRealCli) {
                 return false;
         return true;
     }));
+}
+
+// Every session closed: Ctrl+Shift+W asks nothing and its menu items are off;
+// the gear, Ctrl+, , the status bar's MCP item and Open File each still
+// work, opening what they name in a new session.
+TEST_F(DesktopWindow, AnEmptyWindowStillReachesSettingsFilesAndServers) {
+    test::WarningsAreFatal strict;
+    EXPECT_TRUE(menuItemEnabled("close-session"));
+    closeAllSessions();
+    for (const char* action : {"close-session", "close-all", "save-file", "rename-file"})
+        EXPECT_TRUE(runUntil([&] { return !menuItemEnabled(action); }, 5s)) << action;
+    EXPECT_TRUE(menuItemEnabled("open-file"));
+    press("ctrl+shift+w");
+    test::pumpFor(500);
+    EXPECT_FALSE(windowTitled("Close Session?")) << "a question about no session";
+
+    const std::string file = home_.file("docs/plan.md");
+    test::writeFile(file, "# Plan\n");
+    openWithChooser(file);
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); })) << "Open File did nothing";
+    EXPECT_EQ(soleSessionTab()->kind.filePath, file);
+
+    closeAllSessions();
+    // The sidebar's footer is redrawn for the empty list first.
+    ASSERT_TRUE(runUntil([&] {
+        const auto texts = test::labelTexts(*window_);
+        return std::find(texts.begin(), texts.end(), "0 sessions") != texts.end();
+    }));
+    auto* gear = widgetWithClass("vr-settings-button");
+    ASSERT_TRUE(gear);
+    ASSERT_TRUE(test::clickOn(*gear));
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); })) << "the gear did nothing";
+    EXPECT_EQ(soleSessionTab()->kind, TabKind::configEditor(ConfigEditorTarget::vantorel));
+    EXPECT_TRUE(runUntil([&] { return menuItemEnabled("close-session"); }, 5s));
+
+    closeAllSessions();
+    press("ctrl+comma");
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); })) << "Ctrl+, did nothing";
+    EXPECT_EQ(soleSessionTab()->kind.filePath, SupportPaths::configPath());
+
+    closeAllSessions();
+    auto* mcp = test::buttonWithText(*window_, "MCP");
+    ASSERT_TRUE(mcp);
+    ASSERT_TRUE(test::clickOn(*mcp));
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); })) << "MCP did nothing";
+    EXPECT_EQ(soleSessionTab()->kind, TabKind::mcpConfig());
+
+    // Whatever had the keyboard went with the last tab: the keys still work.
+    closeAllSessions();
+    const std::string other = home_.file("docs/other.md");
+    test::writeFile(other, "# Other\n");
+    openWithChooser(other);
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); })) << "Open File did nothing";
+    EXPECT_EQ(soleSessionTab()->kind.filePath, other);
+}
+
+// Vantorel > Settings... opens the settings window: the configured Claude
+// Code folders, and buttons that open their files as tabs, with or without
+// a session.
+TEST_F(DesktopWindow, TheSettingsWindowShowsThePathsAndOpensTheFiles) {
+    test::WarningsAreFatal strict;
+    chooseMenuItem("Vantorel", "Settings...");
+    Gtk::Window* settings = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (settings = windowTitled("Settings")) != nullptr; }));
+    const auto texts = test::labelTexts(*settings);
+    for (const char* shown : {"Config", "~/.claude", "Projects", "~/.claude/projects"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    EXPECT_FALSE(settings->get_modal()) << "the main window stays usable";
+
+    auto* claudeSettings = test::buttonWithText(*settings, "Open Claude Settings");
+    ASSERT_TRUE(claudeSettings);
+    clickIn(*settings, *claudeSettings);
+    ASSERT_TRUE(runUntil([&] {
+        const auto tab = manager().activeTab(*manager().activeSession());
+        return tab && tab->kind.filePath == home_.file(".claude/settings.json");
+    })) << "Open Claude Settings opened no tab";
+
+    closeAllSessions();
+    settings = windowTitled("Settings");
+    ASSERT_TRUE(settings) << "closing the sessions closed the settings window";
+    auto* claudeJson = test::buttonWithText(*settings, "Open claude.json");
+    ASSERT_TRUE(claudeJson);
+    clickIn(*settings, *claudeJson);
+    ASSERT_TRUE(runUntil([&] { return soleSessionTab().has_value(); }));
+    EXPECT_EQ(soleSessionTab()->kind.filePath, home_.file(".claude.json"));
+
+    pressIn(*settings, "Escape");
+    EXPECT_TRUE(runUntil([&] { return !windowTitled("Settings"); }));
+}
+
+// The title row names the folder a document lies in, not the session's.
+TEST_F(DesktopWindow, TheTitleRowShowsTheFolderOfTheOpenFile) {
+    test::WarningsAreFatal strict;
+    auto* bar = tabBar();
+    ASSERT_TRUE(bar);
+    const std::string file = home_.file("docs/plan.md");
+    test::writeFile(file, "# Plan\n");
+    openWithChooser(file);
+    EXPECT_TRUE(runUntil([&] { return bar->title().breadcrumbText() == "~/docs"; }))
+        << bar->title().breadcrumbText();
+
+    press("ctrl+comma");
+    EXPECT_TRUE(runUntil([&] {
+        return bar->title().breadcrumbText() == "share/dev.vantorel";
+    })) << bar->title().breadcrumbText();
 }

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "core/PathText.h"
 #include "core/SessionStore.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/TabTranscriptFinder.h"
@@ -445,8 +446,11 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
     confirmClose();
     ASSERT_TRUE(test::pumpUntil([&] { return manager().sessions().size() == 2 && rowCount() == 2; }));
 
-    // Rename from the menu: the row turns into the name field.
+    // Rename from the menu: the name becomes a field, the card keeps its
+    // size and look.
     const std::string second = manager().sessions()[1]->id;
+    const int cardHeight = row(second)->get_height();
+    const int cardWidth = row(second)->get_width();
     auto* secondRow = openMenu(second);
     ASSERT_TRUE(secondRow);
     auto* rename = menuButton(*secondRow, "Rename");
@@ -457,6 +461,13 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
         field = withClass<Gtk::Entry>(*row(second), "vr-rename");
         return field && field->get_mapped();
     }));
+    test::pumpFor(std::chrono::milliseconds(100)); // laid out at the next frame
+    EXPECT_TRUE(row(second)->has_css_class("vr-card"));
+    EXPECT_EQ(row(second)->get_height(), cardHeight);
+    EXPECT_EQ(row(second)->get_width(), cardWidth);
+    const auto shown = test::labelTexts(*row(second));
+    const std::string folder = shortenedWithTilde(manager().session(second)->workingDirectory);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), folder), shown.end()) << "the folder line went";
     ASSERT_TRUE(test::focusWindowOf(*field));
     ASSERT_TRUE(test::clickOn(*field));
     ASSERT_TRUE(test::pressKey("ctrl+a"));

@@ -1,6 +1,7 @@
 // Terminal and Claude Code tabs with the real VTE widget and real shells.
 #include "core/NotificationCenter.h"
 #include "core/TerminalRegistry.h"
+#include "core/skins/SkinFontRegistry.h"
 #include "core/terminal/ShellEnvironment.h"
 #include "core/terminal/TerminalTabServices.h"
 #include "support/LogCapture.h"
@@ -257,6 +258,39 @@ TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
     EXPECT_EQ(view->terminal()->currentDirectory(), sub);
     TerminalRegistry::shared().unregister("tab-d");
     TerminalRegistry::shared().unregister(s->id);
+}
+
+// A new tab draws in the skin's terminal font at once, not only after the
+// next theme change; a font this machine lacks falls back to monospace.
+TEST_F(TerminalTabTest, NewTabsUseTheSkinsTerminalFont) {
+    const std::string fonts = work_ + "/fonts";
+    test::writeFile(fonts + "/VantorelFixtureMono.ttf",
+                    test::readFile(std::string(VANTOREL_FIXTURES_DIR) +
+                                   "/fonts/VantorelFixtureMono.ttf"));
+    ASSERT_TRUE(SkinFontRegistry::registerFonts(fonts));
+    struct Case {
+        std::string skinFont;
+        std::string shown;
+    } cases[] = {
+        {"Vantorel Fixture Mono", "Vantorel Fixture Mono"},
+        {"No Such Font Anywhere", "Monospace"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TerminalSkinValues skin = TerminalSkinSource::current();
+        skin.terminalFontName = c.skinFont;
+        TerminalSkinSource::setOverrideForTesting([&] { return skin; });
+        auto s = session("Session F", "/bin/bash", work_);
+        const std::string tab = "tab-f" + std::to_string(++n);
+        auto* view =
+            mount(TerminalHostView{s, manager_, tab, std::nullopt}.makeView(), tab, false);
+        const PangoFontDescription* font = vte_terminal_get_font(view->terminal()->terminal());
+        ASSERT_TRUE(font);
+        EXPECT_EQ(std::string(pango_font_description_get_family(font)), c.shown) << c.skinFont;
+        TerminalRegistry::shared().unregister(tab);
+        TerminalRegistry::shared().unregister(s->id);
+    }
+    SkinFontRegistry::unregisterAll();
 }
 
 TEST_F(TerminalTabTest, PaletteIsAppliedAndRemembered) {

@@ -11,6 +11,12 @@ namespace vantorel {
 class AutoSaveDebounce {
   public:
     static constexpr std::chrono::milliseconds kDelay{2000};
+    // The settings offer half a second to ten seconds.
+    static constexpr std::chrono::milliseconds kShortestDelay{500};
+    static constexpr std::chrono::milliseconds kLongestDelay{10000};
+    // The configured delay in seconds, held to that range; the default for
+    // anything that is no number.
+    static std::chrono::milliseconds delayFor(double seconds);
 
     AutoSaveDebounce(TimerScheduler& scheduler, std::function<void()> onFire,
                      std::chrono::milliseconds delay = kDelay);
@@ -22,6 +28,9 @@ class AutoSaveDebounce {
     void restart();
     void cancel();
     bool isPending() const { return pending_; }
+    // Applies from the next restart on.
+    void setDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+    std::chrono::milliseconds delay() const { return delay_; }
 
   private:
     TimerScheduler& scheduler_;

@@ -72,11 +72,19 @@ const DocumentFile::Loaded& MarkdownTextCoordinator::load(const std::string& ini
     return loaded_;
 }
 
+void MarkdownTextCoordinator::setAutoSave(bool enabled, std::chrono::milliseconds delay) {
+    autoSaveEnabled_ = enabled;
+    autoSave_.setDelay(delay);
+    if (!enabled)
+        autoSave_.cancel();
+}
+
 void MarkdownTextCoordinator::textDidChange() {
     if (readOnly_ || detached_)
         return;
     unsaved_ = true;
-    autoSave_.restart();
+    if (autoSaveEnabled_)
+        autoSave_.restart();
 }
 
 bool MarkdownTextCoordinator::refusesAsJson(const std::string& text) {

@@ -48,6 +48,12 @@ class MarkdownTextCoordinator {
     // Called after each explicit save (the editor's saved mark).
     void setOnSave(std::function<void()> onSave) { onSave_ = std::move(onSave); }
 
+    // The application's Auto-Save switch and Save Delay. Switched off, a
+    // change waits for an explicit save, or for the tab to close.
+    void setAutoSave(bool enabled, std::chrono::milliseconds delay);
+    bool autoSaves() const { return autoSaveEnabled_; }
+    std::chrono::milliseconds autoSaveDelay() const { return autoSave_.delay(); }
+
     // Every user change: restarts the auto-save wait.
     void textDidChange();
     // Writes the text now; a failure is logged and the next save tries
@@ -104,6 +110,7 @@ class MarkdownTextCoordinator {
     // no file was there.
     std::optional<std::string> onDisk_;
     bool json_ = false;
+    bool autoSaveEnabled_ = true;
     bool guardJson_ = false;
     bool readOnly_ = false;
     bool detached_ = false;

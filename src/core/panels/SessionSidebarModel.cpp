@@ -69,9 +69,10 @@ void SessionSidebarModel::selectClaudeTab(const TerminalSession& session, const 
 }
 
 void SessionSidebarModel::openConfig() {
-    const auto active = manager_.activeSession();
+    // The gear works in an empty window too: the settings open in a new session.
+    auto active = manager_.activeSession();
     if (!active)
-        return;
+        active = manager_.sessions().empty() ? manager_.createSession() : manager_.sessions().front();
     const TabKind settings = TabKind::configEditor(ConfigEditorTarget::vantorel);
     // A copy: selecting may change the manager's list observers walk.
     const auto sessions = manager_.sessions();

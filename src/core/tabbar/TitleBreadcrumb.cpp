@@ -38,7 +38,13 @@ TitleBreadcrumb::content(const SessionManager& manager,
         return std::nullopt;
     const auto& reported = manager.tabWorkingDirectories();
     const auto dir = reported.find(tab->id);
-    const std::string& directory = dir != reported.end() ? dir->second : session->workingDirectory;
+    std::string directory = dir != reported.end() ? dir->second : session->workingDirectory;
+    // A document names the folder it lies in, which need not be the session's.
+    if (tab->kind.isDocument() && !tab->kind.filePath.empty()) {
+        const auto slash = tab->kind.filePath.rfind('/');
+        if (slash != std::string::npos)
+            directory = slash == 0 ? std::string("/") : tab->kind.filePath.substr(0, slash);
+    }
     std::optional<std::string> program;
     if (tab->kind.kase == TabKind::Case::terminal && foregroundProgram)
         program = foregroundProgram(tab->id);

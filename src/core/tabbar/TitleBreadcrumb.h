@@ -27,7 +27,8 @@ class TitleBreadcrumb {
     using ProgramLookup = std::function<std::optional<std::string>(const std::string& tabID)>;
 
     // Empty without an active session or active tab. The directory is the
-    // one the tab's terminal reported last, else the session's own. A
+    // folder of a document tied to a file, the one the tab's terminal
+    // reported last, else the session's own. A
     // terminal tab names its foreground program, else the session's shell.
     static std::optional<Content>
     content(const SessionManager& manager,

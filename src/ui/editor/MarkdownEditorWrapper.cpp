@@ -3,6 +3,7 @@
 
 #include "core/TextLimits.h"
 #include "core/VR.h"
+#include "core/config/VantorelConfig.h"
 #include "core/editor/EditorCommand.h"
 #include "ui/theme/CssColor.h"
 
@@ -46,6 +47,10 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
       model_(std::make_unique<MarkdownEditorModel>(
           MarkdownEditorModel::Dependencies{sessionManager}, tab, sessionId, workingDirectory)) {
     add_css_class("vr-document-editor");
+    // As the application settings stand when the tab opens.
+    const auto config = VantorelConfig::load();
+    model_->text().setAutoSave(config.autoSaveMarkdown,
+                               AutoSaveDebounce::delayFor(config.autoSaveDelaySeconds));
     const auto& loaded = model_->load();
     textView_ = std::make_unique<MarkdownTextView>(model_->text(), loaded.text);
 

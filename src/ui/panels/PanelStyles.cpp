@@ -104,8 +104,10 @@ std::string sidebar(bool dark) {
     css += rule(".vr-close-session", color(VR::text2()));
     css += rule(".vr-menu-destructive", color(VR::error()));
     css += rule("entry.vr-rename, entry.vr-rename:focus-within",
-                "background: none; border: none; box-shadow: none; outline: none; padding: 12px; "
-                "font-size: 13px; font-weight: 500; " +
+                // In the card's name line: no frame or padding of its own, so
+                // the card keeps its size and look while the name is edited.
+                "background: none; border: none; box-shadow: none; outline: none; padding: 0; "
+                "margin: 0; min-height: 0; font-size: 13px; font-weight: 500; " +
                     color(VR::text0()));
     return css;
 }

@@ -114,12 +114,15 @@ Gtk::Widget& VantorelSettingsView::filesSection() {
 
 Gtk::Widget& VantorelSettingsView::securitySection() {
     using Strings = std::vector<std::string>;
-    auto* section = Gtk::make_managed<SettingsSection>("Security", std::nullopt, "lock.shield");
+    // Nothing checks these lists yet: the form must not promise a guard.
+    auto* section =
+        Gtk::make_managed<SettingsSection>("Security", "stored, not enforced", "lock.shield");
     section->add(*Gtk::make_managed<SettingsListEditor>(
-        "Allowed Directories", "Paths where sessions can operate",
+        "Allowed Directories",
+        "Kept in config.json only: Vantorel does not limit sessions to these paths",
         Key<Strings>::bind(*this, &VantorelConfig::allowedDirectories), "~/projects"));
     section->add(*Gtk::make_managed<SettingsListEditor>(
-        "Blocked Commands", "Commands that will be blocked",
+        "Blocked Commands", "Kept in config.json only: Vantorel does not block these commands",
         Key<Strings>::bind(*this, &VantorelConfig::blockedCommands), "rm -rf /"));
     return *section;
 }
@@ -141,6 +144,8 @@ Gtk::Widget& VantorelSettingsView::appearanceSection() {
     section->add(*Gtk::make_managed<SettingsColorPalette>(
         "Session Colors",
         Key<std::vector<std::string>>::bind(*this, &VantorelConfig::sessionColorPalette)));
+    section->add(*text("Kept in config.json only: sessions take their colours from the theme",
+                       "vr-row-help"));
     return *section;
 }
 

@@ -131,13 +131,10 @@ void SessionRowView::update(const Context& context) {
     set_size_request(-1, -1);
     set_has_tooltip(false);
 
-    if (context_.collapsed) {
+    if (context_.collapsed)
         content_ = buildTile();
-    } else if (isEditing()) {
-        content_ = buildRenameField();
-    } else {
+    else
         content_ = buildCard();
-    }
     append(*content_);
     if (isActive())
         add_css_class("active");
@@ -158,7 +155,7 @@ void SessionRowView::setHovered(bool hovered) {
     else
         remove_css_class("hover");
     if (closeButton_)
-        closeButton_->set_visible(hovered);
+        closeButton_->set_visible(hovered && !isEditing());
 }
 
 Gtk::Widget* SessionRowView::buildTile() {
@@ -207,10 +204,14 @@ Gtk::Widget* SessionRowView::buildCard() {
 
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kCardSpacing);
     text->set_hexpand(true);
-    auto* name = PanelWidgets::label(session_->name, "vr-card-name");
-    name->set_ellipsize(Pango::EllipsizeMode::END);
-    name->set_single_line_mode(true);
-    text->append(*name);
+    if (isEditing()) {
+        text->append(*buildRenameField());
+    } else {
+        auto* name = PanelWidgets::label(session_->name, "vr-card-name");
+        name->set_ellipsize(Pango::EllipsizeMode::END);
+        name->set_single_line_mode(true);
+        text->append(*name);
+    }
     auto* path =
         PanelWidgets::label(shortenedWithTilde(session_->workingDirectory), "vr-card-path");
     path->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
@@ -282,9 +283,9 @@ Gtk::Widget* SessionRowView::buildClaudeItem(const SessionTab& tab,
 }
 
 Gtk::Widget* SessionRowView::buildRenameField() {
-    set_halign(Gtk::Align::FILL);
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->add_css_class("vr-rename");
+    entry->add_css_class("vr-card-name");
     entry->set_placeholder_text("Name");
     entry->set_has_frame(false);
     entry->set_width_chars(1);

@@ -1,6 +1,7 @@
 // One session in the sidebar: a tile with the initials while the sidebar is
-// collapsed, a card (name, folder, tab badges, age, Claude Code tabs) or the
-// rename field while it is expanded. The row keeps its gestures across
+// collapsed, a card (name, folder, tab badges, age, Claude Code tabs) while it
+// is expanded; renaming puts a field in the name's place and keeps the card's
+// size and look. The row keeps its gestures across
 // redraws, so a double click survives the redraw its first click causes.
 #pragma once
 

@@ -48,11 +48,10 @@ void StageContainerView::applyThemeColors() {
     backgroundCss_->load_from_data("* { background-color: " + cssColor(appearance_.background) +
                                    "; }");
     terminal_->applyColors(appearance_);
-    const std::string family =
-        appearance_.fontName && terminal_->hasFontFamily(*appearance_.fontName)
-            ? *appearance_.fontName
-            : std::string();
-    terminal_->setFont(family, appearance_.fontSize);
+    fontFamily_ = appearance_.fontName && terminal_->hasFontFamily(*appearance_.fontName)
+                      ? *appearance_.fontName
+                      : std::string();
+    terminal_->setFont(fontFamily_, appearance_.fontSize);
     applyScanlineEffect();
 }
 

@@ -23,6 +23,9 @@ class StageContainerView : public Gtk::Overlay {
 
     const std::shared_ptr<VteTerminalView>& terminal() const { return terminal_; }
     const TerminalAppearance& appearance() const { return appearance_; }
+    // The skin's terminal font when this machine has it; empty for the
+    // system monospace.
+    const std::string& fontFamily() const { return fontFamily_; }
     bool hasScanlineOverlay() const { return scanlineLayer_ != nullptr; }
 
     static constexpr int padTop = 24;
@@ -38,6 +41,7 @@ class StageContainerView : public Gtk::Overlay {
     std::shared_ptr<VteTerminalView> terminal_;
     std::optional<RGBA> sessionTint_;
     TerminalAppearance appearance_;
+    std::string fontFamily_;
     Glib::RefPtr<Gtk::CssProvider> backgroundCss_;
     std::unique_ptr<Gtk::DrawingArea> scanlineLayer_;
     ConnectionHolder themeObserver_;

@@ -28,7 +28,9 @@ StageContainerView* TerminalHostView::makeContainer(const TerminalSession& sessi
     auto* container =
         Gtk::make_managed<StageContainerView>(TerminalSkinSource::sessionColor(session.colorIndex));
     const auto& terminal = container->terminal();
-    terminal->setFont({}, TerminalAppearance::clampedFontSize(startFontSize));
+    // The skin's font from the first line on, not only after a theme change.
+    terminal->setFont(container->fontFamily(),
+                      TerminalAppearance::clampedFontSize(startFontSize));
 
     // A tab the session manager placed says where; any other starts by the
     // same rule from the session's folder.

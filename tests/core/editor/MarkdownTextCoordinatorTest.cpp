@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -70,6 +71,40 @@ TEST(MarkdownTextCoordinator, TypingWritesOnceTwoSecondsAfterTheLastChange) {
     f.timers.advance(1ms);
     EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nxxxxx");
     EXPECT_EQ(e.explicitSaves, 0) << "auto-saves show no saved mark";
+}
+
+// The settings' Save Delay sets the wait, held to what the slider offers;
+// Auto-Save off writes only on an explicit save or when the tab closes.
+TEST(MarkdownTextCoordinator, AutoSaveFollowsTheSwitchAndTheDelay) {
+    const std::pair<double, std::chrono::milliseconds> delays[] = {
+        {5.0, 5000ms}, {0.5, 500ms}, {0.0, 500ms},   {-3.0, 500ms},
+        {60.0, 10000ms}, {2.25, 2250ms}, {std::nan(""), 2000ms},
+    };
+    for (const auto& [seconds, expected] : delays)
+        EXPECT_EQ(AutoSaveDebounce::delayFor(seconds), expected) << seconds;
+
+    Fixture f;
+    Editor e(f.path, f.timers, f.center);
+    e.coordinator.setAutoSave(true, AutoSaveDebounce::delayFor(5.0));
+    e.type("x");
+    f.timers.advance(4999ms);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\n");
+    f.timers.advance(1ms);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nx");
+
+    // Switched off while a wait runs: that wait is dropped too.
+    e.type("y");
+    e.coordinator.setAutoSave(false, AutoSaveDebounce::delayFor(5.0));
+    e.type("z");
+    EXPECT_EQ(f.timers.pending(), 0u);
+    f.timers.advance(60s);
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nx");
+    e.coordinator.saveCommand();
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nxyz");
+    EXPECT_EQ(e.explicitSaves, 1);
+    e.type("!");
+    EXPECT_FALSE(e.coordinator.flushPending()) << "closing the tab still writes the text";
+    EXPECT_EQ(test::readFile(f.path), "# doc.md\n\nxyz!");
 }
 
 TEST(MarkdownTextCoordinator, SaveRequestsMustNameThePathExactly) {

@@ -117,10 +117,15 @@ TEST(SessionSidebarModel, CloseQuestionDestroysExactlyTheAskingSession) {
 }
 
 TEST(SessionSidebarModel, OpenConfigReusesTheFirstSettingsTabAnywhere) {
-    Sidebar s;
-    s.model.openConfig(); // no active session: nothing
-    EXPECT_TRUE(s.manager.sessions().empty());
+    // An empty window: the settings open in a new session.
+    Sidebar empty;
+    empty.model.openConfig();
+    ASSERT_EQ(empty.manager.sessions().size(), 1u);
+    const auto made = empty.manager.activeSession();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(empty.manager.activeTab(*made)->kind, kSettings);
 
+    Sidebar s;
     auto a = s.add("alpha");
     auto b = s.add("beta");
     auto c = s.add("gamma");

@@ -17,6 +17,8 @@ using nlohmann::json;
 namespace {
 
 const std::string kHackFile = test::sourceSkinsDirectory() + "/phosphor/Hack-Regular.ttf";
+const std::string kFixtureFontFile =
+    std::string(VANTOREL_FIXTURES_DIR) + "/fonts/VantorelFixtureMono.ttf";
 
 bool pangoHasFamily(const std::string& name) {
     PangoFontFamily** families = nullptr;
@@ -62,26 +64,28 @@ class SkinFonts : public ::testing::Test {
     SkinManager manager;
 };
 
+// A family no system has: the fixture is a small font renamed for these tests.
 TEST_F(SkinFonts, RegisteredFontIsVisibleToPangoUntilTheSkinChanges) {
-    if (pangoHasFamily("Hack"))
-        GTEST_SKIP() << "Hack is installed system-wide, so registration cannot be observed";
-    manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
+    const std::string family = "Vantorel Fixture Mono";
+    ASSERT_FALSE(pangoHasFamily(family));
+    const std::string folder = makeSkin("fixture", family);
+    test::writeFile(folder + "/VantorelFixtureMono.ttf", test::readFile(kFixtureFontFile));
     manager.discoverSkins();
-    manager.setActiveSkinID("phosphor");
+    manager.setActiveSkinID("fixture");
     EXPECT_EQ(baseNames(manager.registeredFontPaths()),
-              (std::vector<std::string>{"Hack-Regular.ttf"}));
-    EXPECT_TRUE(pangoHasFamily("Hack"));
-    for (const char* name : {"Hack", "Hack Regular", "Hack-Regular"})
-        EXPECT_EQ(SkinFontRegistry::familyForName(name), "Hack") << name;
+              (std::vector<std::string>{"VantorelFixtureMono.ttf"}));
+    EXPECT_TRUE(pangoHasFamily(family));
+    for (const char* name : {"Vantorel Fixture Mono", "VantorelFixtureMono"})
+        EXPECT_EQ(SkinFontRegistry::familyForName(name), family) << name;
 
     manager.toggle();
     EXPECT_EQ(manager.registeredFontPaths().size(), 1u) << "a reload registers the files again";
-    EXPECT_TRUE(pangoHasFamily("Hack"));
+    EXPECT_TRUE(pangoHasFamily(family));
 
     manager.setActiveSkinID(std::nullopt);
     EXPECT_TRUE(manager.registeredFontPaths().empty());
-    EXPECT_FALSE(pangoHasFamily("Hack"));
-    EXPECT_FALSE(SkinFontRegistry::fontExists("Hack"));
+    EXPECT_FALSE(pangoHasFamily(family));
+    EXPECT_FALSE(SkinFontRegistry::fontExists(family));
 }
 
 TEST_F(SkinFonts, OnlyPlainTopLevelFontFilesWithinTheLimitRegister) {

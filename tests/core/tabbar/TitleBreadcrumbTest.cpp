@@ -1,6 +1,8 @@
 // The title row: short directory forms, the directory a tab shows and its
 // process label.
 #include "core/tabbar/TitleBreadcrumb.h"
+
+#include "core/FileTabRules.h"
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
 #include "support/TempHome.h"
@@ -129,4 +131,22 @@ TEST(TitleBreadcrumb, TerminalsShowTheirReportedFolderDocumentsTheSessionFolder)
     ASSERT_TRUE(content);
     EXPECT_EQ(content->breadcrumb, "~/dev");
     EXPECT_EQ(content->label.text, "notes.md");
+
+    // A document tied to a file names the file's own folder, shortened.
+    const struct {
+        std::string path;
+        std::string breadcrumb;
+    } files[] = {
+        {home.path() + "/docs/plan.md", "~/docs"},
+        {home.path() + "/.local/share/dev.vantorel/config.json", "share/dev.vantorel"},
+        {home.path() + "/.claude.json", "~"},
+        {"/etc/motd.md", "/etc"},
+        {"/top.json", "/"},
+    };
+    for (const auto& file : files) {
+        manager.addTab(FileTabRules::documentTab(file.path), *session);
+        content = TitleBreadcrumb::content(manager, std::nullopt);
+        ASSERT_TRUE(content) << file.path;
+        EXPECT_EQ(content->breadcrumb, file.breadcrumb) << file.path;
+    }
 }
