@@ -110,7 +110,7 @@ class SkinWindow : public ::testing::Test {
     void eachSkinAndMode(
         const std::function<void(const std::optional<std::string>&, bool, const std::string&)>&
             check) {
-        for (const std::optional<std::string> id :
+        for (const std::optional<std::string>& id :
              {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
               std::optional<std::string>{"phosphor"}}) {
             for (bool dark : {true, false}) {
