@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   packages+=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11
              imagemagick python3 nodejs npm x11-utils xdotool xdg-utils
-             fish zsh)
+             fish zsh openbox)
 fi
 
 missing=()

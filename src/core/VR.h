@@ -54,7 +54,7 @@ struct FontSpec {
     double size = 0;
     int weight = 400;
 };
-// The system font at 10.5 points, regular weight.
+// The status bar's font: the system font at 10.5 px, regular weight.
 const FontSpec& statusBarFont();
 
 } // namespace vantorel::VR

@@ -6,19 +6,23 @@
 namespace vantorel {
 
 std::optional<WindowFrame> WindowFrame::load(int minWidth, int minHeight) {
-    const auto width = UserDefaults::intValue(kWidthKey);
-    const auto height = UserDefaults::intValue(kHeightKey);
+    const UserDefaults::Batch defaults;
+    const auto width = defaults.intValue(kWidthKey);
+    const auto height = defaults.intValue(kHeightKey);
     if (!width || !height)
         return std::nullopt;
     // A hand-edited or damaged value must not give an unusable window.
     if (*width < minWidth || *height < minHeight || *width > kMaxSide || *height > kMaxSide)
         return std::nullopt;
-    return WindowFrame{*width, *height, UserDefaults::boolValue(kMaximizedKey).value_or(false)};
+    return WindowFrame{*width, *height, defaults.boolValue(kMaximizedKey).value_or(false)};
 }
 
 bool WindowFrame::save() const {
-    return UserDefaults::setInt(kWidthKey, width) && UserDefaults::setInt(kHeightKey, height) &&
-           UserDefaults::setBool(kMaximizedKey, maximized);
+    UserDefaults::Batch defaults;
+    defaults.setInt(kWidthKey, width);
+    defaults.setInt(kHeightKey, height);
+    defaults.setBool(kMaximizedKey, maximized);
+    return defaults.save();
 }
 
 } // namespace vantorel

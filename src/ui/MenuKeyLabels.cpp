@@ -11,9 +11,12 @@ namespace vantorel {
 
 namespace {
 
-// GTK's menu item class is private; its type is known by name only.
+// GTK's menu item class is private; its type is known by name only, and only
+// once its first instance exists: looked up again until then.
 bool isMenuItem(GtkWidget* widget) {
-    static const GType itemType = g_type_from_name("GtkModelButton");
+    static GType itemType = 0;
+    if (itemType == 0)
+        itemType = g_type_from_name("GtkModelButton");
     return itemType != 0 && G_TYPE_CHECK_INSTANCE_TYPE(widget, itemType);
 }
 
@@ -47,8 +50,19 @@ struct Followed {
 
 void MenuKeyLabels::relabel(GtkWidget* menu) {
     walk(menu, [](GtkWidget* widget) {
-        if (isMenuItem(widget))
-            relabelItem(widget);
+        if (!isMenuItem(widget))
+            return;
+        // GTK writes its own label again whenever it learns the item's keys,
+        // which may come after the menu was built: written over each time.
+        if (!g_object_get_data(G_OBJECT(widget), "vr-key-label")) {
+            g_object_set_data(G_OBJECT(widget), "vr-key-label", GINT_TO_POINTER(1));
+            g_signal_connect(widget, "notify::accel",
+                             G_CALLBACK(+[](GtkWidget* item, GParamSpec*, gpointer) {
+                                 relabelItem(item);
+                             }),
+                             nullptr);
+        }
+        relabelItem(widget);
     });
 }
 

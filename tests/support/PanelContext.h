@@ -4,10 +4,12 @@
 
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
+#include "core/VantorelScoreTracker.h"
+#include "core/shell/ShellState.h"
 #include "ui/shell/ShellContext.h"
+#include "ui/shell/ShellServices.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace vantorel::test {
@@ -21,36 +23,48 @@ struct PanelHooks {
     std::function<void(const std::string&)> onServerClicked;
 };
 
-// A session manager whose terminals run /bin/sh and register in the given registry.
-inline std::unique_ptr<SessionManager> plainSessionManager(TerminalRegistry& registry) {
-    SessionManager::Dependencies deps;
-    deps.registry = &registry;
-    deps.shellPath = [] { return std::string("/bin/sh"); };
-    return std::make_unique<SessionManager>(deps);
-}
+// The objects behind a panel context and the context over them. A fixture
+// declares it after its TempHome, so every model reads the temporary home.
+struct PanelContext {
+    explicit PanelContext(PanelHooks hooks = {})
+        : manager(dependencies(terminals)), context(contextOver(std::move(hooks))) {}
+    PanelContext(const PanelContext&) = delete;
+    PanelContext& operator=(const PanelContext&) = delete;
 
-// The context over those objects: sheet and drawer requests change the state
-// as the window's own handlers would, the rest goes to the hooks.
-inline std::unique_ptr<ShellContext> panelContext(SessionManager& manager,
-                                                  ShellClaudeMonitor& monitor,
-                                                  VantorelScoreTracker& tracker,
-                                                  ShellMCPRegistry& mcp, ShellState& state,
-                                                  PanelHooks hooks = {}) {
-    return std::make_unique<ShellContext>(
-        ShellContext{manager,
-                     nullptr,
-                     monitor,
-                     tracker,
-                     mcp,
-                     state,
-                     [&state] { state.toggleCheatSheet(); },
-                     [&state] { state.toggleAddMCP(); },
-                     std::move(hooks.onOpenMCPConfig),
-                     std::move(hooks.onOpenConfigEditor),
-                     [&state] { state.setDrawerMode(BottomDrawerMode::closed()); },
-                     {},
-                     {},
-                     std::move(hooks.onServerClicked)});
-}
+    TerminalRegistry terminals;
+    ShellClaudeMonitor monitor;
+    VantorelScoreTracker tracker;
+    ShellMCPRegistry mcp;
+    ShellState state;
+    // Its terminals run /bin/sh and register in `terminals`.
+    SessionManager manager;
+    // Sheet and drawer requests change `state` as the window's own handlers
+    // would; the rest goes to the hooks.
+    ShellContext context;
+
+  private:
+    ShellContext contextOver(PanelHooks hooks) {
+        return ShellContext{manager,
+                            nullptr,
+                            monitor,
+                            tracker,
+                            mcp,
+                            state,
+                            [this] { state.toggleCheatSheet(); },
+                            [this] { state.toggleAddMCP(); },
+                            std::move(hooks.onOpenMCPConfig),
+                            std::move(hooks.onOpenConfigEditor),
+                            [this] { state.setDrawerMode(BottomDrawerMode::closed()); },
+                            {},
+                            {},
+                            std::move(hooks.onServerClicked)};
+    }
+    static SessionManager::Dependencies dependencies(TerminalRegistry& registry) {
+        SessionManager::Dependencies deps;
+        deps.registry = &registry;
+        deps.shellPath = [] { return std::string("/bin/sh"); };
+        return deps;
+    }
+};
 
 } // namespace vantorel::test

@@ -101,6 +101,16 @@ std::string screen(VteTerminalView& view) {
     return out;
 }
 
+// The last line of the text that is not blank, without trailing blanks.
+std::string lastLine(const std::string& text) {
+    const auto end = text.find_last_not_of(" \n");
+    if (end == std::string::npos)
+        return {};
+    const auto begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                       end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+}
+
 bool fileHolds(const std::string& path, const std::string& text) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
@@ -551,13 +561,21 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     // Clear Screen empties screen and scrollback; the shell draws its prompt.
     press("ctrl+shift+k");
     ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") == std::string::npos; }));
+    // The shell answers the redraw key by drawing its prompt on the empty
+    // screen; the scrollback is looked at once that answer is in.
+    std::string prompt;
+    ASSERT_TRUE(runUntil([&] { return !(prompt = lastLine(screen(*terminal()))).empty(); }))
+        << "the shell drew no prompt after Clear Screen";
     GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(terminal()->terminal()));
     EXPECT_TRUE(runUntil([&] {
         return gtk_adjustment_get_upper(scroll) <= gtk_adjustment_get_page_size(scroll) + 1;
     })) << "the scrollback kept its lines";
     runLine("touch " + out + "/after-clear", out + "/after-clear");
 
-    // Select All; Ctrl+C interrupts a command.
+    // Select All; Ctrl+C interrupts a command. Output changing the selected
+    // text drops a selection, so the shell's next prompt must be drawn first.
+    ASSERT_TRUE(runUntil([&] { return lastLine(screen(*terminal())) == prompt; }))
+        << screen(*terminal());
     press("ctrl+shift+a");
     EXPECT_TRUE(runUntil([&] { return terminal()->hasSelection(); }));
     type("sleep 60");

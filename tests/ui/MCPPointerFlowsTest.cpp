@@ -292,19 +292,14 @@ class MCPPointerFlows : public ::testing::Test {
                         "tool: node /opt/my tools/x.js - \u2714 Connected\n");
         test::writeFile(project_ + "/.mcp.json", R"({"mcpServers": {"proj": {"command": "p"}}})");
         test::writeFile(file(), kInitialFile);
-        mcp_.setProjectDirectory(project_);
-        mcp_.loadFromClaudeConfig();
+        panels_.mcp.setProjectDirectory(project_);
+        panels_.mcp.loadFromClaudeConfig();
 
-        manager_ = test::plainSessionManager(terminals_);
-        test::PanelHooks hooks;
-        hooks.onServerClicked = [this](const std::string& name) {
-            state_.setDrawerMode(BottomDrawerMode::mcpDetail(name));
-        };
-        context_ =
-            test::panelContext(*manager_, monitor_, tracker_, mcp_, state_, std::move(hooks));
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(1300, 960);
-        viewsAreQuiet = [this] { return !mcp_.isRefreshing() && !mcp_.hasPendingFileWork(); };
+        viewsAreQuiet = [this] {
+            return !panels_.mcp.isRefreshing() && !panels_.mcp.hasPendingFileWork();
+        };
         ASSERT_TRUE(waitUntil(viewsAreQuiet));
     }
     void TearDown() override {
@@ -328,9 +323,9 @@ class MCPPointerFlows : public ::testing::Test {
     // The MCP panel beside the bottom drawer, as the window lays them out.
     std::pair<Gtk::Widget*, Gtk::Widget*> showPanelAndDrawer() {
         auto* layout = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-        auto* panel = WorkspacePanels::mcpPanel(*context_);
+        auto* panel = WorkspacePanels::mcpPanel(panels_.context);
         panel->set_size_request(300, -1);
-        auto* drawer = WorkspacePanels::bottomDrawer(*context_);
+        auto* drawer = WorkspacePanels::bottomDrawer(panels_.context);
         drawer->set_hexpand(true);
         drawer->set_valign(Gtk::Align::START);
         layout->append(*panel);
@@ -350,7 +345,7 @@ class MCPPointerFlows : public ::testing::Test {
         ASSERT_TRUE(waitUntil([&] { return editor.text() == text; })) << editor.text();
     }
     const MCPServerEntry* entry(const std::string& id) const {
-        for (const auto& e : mcp_.servers())
+        for (const auto& e : panels_.mcp.servers())
             if (e.id == id)
                 return &e;
         return nullptr;
@@ -381,26 +376,23 @@ class MCPPointerFlows : public ::testing::Test {
     // Until the file holds what `written` looks for and the registry has
     // published every write (its list and the views follow only then).
     bool waitWritten(const std::function<bool()>& written) {
-        return waitUntil([&] { return !mcp_.hasPendingFileWork() && written(); });
+        return waitUntil([&] { return !panels_.mcp.hasPendingFileWork() && written(); });
     }
 
     static inline Glib::RefPtr<Gtk::Application> app_;
     test::TempHome home_;
     std::string project_;
-    TerminalRegistry terminals_;
-    ShellClaudeMonitor monitor_;
-    VantorelScoreTracker tracker_;
-    ShellMCPRegistry mcp_;
-    ShellState state_;
-    std::unique_ptr<SessionManager> manager_;
-    std::unique_ptr<ShellContext> context_;
+    test::PanelContext panels_{{.onServerClicked = [this](const std::string& name) {
+        panels_.state.setDrawerMode(BottomDrawerMode::mcpDetail(name));
+    }}};
     std::unique_ptr<Gtk::Window> window_;
 };
 
 TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     StderrCapture stderrText;
-    auto session = manager_->createSession("s", project_);
-    auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
+    auto session = panels_.manager.createSession("s", project_);
+    auto* page =
+        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
     show(*page);
     auto* section = first<MCPAddServerSection>(*page);
     ASSERT_NE(section, nullptr);
@@ -570,7 +562,7 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
     ASSERT_TRUE(waitUntil([&] { return named(*detail, "mcp-detail-Remove") != nullptr; }));
     clickOn(byName(*detail, "mcp-detail-Remove"));
     ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "tool"));
-    EXPECT_TRUE(state_.drawerMode().isClosed());
+    EXPECT_TRUE(panels_.state.drawerMode().isClosed());
 
     // Remove from a row's menu, confirmed in the dialog it opens.
     before = read();
@@ -599,12 +591,13 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
     doc["projects"][project_] = json::parse(
         R"({"allowedTools": [], "mcpServers": {"here": {"command": "node", "args": ["h.js"]}}})");
     test::writeFile(file(), doc.dump(2));
-    mcp_.loadFromClaudeConfig();
+    panels_.mcp.loadFromClaudeConfig();
     ASSERT_TRUE(waitUntil([&] { return entry("here") && viewsAreQuiet(); }));
     ASSERT_EQ(entry("here")->source, ConfigSource::claudeJsonLocal);
 
-    auto session = manager_->createSession("s", project_);
-    auto* page = WorkspacePanels::tabView(*context_, {session, SessionTab(TabKind::mcpConfig())});
+    auto session = panels_.manager.createSession("s", project_);
+    auto* page =
+        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
     show(*page);
     const json before = read();
     ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-here", "mcp-edit-Command"));
@@ -628,7 +621,7 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
 // one switched back on stayed "waiting" until a discovery minutes later.
 TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) {
     StderrCapture stderrText;
-    auto* panel = WorkspacePanels::mcpPanel(*context_);
+    auto* panel = WorkspacePanels::mcpPanel(panels_.context);
     panel->set_size_request(300, -1);
     show(*panel);
 
@@ -641,7 +634,7 @@ TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) 
     }
     ASSERT_TRUE(read()["mcpServers"].contains("cliadded"));
     test::writeFile(project_ + "/list.txt", "cliadded: echo hi - \u2714 Connected\n");
-    mcp_.refreshAllStatuses(); // the app's next discovery
+    panels_.mcp.refreshAllStatuses(); // the app's next discovery
     ASSERT_TRUE(waitUntil([&] { return named(*panel, "mcp-row-cliadded") && viewsAreQuiet(); }));
     ASSERT_EQ(entry("cliadded")->source, ConfigSource::claudeJson);
 

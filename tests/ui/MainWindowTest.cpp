@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 #include "core/PathText.h"
 #include "core/SessionStore.h"
-#include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
+#include "core/claude/ClaudeProjectLocator.h"
 #include "support/AppProcess.h"
+#include "support/DesktopDriver.h"
 #include "support/LoginPathClaude.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
@@ -42,10 +43,18 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// Real key presses through the X server to the window, focused first:
+// events sent to a window directly are synthetic, and a window manager's
+// focus handling lets a sanitized build drop them.
+void pressKeys(const std::string& window, const std::string& keys) {
+    test::capture("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+}
+
 // Types a command line into whatever has the keyboard focus in the window.
 void typeLine(const std::string& window, const std::string& line) {
-    test::capture("xdotool type --window " + window + " --delay 5 '" + line + "'");
-    test::capture("xdotool key --window " + window + " Return");
+    test::capture("xdotool windowfocus --sync " + window + " type --delay 5 " +
+                  test::shellWord(line));
+    pressKeys(window, "Return");
 }
 
 bool fileHolds(const std::string& path, const std::string& text) {
@@ -109,13 +118,13 @@ TEST(MainWindow, RestoredSessionsRunShellsThatSurviveSwitching) {
     ASSERT_TRUE(test::waitFor([&] { return fileHolds(home + "/first", dirA); }))
         << "the first session's shell did not run in " << dirA;
 
-    test::capture("xdotool key --window " + window + " alt+2");
+    pressKeys(window, "alt+2");
     settle();
     typeLine(window, "pwd > \"$HOME/second\"; echo \"x$MARK\" >> \"$HOME/second\"");
     ASSERT_TRUE(test::waitFor([&] { return fileHolds(home + "/second", dirB + "\nx"); }))
         << "Alt+2 did not show the second session's own shell";
 
-    test::capture("xdotool key --window " + window + " alt+1");
+    pressKeys(window, "alt+1");
     settle();
     typeLine(window, "echo \"$MARK\" > \"$HOME/back\"");
     ASSERT_TRUE(test::waitFor([&] { return fileHolds(home + "/back", "kept"); }))

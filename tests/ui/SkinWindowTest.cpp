@@ -123,9 +123,10 @@ class SkinWindow : public ::testing::Test {
     }
     // Runs the check under the default skin, Harbor and Phosphor, each dark
     // and light; stops at the first fatal failure as a plain loop would.
-    void eachSkinAndMode(const std::function<void(const std::optional<std::string>&, bool,
-                                                  const std::string&)>& check) {
-        for (const std::optional<std::string> id :
+    void eachSkinAndMode(
+        const std::function<void(const std::optional<std::string>&, bool, const std::string&)>&
+            check) {
+        for (const std::optional<std::string>& id :
              {std::optional<std::string>{}, std::optional<std::string>{"harbor"},
               std::optional<std::string>{"phosphor"}}) {
             for (bool dark : {true, false}) {

@@ -80,12 +80,6 @@ class WorkspacePanels : public ::testing::Test {
         gtk_init();
     }
     void SetUp() override {
-        manager_ = test::plainSessionManager(registry_);
-        context_ = test::panelContext(
-            *manager_, monitor_, tracker_, mcp_, state_,
-            {[this] { ++mcpOpened_; },
-             [this](ConfigEditorTarget target) { opened_.push_back(target); },
-             {}});
         window_ = std::make_unique<Gtk::Window>();
         window_->set_default_size(900, 600);
     }
@@ -102,41 +96,37 @@ class WorkspacePanels : public ::testing::Test {
 
     static inline Glib::RefPtr<Gtk::Application> app_;
     test::TempHome home_;
-    TerminalRegistry registry_;
-    ShellClaudeMonitor monitor_;
-    VantorelScoreTracker tracker_;
-    ShellMCPRegistry mcp_;
-    ShellState state_;
-    std::unique_ptr<SessionManager> manager_;
-    std::unique_ptr<ShellContext> context_;
+    test::PanelContext panels_{{[this] { ++mcpOpened_; },
+                                [this](ConfigEditorTarget target) { opened_.push_back(target); },
+                                {}}};
     std::unique_ptr<Gtk::Window> window_;
     int mcpOpened_ = 0;
     std::vector<ConfigEditorTarget> opened_;
 };
 
 TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking) {
-    auto a = manager_->createSession("alpha", home_.path());
-    auto* sidebar = Gtk::make_managed<SessionSidebar>(*context_);
+    auto a = panels_.manager.createSession("alpha", home_.path());
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(panels_.context);
     show(*sidebar);
     EXPECT_TRUE(showsText(*sidebar, "alpha"));
     EXPECT_TRUE(showsText(*sidebar, "1 session"));
     EXPECT_TRUE(showsText(*sidebar, "Ready"));
     EXPECT_EQ(sidebar->shownWidth(), 260);
 
-    auto b = manager_->createSession("beta", home_.path());
-    manager_->addTab(TabKind::claudeCode(), *b);
+    auto b = panels_.manager.createSession("beta", home_.path());
+    panels_.manager.addTab(TabKind::claudeCode(), *b);
     ASSERT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "2 sessions"); }));
     EXPECT_EQ(all<SessionRowView>(*sidebar).size(), 2u);
     EXPECT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "CC"); })) << "the tab badges";
 
     // Collapsing shows tiles at once and narrows to 82; the width is kept.
-    state_.setSidebarWidth(300);
+    panels_.state.setSidebarWidth(300);
     EXPECT_EQ(sidebar->shownWidth(), 300);
-    state_.setSidebarCollapsed(true);
+    panels_.state.setSidebarCollapsed(true);
     EXPECT_TRUE(showsText(*sidebar, "AL"));
     EXPECT_FALSE(showsText(*sidebar, "1 session"));
     ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() == 82; }));
-    state_.setSidebarCollapsed(false);
+    panels_.state.setSidebarCollapsed(false);
     ASSERT_TRUE(
         test::pumpUntil([&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
 
@@ -157,16 +147,16 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     ASSERT_NE(close, nullptr);
     close->activate();
     ASSERT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "1 session"); }));
-    ASSERT_EQ(manager_->sessions().size(), 1u);
-    EXPECT_EQ(manager_->sessions()[0], b);
+    ASSERT_EQ(panels_.manager.sessions().size(), 1u);
+    EXPECT_EQ(panels_.manager.sessions()[0], b);
     EXPECT_FALSE(sidebar->model().sessionToDelete());
 }
 
 TEST_F(WorkspacePanels, StatusBarTogglesTheHomeDirectoryAndCallsBack) {
     const std::string dir = home_.path() + "/work";
     std::filesystem::create_directories(dir);
-    manager_->createSession("s", dir);
-    auto* bar = Gtk::make_managed<StatusBar>(*context_);
+    panels_.manager.createSession("s", dir);
+    auto* bar = Gtk::make_managed<StatusBar>(panels_.context);
     show(*bar);
     EXPECT_TRUE(showsText(*bar, "~/work"));
     EXPECT_FALSE(bar->isHomeActive());
@@ -195,47 +185,47 @@ TEST_F(WorkspacePanels, StatusBarTogglesTheHomeDirectoryAndCallsBack) {
     EXPECT_EQ(mcpOpened_, 1);
 
     // Without a session there is no directory to show.
-    manager_->destroySession(*manager_->sessions()[0]);
+    panels_.manager.destroySession(*panels_.manager.sessions()[0]);
     drain();
     EXPECT_FALSE(home->get_visible());
 }
 
 TEST_F(WorkspacePanels, DrawerShowsTheCheatSheetForTheTabAndKeepsFormsWhileOpen) {
-    auto session = manager_->createSession("s", home_.path());
+    auto session = panels_.manager.createSession("s", home_.path());
     int built = 0;
     BottomDrawer::Forms forms;
     forms.addServer = [&](ShellContext&) {
         ++built;
         return Gtk::make_managed<Gtk::Label>("add form");
     };
-    auto* drawer = Gtk::make_managed<BottomDrawer>(*context_, forms);
+    auto* drawer = Gtk::make_managed<BottomDrawer>(panels_.context, forms);
     show(*drawer);
 
-    state_.toggleCheatSheet();
+    panels_.state.toggleCheatSheet();
     drain();
     EXPECT_TRUE(showsText(*drawer, "TABS"));
     EXPECT_TRUE(showsText(*drawer, "Ctrl+Shift+T"));
-    manager_->addTab(TabKind::claudeCode(), *session);
+    panels_.manager.addTab(TabKind::claudeCode(), *session);
     drain();
     EXPECT_TRUE(showsText(*drawer, "NAVIGATION"));
     EXPECT_TRUE(drawer->showsClaudeShortcuts());
 
-    state_.setDrawerMode(BottomDrawerMode::addMCP());
-    state_.setDrawerMode(BottomDrawerMode::cheatSheet());
-    state_.setDrawerMode(BottomDrawerMode::addMCP());
+    panels_.state.setDrawerMode(BottomDrawerMode::addMCP());
+    panels_.state.setDrawerMode(BottomDrawerMode::cheatSheet());
+    panels_.state.setDrawerMode(BottomDrawerMode::addMCP());
     drain();
     EXPECT_TRUE(showsText(*drawer, "Add MCP Server"));
     EXPECT_EQ(built, 1) << "switching modes while open keeps the form";
 
-    state_.setDrawerMode(BottomDrawerMode::mcpDetail("unknown server"));
+    panels_.state.setDrawerMode(BottomDrawerMode::mcpDetail("unknown server"));
     drain();
     EXPECT_TRUE(showsText(*drawer, "unknown server"));
 
     auto* close = all<Gtk::Button>(*drawer).front();
     click(*close);
     drain();
-    EXPECT_TRUE(state_.drawerMode().isClosed());
-    state_.toggleAddMCP();
+    EXPECT_TRUE(panels_.state.drawerMode().isClosed());
+    panels_.state.toggleAddMCP();
     drain();
     EXPECT_EQ(built, 2) << "a new opening starts the form afresh";
 }

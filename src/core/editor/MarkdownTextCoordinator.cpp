@@ -22,7 +22,7 @@ constexpr const char* kConflictNotice =
 // be a secret, so only the position is kept.
 std::optional<std::string> jsonErrorPosition(const std::string& text) {
     try {
-        (void)nlohmann::json::parse(text);
+        [[maybe_unused]] const auto parsed = nlohmann::json::parse(text);
         return std::nullopt;
     } catch (const nlohmann::json::parse_error& e) {
         const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());

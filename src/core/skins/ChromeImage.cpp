@@ -29,8 +29,6 @@ using LoaderPtr = std::unique_ptr<GdkPixbufLoader, LoaderDeleter>;
 struct SizeCheck {
     uint32_t maxDimension = 0;
     uint64_t maxPixels = 0;
-    // Only the header is wanted: stop once the size is known.
-    bool headerOnly = false;
     std::optional<ChromeImage::Size> declared;
     bool refused = false;
 };
@@ -43,7 +41,7 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     check->refused = w == 0 || h == 0 || w > check->maxDimension || h > check->maxDimension ||
                      uint64_t{w} * h > check->maxPixels;
     // A size of zero makes every loader give up before allocating pixels.
-    if (check->refused || check->headerOnly)
+    if (check->refused)
         gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
@@ -56,8 +54,7 @@ bool feed(GdkPixbufLoader* loader, std::string_view bytes, const SizeCheck& chec
     while (offset < bytes.size()) {
         const size_t n = std::min(kFeedBytes, bytes.size() - offset);
         const auto* p = reinterpret_cast<const guchar*>(bytes.data() + offset);
-        if (!gdk_pixbuf_loader_write(loader, p, n, nullptr) || check.refused ||
-            (check.headerOnly && check.declared))
+        if (!gdk_pixbuf_loader_write(loader, p, n, nullptr) || check.refused)
             return false;
         offset += n;
     }
@@ -77,17 +74,11 @@ LoaderPtr makeLoader(SizeCheck& check) {
 
 } // namespace
 
-std::optional<ChromeImage::Size> ChromeImage::declaredSize(std::string_view bytes) {
-    SizeCheck check{UINT32_MAX, UINT64_MAX, true};
-    auto loader = makeLoader(check);
-    std::string failure;
-    feed(loader.get(), bytes, check, failure);
-    return check.declared;
-}
-
 Result<ChromeImage> ChromeImage::decode(std::string_view bytes, uint32_t maxDimension,
                                         uint64_t maxPixels) {
-    SizeCheck check{maxDimension, maxPixels};
+    SizeCheck check;
+    check.maxDimension = maxDimension;
+    check.maxPixels = maxPixels;
     auto loader = makeLoader(check);
     std::string failure;
     const bool finished = feed(loader.get(), bytes, check, failure);

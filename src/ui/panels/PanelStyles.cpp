@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
+#include "ui/status/WidgetCss.h"
 #include "ui/theme/CssColor.h"
 
 #include <gdkmm/display.h>
@@ -29,6 +30,11 @@ std::string color(const RGBA& c, double opacity = 1.0) {
 std::string background(const RGBA& c, double opacity = 1.0) {
     // An image layer over nothing: no theme background shows through.
     return "background: " + rgba(c, opacity) + ";";
+}
+
+// The status bar's text size; the sidebar footer beside it matches.
+std::string statusBarFontSize() {
+    return "font-size: " + WidgetCss::number(VR::statusBarFont().size) + "px;";
 }
 
 // Flat, borderless buttons the size of their content.
@@ -83,7 +89,7 @@ std::string sidebar(bool dark) {
     css += rule(".vr-new-session", color(VR::text1()));
     css += rule(".vr-new-tile", color(VR::text2()) + " border-radius: 8px; border: 1px solid " +
                                     rgba(VR::overlay8()) + ";");
-    css += rule(".vr-footer", background(VR::statusBarBg()) + " font-size: 10.5px;");
+    css += rule(".vr-footer", background(VR::statusBarBg()) + " " + statusBarFontSize());
     css += rule(".vr-footer-status", color(VR::text2()));
     css += rule(".vr-footer-status.active", color(VR::teal(), 0.65));
     css += rule(".vr-footer-faint", color(VR::text3()));
@@ -115,7 +121,7 @@ std::string sidebar(bool dark) {
 std::string statusBar() {
     std::string css;
     css += rule(".vr-status-bar", background(VR::statusBarBg()) + " padding: 0 14px; " +
-                                      "font-size: 10.5px; " + color(VR::text3()));
+                                      statusBarFontSize() + " " + color(VR::text3()));
     css += rule(".vr-home", color(VR::text2()));
     css += rule(".vr-home-icon", color(VR::text3()));
     css += rule(".vr-home-icon.active", color(VR::teal(), 0.8));

@@ -1,5 +1,4 @@
-// Builds the panes and tab views the main window places. Panes still marked
-// STAND-IN are replaced here by their real views as those land.
+// Builds the panes and tab views the main window places.
 #include "ui/shell/WorkspacePanels.h"
 
 #include "core/shell/ActiveTabState.h"
@@ -10,7 +9,6 @@
 #include "ui/mcp/MCPDrawerForms.h"
 #include "ui/mcp/MCPPanel.h"
 #include "ui/settings/ConfigEditorView.h"
-#include "ui/shell/standins/StandInPanel.h"
 #include "ui/sidebar/SessionSidebar.h"
 #include "ui/statusbar/BottomDrawer.h"
 #include "ui/statusbar/StatusBar.h"
@@ -19,7 +17,7 @@
 #include "ui/terminal/StageContainerView.h"
 #include "ui/terminal/TerminalHostView.h"
 
-#include <gtkmm/button.h>
+#include <gtkmm/box.h>
 
 namespace vantorel::WorkspacePanels {
 
@@ -28,16 +26,6 @@ std::string activeClaudeTabName(const SessionManager& manager) {
     const auto& session = manager.activeSession();
     const auto tab = session ? manager.activeTab(*session) : std::nullopt;
     return ActiveTabState::from(tab ? &*tab : nullptr).activeClaudeTabName;
-}
-
-Gtk::Button* iconButton(const char* icon, const char* help, std::function<void()> action) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_icon_name(icon);
-    button->set_tooltip_text(help);
-    button->add_css_class("flat");
-    button->set_halign(Gtk::Align::END);
-    button->signal_clicked().connect(std::move(action));
-    return button;
 }
 } // namespace
 
@@ -114,7 +102,9 @@ Gtk::Widget* tabView(ShellContext& context, const TabViewArgs& args) {
             kind.target, args.session ? std::optional<std::string>(args.session->workingDirectory)
                                       : std::nullopt);
     }
-    return Gtk::make_managed<StandInPanel>(args.tab.nickname);
+    // Only a document tab without its session gets here: the stage still
+    // needs a page, so it shows a blank one.
+    return Gtk::make_managed<Gtk::Box>();
 }
 
 } // namespace vantorel::WorkspacePanels

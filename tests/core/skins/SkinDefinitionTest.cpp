@@ -140,8 +140,9 @@ TEST(SkinDefinition, LightChromeIsOptionalAndNeverBreaksAFile) {
         ASSERT_TRUE(skin.ok()) << c.light.dump() << ": " << skin.error();
         EXPECT_TRUE((*skin->chrome)[ChromeSlot::panel]) << c.light.dump();
         EXPECT_EQ(skin->chrome->light.has_value(), c.decoded) << c.light.dump();
-        if (c.decoded)
+        if (c.decoded) {
             EXPECT_EQ((*skin->chrome->light)[static_cast<size_t>(ChromeSlot::tab)]->image, "t.png");
+        }
     }
 }
 

@@ -179,7 +179,7 @@ TEST(SkinResolver, UnboundedNumbersAreClampedOrDropped) {
     } fonts[] = {{0, std::nullopt}, {10000, std::nullopt}, {-3, std::nullopt}, {13.5, 13.5}};
     for (const auto& c : fonts) {
         auto skin = skinNamed("sizes");
-        skin.typography = SkinTypography{.terminalFontSize = c.fontSize};
+        skin.typography.emplace().terminalFontSize = c.fontSize;
         EXPECT_EQ(SkinResolver::resolve(skin, true, std::nullopt).terminalFontSize, c.expected)
             << c.fontSize;
     }
@@ -329,10 +329,6 @@ TEST_F(ChromeLoading, DecodesOtherImageFormatsThroughTheHeaderFirst) {
     ASSERT_TRUE(gdk_pixbuf_save(pixbuf, (folder + "/panel.bmp").c_str(), "bmp", nullptr, nullptr));
     g_object_unref(pixbuf);
     const std::string bmp = test::readFile(folder + "/panel.bmp");
-    const auto size = ChromeImage::declaredSize(bmp);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->width, 5u);
-    EXPECT_EQ(size->height, 2u);
 
     const auto asset = load("panel.bmp");
     ASSERT_TRUE(asset);
@@ -345,9 +341,13 @@ TEST_F(ChromeLoading, DecodesOtherImageFormatsThroughTheHeaderFirst) {
     std::string wide = bmp;
     wide[18] = 0x01, wide[19] = 0x10; // width 4097, little-endian
     test::writeFile(folder + "/wide.bmp", wide);
-    EXPECT_EQ(ChromeImage::declaredSize(wide)->width, 4097u);
+    const auto refused = ChromeImage::decode(wide, 4096, UINT64_MAX);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "image of 4097 by 2 pixels exceeds the limits");
     EXPECT_FALSE(load("wide.bmp"));
-    EXPECT_FALSE(ChromeImage::declaredSize("not an image"));
+    const auto garbage = ChromeImage::decode("not an image", 4096, UINT64_MAX);
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error(), "not an image");
 }
 
 TEST_F(ChromeLoading, EachFileIsDecodedOnceAndTheSkinHasAPixelBudget) {
