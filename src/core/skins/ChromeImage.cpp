@@ -29,6 +29,8 @@ using LoaderPtr = std::unique_ptr<GdkPixbufLoader, LoaderDeleter>;
 struct SizeCheck {
     uint32_t maxDimension = 0;
     uint64_t maxPixels = 0;
+    // Only the header is wanted: stop once the size is known.
+    bool headerOnly = false;
     std::optional<ChromeImage::Size> declared;
     bool refused = false;
 };
@@ -41,7 +43,7 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     check->refused = w == 0 || h == 0 || w > check->maxDimension || h > check->maxDimension ||
                      uint64_t{w} * h > check->maxPixels;
     // A size of zero makes every loader give up before allocating pixels.
-    if (check->refused)
+    if (check->refused || check->headerOnly)
         gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
@@ -54,7 +56,8 @@ bool feed(GdkPixbufLoader* loader, std::string_view bytes, const SizeCheck& chec
     while (offset < bytes.size()) {
         const size_t n = std::min(kFeedBytes, bytes.size() - offset);
         const auto* p = reinterpret_cast<const guchar*>(bytes.data() + offset);
-        if (!gdk_pixbuf_loader_write(loader, p, n, nullptr) || check.refused)
+        if (!gdk_pixbuf_loader_write(loader, p, n, nullptr) || check.refused ||
+            (check.headerOnly && check.declared))
             return false;
         offset += n;
     }
@@ -73,6 +76,17 @@ LoaderPtr makeLoader(SizeCheck& check) {
 }
 
 } // namespace
+
+std::optional<ChromeImage::Size> ChromeImage::declaredSize(std::string_view bytes) {
+    SizeCheck check;
+    check.maxDimension = UINT32_MAX;
+    check.maxPixels = UINT64_MAX;
+    check.headerOnly = true;
+    auto loader = makeLoader(check);
+    std::string failure;
+    feed(loader.get(), bytes, check, failure);
+    return check.declared;
+}
 
 Result<ChromeImage> ChromeImage::decode(std::string_view bytes, uint32_t maxDimension,
                                         uint64_t maxPixels) {

@@ -31,6 +31,9 @@ struct ChromeImage {
         uint32_t width = 0;
         uint32_t height = 0;
     };
+    // The dimensions the image declares in its header, read before any pixel
+    // is decoded. Absent when no loader recognises the bytes.
+    static std::optional<Size> declaredSize(std::string_view bytes);
 
     // Decodes an image whose declared width and height are 1 to maxDimension
     // and whose area is at most maxPixels. The header is checked before the

@@ -403,8 +403,9 @@ TEST_F(ClaudeCliPeerTest, SubagentToolCallOutlivesTheQuietLimit) {
         const std::string agent = readFile(agentFile);
         const bool callRuns = agent.find("sleep 5") != std::string::npos &&
                               agent.find("tool_result") == std::string::npos;
-        if (agent.find("Subagent finished.") == std::string::npos)
+        if (agent.find("Subagent finished.") == std::string::npos) {
             EXPECT_TRUE(attention.empty()) << "finished while the subagent still worked";
+        }
         if (!callRuns)
             continue;
         if (ticksWhileRunning == 0) {

@@ -90,12 +90,14 @@ TEST(ClaudeProbe, WaitsThenKeepsFollowingAndExitsCleanly) {
     bool looked = false;
     for (const auto& s : states(out)) {
         looked = looked || s["isWaitingForSession"] == true;
-        if (looked)
+        if (looked) {
             EXPECT_TRUE(s["isMonitoring"] == true || s["isWaitingForSession"] == true) << s.dump();
+        }
     }
 
-    if (!reaped)
+    if (!reaped) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readFile(err), "");
 }

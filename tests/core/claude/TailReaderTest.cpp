@@ -188,8 +188,9 @@ TEST_F(TailReaderTest, RewriteInPlaceIsToldFromAnAppendWhateverItsFirstBytes) {
 
         auto lines = poll(r);
         EXPECT_EQ(restarts, c.restart ? 1 : 0) << c.how;
-        if (c.restart)
+        if (c.restart) {
             EXPECT_EQ(r.offset(), c.after.size()) << c.how;
+        }
         if (!c.lines.empty() || !c.restart)
             EXPECT_EQ(lines, c.lines) << c.how;
         else

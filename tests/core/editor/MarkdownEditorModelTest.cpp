@@ -311,13 +311,16 @@ TEST(MarkdownEditorModel, CloseOrRenameWithTextNotOnDiskAsksAndDoesWhatTheAnswer
         EXPECT_EQ(std::any_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; }),
                   c.tabOpen);
         EXPECT_EQ(fs::exists(path), c.onDisk != nullptr);
-        if (c.onDisk)
+        if (c.onDisk) {
             EXPECT_EQ(test::readFile(path), c.onDisk);
+        }
         EXPECT_EQ(fs::exists(renamed), c.renamedTo != nullptr);
-        if (c.renamedTo)
+        if (c.renamedTo) {
             EXPECT_EQ(test::readFile(renamed), c.renamedTo);
-        if (c.tabOpen)
+        }
+        if (c.tabOpen) {
             EXPECT_TRUE(raw->text().flushPending()) << "the typed text is still held";
+        }
         delete raw;
     }
 }

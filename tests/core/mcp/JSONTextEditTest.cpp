@@ -64,9 +64,10 @@ TEST(JSONTextEditTest, AcceptsExactlyWhatTheGrammarAllows) {
     for (const auto& c : cases) {
         const auto result = JSONTextEdit::validate(c.text);
         EXPECT_EQ(static_cast<bool>(result), c.valid) << "'" << c.text << "'";
-        if (!c.valid && !result)
+        if (!c.valid && !result) {
             EXPECT_EQ(result.error().rfind("is not valid JSON (error at byte ", 0), 0u)
                 << result.error();
+        }
     }
 }
 

@@ -189,14 +189,16 @@ TEST(ProjectCommands, LinksOutOfTheProjectAreNotWrittenThrough) {
         c.arrange();
         auto created = ProjectCommands::createTemplates(app);
         EXPECT_EQ(static_cast<bool>(created), c.written) << c.label;
-        if (!created)
+        if (!created) {
             EXPECT_NE(created.error().find("leads outside the project folder"), std::string::npos)
                 << c.label << ": " << created.error();
+        }
         EXPECT_EQ(fs::exists(app + "/.claude/commands/plan.md"), c.written) << c.label;
-        for (const std::string outside :
+        for (const std::string& outside :
              {home.file("work/.claude"), home.file(".claude"), elsewhere})
-            if (fs::exists(outside))
+            if (fs::exists(outside)) {
                 EXPECT_TRUE(fs::is_empty(outside)) << c.label << ": " << outside;
+            }
     }
     EXPECT_TRUE(fs::exists(app + "/docs/commands/deploy.md"));
 }
