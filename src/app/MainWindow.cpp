@@ -43,8 +43,10 @@ void MainWindow::perform(MenuCommands::WindowCommand command) {
 bool MainWindow::onCloseRequest() {
     if (!closeAgreed_ && closeQuestion_) {
         const int running = WindowCommands::runningTabCount(*shell_);
-        if (QuitConfirmation::asks(running)) {
-            closeQuestion_(running, [this] {
+        // Every document writes what it can now; what stays is only in memory.
+        const int unsaved = shell_->sessionManager().flushDocumentsBeforeQuit();
+        if (QuitConfirmation::asks(running, unsaved)) {
+            closeQuestion_(running, unsaved, [this] {
                 closeAgreed_ = true;
                 // Not from inside the question's own button handler; the
                 // idle goes with the window should it close first.

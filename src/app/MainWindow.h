@@ -23,7 +23,8 @@ class MainWindow : public Gtk::ApplicationWindow {
     // Asked before the window closes while tabs run commands: shows the
     // question and calls close() once the user agrees. Without one the
     // window closes at once.
-    using CloseQuestion = std::function<void(int runningTabs, std::function<void()> close)>;
+    using CloseQuestion =
+        std::function<void(int runningTabs, int unsavedDocuments, std::function<void()> close)>;
     void setCloseQuestion(CloseQuestion ask) { closeQuestion_ = std::move(ask); }
 
   private:

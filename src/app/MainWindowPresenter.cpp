@@ -73,12 +73,14 @@ void MainWindowPresenter::presentCloseAllConfirm() {
                                }));
 }
 
-void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, std::function<void()> close) {
+void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
+                                                    std::function<void()> close) {
     if (closeWindowSheet_)
         return closeWindowSheet_->present();
     show(std::nullopt, closeWindowSheet_,
          new ConfirmationSheet(window_, QuitConfirmation::kTitle,
-                               QuitConfirmation::message(runningTabs), QuitConfirmation::kButton,
+                               QuitConfirmation::message(runningTabs, unsavedDocuments),
+                               QuitConfirmation::kButton,
                                std::move(close)));
 }
 

@@ -47,7 +47,8 @@ class MainWindowPresenter : public WindowPresenter {
     void focusActiveTerminal() override;
     // "Close Window?" with the number of busy tabs; the destructive button
     // runs close.
-    void presentCloseWindowConfirm(int runningTabs, std::function<void()> close);
+    void presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
+                                   std::function<void()> close);
 
     static constexpr const char* kAboutTitle = "About Vantorel";
     static constexpr const char* kHelpTitle = "Vantorel Help";

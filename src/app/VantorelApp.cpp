@@ -90,9 +90,11 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
-    window->setCloseQuestion([this](int runningTabs, std::function<void()> close) {
+    window->setCloseQuestion([this](int runningTabs, int unsavedDocuments,
+                                    std::function<void()> close) {
         if (windowActions_)
-            windowActions_->presenter().presentCloseWindowConfirm(runningTabs, std::move(close));
+            windowActions_->presenter().presentCloseWindowConfirm(runningTabs, unsavedDocuments,
+                                                                std::move(close));
     });
     window->signal_hide().connect([this, window] {
         windowActions_.reset();

@@ -105,6 +105,10 @@ class SessionManager {
     }
 
     std::vector<SessionTab> tabs(const TerminalSession& session) const;
+    // Before the window goes: every document writes its pending text; the
+    // number of documents whose text could not be written (and would be
+    // lost with the window) is returned.
+    int flushDocumentsBeforeQuit();
     std::optional<SessionTab> activeTab(const TerminalSession& session) const;
     void selectTab(const SessionTab& tab, const TerminalSession& session);
     // The new tab; nothing when the session is not one of the manager's.

@@ -230,6 +230,17 @@ void SessionManager::closeTabWith(const SessionTab& tabToClose, const TerminalSe
     removeTab(tab, owner.id);
 }
 
+int SessionManager::flushDocumentsBeforeQuit() {
+    int unsaved = 0;
+    // A copy: an editor's answer may change the session list.
+    const auto sessions = sessions_;
+    for (const auto& session : sessions)
+        for (const auto& tab : tabs(*session))
+            if (tab.kind.isDocument() && announceClosing(tab, session->id))
+                ++unsaved;
+    return unsaved;
+}
+
 bool SessionManager::announceClosing(const SessionTab& tab, const std::string& sessionID,
                                      TabClosing::Intent intent, std::string* problem) {
     TabClosing closing{sessionID, tab, intent};

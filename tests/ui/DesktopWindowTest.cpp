@@ -179,8 +179,9 @@ class DesktopWindow : public ::testing::Test {
         windowActions_ =
             std::make_unique<MainWindowActions>(*window_, actions_, *workspace_, shell.state());
         windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
-        window_->setCloseQuestion([this](int running, std::function<void()> close) {
-            windowActions_->presenter().presentCloseWindowConfirm(running, std::move(close));
+        window_->setCloseQuestion([this](int running, int unsaved, std::function<void()> close) {
+            windowActions_->presenter().presentCloseWindowConfirm(running, unsaved,
+                                                                  std::move(close));
         });
         closed_ = false;
         window_->signal_hide().connect([this] { closed_ = true; });

@@ -3,10 +3,20 @@
 
 namespace vantorel {
 
-std::string QuitConfirmation::message(int runningTabs) {
-    return "Some commands are still running in " + std::to_string(runningTabs) +
-           (runningTabs == 1 ? " tab" : " tabs") +
-           ". Closing the window ends them, including any running Claude Code instances.";
+std::string QuitConfirmation::message(int runningTabs, int unsavedDocuments) {
+    std::string text;
+    if (runningTabs > 0)
+        text = "Some commands are still running in " + std::to_string(runningTabs) +
+               (runningTabs == 1 ? " tab" : " tabs") +
+               ". Closing the window ends them, including any running Claude Code instances.";
+    if (unsavedDocuments > 0) {
+        if (!text.empty())
+            text += " ";
+        text += std::to_string(unsavedDocuments) +
+                (unsavedDocuments == 1 ? " document holds" : " documents hold") +
+                " changes that could not be saved. Closing the window discards them.";
+    }
+    return text;
 }
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 // The question before a window closes while its tabs still run commands, as
-// desktop terminals ask it.
+// desktop terminals ask it, or while a document holds text its file could
+// not take (invalid JSON, a file changed on disk): closing drops that text.
 #pragma once
 
 #include <string>
@@ -11,10 +12,13 @@ class QuitConfirmation {
     static constexpr const char* kTitle = "Close Window?";
     static constexpr const char* kButton = "Close Window";
 
-    // Asked only when at least one tab runs something other than an idle shell.
-    static bool asks(int runningTabs) { return runningTabs > 0; }
-    // "Some commands are still running in 2 tabs. …" with the count.
-    static std::string message(int runningTabs);
+    // Asked only when at least one tab runs something other than an idle
+    // shell, or holds text that is not on disk.
+    static bool asks(int runningTabs, int unsavedDocuments = 0) {
+        return runningTabs > 0 || unsavedDocuments > 0;
+    }
+    // "Some commands are still running in 2 tabs. …" with the counts.
+    static std::string message(int runningTabs, int unsavedDocuments = 0);
 };
 
 } // namespace vantorel

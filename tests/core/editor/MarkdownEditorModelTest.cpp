@@ -324,3 +324,25 @@ TEST(MarkdownEditorModel, CloseOrRenameWithTextNotOnDiskAsksAndDoesWhatTheAnswer
         delete raw;
     }
 }
+
+// Closing the window asks first when a document holds text its file did not
+// take; documents whose text could be written are written on the way out.
+TEST(MarkdownEditorModel, QuitCountsOnlyDocumentsWhoseTextCouldNotBeWritten) {
+    Workspace w;
+    const std::string path = w.home.file("data.json");
+    test::writeFile(path, "{}\n");
+    auto editor = w.open(TabKind::json("data.json", path), false);
+    editor->text().load("{}\n");
+    EXPECT_EQ(w.manager.flushDocumentsBeforeQuit(), 0);
+
+    w.text = "{\"a\": 1,, oops";
+    editor->text().textDidChange();
+    EXPECT_EQ(w.manager.flushDocumentsBeforeQuit(), 1);
+    EXPECT_EQ(test::readFile(path), "{}\n") << "invalid text never reaches the file";
+    EXPECT_EQ(w.tabs().size(), 2u) << "asking closes nothing";
+
+    w.text = "{\"a\": 1}";
+    editor->text().textDidChange();
+    EXPECT_EQ(w.manager.flushDocumentsBeforeQuit(), 0);
+    EXPECT_EQ(test::readFile(path), "{\"a\": 1}");
+}
