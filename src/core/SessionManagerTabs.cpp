@@ -219,7 +219,7 @@ void SessionManager::closeTabWith(const SessionTab& tabToClose, const TerminalSe
             const auto text = FileIO::readRegularFile(path);
             if (text && g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
                 if (!isUntouchedDocument(*text, tab.kind)) {
-                    setPending(PendingFileCleanup{tab, owner, path});
+                    setPending(PendingFileCleanup{tab, owner, path, PendingFileCleanup::Question::keepFile, {}});
                     return;
                 }
                 std::error_code ignored;
@@ -243,7 +243,7 @@ int SessionManager::flushDocumentsBeforeQuit() {
 
 bool SessionManager::announceClosing(const SessionTab& tab, const std::string& sessionID,
                                      TabClosing::Intent intent, std::string* problem) {
-    TabClosing closing{sessionID, tab, intent};
+    TabClosing closing{sessionID, tab, intent, false, {}};
     tabClosing_.emit(closing);
     if (problem)
         *problem = closing.problem;
