@@ -38,6 +38,10 @@ bool run(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
+bool windowManagerRuns() {
+    return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'");
+}
+
 struct Scene {
     Gtk::Window window;
     Gtk::Box* box = nullptr;
@@ -59,11 +63,18 @@ TEST(IndicatorDot, PulseRedrawsAtItsOwnPaceOnlyWhileOnScreen) {
     const Hiding hidings[] = {
         {"window hidden", [](Scene& s) { s.window.set_visible(false); },
          [](Scene& s) { s.window.present(); }},
-        // What a desktop does to a minimised window: the X window is
-        // unmapped behind the application's back.
+        // Minimised: a window manager marks the window hidden and unmaps
+        // it; with none, the X window is unmapped behind the application's
+        // back, as the desktop would.
         {"window minimised by the desktop",
-         [](Scene& s) { ASSERT_TRUE(run("xdotool windowunmap --sync " + s.xid)); },
-         [](Scene& s) { ASSERT_TRUE(run("xdotool windowmap --sync " + s.xid)); }},
+         [](Scene& s) {
+             ASSERT_TRUE(run(windowManagerRuns() ? "xdotool windowminimize --sync " + s.xid
+                                                 : "xdotool windowunmap --sync " + s.xid));
+         },
+         [](Scene& s) {
+             ASSERT_TRUE(run(windowManagerRuns() ? "xdotool windowactivate --sync " + s.xid
+                                                 : "xdotool windowmap --sync " + s.xid));
+         }},
         {"dot's box hidden", [](Scene& s) { s.box->set_visible(false); },
          [](Scene& s) { s.box->set_visible(true); }},
     };
