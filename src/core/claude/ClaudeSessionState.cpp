@@ -107,16 +107,17 @@ std::string makeRandomUuid() {
     hi = (hi & 0xffffffffffff0fffULL) | 0x0000000000004000ULL; // version 4
     lo = (lo & 0x3fffffffffffffffULL) | 0x8000000000000000ULL; // RFC 4122 variant
     static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
+    // Every activity of a replayed transcript takes one: written in place.
+    char out[36];
+    size_t at = 0;
     for (int i = 0; i < 32; ++i) {
         uint64_t word = i < 16 ? hi : lo;
         int shift = 60 - 4 * (i % 16);
-        out.push_back(hex[(word >> shift) & 0xf]);
+        out[at++] = hex[(word >> shift) & 0xf];
         if (i == 7 || i == 11 || i == 15 || i == 19)
-            out.push_back('-');
+            out[at++] = '-';
     }
-    return out;
+    return std::string(out, sizeof out);
 }
 
 } // namespace vantorel

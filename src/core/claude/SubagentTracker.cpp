@@ -39,6 +39,34 @@ bool SubagentTracker::isSubagentTranscript(const std::string& name) {
            !name.starts_with("agent-acompact-");
 }
 
+const std::vector<std::string>* SubagentTracker::transcriptNames() {
+    // A folder's time stamp comes from a coarse clock: two changes close
+    // together may share one, so only a stamp already old when the folder
+    // was read vouches for the listing.
+    constexpr int64_t kSettledNs = 1'000'000'000;
+    struct stat st;
+    if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        listing_.reset();
+        return nullptr;
+    }
+    const int64_t mtimeNs =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    if (listing_ && listing_->settled && listing_->device == st.st_dev &&
+        listing_->inode == st.st_ino && listing_->mtimeNs == mtimeNs)
+        return &listing_->names;
+    auto names = listTranscripts(folder_);
+    if (!names) {
+        listing_.reset();
+        return nullptr;
+    }
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    listing_ = Listing{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), mtimeNs,
+                       nowNs - mtimeNs > kSettledNs, std::move(*names)};
+    return &listing_->names;
+}
+
 const std::string& SubagentTracker::agentType(const std::string& id, Follow& follow) {
     std::string path = folder_ + "/" + id + ".meta.json";
     struct stat st;
@@ -65,7 +93,7 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 
 bool SubagentTracker::poll(TimePoint now) {
     anyRunning_ = false;
-    const auto names = listTranscripts(folder_);
+    const auto* names = transcriptNames();
     if (!names)
         return false;
 

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,27 @@ class SubagentTracker {
         int openToolCalls = 0;
     };
 
+    // The folder's listing as it was last read, with the folder's identity
+    // and change time then.
+    struct Listing {
+        uint64_t device = 0, inode = 0;
+        int64_t mtimeNs = 0;
+        // The change time lay far enough in the past when the folder was
+        // read that no later change can share it.
+        bool settled = false;
+        std::vector<std::string> names;
+    };
+
+    // The subagent transcripts in the folder; nothing when it cannot be
+    // listed. Read again only when the folder has changed since.
+    const std::vector<std::string>* transcriptNames();
     const std::string& agentType(const std::string& id, Follow& follow);
     static void countOpenToolCalls(const TranscriptRecord& r, Follow& follow);
     void applyLine(std::string_view line, size_t capacity, ClaudeSessionState::SubagentInfo& info,
                    Follow& follow, TimePoint now);
 
     std::string folder_;
+    std::optional<Listing> listing_;
     std::map<std::string, Follow> follows_;
     std::vector<ClaudeSessionState::SubagentInfo> published_;
     bool anyRunning_ = false;

@@ -48,9 +48,9 @@ struct TranscriptRecord {
     // Record kinds that carry conversation messages. Newer Claude Code versions
     // also write request copies ("api-request-blob") with a "message" of role
     // user or system; those are not turns of the conversation.
-    bool isConversationKind() const {
-        return type.empty() || type == "user" || type == "assistant" || type == "result" ||
-               type == "system";
+    bool isConversationKind() const { return isConversationType(type); }
+    static bool isConversationType(std::string_view t) {
+        return t.empty() || t == "user" || t == "assistant" || t == "result" || t == "system";
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/claude/UnicodeText.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vantorel {
 
@@ -31,6 +32,26 @@ bool isInterruption(const TranscriptRecord& r) {
     return false;
 }
 
+// Whether a record of this type can change anything `apply` keeps.
+bool typeMatters(std::string_view type) {
+    return TranscriptRecord::isConversationType(type) || type == "progress";
+}
+
+// Most records Claude Code writes are its own bookkeeping (queue operations,
+// request shapes and copies, the last prompt) that changes no figure, and
+// they lead with their type: those are passed over without being parsed.
+// Anything else, escapes in the type included, is parsed as usual.
+bool skippableByItsType(std::string_view line) {
+    constexpr std::string_view kLead = "{\"type\":\"";
+    if (!line.starts_with(kLead))
+        return false;
+    const size_t close = line.find('"', kLead.size());
+    if (close == std::string_view::npos)
+        return false;
+    const std::string_view type = line.substr(kLead.size(), close - kLead.size());
+    return type.find('\\') == std::string_view::npos && !typeMatters(type);
+}
+
 } // namespace
 
 MessageUsageCounter::Delta MessageUsageCounter::count(const TranscriptRecord& r) {
@@ -43,17 +64,22 @@ MessageUsageCounter::Delta MessageUsageCounter::count(const TranscriptRecord& r)
         d.cacheRead = cache;
         return d;
     }
-    auto it = std::find_if(recent_.begin(), recent_.end(),
-                           [&](const Seen& s) { return s.id == r.messageId; });
-    if (it == recent_.end()) {
+    // The newest first, and by hash before the bytes: a message's blocks
+    // follow one another, and a new message is compared with no id at all.
+    const size_t hash = std::hash<std::string_view>{}(r.messageId);
+    auto found = std::find_if(recent_.rbegin(), recent_.rend(), [&](const Seen& s) {
+        return s.hash == hash && s.id == r.messageId;
+    });
+    if (found == recent_.rend()) {
         if (recent_.size() >= kRemembered)
             recent_.pop_front();
-        recent_.push_back(Seen{std::string(r.messageId), in, out, cache});
+        recent_.push_back(Seen{std::string(r.messageId), hash, in, out, cache});
         d.input = in;
         d.output = out;
         d.cacheRead = cache;
         return d;
     }
+    auto it = found.base() - 1;
     d.newMessage = false;
     d.input = std::max<int64_t>(in - it->input, 0);
     d.output = std::max<int64_t>(out - it->output, 0);
@@ -65,12 +91,12 @@ MessageUsageCounter::Delta MessageUsageCounter::count(const TranscriptRecord& r)
 }
 
 void TranscriptRecordInterpreter::parseLine(std::string_view line, size_t capacity) {
-    if (parser_.parse(line, capacity, record_))
+    if (!skippableByItsType(line) && parser_.parse(line, capacity, record_))
         apply(record_);
 }
 
 void TranscriptRecordInterpreter::parseLine(std::string_view line) {
-    if (parser_.parse(line, record_))
+    if (!skippableByItsType(line) && parser_.parse(line, record_))
         apply(record_);
 }
 

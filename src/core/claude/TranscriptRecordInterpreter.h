@@ -30,6 +30,7 @@ class MessageUsageCounter {
   private:
     struct Seen {
         std::string id;
+        size_t hash = 0;
         int64_t input = 0, output = 0, cacheRead = 0;
     };
     // Blocks of one message sit close together; a short memory suffices.

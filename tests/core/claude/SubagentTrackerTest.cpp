@@ -180,3 +180,41 @@ TEST_F(SubagentTrackerTest, OnlyAnUnansweredToolCallOutlivesTheQuietLimit) {
         EXPECT_EQ(only().status == Status::done(), !c.running) << c.what;
     }
 }
+
+// The folder is listed again only when it changed. Its time stamp comes
+// from a coarse clock, so two changes close together may leave it where it
+// was: a recent stamp never vouches for the listing; an old one does until
+// it moves.
+TEST_F(SubagentTrackerTest, FindsSubagentsAddedWhateverTheFolderStampSays) {
+    const std::string folder = session_ + "/subagents";
+    auto setStamp = [&](const timespec& mtime) {
+        const timespec times[2] = {mtime, mtime};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    };
+    auto line = [](const std::string& prompt) {
+        return R"({"type":"user","message":{"role":"user","content":")" + prompt + R"("}})";
+    };
+    tracker_ = SubagentTracker(session_);
+    append("agent-a1.jsonl", line("one"));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    const timespec recent = st.st_mtim;
+    EXPECT_TRUE(tracker_.poll(now_));
+    EXPECT_EQ(tracker_.subagents().size(), 1u);
+
+    // A second file under the same recent stamp.
+    append("agent-a2.jsonl", line("two"));
+    setStamp(recent);
+    EXPECT_TRUE(tracker_.poll(now_));
+    EXPECT_EQ(tracker_.subagents().size(), 2u);
+
+    // Listed under an old stamp, then changed: the stamp moves.
+    setStamp(timespec{1'600'000'000, 0});
+    EXPECT_FALSE(tracker_.poll(now_));
+    append("agent-a3.jsonl", line("three"));
+    EXPECT_TRUE(tracker_.poll(now_));
+    EXPECT_EQ(tracker_.subagents().size(), 3u);
+    std::filesystem::remove(file("agent-a1.jsonl"));
+    EXPECT_TRUE(tracker_.poll(now_));
+    EXPECT_EQ(tracker_.subagents().size(), 2u);
+}

@@ -114,6 +114,53 @@ TEST(TranscriptRecordInterpreterTest, RecordsThatChangeNothing) {
     }
 }
 
+// Bookkeeping records that lead with their type are passed over unparsed;
+// every type that changes a figure is still read, however it is spelled.
+TEST(TranscriptRecordInterpreterTest, RecordsLeadingWithTheirTypeThatAreStillRead) {
+    struct Case {
+        std::string line;
+        int64_t messages;
+        Status status;
+    };
+    const Case cases[] = {
+        {R"({"type":"user","message":{"role":"user","content":"go"}})", 1, Status::thinking()},
+        {R"({"type":"us\u0065r","message":{"role":"user","content":"go"}})", 1, Status::thinking()},
+        {R"({"type":"","message":{"role":"user","content":"go"}})", 1, Status::thinking()},
+        {R"({"type":"assistant","message":{"role":"assistant","content":[{"type":"text","text":"a"}]}})",
+         1, Status::writing()},
+        {R"({"type":"system","subtype":"turn_duration","durationMs":5})", 0, Status::done()},
+        {R"({"type":"result","subtype":"session_end"})", 0, Status::done()},
+        {R"({"type":"queue-operation","operation":"enqueue","content":"go"})", 0, Status::writing()},
+        {R"({"type":"last-prompt","lastPrompt":"go","message":{"role":"user","content":"go"}})", 0,
+         Status::writing()},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        s.state.status = Status::writing();
+        s.feed(c.line);
+        EXPECT_EQ(s.state.messageCount, c.messages) << c.line;
+        EXPECT_EQ(s.state.status, c.status) << c.line;
+    }
+    Session progress;
+    progress.feed(R"({"type":"progress","slug":"mcp__github__search","data":{}})");
+    ASSERT_EQ(progress.state.mcpServers.size(), 1u);
+    EXPECT_EQ(progress.state.mcpServers[0].name, "github");
+}
+
+// A message's blocks may be interleaved with another message's: each still
+// counts once, at its largest figures.
+TEST(TranscriptRecordInterpreterTest, InterleavedMessagesCountOnce) {
+    auto block = [](int id, int output) {
+        return R"({"type":"assistant","message":{"role":"assistant","id":"msg_)" +
+               std::to_string(id) + R"(","content":[],"usage":{"output_tokens":)" +
+               std::to_string(output) + "}}}";
+    };
+    Session s;
+    s.feed(block(1, 5)).feed(block(2, 7)).feed(block(1, 9)).feed(block(2, 7)).feed(block(3, 1));
+    EXPECT_EQ(s.state.messageCount, 3);
+    EXPECT_EQ(s.state.outputTokens, 9 + 7 + 1);
+}
+
 TEST(TranscriptRecordInterpreterTest, ResultWithOtherSubtypeCountsButKeepsStatus) {
     Session s;
     s.state.status = Status::writing();
