@@ -7,6 +7,7 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPPasteForm.h"
 #include "core/skins/SkinManager.h"
+#include "support/PointerDriver.h"
 #include "support/Screenshot.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
@@ -15,6 +16,7 @@
 #include "ui/mcp/MCPConfigView.h"
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/mcp/MCPTextEditor.h"
+#include "ui/sidebar/SessionRowView.h"
 #include "ui/status/ActivePill.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,76 @@ TEST_F(SkinWindow, NewSessionsTakeTheSkinsColoursModuloItsCount) {
     EXPECT_EQ(manager.sessions().back()->colorIndex, 5 % 5) << "the next session follows the skin";
     manager.createSession();
     EXPECT_EQ(manager.sessions().back()->colorIndex, 6 % 5);
+}
+
+// The mode button switches with a real click and a skin switch follows: the
+// sidebar's rows, their pills and the button itself are the same widgets
+// afterwards (a rebuild inside the button's own click would free it), and
+// they show the new colours; the MCP page keeps its card.
+TEST_F(SkinWindow, ModeAndSkinSwitchesRestyleTheSidebarAndMCPPageInPlace) {
+    test::writeFile(home_.file(".claude.json"),
+                    R"({"mcpServers": {"alpha": {"command": "npx", "args": ["-y", "a"]}}})");
+    auto& manager = window_->shell().sessionManager();
+    manager.createSession();
+    manager.addTab(TabKind::mcpConfig(), *manager.activeSession());
+    window_->shell().mcpRegistry().loadFromClaudeConfig();
+    MCPConfigView* page = nullptr;
+    ASSERT_TRUE(test::pumpUntilTrue([&] {
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<MCPConfigView*>(&w); p && p->get_mapped())
+                page = p;
+        });
+        return page && page->card("alpha");
+    }));
+    MCPServerCard* card = page->card("alpha");
+
+    const auto sidebarWidgets = [&] {
+        std::vector<Gtk::Widget*> found;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (dynamic_cast<SessionRowView*>(&w) || dynamic_cast<ActivePill*>(&w))
+                found.push_back(&w);
+        });
+        return found;
+    };
+    const auto before = sidebarWidgets();
+    ASSERT_EQ(before.size(), 2 * manager.sessions().size()) << "a row and a pill per session";
+    const auto pillsShowSessionColours = [&](const std::string& where) {
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            auto* pill = dynamic_cast<ActivePill*>(&w);
+            auto* row = pill ? dynamic_cast<SessionRowView*>(pill->get_ancestor(
+                                   SessionRowView::get_type()))
+                             : nullptr;
+            if (!row)
+                return;
+            EXPECT_EQ(pill->color().withAlpha(1),
+                      VR::sessionColor(row->session()->colorIndex).withAlpha(1))
+                << where << ", row " << row->session()->name;
+        });
+    };
+
+    auto* button = findWithClass<Gtk::Button>(*window_, "vr-appearance");
+    ASSERT_NE(button, nullptr);
+    const bool wasDark = SkinManager::shared().isDark();
+    const auto iconOf = [](Gtk::Button& b) {
+        auto* image = dynamic_cast<Gtk::Image*>(b.get_child());
+        return image ? image->get_icon_name().raw() : std::string();
+    };
+    const std::string iconBefore = iconOf(*button);
+    ASSERT_TRUE(test::clickWidget(*button));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return SkinManager::shared().isDark() != wasDark; }));
+    drain();
+    EXPECT_EQ(findWithClass<Gtk::Button>(*window_, "vr-appearance"), button)
+        << "the mode button was made again";
+    EXPECT_NE(iconOf(*button), iconBefore) << "the mode button shows the old mode";
+    EXPECT_EQ(sidebarWidgets(), before) << "the rows were rebuilt by a mode switch";
+    EXPECT_EQ(page->card("alpha"), card);
+    pillsShowSessionColours("after the mode button");
+
+    activate("harbor", !wasDark);
+    EXPECT_EQ(sidebarWidgets(), before) << "the rows were rebuilt by a skin switch";
+    EXPECT_EQ(page->card("alpha"), card) << "the MCP card was rebuilt by a skin switch";
+    EXPECT_EQ(findWithClass<Gtk::Button>(*window_, "vr-appearance"), button);
+    pillsShowSessionColours("harbor");
 }
 
 // The MCP page in every built-in skin and mode: its titles, a card's name and

@@ -113,33 +113,47 @@ MCPServerCard* MCPConfigView::card(const std::string& id) const {
 void MCPConfigView::build() {
     idle_.disconnect();
     const auto focused = focusedEntry(servers_);
-    while (auto* child = servers_.get_first_child())
-        servers_.remove(*child);
-    servers_.append(*header());
-    servers_.append(*statistics());
+    // The page's own lines are few and are made again in the skin's colours;
+    // the sections and their cards stay and repaint, so a skin switch costs
+    // no card rebuild.
+    for (auto* child = servers_.get_first_child(); child;) {
+        auto* next = child->get_next_sibling();
+        const bool section = std::any_of(sections_.begin(), sections_.end(),
+                                         [&](const Section& s) { return s.box == child; });
+        if (!section)
+            servers_.remove(*child);
+        child = next;
+    }
     lastError_ = label({}, {11}, VR::error());
     lastError_->set_name("mcp-last-error");
     lastError_->set_wrap(true);
-    servers_.append(*lastError_);
+    servers_.prepend(*lastError_);
+    servers_.prepend(*statistics());
+    servers_.prepend(*header());
     for (size_t i = 0; i < sections_.size(); ++i) {
         Section& section = sections_[i];
-        section = Section{};
-        section.box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+        if (section.box) {
+            section.box->remove(*section.box->get_first_child());
+            for (auto* c : section.cards)
+                c->restyle();
+        } else {
+            section.box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+            section.grid = Gtk::make_managed<Gtk::Grid>();
+            section.grid->set_column_spacing(12);
+            section.grid->set_row_spacing(12);
+            section.grid->set_column_homogeneous(true);
+            // A lone card keeps half the width, as in a two-column grid.
+            section.filler = Gtk::make_managed<Gtk::Box>();
+            section.grid->attach(*section.filler, 1, 0);
+            section.box->append(*section.grid);
+            servers_.append(*section.box);
+        }
         auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         title->append(*label(kSections[i].title, {13, 600}, VR::text0()));
         const std::string subtitle =
             kSections[i].subtitle ? kSections[i].subtitle : MCPConfigPageModel::cloudNote();
         title->append(*label(subtitle, {10, 400, true}, VR::text3()));
-        section.box->append(*title);
-        section.grid = Gtk::make_managed<Gtk::Grid>();
-        section.grid->set_column_spacing(12);
-        section.grid->set_row_spacing(12);
-        section.grid->set_column_homogeneous(true);
-        // A lone card keeps half the width, as in a two-column grid.
-        section.filler = Gtk::make_managed<Gtk::Box>();
-        section.grid->attach(*section.filler, 1, 0);
-        section.box->append(*section.grid);
-        servers_.append(*section.box);
+        section.box->prepend(*title);
     }
     empty_ = emptyState();
     servers_.append(*empty_);

@@ -53,7 +53,8 @@ class MCPConfigView : public Gtk::Overlay {
     // Follows the registry in place: counters and lines get their new text,
     // cards are added, moved, updated or removed by server.
     void update();
-    // Builds the servers part afresh in the current skin's colours.
+    // Makes the page's own lines in the current skin's colours; cards already
+    // made stay and repaint.
     void build();
     void paintBackground();
     Gtk::Widget* header();

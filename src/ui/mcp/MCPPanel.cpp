@@ -28,7 +28,7 @@ MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
     connections_ += registry_.signalServersChanged().connect([this] { scheduleUpdate(); });
     connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleUpdate(); });
     // A new skin or mode repaints the panel in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] { build(); });
+    connections_ += SkinManager::shared().signalChanged().connect([this] { restyle(); });
     build();
 }
 
@@ -90,7 +90,8 @@ void MCPPanel::build() {
     list_->set_margin_top(2);
     list_->set_margin_bottom(2);
     body->append(*list_);
-    body->append(*addButton());
+    add_ = addButton();
+    body->append(*add_);
     revealer_ = Gtk::make_managed<Gtk::Revealer>();
     revealer_->set_name("mcp-panel-body");
     revealer_->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
@@ -98,6 +99,22 @@ void MCPPanel::build() {
     revealer_->set_reveal_child(isExpanded_);
     revealer_->set_child(*body);
     append(*revealer_);
+    update();
+}
+
+void MCPPanel::restyle() {
+    // The header and the add button are a few widgets made again; the rows
+    // and the list keep their widgets, so a switch costs no row rebuild.
+    remove(*get_first_child());
+    prepend(*header());
+    auto* body = dynamic_cast<Gtk::Box*>(add_->get_parent());
+    body->remove(*add_);
+    add_ = addButton();
+    body->append(*add_);
+    styleLabel(*error_, {9}, VR::error());
+    styleLabel(*empty_, {9.5}, VR::text3());
+    for (auto* r : rows_)
+        r->restyle();
     update();
 }
 

@@ -47,8 +47,9 @@ class MCPPanel : public Gtk::Box {
     // Follows the registry in place: the count gets its new text, rows are
     // added, moved, updated or removed by server.
     void update();
-    // Builds the panel afresh in the current skin's colours.
     void build();
+    // A new skin or mode: the same rows, redrawn in its colours.
+    void restyle();
     Gtk::Widget* header();
     Gtk::Widget* addButton();
 
@@ -59,7 +60,8 @@ class MCPPanel : public Gtk::Box {
     Gtk::Revealer* revealer_ = nullptr;
     Gtk::Label* count_ = nullptr;
     Gtk::Label* error_ = nullptr;
-    Gtk::Widget* empty_ = nullptr;
+    Gtk::Label* empty_ = nullptr;
+    Gtk::Widget* add_ = nullptr;
     Gtk::Box* list_ = nullptr;
     std::vector<MCPServerRow*> rows_;
     std::optional<MCPServerEntry> serverToDelete_;

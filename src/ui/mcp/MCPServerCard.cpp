@@ -131,6 +131,9 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
 }
 
 void MCPServerCard::update(const MCPServerEntry& entry) {
+    // Entries can hold megabytes of arguments: an unchanged one is not copied.
+    if (!editing_ && !draft_.isEditing(entry.id) && entry == entry_)
+        return;
     const MCPServerEntry before = std::move(entry_);
     entry_ = entry;
     const bool editing = draft_.isEditing(entry_.id);
@@ -152,6 +155,12 @@ void MCPServerCard::update(const MCPServerEntry& entry) {
         drawFooter();
     if (MCPStatusStyle::glows(before) != MCPStatusStyle::glows(entry_))
         setStyle(frameStyle(entry_));
+}
+
+void MCPServerCard::restyle() {
+    drawHeader();
+    drawBody();
+    drawFooter();
 }
 
 void MCPServerCard::drawHeader() {

@@ -80,7 +80,7 @@ void MCPServerRow::update(const MCPServerEntry& entry) {
     draw();
 }
 
-void MCPServerRow::draw() {
+void MCPServerRow::draw(bool withMenu) {
     ++timesDrawn_;
     // The menu is a child too: it stays, only its model changes.
     for (auto* child = get_first_child(); child;) {
@@ -120,6 +120,8 @@ void MCPServerRow::draw() {
     word->add_css_class("mcp-status-word");
     append(*word);
 
+    if (!withMenu)
+        return;
     // Context menu: global and local servers can be switched, copied and removed;
     // project servers only copied; cloud servers name who manages them.
     auto menu = Gio::Menu::create();

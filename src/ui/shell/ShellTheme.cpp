@@ -110,9 +110,18 @@ void ShellTheme::applyCurrentSkin() {
     // for the light or dark variant; pick the one that reads on the window's
     // background, so a single-palette dark skin keeps light menu text in
     // light mode.
-    if (auto settings = Gtk::Settings::get_default())
+    // Both only on a real change: setting the variant reloads the toolkit's
+    // whole theme even when it is the same, and a reloaded sheet restyles
+    // every widget; a switch reaches here more than once.
+    if (auto settings = Gtk::Settings::get_default();
+        settings && settings->property_gtk_application_prefer_dark_theme() != p.prefersDarkToolkit())
         settings->property_gtk_application_prefer_dark_theme() = p.prefersDarkToolkit();
-    baseProvider()->load_from_data(baseCss(p));
+    static std::string loaded;
+    std::string css = baseCss(p);
+    if (css == loaded)
+        return;
+    baseProvider()->load_from_data(css);
+    loaded = std::move(css);
 }
 
 void ShellTheme::setSessionTint(std::optional<RGBA> color) {

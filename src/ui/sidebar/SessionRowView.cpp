@@ -121,6 +121,9 @@ void SessionRowView::update(const Context& context) {
         remove(*content_);
     closeButton_ = nullptr;
     renameField_ = nullptr;
+    pill_ = nullptr;
+    badges_.clear();
+    items_.clear();
     hovered_ = model_.hoveredSessionID() == session_->id;
 
     for (const char* cls : {"vr-tile", "vr-card"})
@@ -193,10 +196,8 @@ Gtk::Widget* SessionRowView::buildCard() {
     row->set_margin_top(kCardPaddingY);
     row->set_margin_bottom(kCardPaddingY);
     const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
-    auto* pill = Gtk::make_managed<ActivePill>(
-        isActive() ? sessionColor
-                   : sessionColor.withAlpha(sessionColor.alpha * kInactivePillOpacity),
-        true);
+    auto* pill = Gtk::make_managed<ActivePill>(pillColor(), true);
+    pill_ = pill;
     pill->set_margin_end(kPillGap);
     pill->set_margin_top(kPillInset);
     pill->set_margin_bottom(kPillInset);
@@ -219,9 +220,12 @@ Gtk::Widget* SessionRowView::buildCard() {
     text->append(*path);
     auto* facts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kCardSpacing);
     auto* badges = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kItemSpacing);
-    for (const auto& badge : SessionRowModel::tabBadges(tabs))
-        badges->append(*Gtk::make_managed<ActivityBadge>(badge.label, badge.count,
-                                                         tintColor(badge.tint, sessionColor)));
+    for (const auto& badge : SessionRowModel::tabBadges(tabs)) {
+        auto* shown = Gtk::make_managed<ActivityBadge>(badge.label, badge.count,
+                                                       tintColor(badge.tint, sessionColor));
+        badges_.emplace_back(shown, badge);
+        badges->append(*shown);
+    }
     facts->append(*badges);
     facts->append(*PanelWidgets::flexibleSpace(kMinAgeGap));
     facts->append(*PanelWidgets::label(RelativeAge::text(session_->lastActivity, Clock::now()),
@@ -253,16 +257,16 @@ Gtk::Widget* SessionRowView::buildCard() {
         rule->set_margin_end(kRuleInset);
         column->append(*rule);
         for (const auto& item : items)
-            column->append(*buildClaudeItem(item.tab, item.status, item.isActiveTab));
+            column->append(*buildClaudeItem(item));
     }
     return column;
 }
 
-Gtk::Widget* SessionRowView::buildClaudeItem(const SessionTab& tab,
-                                             const ClaudeSessionState::Status& status,
-                                             bool isActiveTab) {
-    auto* content = Gtk::make_managed<ClaudeCodeStatusItem>(tab.nickname, status, isActiveTab,
-                                                            VR::sessionColor(session_->colorIndex));
+Gtk::Widget* SessionRowView::buildClaudeItem(const SessionRowModel::ClaudeItem& item) {
+    const auto& tab = item.tab;
+    auto* content = Gtk::make_managed<ClaudeCodeStatusItem>(
+        tab.nickname, item.status, item.isActiveTab, VR::sessionColor(session_->colorIndex));
+    items_.emplace_back(content, item);
 
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->add_css_class("vr-plain");
@@ -295,6 +299,24 @@ Gtk::Widget* SessionRowView::buildRenameField() {
     entry->signal_activate().connect([this] { model_.commitRename(); });
     renameField_ = entry;
     return entry;
+}
+
+RGBA SessionRowView::pillColor() const {
+    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
+    return isActive() ? sessionColor
+                      : sessionColor.withAlpha(sessionColor.alpha * kInactivePillOpacity);
+}
+
+void SessionRowView::restyle() {
+    // Shapes and session colours come from the shared sheet's classes; only
+    // the colours drawn or set here follow by hand.
+    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
+    if (pill_)
+        pill_->setColor(pillColor());
+    for (const auto& [shown, badge] : badges_)
+        shown->set(badge.label, badge.count, tintColor(badge.tint, sessionColor));
+    for (const auto& [shown, item] : items_)
+        shown->set(item.tab.nickname, item.status, item.isActiveTab, sessionColor);
 }
 
 void SessionRowView::focusRenameField() {

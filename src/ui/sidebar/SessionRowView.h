@@ -5,6 +5,7 @@
 // redraws, so a double click survives the redraw its first click causes.
 #pragma once
 
+#include "core/Color.h"
 #include "core/SessionManager.h"
 #include "core/claude/ClaudeSessionState.h"
 #include "core/panels/SessionRowModel.h"
@@ -15,8 +16,14 @@
 #include <gtkmm/popover.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vantorel {
+
+class ActivePill;
+class ActivityBadge;
+class ClaudeCodeStatusItem;
 
 class SessionRowView : public Gtk::Box {
   public:
@@ -35,6 +42,8 @@ class SessionRowView : public Gtk::Box {
     const SessionManager::SessionRef& session() const { return session_; }
     // Draws the row afresh from the manager and the sidebar's state.
     void update(const Context& context);
+    // Follows a new skin or mode in place: the same widgets, new colours.
+    void restyle();
     // Hover only restyles; it never rebuilds (that would re-enter the row).
     void setHovered(bool hovered);
     // Keyboard focus to the rename field, when the row shows it.
@@ -50,8 +59,8 @@ class SessionRowView : public Gtk::Box {
     Gtk::Widget* buildTile();
     Gtk::Widget* buildCard();
     Gtk::Widget* buildRenameField();
-    Gtk::Widget* buildClaudeItem(const SessionTab& tab, const ClaudeSessionState::Status& status,
-                                 bool isActiveTab);
+    Gtk::Widget* buildClaudeItem(const SessionRowModel::ClaudeItem& item);
+    RGBA pillColor() const;
     void setDecoration(const char* shape);
     void onPressed(int pressCount, double x, double y);
     void showMenu(double x, double y);
@@ -67,6 +76,10 @@ class SessionRowView : public Gtk::Box {
     Gtk::Widget* content_ = nullptr;
     Gtk::Button* closeButton_ = nullptr;
     Gtk::Widget* renameField_ = nullptr;
+    // What the card shows in skin colours, kept for restyle().
+    ActivePill* pill_ = nullptr;
+    std::vector<std::pair<ActivityBadge*, SessionRowModel::TabBadge>> badges_;
+    std::vector<std::pair<ClaudeCodeStatusItem*, SessionRowModel::ClaudeItem>> items_;
     // Held here, not by GTK: a box's dispose unparents every child, the
     // popover too, and a managed popover would be freed before the row's
     // destructor could reach it.

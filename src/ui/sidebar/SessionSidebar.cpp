@@ -13,11 +13,13 @@
 #include "ui/status/GradientAccentLine.h"
 #include "ui/status/RankBadge.h"
 #include "ui/status/StatusDot.h"
+#include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedDivider.h"
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtkmm/gesturedrag.h>
+#include <gtkmm/image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,12 +72,19 @@ SessionRowModel::TabStatusLookup tabStatusLookup(const Monitor& monitor) {
         return {};
 }
 
+const char* appearanceSymbol(bool dark) {
+    return dark ? "moon.fill" : "sun.max.fill";
+}
+
+const char* appearanceTooltip(bool dark) {
+    return dark ? "Switch to light mode" : "Switch to dark mode";
+}
+
 Gtk::Button* appearanceButton(bool collapsed) {
     const bool dark = SkinManager::shared().isDark();
-    PanelWidgets::IconButtonSpec spec{dark ? "moon.fill" : "sun.max.fill", 10, "vr-appearance", "",
-                                      ""};
+    PanelWidgets::IconButtonSpec spec{appearanceSymbol(dark), 10, "vr-appearance", "", ""};
     if (!collapsed) {
-        spec.tooltip = dark ? "Switch to light mode" : "Switch to dark mode";
+        spec.tooltip = appearanceTooltip(dark);
         spec.accessibleName = "Toggle light/dark mode";
         spec.width = spec.height = 24;
     }
@@ -83,6 +92,23 @@ Gtk::Button* appearanceButton(bool collapsed) {
     if (collapsed)
         button->add_css_class("collapsed");
     return button;
+}
+
+// The mode button follows the mode in place: the switch runs inside its own
+// click, and the button must outlive that click.
+void showAppearance(Gtk::Widget& within) {
+    const bool dark = SkinManager::shared().isDark();
+    for (auto* child = within.get_first_child(); child; child = child->get_next_sibling()) {
+        auto* button = dynamic_cast<Gtk::Button*>(child);
+        if (!button || !button->has_css_class("vr-appearance")) {
+            showAppearance(*child);
+            continue;
+        }
+        if (auto* image = dynamic_cast<Gtk::Image*>(button->get_child()))
+            image->set_from_icon_name(SymbolIcons::iconName(appearanceSymbol(dark)));
+        if (!button->has_css_class("collapsed"))
+            button->set_tooltip_text(appearanceTooltip(dark));
+    }
 }
 } // namespace
 
@@ -170,7 +196,14 @@ void SessionSidebar::watch() {
         if (!showsCollapsed_ && !tickId_)
             setShownWidth(width);
     });
-    connections_ += SkinManager::shared().signalChanged().connect([this] { rebuildAll(); });
+    // Colours come from the shared style sheets and the status widgets'
+    // own restyling; the sidebar's widgets stay.
+    connections_ += SkinManager::shared().signalChanged().connect([this] {
+        showAppearance(header_);
+        showAppearance(footer_);
+        for (auto* row : rowViews_)
+            row->restyle();
+    });
 }
 
 std::map<std::string, ClaudeSessionState::Status> SessionSidebar::tabStatuses() const {
