@@ -11,7 +11,6 @@
 #include "ui/status/ActivePill.h"
 #include "ui/status/ActivityBadge.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
@@ -344,13 +343,6 @@ void SessionRowView::showMenu(double x, double y) {
         box->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
         box->append(*close);
         menu_->set_child(*box);
-        // A closed menu leaves its row: one kept hidden inside the row while
-        // the list takes new sessions left the window's pointer on it, so
-        // the other rows saw no pointer until it left the sidebar. Once the
-        // popover has finished closing; the row's end disconnects this.
-        menu_->signal_closed().connect([this] {
-            Glib::signal_idle().connect_once(sigc::mem_fun(*this, &SessionRowView::releaseMenu));
-        });
     }
     if (!menu_->get_parent())
         menu_->set_parent(*this);
