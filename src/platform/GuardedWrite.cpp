@@ -10,9 +10,37 @@ namespace vantorel {
 
 namespace {
 
+// What tells one version of a file from the next without reading it: another
+// program's replace gives a new inode, an in-place write a new time or size.
+struct Identity {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const Identity& o) const {
+        return present == o.present && device == o.device && inode == o.inode &&
+               size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+Identity identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// Reading and comparing a large file takes milliseconds; another program's
+// write landing in that time would otherwise be replaced unseen. The identity
+// taken after the comparison leaves only the step to the rename open.
 bool stillHolds(const std::string& path, const GuardedWrite::Seen& seen, size_t maxBytes) {
+    const Identity before = identityOf(path);
     auto now = GuardedWrite::read(path, maxBytes);
-    return now && *now == seen;
+    if (!now || *now != seen)
+        return false;
+    return identityOf(path) == before;
 }
 
 } // namespace
