@@ -173,9 +173,7 @@ void pointAt(const std::string& windowID, int x, int y) {
 // First start, Accept, right-click the first session, Escape, two new
 // sessions by key, then the pointer straight onto the second session: its
 // click selects it and its right-click opens its menu.
-// Disabled until the rows answer: it fails on every run today (the click and
-// the right-click on the second session do nothing).
-TEST(SessionRowPointer, DISABLED_RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
+TEST(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
     const std::string home = test::makeTempDir("vantorel-ui-rows");
     const std::string log = home + "/stderr.log";
     const std::string shot = home + "/shot.png";

@@ -1,6 +1,7 @@
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/config/VantorelConfig.h"
+#include "support/GtkWarnings.h"
 #include "support/PanelContext.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
@@ -150,6 +151,47 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     ASSERT_EQ(panels_.manager.sessions().size(), 1u);
     EXPECT_EQ(panels_.manager.sessions()[0], b);
     EXPECT_FALSE(sidebar->model().sessionToDelete());
+}
+
+// The session menu by the real pointer: a right-click on a row opens it and
+// each item does its work; the same row's menu opens again after it closed.
+TEST_F(WorkspacePanels, SessionMenuItemsWorkByPointerEachTimeTheMenuOpens) {
+    test::WarningsAreFatal warnings;
+    auto alpha = panels_.manager.createSession("alpha", home_.path());
+    panels_.manager.createSession("beta", home_.path());
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(panels_.context);
+    show(*sidebar);
+    ASSERT_TRUE(test::pumpUntil([&] { return all<SessionRowView>(*sidebar).size() == 2; }));
+    SessionRowView* row = all<SessionRowView>(*sidebar)[0];
+    ASSERT_EQ(row->session(), alpha);
+
+    struct Case {
+        const char* item;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"Rename", [&] { return sidebar->model().editingSessionID() == alpha->id; }},
+        {"Close", [&] { return sidebar->model().sessionToDelete() == alpha->id; }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::clickOn(*row, 3)) << c.item;
+        ASSERT_TRUE(test::pumpUntil([&] { return row->showsMenu(); })) << c.item;
+        Gtk::Button* item = nullptr;
+        collect(*row, [&](Gtk::Widget& w) {
+            if (auto* b = dynamic_cast<Gtk::Button*>(&w); b && b->get_label() == c.item)
+                item = b;
+        });
+        ASSERT_NE(item, nullptr) << c.item;
+        ASSERT_TRUE(test::clickWidget(*item)) << c.item;
+        EXPECT_TRUE(test::pumpUntil(c.done)) << c.item << " did nothing";
+        EXPECT_TRUE(test::pumpUntil([&] { return !row->showsMenu(); })) << c.item;
+        if (sidebar->model().editingSessionID()) {
+            // Return is the rename field's only way out.
+            ASSERT_TRUE(test::pressKeysIn(*row, "Return"));
+            ASSERT_TRUE(test::pumpUntil([&] { return !sidebar->model().editingSessionID(); }));
+        }
+    }
+    sidebar->model().cancelClose();
 }
 
 TEST_F(WorkspacePanels, StatusBarTogglesTheHomeDirectoryAndCallsBack) {
