@@ -61,7 +61,8 @@ void TranscriptFinder::listTranscripts(const std::string& folder) {
 bool TranscriptFinder::restatTranscripts() {
     bool written = false;
     for (auto& t : transcripts_) {
-        const auto modified = modifiedAt(t.path);
+        const auto modified =
+            known_ && known_->path == t.path ? known_->modified : modifiedAt(t.path);
         if (!modified || *modified != t.modified)
             written = true;
         if (modified)
@@ -71,7 +72,15 @@ bool TranscriptFinder::restatTranscripts() {
 }
 
 std::optional<std::string> TranscriptFinder::find() {
-    const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    // A folder named after the whole working directory stays the same from
+    // look to look; only a cut, hashed name is looked for again.
+    if (plainFolder_.empty() && ClaudeProjectLocator::claudeProjectDirName(workingDirectory_).size() <=
+                                    ClaudeProjectLocator::kMaxDirNameLength)
+        plainFolder_ = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    std::string hashed;
+    if (plainFolder_.empty())
+        hashed = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    const std::string& folder = plainFolder_.empty() ? hashed : plainFolder_;
     bool relist = folderChanged(folder);
     // Another tab took the one found since: look again.
     if (lastFound_ && skip_ && skip_(*lastFound_))
@@ -118,11 +127,16 @@ std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& cur
     return latest->path;
 }
 
-std::optional<std::string> TranscriptFinder::newerThan(const std::string& current) {
+std::optional<std::string> TranscriptFinder::newerThan(const std::string& current,
+                                                       std::optional<TimePoint> written) {
     if (!lastFound_)
         lastFound_ = current;
     const auto before = lastFound_;
+    known_.reset();
+    if (written)
+        known_ = Transcript{current, *written};
     auto found = find();
+    known_.reset();
     // A transcript begun since the last look.
     if (found && *found != current && found != before)
         return found;
