@@ -4,6 +4,8 @@
 #include "core/claude/UnicodeText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -53,12 +55,21 @@ size_t skipSpace(std::string_view s, size_t i) {
 // The closing quote of the string whose text starts at `from`: the first
 // quote after an even run of backslashes.
 size_t stringEnd(std::string_view s, size_t from) {
-    // Keys, ids and times end before a call to memchr would pay off.
+    // Keys, ids and times are short: eight bytes at a time up to the first
+    // quote or backslash, then memchr from quote to quote.
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
     size_t at = from;
-    for (const size_t near = std::min(s.size(), from + 32); at < near; ++at) {
-        if (s[at] == '"')
-            return at;
-        if (s[at] == '\\') {
+    for (const size_t near = std::min(s.size(), from + 64); at + 8 <= near; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + at, 8);
+        // The lowest flagged byte is exact; only bytes above it may be flagged wrongly.
+        const uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+        if (hits) {
+            at += static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+            if (s[at] == '"')
+                return at;
             at = from;
             break;
         }
