@@ -332,12 +332,12 @@ void ClaudeSessionMonitor::poll(const Job& job) {
     follower_->tick(options_.clock());
     auto changed = follower_->takeChangedState();
     const auto attention = follower_->takeAttention();
-    auto debugLog = follower_->debugLogPath();
+    const auto& debugLog = follower_->debugLogPath();
     // A quiet tick hands nothing to the main thread.
     if (changed || attention != ClaudeAttention::None || debugLog != postedDebugLog_) {
         postedDebugLog_ = debugLog;
         postToMain(job.generation, [this, changed = std::move(changed), attention,
-                                    debugLog = std::move(debugLog)]() mutable {
+                                    debugLog = postedDebugLog_]() mutable {
             debugLogPath_ = std::move(debugLog);
             if (changed)
                 setState(std::move(*changed));

@@ -62,7 +62,7 @@ bool TranscriptFinder::restatTranscripts() {
     bool written = false;
     for (auto& t : transcripts_) {
         const auto modified =
-            known_ && known_->path == t.path ? known_->modified : modifiedAt(t.path);
+            knownPath_ && *knownPath_ == t.path ? knownModified_ : modifiedAt(t.path);
         if (!modified || *modified != t.modified)
             written = true;
         if (modified)
@@ -72,6 +72,11 @@ bool TranscriptFinder::restatTranscripts() {
 }
 
 std::optional<std::string> TranscriptFinder::find() {
+    look();
+    return lastFound_;
+}
+
+bool TranscriptFinder::look() {
     // A folder named after the whole working directory stays the same from
     // look to look; only a cut, hashed name is looked for again.
     if (plainFolder_.empty() && ClaudeProjectLocator::claudeProjectDirName(workingDirectory_).size() <=
@@ -93,13 +98,16 @@ std::optional<std::string> TranscriptFinder::find() {
         relist = restatTranscripts();
         timesFresh_ = true;
     }
+    bool changed = false;
     if (relist) {
-        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
+        auto latest = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
+        changed = latest != lastFound_;
+        lastFound_ = std::move(latest);
         listTranscripts(folder);
         looksSinceWriteCheck_ = 0;
         timesFresh_ = true;
     }
-    return lastFound_;
+    return changed;
 }
 
 std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& current) const {
@@ -131,15 +139,13 @@ std::optional<std::string> TranscriptFinder::newerThan(const std::string& curren
                                                        std::optional<TimePoint> written) {
     if (!lastFound_)
         lastFound_ = current;
-    const auto before = lastFound_;
-    known_.reset();
-    if (written)
-        known_ = Transcript{current, *written};
-    auto found = find();
-    known_.reset();
+    knownPath_ = written ? &current : nullptr;
+    knownModified_ = written.value_or(TimePoint{});
+    const bool changed = look();
+    knownPath_ = nullptr;
     // A transcript begun since the last look.
-    if (found && *found != current && found != before)
-        return found;
+    if (lastFound_ && *lastFound_ != current && changed)
+        return lastFound_;
     if (!timesFresh_)
         return std::nullopt;
     return writtenAfter(current);

@@ -61,6 +61,8 @@ class TranscriptFinder : public TranscriptSearch {
         TimePoint modified;
     };
 
+    // One look; true when it found another transcript to follow than before.
+    bool look();
     // Whether the folder may hold something the last listing did not see.
     bool folderChanged(const std::string& folder);
     void listTranscripts(const std::string& folder);
@@ -84,7 +86,8 @@ class TranscriptFinder : public TranscriptSearch {
     // Whether the last look saw the transcripts' current write times.
     bool timesFresh_ = false;
     // The followed transcript's write time, as its reader found it this tick.
-    std::optional<Transcript> known_;
+    const std::string* knownPath_ = nullptr;
+    TimePoint knownModified_{};
 };
 
 } // namespace vantorel
