@@ -295,7 +295,7 @@ void ClaudeSessionMonitor::tickBackground() {
         else {
             bg.follower->tick(now);
             switchTo = bg.finder->newerThan(bg.follower->transcriptPath(),
-                                                bg.follower->transcriptWritten());
+                                            bg.follower->transcriptWritten());
         }
         if (switchTo) {
             bg.follower = std::make_unique<ClaudeSessionFollower>(*switchTo, now);
@@ -347,9 +347,9 @@ void ClaudeSessionMonitor::poll(const Job& job) {
     }
     // A newer transcript of the tab (after "/clear", or a new session in
     // the same tab) takes over once the old one's last records are in.
-    if (auto newer = job.finder->newerThan(
-            job.path, follower_->transcriptPath() == job.path ? follower_->transcriptWritten()
-                                                               : std::nullopt)) {
+    if (auto newer = job.finder->newerThan(job.path, follower_->transcriptPath() == job.path
+                                                         ? follower_->transcriptWritten()
+                                                         : std::nullopt)) {
         Job switching = job;
         switching.connectedAt = options_.clock();
         connect(switching, *newer, true);

@@ -143,8 +143,8 @@ bool SubagentTracker::poll(TimePoint now) {
         follow.reader->setOnRestart([this] {
             Follow& f = *reading_.follow;
             *reading_.info = ClaudeSessionState::SubagentInfo{
-                *reading_.id, f.meta.agentType, {}, ClaudeSessionState::Status::thinking(),
-                0,           0,                 reading_.now};
+                *reading_.id, f.meta.agentType, {}, ClaudeSessionState::Status::thinking(), 0, 0,
+                reading_.now};
             f.usage.reset();
             f.answered = f.ended = false;
             f.openToolCalls = 0;

@@ -79,8 +79,9 @@ std::optional<std::string> TranscriptFinder::find() {
 bool TranscriptFinder::look() {
     // A folder named after the whole working directory stays the same from
     // look to look; only a cut, hashed name is looked for again.
-    if (plainFolder_.empty() && ClaudeProjectLocator::claudeProjectDirName(workingDirectory_).size() <=
-                                    ClaudeProjectLocator::kMaxDirNameLength)
+    if (plainFolder_.empty() &&
+        ClaudeProjectLocator::claudeProjectDirName(workingDirectory_).size() <=
+            ClaudeProjectLocator::kMaxDirNameLength)
         plainFolder_ = ClaudeProjectLocator::projectFolder(workingDirectory_);
     std::string hashed;
     if (plainFolder_.empty())

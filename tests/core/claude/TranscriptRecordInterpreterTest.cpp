@@ -187,10 +187,11 @@ TEST(TranscriptRecordInterpreterTest, TypeAfterOtherValuesDecidesWhatIsRead) {
 TEST(TranscriptRecordInterpreterTest, BatchKeepsTheActivitiesOfOneByOne) {
     std::vector<std::string> lines;
     for (int i = 0; i < 40; ++i)
-        lines.push_back(i % 3 ? assistant(R"([{"type":"tool_use","name":"Read","input":{"file_path":"/src/f)" +
-                                          std::to_string(i) + R"(.cpp"}}])")
-                              : assistant(R"([{"type":"text","text":")" + std::string(i + 4, 'w') +
-                                          R"( é👍🏽"}])"));
+        lines.push_back(
+            i % 3 ? assistant(R"([{"type":"tool_use","name":"Read","input":{"file_path":"/src/f)" +
+                              std::to_string(i) + R"(.cpp"}}])")
+                  : assistant(R"([{"type":"text","text":")" + std::string(i + 4, 'w') +
+                              R"( é👍🏽"}])"));
     auto shown = [](const ClaudeSessionState& state) {
         std::vector<std::string> out;
         for (const auto& a : state.recentActivities)
