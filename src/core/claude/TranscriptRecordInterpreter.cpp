@@ -52,28 +52,10 @@ size_t skipSpace(std::string_view s, size_t i) {
     return i;
 }
 
-// The closing quote of the string whose text starts at `from`: the first
-// quote after an even run of backslashes.
-size_t stringEnd(std::string_view s, size_t from) {
-    // Keys, ids and times are short: eight bytes at a time up to the first
-    // quote or backslash, then memchr from quote to quote.
-    static_assert(std::endian::native == std::endian::little);
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
-    size_t at = from;
-    for (const size_t near = std::min(s.size(), from + 64); at + 8 <= near; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, s.data() + at, 8);
-        // The lowest flagged byte is exact; only bytes above it may be flagged wrongly.
-        const uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
-        if (hits) {
-            at += static_cast<size_t>(__builtin_ctzll(hits)) / 8;
-            if (s[at] == '"')
-                return at;
-            at = from;
-            break;
-        }
-    }
+// The closing quote of the string whose text starts at `from`, looked for
+// from `at` on, where no quote or backslash came before: the first quote
+// after an even run of backslashes.
+[[gnu::noinline]] size_t stringEndFrom(std::string_view s, size_t from, size_t at) {
     for (; at < s.size(); ++at) {
         const void* quote = std::memchr(s.data() + at, '"', s.size() - at);
         if (!quote)
@@ -86,6 +68,27 @@ size_t stringEnd(std::string_view s, size_t from) {
             return at;
     }
     return kNotFound;
+}
+
+// The closing quote of the string whose text starts at `from`. Keys, ids
+// and times are short: eight bytes at a time up to the first quote or
+// backslash; long text and escapes go the general way.
+[[gnu::always_inline]] inline size_t stringEnd(std::string_view s, size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    size_t at = from;
+    for (const size_t near = std::min(s.size(), from + 64); at + 8 <= near; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + at, 8);
+        // The lowest flagged byte is exact; only bytes above it may be flagged wrongly.
+        const uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+        if (hits) {
+            at += static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+            return s[at] == '"' ? at : stringEndFrom(s, from, from);
+        }
+    }
+    return stringEndFrom(s, from, at);
 }
 
 // Just past the value that starts at `i`. Not a validation: brackets are
@@ -168,6 +171,14 @@ std::optional<std::string_view> recordType(std::string_view line) {
 // request shapes and copies, attachments, the last prompt) that changes no
 // figure: those are passed over without being parsed.
 bool skippableByItsType(std::string_view line) {
+    // Most lead with their type: told without the general walk.
+    constexpr std::string_view kLead = "{\"type\":\"";
+    if (line.starts_with(kLead)) {
+        const size_t close = line.find('"', kLead.size());
+        const std::string_view type = line.substr(kLead.size(), close - kLead.size());
+        return close != std::string_view::npos && type.find('\\') == std::string_view::npos &&
+               !typeMatters(type);
+    }
     const auto type = recordType(line);
     return type && !typeMatters(*type);
 }
