@@ -120,7 +120,8 @@ bool SubagentTracker::poll(TimePoint now) {
         // Claude Code writes the type file as the subagent starts, a file
         // of its own that changes the folder's time stamp: it is looked at
         // again when the folder changed or the subagent wrote, not at every
-        // quiet tick.
+        // quiet tick (a session gathers many subagents, each a stat per
+        // tick). One rewritten in place shows with the subagent's next record.
         const bool lookAtType = listed || !follow.reader;
         if (!follow.reader)
             follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
