@@ -41,6 +41,7 @@ ClaudeSessionFollower::ClaudeSessionFollower(std::string transcriptPath, TimePoi
         fresh.subagents = std::move(state_.subagents);
         state_ = std::move(fresh);
         interpreter_.reset();
+        read_ = true;
     });
 }
 
@@ -50,11 +51,15 @@ std::string ClaudeSessionFollower::debugLogPathFor(const std::string& sessionId)
 
 void ClaudeSessionFollower::readTranscript() {
     state_.status = mainStatus_;
-    transcript_.poll(
+    interpreter_.beginBatch();
+    const auto outcome = transcript_.poll(
         [this](std::string_view line, size_t capacity) { interpreter_.parseLine(line, capacity); },
         [this](std::string_view line, size_t capacity) {
             return tailParser_.isCompleteObject(line, capacity);
         });
+    interpreter_.endBatch();
+    if (outcome == TailReader::Outcome::Read)
+        read_ = true;
 }
 
 // Claude Code writes the log only when started with --debug, and may start
@@ -76,17 +81,21 @@ void ClaudeSessionFollower::readDebugLog() {
     findDebugLog();
     if (!debugLog_)
         return;
-    debugLog_->poll([this](std::string_view line, size_t) {
+    const auto outcome = debugLog_->poll([this](std::string_view line, size_t) {
         if (line.find(MCPDebugLogParser::kMarker) == std::string_view::npos)
             return;
         if (auto event = MCPDebugLogParser::parseLine(line))
             mcp_.apply(*event);
     });
+    if (outcome == TailReader::Outcome::Read)
+        read_ = true;
 }
 
 void ClaudeSessionFollower::readSubagents(TimePoint now) {
-    if (subagents_.poll(now))
+    if (subagents_.poll(now)) {
         state_.subagents = subagents_.subagents();
+        read_ = true;
+    }
 }
 
 void ClaudeSessionFollower::settle(bool history) {
@@ -130,6 +139,10 @@ void ClaudeSessionFollower::tick(TimePoint now) {
 }
 
 std::optional<ClaudeSessionState> ClaudeSessionFollower::takeChangedState() {
+    // A tick that read nothing can have changed the status only.
+    if (published_ && !read_ && published_->status == state_.status)
+        return std::nullopt;
+    read_ = false;
     if (published_ && *published_ == state_)
         return std::nullopt;
     published_ = state_;

@@ -44,6 +44,13 @@ class ClaudeSessionFollower {
     const ClaudeSessionState& state() const { return state_; }
 
     const std::string& transcriptPath() const { return transcript_.path(); }
+    // The transcript's write time as the last tick found it; nothing when
+    // that tick did not find it.
+    std::optional<TimePoint> transcriptWritten() const {
+        if (!transcript_.found())
+            return std::nullopt;
+        return transcript_.lastModified();
+    }
     const std::string& sessionId() const { return sessionId_; }
     const std::string& sessionDirPath() const { return sessionDir_; }
     const std::optional<std::string>& debugLogPath() const { return debugLogPath_; }
@@ -65,6 +72,9 @@ class ClaudeSessionFollower {
     bool finishPending_ = false;
     Attention attention_ = Attention::None;
     std::optional<ClaudeSessionState> published_;
+    // Something was read since the last take: the state may differ in more
+    // than its status.
+    bool read_ = true;
     MCPServerTracker mcp_;
     TranscriptRecordInterpreter interpreter_;
     TailReader transcript_;

@@ -294,7 +294,8 @@ void ClaudeSessionMonitor::tickBackground() {
             switchTo = bg.finder->find();
         else {
             bg.follower->tick(now);
-            switchTo = bg.finder->newerThan(bg.follower->transcriptPath());
+            switchTo = bg.finder->newerThan(bg.follower->transcriptPath(),
+                                            bg.follower->transcriptWritten());
         }
         if (switchTo) {
             bg.follower = std::make_unique<ClaudeSessionFollower>(*switchTo, now);
@@ -331,12 +332,12 @@ void ClaudeSessionMonitor::poll(const Job& job) {
     follower_->tick(options_.clock());
     auto changed = follower_->takeChangedState();
     const auto attention = follower_->takeAttention();
-    auto debugLog = follower_->debugLogPath();
+    const auto& debugLog = follower_->debugLogPath();
     // A quiet tick hands nothing to the main thread.
     if (changed || attention != ClaudeAttention::None || debugLog != postedDebugLog_) {
         postedDebugLog_ = debugLog;
         postToMain(job.generation, [this, changed = std::move(changed), attention,
-                                    debugLog = std::move(debugLog)]() mutable {
+                                    debugLog = postedDebugLog_]() mutable {
             debugLogPath_ = std::move(debugLog);
             if (changed)
                 setState(std::move(*changed));
@@ -346,7 +347,9 @@ void ClaudeSessionMonitor::poll(const Job& job) {
     }
     // A newer transcript of the tab (after "/clear", or a new session in
     // the same tab) takes over once the old one's last records are in.
-    if (auto newer = job.finder->newerThan(job.path)) {
+    if (auto newer = job.finder->newerThan(job.path, follower_->transcriptPath() == job.path
+                                                         ? follower_->transcriptWritten()
+                                                         : std::nullopt)) {
         Job switching = job;
         switching.connectedAt = options_.clock();
         connect(switching, *newer, true);

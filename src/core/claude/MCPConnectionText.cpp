@@ -91,6 +91,11 @@ std::optional<std::string> MCPConnectionText::youHaveTools(std::string_view text
 
 std::vector<std::string> MCPConnectionText::reportedNames(std::string_view text) {
     std::vector<std::string> out;
+    // Both sentences say it; nearly every answer does not, and is looked
+    // through once instead of once per sentence.
+    constexpr std::string_view kShared = " is connected";
+    if (!::memmem(text.data(), text.size(), kShared.data(), kShared.size()))
+        return out;
     if (auto a = mcpIsConnected(text))
         out.push_back(std::move(*a));
     if (auto b = youHaveTools(text))

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <platform/FileIO.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
@@ -39,7 +40,7 @@ bool SubagentTracker::isSubagentTranscript(const std::string& name) {
            !name.starts_with("agent-acompact-");
 }
 
-const std::vector<std::string>* SubagentTracker::transcriptNames() {
+const std::vector<std::string>* SubagentTracker::transcriptNames(bool& read) {
     // A folder's time stamp comes from a coarse clock: two changes close
     // together may share one, so only a stamp already old when the folder
     // was read vouches for the listing.
@@ -51,8 +52,9 @@ const std::vector<std::string>* SubagentTracker::transcriptNames() {
     }
     const int64_t mtimeNs =
         static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    if (listing_ && listing_->settled && listing_->device == st.st_dev &&
-        listing_->inode == st.st_ino && listing_->mtimeNs == mtimeNs)
+    read = !(listing_ && listing_->settled && listing_->device == st.st_dev &&
+             listing_->inode == st.st_ino && listing_->mtimeNs == mtimeNs);
+    if (!read)
         return &listing_->names;
     auto names = listTranscripts(folder_);
     if (!names) {
@@ -93,54 +95,68 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 
 bool SubagentTracker::poll(TimePoint now) {
     anyRunning_ = false;
-    const auto* names = transcriptNames();
+    bool listed = false;
+    const auto* names = transcriptNames(listed);
     if (!names)
         return false;
 
-    std::vector<ClaudeSessionState::SubagentInfo> list;
+    // Built over the list of the poll before last, whose strings keep their
+    // room: a quiet tick allocates nothing. The reader's callbacks find the
+    // entry being read in reading_, so they fit in std::function as they are.
+    const TailReader::LineHandler onLine = [this](std::string_view line, size_t capacity) {
+        applyLine(line, capacity, *reading_.info, *reading_.follow, reading_.now);
+    };
+    const TailReader::TailCheck whole = [this](std::string_view line, size_t capacity) {
+        return parser_.isCompleteObject(line, capacity);
+    };
+    size_t count = 0;
     for (const std::string& name : *names) {
-        std::string id = name.substr(0, name.size() - kExtension.size());
-        Follow& follow = follows_[id];
+        const std::string_view id(name.data(), name.size() - kExtension.size());
+        auto at = follows_.find(id);
+        if (at == follows_.end())
+            at = follows_.emplace(std::string(id), Follow{}).first;
+        const std::string& key = at->first;
+        Follow& follow = at->second;
+        // Claude Code writes the type file as the subagent starts, a file
+        // of its own that changes the folder's time stamp: it is looked at
+        // again when the folder changed or the subagent wrote, not at every
+        // quiet tick (a session gathers many subagents, each a stat per
+        // tick). One rewritten in place shows with the subagent's next record.
+        const bool lookAtType = listed || !follow.reader;
         if (!follow.reader)
             follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
-        const std::string& type = agentType(id, follow);
+        const std::string& type = lookAtType ? agentType(key, follow) : follow.meta.agentType;
 
-        ClaudeSessionState::SubagentInfo info;
+        if (building_.size() == count)
+            building_.emplace_back();
+        ClaudeSessionState::SubagentInfo& info = building_[count];
         auto previous = std::find_if(published_.begin(), published_.end(),
                                      [&](const auto& s) { return s.id == id; });
-        bool isNew = previous == published_.end();
-        if (!isNew)
+        if (previous != published_.end())
             info = *previous;
-
-        bool createdThisTick = false;
-        auto ensureEntry = [&] {
-            if (isNew && !createdThisTick) {
-                info = ClaudeSessionState::SubagentInfo{
-                    id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
-                createdThisTick = true;
-            }
-        };
-        ensureEntry();
+        else
+            info = ClaudeSessionState::SubagentInfo{
+                key, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
         info.agentType = type;
 
         // A transcript written anew is another run of the subagent.
-        follow.reader->setOnRestart([&] {
-            info = ClaudeSessionState::SubagentInfo{
-                id, type, {}, ClaudeSessionState::Status::thinking(), 0, 0, now};
-            follow.usage.reset();
-            follow.answered = follow.ended = false;
-            follow.openToolCalls = 0;
+        reading_ = Reading{&info, &follow, &key, now};
+        follow.reader->setOnRestart([this] {
+            Follow& f = *reading_.follow;
+            *reading_.info = ClaudeSessionState::SubagentInfo{
+                *reading_.id, f.meta.agentType, {}, ClaudeSessionState::Status::thinking(), 0, 0,
+                reading_.now};
+            f.usage.reset();
+            f.answered = f.ended = false;
+            f.openToolCalls = 0;
         });
-        auto outcome = follow.reader->poll(
-            [&](std::string_view line, size_t capacity) {
-                applyLine(line, capacity, info, follow, now);
-            },
-            [&](std::string_view line, size_t capacity) {
-                return parser_.isCompleteObject(line, capacity);
-            });
+        auto outcome = follow.reader->poll(onLine, whole);
         follow.reader->setOnRestart({});
+        reading_ = Reading{};
         if (outcome == TailReader::Outcome::Unreadable)
             continue;
+        if (!lookAtType && outcome == TailReader::Outcome::Read)
+            info.agentType = agentType(key, follow);
         const bool quiet = outcome == TailReader::Outcome::Unchanged;
         const bool toolRuns = follow.openToolCalls > 0;
         if (quiet && !toolRuns && now - info.lastActivity > kIdleAfter)
@@ -154,11 +170,13 @@ bool SubagentTracker::poll(TimePoint now) {
             std::chrono::system_clock::now() - follow.reader->lastModified() < kRunningQuietLimit;
         if (!follow.ended && (recent || toolRuns))
             anyRunning_ = true;
-        list.push_back(std::move(info));
+        ++count;
     }
-    if (list == published_)
+    if (std::equal(building_.begin(), building_.begin() + static_cast<std::ptrdiff_t>(count),
+                   published_.begin(), published_.end()))
         return false;
-    published_ = std::move(list);
+    building_.resize(count);
+    std::swap(building_, published_);
     return true;
 }
 

@@ -79,17 +79,29 @@ class SubagentTracker {
     };
 
     // The subagent transcripts in the folder; nothing when it cannot be
-    // listed. Read again only when the folder has changed since.
-    const std::vector<std::string>* transcriptNames();
+    // listed. Read again only when the folder has changed since (`read`
+    // tells whether it was).
+    const std::vector<std::string>* transcriptNames(bool& read);
     const std::string& agentType(const std::string& id, Follow& follow);
     static void countOpenToolCalls(const TranscriptRecord& r, Follow& follow);
     void applyLine(std::string_view line, size_t capacity, ClaudeSessionState::SubagentInfo& info,
                    Follow& follow, TimePoint now);
 
+    // The entry a reader's poll is reading, for its callbacks.
+    struct Reading {
+        ClaudeSessionState::SubagentInfo* info = nullptr;
+        Follow* follow = nullptr;
+        const std::string* id = nullptr;
+        TimePoint now{};
+    };
+
     std::string folder_;
     std::optional<Listing> listing_;
-    std::map<std::string, Follow> follows_;
+    std::map<std::string, Follow, std::less<>> follows_;
     std::vector<ClaudeSessionState::SubagentInfo> published_;
+    // The list being built; it holds the one published before last.
+    std::vector<ClaudeSessionState::SubagentInfo> building_;
+    Reading reading_;
     bool anyRunning_ = false;
     TranscriptRecordParser parser_;
     TranscriptRecord record_;

@@ -97,12 +97,14 @@ std::optional<std::string> TabTranscriptFinder::find() {
     return current_;
 }
 
-std::optional<std::string> TabTranscriptFinder::newerThan(const std::string& current) {
+std::optional<std::string>
+TabTranscriptFinder::newerThan(const std::string& current,
+                               std::optional<std::chrono::system_clock::time_point> written) {
     auto found = find();
     if (found && *found != current)
         return found;
     if (found && !target_.sessionId && !pid_)
-        if (auto later = byTime_.newerThan(current)) {
+        if (auto later = byTime_.newerThan(current, written)) {
             adopt(*later, false);
             if (current_ == later)
                 return later;

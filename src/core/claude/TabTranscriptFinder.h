@@ -42,7 +42,9 @@ class TabTranscriptFinder : public TranscriptSearch {
     static std::optional<std::string> sessionIdForTab(const std::string& tabId);
 
     std::optional<std::string> find() override;
-    std::optional<std::string> newerThan(const std::string& current) override;
+    std::optional<std::string>
+    newerThan(const std::string& current,
+              std::optional<std::chrono::system_clock::time_point> written) override;
 
     const Target& target() const { return target_; }
 

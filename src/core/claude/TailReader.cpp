@@ -25,7 +25,8 @@ struct Fd {
 
 TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck& tailIsComplete) {
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    found_ = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!found_)
         return Outcome::Unreadable;
     modified_ = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(

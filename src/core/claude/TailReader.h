@@ -51,6 +51,8 @@ class TailReader {
     uint64_t offset() const { return offset_; }
     // The file's modification time at the last poll that found it.
     std::chrono::system_clock::time_point lastModified() const { return modified_; }
+    // Whether the last poll found a regular file at the path.
+    bool found() const { return found_; }
 
   private:
     void deliver(const char* data, size_t size, const LineHandler& onLine);
@@ -68,6 +70,7 @@ class TailReader {
     // Identity of the file read so far; 0 before the first read.
     uint64_t device_ = 0, inode_ = 0;
     std::chrono::system_clock::time_point modified_{};
+    bool found_ = false;
     struct timespec seenMtime_ {};
     // The first bytes of the file, and the last ones read before the offset:
     // a file truncated and written again past the old size between two

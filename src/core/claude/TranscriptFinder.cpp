@@ -61,7 +61,8 @@ void TranscriptFinder::listTranscripts(const std::string& folder) {
 bool TranscriptFinder::restatTranscripts() {
     bool written = false;
     for (auto& t : transcripts_) {
-        const auto modified = modifiedAt(t.path);
+        const auto modified =
+            knownPath_ && *knownPath_ == t.path ? knownModified_ : modifiedAt(t.path);
         if (!modified || *modified != t.modified)
             written = true;
         if (modified)
@@ -71,7 +72,21 @@ bool TranscriptFinder::restatTranscripts() {
 }
 
 std::optional<std::string> TranscriptFinder::find() {
-    const std::string folder = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    look();
+    return lastFound_;
+}
+
+bool TranscriptFinder::look() {
+    // A folder named after the whole working directory stays the same from
+    // look to look; only a cut, hashed name is looked for again.
+    if (plainFolder_.empty() &&
+        ClaudeProjectLocator::claudeProjectDirName(workingDirectory_).size() <=
+            ClaudeProjectLocator::kMaxDirNameLength)
+        plainFolder_ = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    std::string hashed;
+    if (plainFolder_.empty())
+        hashed = ClaudeProjectLocator::projectFolder(workingDirectory_);
+    const std::string& folder = plainFolder_.empty() ? hashed : plainFolder_;
     bool relist = folderChanged(folder);
     // Another tab took the one found since: look again.
     if (lastFound_ && skip_ && skip_(*lastFound_))
@@ -84,13 +99,16 @@ std::optional<std::string> TranscriptFinder::find() {
         relist = restatTranscripts();
         timesFresh_ = true;
     }
+    bool changed = false;
     if (relist) {
-        lastFound_ = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
+        auto latest = ClaudeProjectLocator::findLatestJSONL(folder, tabCreatedAt_, skip_);
+        changed = latest != lastFound_;
+        lastFound_ = std::move(latest);
         listTranscripts(folder);
         looksSinceWriteCheck_ = 0;
         timesFresh_ = true;
     }
-    return lastFound_;
+    return changed;
 }
 
 std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& current) const {
@@ -118,14 +136,17 @@ std::optional<std::string> TranscriptFinder::writtenAfter(const std::string& cur
     return latest->path;
 }
 
-std::optional<std::string> TranscriptFinder::newerThan(const std::string& current) {
+std::optional<std::string> TranscriptFinder::newerThan(const std::string& current,
+                                                       std::optional<TimePoint> written) {
     if (!lastFound_)
         lastFound_ = current;
-    const auto before = lastFound_;
-    auto found = find();
+    knownPath_ = written ? &current : nullptr;
+    knownModified_ = written.value_or(TimePoint{});
+    const bool changed = look();
+    knownPath_ = nullptr;
     // A transcript begun since the last look.
-    if (found && *found != current && found != before)
-        return found;
+    if (lastFound_ && *lastFound_ != current && changed)
+        return lastFound_;
     if (!timesFresh_)
         return std::nullopt;
     return writtenAfter(current);

@@ -49,7 +49,8 @@ class TranscriptFinder : public TranscriptSearch {
     // While following `current`: a transcript of the tab to follow instead,
     // either newer (Claude Code's "/clear" starts one) or written after
     // `current` fell quiet (an older session carried on).
-    std::optional<std::string> newerThan(const std::string& current) override;
+    std::optional<std::string> newerThan(const std::string& current,
+                                         std::optional<TimePoint> written) override;
 
     const std::string& workingDirectory() const { return workingDirectory_; }
     const std::optional<TimePoint>& tabCreatedAt() const { return tabCreatedAt_; }
@@ -60,10 +61,13 @@ class TranscriptFinder : public TranscriptSearch {
         TimePoint modified;
     };
 
+    // One look; true when it found another transcript to follow than before.
+    bool look();
     // Whether the folder may hold something the last listing did not see.
     bool folderChanged(const std::string& folder);
     void listTranscripts(const std::string& folder);
-    // Stats the listed transcripts again; true when one was written since.
+    // Stats the listed transcripts again (all but the one whose time is
+    // known already); true when one was written since.
     bool restatTranscripts();
     // The transcript of the tab written last, when that was long enough
     // after `current`'s last write.
@@ -73,6 +77,7 @@ class TranscriptFinder : public TranscriptSearch {
     std::optional<TimePoint> tabCreatedAt_;
     Skip skip_;
     std::string folder_;
+    std::string plainFolder_;
     struct timespec stamp_ {};
     bool listed_ = false;
     std::optional<std::string> lastFound_;
@@ -80,6 +85,9 @@ class TranscriptFinder : public TranscriptSearch {
     int looksSinceWriteCheck_ = 0;
     // Whether the last look saw the transcripts' current write times.
     bool timesFresh_ = false;
+    // The followed transcript's write time, as its reader found it this tick.
+    const std::string* knownPath_ = nullptr;
+    TimePoint knownModified_{};
 };
 
 } // namespace vantorel

@@ -4,6 +4,9 @@
 #include "core/claude/UnicodeText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace vantorel {
@@ -37,19 +40,147 @@ bool typeMatters(std::string_view type) {
     return TranscriptRecord::isConversationType(type) || type == "progress";
 }
 
+constexpr size_t kNotFound = std::string_view::npos;
+
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t skipSpace(std::string_view s, size_t i) {
+    while (i < s.size() && isJsonSpace(s[i]))
+        ++i;
+    return i;
+}
+
+// The closing quote of the string whose text starts at `from`, looked for
+// from `at` on, where no quote or backslash came before: the first quote
+// after an even run of backslashes.
+[[gnu::noinline]] size_t stringEndFrom(std::string_view s, size_t from, size_t at) {
+    for (; at < s.size(); ++at) {
+        const void* quote = std::memchr(s.data() + at, '"', s.size() - at);
+        if (!quote)
+            return kNotFound;
+        at = static_cast<size_t>(static_cast<const char*>(quote) - s.data());
+        size_t run = 0;
+        while (at - run > from && s[at - run - 1] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            return at;
+    }
+    return kNotFound;
+}
+
+// The closing quote of the string whose text starts at `from`. Keys, ids
+// and times are short: eight bytes at a time up to the first quote or
+// backslash; long text and escapes go the general way.
+[[gnu::always_inline]] inline size_t stringEnd(std::string_view s, size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    size_t at = from;
+    for (const size_t near = std::min(s.size(), from + 64); at + 8 <= near; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + at, 8);
+        // The lowest flagged byte is exact; only bytes above it may be flagged wrongly.
+        const uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+        if (hits) {
+            at += static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+            return s[at] == '"' ? at : stringEndFrom(s, from, from);
+        }
+    }
+    return stringEndFrom(s, from, at);
+}
+
+// Just past the value that starts at `i`. Not a validation: brackets are
+// only counted, strings skipped whole; enough to find where the value ends
+// in a well-formed record and to notice a record cut short.
+size_t valueEnd(std::string_view s, size_t i) {
+    if (s[i] == '"') {
+        const size_t end = stringEnd(s, i + 1);
+        return end == kNotFound ? kNotFound : end + 1;
+    }
+    if (s[i] == '{' || s[i] == '[') {
+        size_t depth = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '"') {
+                i = stringEnd(s, i + 1);
+                if (i == kNotFound)
+                    return kNotFound;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return i + 1;
+            }
+        }
+        return kNotFound;
+    }
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !isJsonSpace(s[i]))
+        ++i;
+    return i;
+}
+
+// The record's own type, read by skipping over the values before it
+// without parsing them. Nothing when that cannot be told so simply: a
+// "type" that is not a plain string, escapes in it, or no "type" in a
+// whole object. Claude Code writes each key of a record once; the first
+// "type" is the record's.
+std::optional<std::string_view> recordType(std::string_view line) {
+    size_t i = skipSpace(line, 0);
+    if (i == line.size() || line[i] != '{')
+        return std::nullopt;
+    i = skipSpace(line, i + 1);
+    while (i < line.size() && line[i] == '"') {
+        const size_t keyEnd = stringEnd(line, i + 1);
+        if (keyEnd == kNotFound)
+            return std::nullopt;
+        const std::string_view key = line.substr(i + 1, keyEnd - i - 1);
+        // A record with a message is nearly always a turn: parsed anyway.
+        if (key == "message")
+            return std::nullopt;
+        const bool isType = key == "type";
+        i = skipSpace(line, keyEnd + 1);
+        if (i == line.size() || line[i] != ':')
+            return std::nullopt;
+        i = skipSpace(line, i + 1);
+        if (i == line.size())
+            return std::nullopt;
+        if (isType) {
+            if (line[i] != '"')
+                return std::nullopt;
+            const size_t end = stringEnd(line, i + 1);
+            if (end == kNotFound)
+                return std::nullopt;
+            const std::string_view type = line.substr(i + 1, end - i - 1);
+            if (type.find('\\') != std::string_view::npos)
+                return std::nullopt;
+            return type;
+        }
+        const size_t end = valueEnd(line, i);
+        if (end == kNotFound)
+            return std::nullopt;
+        i = skipSpace(line, end);
+        if (i == line.size() || line[i] != ',')
+            return std::nullopt;
+        i = skipSpace(line, i + 1);
+    }
+    return std::nullopt;
+}
+
 // Most records Claude Code writes are its own bookkeeping (queue operations,
-// request shapes and copies, the last prompt) that changes no figure, and
-// they lead with their type: those are passed over without being parsed.
-// Anything else, escapes in the type included, is parsed as usual.
+// request shapes and copies, attachments, the last prompt) that changes no
+// figure: those are passed over without being parsed.
 bool skippableByItsType(std::string_view line) {
+    // Most lead with their type: told without the general walk.
     constexpr std::string_view kLead = "{\"type\":\"";
-    if (!line.starts_with(kLead))
-        return false;
-    const size_t close = line.find('"', kLead.size());
-    if (close == std::string_view::npos)
-        return false;
-    const std::string_view type = line.substr(kLead.size(), close - kLead.size());
-    return type.find('\\') == std::string_view::npos && !typeMatters(type);
+    if (line.starts_with(kLead)) {
+        const size_t close = line.find('"', kLead.size());
+        const std::string_view type = line.substr(kLead.size(), close - kLead.size());
+        return close != std::string_view::npos && type.find('\\') == std::string_view::npos &&
+               !typeMatters(type);
+    }
+    const auto type = recordType(line);
+    return type && !typeMatters(*type);
 }
 
 } // namespace
@@ -156,8 +287,8 @@ void TranscriptRecordInterpreter::apply(const TranscriptRecord& r) {
     if (r.isSidechain || !r.hasMessage || !r.isConversationKind())
         return;
 
-    if (!r.model.empty() && r.model != kSyntheticModel)
-        state_.currentModel = std::string(r.model);
+    if (!r.model.empty() && r.model != kSyntheticModel && state_.currentModel != r.model)
+        state_.currentModel.assign(r.model);
 
     MessageUsageCounter::Delta usage = r.hasUsage ? usage_.count(r) : MessageUsageCounter::Delta{};
     if (r.hasUsage) {
@@ -178,20 +309,66 @@ void TranscriptRecordInterpreter::apply(const TranscriptRecord& r) {
                 state_.toolCallCount = saturatingAdd(state_.toolCallCount, 1);
                 if (!item.name)
                     continue;
-                state_.appendActivity(toolIcon(*item.name), std::string(*item.name),
-                                      extractToolDetail(*item.name, item));
+                addToolActivity(*item.name, item);
                 if (item.name->starts_with("mcp__"))
                     mcp_.trackFromTool(*item.name);
             } else if (item.kind == Item::Kind::Text && item.text &&
                        !UnicodeText::isBlank(*item.text)) {
-                size_t n = std::max<size_t>(UnicodeText::graphemeCount(*item.text) / 4, 1);
-                state_.appendActivity("\U0001F4AC", "Response", std::to_string(n) + " tokens");
+                addResponseActivity(*item.text);
                 mcp_.trackFromText(*item.text);
             }
         }
     }
     if (auto status = statusFor(r, false))
         setStatus(*status);
+}
+
+TranscriptRecordInterpreter::PendingActivity& TranscriptRecordInterpreter::nextPending() {
+    if (pendingCount_ < pending_.size())
+        return pending_[(pendingStart_ + pendingCount_++) % pending_.size()];
+    // Full: the oldest gives way, as it would in the state.
+    PendingActivity& slot = pending_[pendingStart_];
+    pendingStart_ = (pendingStart_ + 1) % pending_.size();
+    return slot;
+}
+
+void TranscriptRecordInterpreter::addToolActivity(std::string_view name,
+                                                  const TranscriptRecord::Item& item) {
+    if (!batching_) {
+        state_.appendActivity(toolIcon(name), std::string(name), extractToolDetail(name, item));
+        return;
+    }
+    PendingActivity& slot = nextPending();
+    slot.response = false;
+    slot.name.assign(name);
+    slot.detailOrText = extractToolDetail(name, item);
+}
+
+void TranscriptRecordInterpreter::addResponseActivity(std::string_view text) {
+    if (!batching_) {
+        buildResponse(text);
+        return;
+    }
+    PendingActivity& slot = nextPending();
+    slot.response = true;
+    slot.detailOrText.assign(text);
+}
+
+void TranscriptRecordInterpreter::buildResponse(std::string_view text) {
+    size_t n = std::max<size_t>(UnicodeText::graphemeCount(text) / 4, 1);
+    state_.appendActivity("\U0001F4AC", "Response", std::to_string(n) + " tokens");
+}
+
+void TranscriptRecordInterpreter::endBatch() {
+    batching_ = false;
+    for (size_t i = 0; i < pendingCount_; ++i) {
+        const PendingActivity& a = pending_[(pendingStart_ + i) % pending_.size()];
+        if (a.response)
+            buildResponse(a.detailOrText);
+        else
+            state_.appendActivity(toolIcon(a.name), a.name, a.detailOrText);
+    }
+    pendingStart_ = pendingCount_ = 0;
 }
 
 void TranscriptRecordInterpreter::setStatus(const Status& status) {

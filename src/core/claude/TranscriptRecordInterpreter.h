@@ -6,6 +6,7 @@
 #include "core/claude/MCPServerTracker.h"
 #include "core/claude/TranscriptRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -59,7 +60,13 @@ class TranscriptRecordInterpreter {
         usage_.reset();
         working_ = false;
         events_ = {};
+        pendingStart_ = pendingCount_ = 0;
     }
+    // Between the two, activities wait aside and only the ones the state
+    // keeps are built, at the end: a transcript read from its start names
+    // tens of thousands, and a response's token estimate counts its text.
+    void beginBatch() { batching_ = true; }
+    void endBatch();
     TurnEvents takeEvents() { return std::exchange(events_, TurnEvents{}); }
 
     // The status a record implies, shared with the subagent follower; nothing
@@ -73,7 +80,19 @@ class TranscriptRecordInterpreter {
     static constexpr std::string_view kSyntheticModel = "<synthetic>";
 
   private:
+    // An activity not built yet: a tool call with its detail, or a
+    // response with its text, whose tokens are estimated when it is built.
+    struct PendingActivity {
+        bool response = false;
+        std::string name;
+        std::string detailOrText;
+    };
+
     void setStatus(const ClaudeSessionState::Status& status);
+    void addToolActivity(std::string_view name, const TranscriptRecord::Item& item);
+    void addResponseActivity(std::string_view text);
+    PendingActivity& nextPending();
+    void buildResponse(std::string_view text);
 
     ClaudeSessionState& state_;
     MCPServerTracker& mcp_;
@@ -81,6 +100,10 @@ class TranscriptRecordInterpreter {
     // A turn is under way: a prompt or work was seen since the last end.
     bool working_ = false;
     TurnEvents events_;
+    // The newest activities of the batch, oldest first from pendingStart_.
+    bool batching_ = false;
+    std::array<PendingActivity, ClaudeSessionState::kMaxRecentActivities> pending_;
+    size_t pendingStart_ = 0, pendingCount_ = 0;
     TranscriptRecordParser parser_;
     TranscriptRecord record_;
 };

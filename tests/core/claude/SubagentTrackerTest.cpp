@@ -218,3 +218,32 @@ TEST_F(SubagentTrackerTest, FindsSubagentsAddedWhateverTheFolderStampSays) {
     EXPECT_TRUE(tracker_.poll(now_));
     EXPECT_EQ(tracker_.subagents().size(), 2u);
 }
+
+// The type file is looked at when the folder changes or the subagent
+// writes: one rewritten in place under a settled folder shows with the
+// subagent's next record, and one created shows at once.
+TEST_F(SubagentTrackerTest, TypeFileRewrittenInPlaceShowsWithTheNextRecord) {
+    const std::string folder = session_ + "/subagents";
+    const std::string prompt = R"({"type":"user","message":{"role":"user","content":"go"}})";
+    auto settle = [&] {
+        const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+    };
+    tracker_ = SubagentTracker(session_);
+    append("agent-a1.jsonl", prompt);
+    writeFile(file("agent-a1.meta.json"), R"({"agentType":"Explore"})");
+    settle();
+    tracker_.poll(now_);
+    EXPECT_EQ(only().agentType, "Explore");
+
+    writeFile(file("agent-a1.meta.json"), R"({"agentType":"Plan"})");
+    settle();
+    tracker_.poll(now_);
+    append("agent-a1.jsonl", assistantLine(R"([{"type":"text","text":"on it"}])"));
+    EXPECT_TRUE(tracker_.poll(now_));
+    EXPECT_EQ(only().agentType, "Plan");
+
+    std::filesystem::remove(file("agent-a1.meta.json"));
+    tracker_.poll(now_);
+    EXPECT_EQ(only().agentType, "agent");
+}

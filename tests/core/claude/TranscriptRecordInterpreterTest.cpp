@@ -147,6 +147,79 @@ TEST(TranscriptRecordInterpreterTest, RecordsLeadingWithTheirTypeThatAreStillRea
     EXPECT_EQ(progress.state.mcpServers[0].name, "github");
 }
 
+// Records whose type follows other values are passed over by that type
+// alone; values that hold a "type" of their own, quotes, brackets or
+// backslashes must not mislead the look for it.
+TEST(TranscriptRecordInterpreterTest, TypeAfterOtherValuesDecidesWhatIsRead) {
+    const std::string prompt = R"("message":{"role":"user","content":"go"})";
+    struct Case {
+        std::string line;
+        int64_t messages;
+    };
+    const Case cases[] = {
+        {R"({"attachment":{"type":"environment"},"type":"attachment",)" + prompt + "}", 0},
+        {R"({"parentUuid":"x","isSidechain":false,"attachment":{"type":"skill_listing","content":"a \"}\" ]"},"type":"attachment"})",
+         0},
+        {R"({"data":{"type":"attachment"},"type":"user",)" + prompt + "}", 1},
+        {R"({"note":"\"type\":\"attachment\"","type":"user",)" + prompt + "}", 1},
+        {R"({"path":"C:\\","type":"user",)" + prompt + "}", 1},
+        {R"({"q":"\\\"type\":\"attachment\"","type":"user",)" + prompt + "}", 1},
+        {R"({"n":[1,{"type":"attachment"},"]"],"ok":true,"v":null,"x":-1.5e3,"type":"user",)" +
+             prompt + "}",
+         1},
+        {R"({ "a" : { } , "type" : "user" ,)" + prompt + "}", 1},
+        {R"({"attachment":{"type":"attachment"},)" + prompt + R"(,"type":"user"})", 1},
+        {R"({"attachment":{"x":"y"},"type":"us\u0065r",)" + prompt + "}", 1},
+        {R"({"attachment":{"x":"y"},"type":"attachment")", 0}, // cut
+    };
+    for (const auto& c : cases) {
+        Session s;
+        s.state.status = Status::writing();
+        s.feed(c.line);
+        EXPECT_EQ(s.state.messageCount, c.messages) << c.line;
+        EXPECT_EQ(s.state.status, c.messages ? Status::thinking() : Status::writing()) << c.line;
+    }
+}
+
+// Read as a batch, a transcript leaves the activities it leaves when read
+// record by record; a transcript started anew in the middle drops the ones
+// read before.
+TEST(TranscriptRecordInterpreterTest, BatchKeepsTheActivitiesOfOneByOne) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(
+            i % 3 ? assistant(R"([{"type":"tool_use","name":"Read","input":{"file_path":"/src/f)" +
+                              std::to_string(i) + R"(.cpp"}}])")
+                  : assistant(R"([{"type":"text","text":")" + std::string(i + 4, 'w') +
+                              R"( é👍🏽"}])"));
+    auto shown = [](const ClaudeSessionState& state) {
+        std::vector<std::string> out;
+        for (const auto& a : state.recentActivities)
+            out.push_back(a.icon + " " + a.label + " " + a.detail);
+        return out;
+    };
+    for (size_t count : {size_t{5}, size_t{12}, size_t{13}, lines.size()}) {
+        Session one, batch;
+        batch.state.appendActivity("x", "before", "");
+        one.state.appendActivity("x", "before", "");
+        batch.interpreter.beginBatch();
+        for (size_t i = 0; i < count; ++i) {
+            one.feed(lines[i]);
+            batch.feed(lines[i]);
+        }
+        batch.interpreter.endBatch();
+        EXPECT_EQ(shown(batch.state), shown(one.state)) << count;
+    }
+    Session restarted;
+    restarted.interpreter.beginBatch();
+    restarted.feed(lines[1]);
+    restarted.interpreter.reset();
+    restarted.feed(lines[0]);
+    restarted.interpreter.endBatch();
+    ASSERT_EQ(restarted.state.recentActivities.size(), 1u);
+    EXPECT_EQ(restarted.state.recentActivities[0].label, "Response");
+}
+
 // A message's blocks may be interleaved with another message's: each still
 // counts once, at its largest figures.
 TEST(TranscriptRecordInterpreterTest, InterleavedMessagesCountOnce) {
