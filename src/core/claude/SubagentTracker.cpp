@@ -40,7 +40,7 @@ bool SubagentTracker::isSubagentTranscript(const std::string& name) {
            !name.starts_with("agent-acompact-");
 }
 
-const std::vector<std::string>* SubagentTracker::transcriptNames(bool& read) {
+const std::vector<std::string>* SubagentTracker::transcriptNames() {
     // A folder's time stamp comes from a coarse clock: two changes close
     // together may share one, so only a stamp already old when the folder
     // was read vouches for the listing.
@@ -52,9 +52,8 @@ const std::vector<std::string>* SubagentTracker::transcriptNames(bool& read) {
     }
     const int64_t mtimeNs =
         static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    read = !(listing_ && listing_->settled && listing_->device == st.st_dev &&
-             listing_->inode == st.st_ino && listing_->mtimeNs == mtimeNs);
-    if (!read)
+    if (listing_ && listing_->settled && listing_->device == st.st_dev &&
+        listing_->inode == st.st_ino && listing_->mtimeNs == mtimeNs)
         return &listing_->names;
     auto names = listTranscripts(folder_);
     if (!names) {
@@ -95,8 +94,7 @@ const std::string& SubagentTracker::agentType(const std::string& id, Follow& fol
 
 bool SubagentTracker::poll(TimePoint now) {
     anyRunning_ = false;
-    bool listed = false;
-    const auto* names = transcriptNames(listed);
+    const auto* names = transcriptNames();
     if (!names)
         return false;
 
@@ -117,15 +115,11 @@ bool SubagentTracker::poll(TimePoint now) {
             at = follows_.emplace(std::string(id), Follow{}).first;
         const std::string& key = at->first;
         Follow& follow = at->second;
-        // Claude Code writes the type file as the subagent starts, a file
-        // of its own that changes the folder's time stamp: it is looked at
-        // again when the folder changed or the subagent wrote, not at every
-        // quiet tick (a session gathers many subagents, each a stat per
-        // tick). One rewritten in place shows with the subagent's next record.
-        const bool lookAtType = listed || !follow.reader;
         if (!follow.reader)
             follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
-        const std::string& type = lookAtType ? agentType(key, follow) : follow.meta.agentType;
+        // The type file can be rewritten at any moment, also while the
+        // subagent is quiet: it is looked at on every tick.
+        const std::string& type = agentType(key, follow);
 
         if (building_.size() == count)
             building_.emplace_back();
@@ -155,8 +149,6 @@ bool SubagentTracker::poll(TimePoint now) {
         reading_ = Reading{};
         if (outcome == TailReader::Outcome::Unreadable)
             continue;
-        if (!lookAtType && outcome == TailReader::Outcome::Read)
-            info.agentType = agentType(key, follow);
         const bool quiet = outcome == TailReader::Outcome::Unchanged;
         const bool toolRuns = follow.openToolCalls > 0;
         if (quiet && !toolRuns && now - info.lastActivity > kIdleAfter)

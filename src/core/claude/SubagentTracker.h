@@ -79,9 +79,8 @@ class SubagentTracker {
     };
 
     // The subagent transcripts in the folder; nothing when it cannot be
-    // listed. Read again only when the folder has changed since (`read`
-    // tells whether it was).
-    const std::vector<std::string>* transcriptNames(bool& read);
+    // listed. Read again only when the folder has changed since.
+    const std::vector<std::string>* transcriptNames();
     const std::string& agentType(const std::string& id, Follow& follow);
     static void countOpenToolCalls(const TranscriptRecord& r, Follow& follow);
     void applyLine(std::string_view line, size_t capacity, ClaudeSessionState::SubagentInfo& info,

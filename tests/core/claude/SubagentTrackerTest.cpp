@@ -219,10 +219,10 @@ TEST_F(SubagentTrackerTest, FindsSubagentsAddedWhateverTheFolderStampSays) {
     EXPECT_EQ(tracker_.subagents().size(), 2u);
 }
 
-// The type file is looked at when the folder changes or the subagent
-// writes: one rewritten in place under a settled folder shows with the
-// subagent's next record, and one created shows at once.
-TEST_F(SubagentTrackerTest, TypeFileRewrittenInPlaceShowsWithTheNextRecord) {
+// The folder's listing is kept while its time stamp is settled; the type
+// file is still looked at on every tick: one rewritten in place while the
+// subagent is quiet shows at the next tick, one removed likewise.
+TEST_F(SubagentTrackerTest, TypeFileRewrittenInPlaceShowsAtTheNextTick) {
     const std::string folder = session_ + "/subagents";
     const std::string prompt = R"({"type":"user","message":{"role":"user","content":"go"}})";
     auto settle = [&] {
@@ -238,8 +238,6 @@ TEST_F(SubagentTrackerTest, TypeFileRewrittenInPlaceShowsWithTheNextRecord) {
 
     writeFile(file("agent-a1.meta.json"), R"({"agentType":"Plan"})");
     settle();
-    tracker_.poll(now_);
-    append("agent-a1.jsonl", assistantLine(R"([{"type":"text","text":"on it"}])"));
     EXPECT_TRUE(tracker_.poll(now_));
     EXPECT_EQ(only().agentType, "Plan");
 
