@@ -2,12 +2,10 @@
 #include "ui/theme/SkinColorNames.h"
 
 #include "core/VR.h"
-#include "core/skins/SkinManager.h"
 #include "ui/status/WidgetCss.h"
+#include "ui/theme/SkinSheet.h"
 
-#include <gdkmm/display.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
+#include <gtk/gtk.h>
 
 #include <array>
 #include <utility>
@@ -61,11 +59,11 @@ Glib::RefPtr<Gtk::CssProvider>& provider() {
     return p;
 }
 
-void reload() {
-    std::string sheet;
+std::string sheet() {
+    std::string text;
     for (const auto& [read, name] : kNames)
-        sheet += std::string("@define-color ") + name + " " + WidgetCss::color(read()) + ";\n";
-    provider()->load_from_data(sheet);
+        text += std::string("@define-color ") + name + " " + WidgetCss::color(read()) + ";\n";
+    return text;
 }
 
 } // namespace
@@ -83,17 +81,8 @@ std::string css(const ThemeColor& color) {
 }
 
 void install() {
-    if (provider())
-        return;
-    const auto display = Gdk::Display::get_default();
-    if (!display)
-        return;
-    provider() = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_display(display, provider(),
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    // The provider lives as long as the process, and so does this connection.
-    SkinManager::shared().signalChanged().connect([] { reload(); });
-    reload();
+    if (!provider())
+        provider() = SkinSheet::install(GTK_STYLE_PROVIDER_PRIORITY_APPLICATION, sheet);
 }
 
 } // namespace vantorel::SkinColorNames
