@@ -6,6 +6,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPPasteForm.h"
+#include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
 #include "support/PointerDriver.h"
 #include "support/Screenshot.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/settings.h>
 
@@ -228,14 +230,16 @@ TEST_F(SkinWindow, NewSessionsTakeTheSkinsColoursModuloItsCount) {
 // The mode button switches with a real click and a skin switch follows: the
 // sidebar's rows, their pills and the button itself are the same widgets
 // afterwards (a rebuild inside the button's own click would free it), and
-// they show the new colours; the MCP page keeps its card.
+// they show the new colours; the MCP page keeps its card, draws none of its
+// parts again, and its drawn status dot takes the new colour.
 TEST_F(SkinWindow, ModeAndSkinSwitchesRestyleTheSidebarAndMCPPageInPlace) {
     test::writeFile(home_.file(".claude.json"),
                     R"({"mcpServers": {"alpha": {"command": "npx", "args": ["-y", "a"]}}})");
     auto& manager = window_->shell().sessionManager();
     manager.createSession();
     manager.addTab(TabKind::mcpConfig(), *manager.activeSession());
-    window_->shell().mcpRegistry().loadFromClaudeConfig();
+    auto& registry = window_->shell().mcpRegistry();
+    registry.loadFromClaudeConfig();
     MCPConfigView* page = nullptr;
     ASSERT_TRUE(test::pumpUntilTrue([&] {
         test::walk(*window_, [&](Gtk::Widget& w) {
@@ -245,6 +249,28 @@ TEST_F(SkinWindow, ModeAndSkinSwitchesRestyleTheSidebarAndMCPPageInPlace) {
         return page && page->card("alpha");
     }));
     MCPServerCard* card = page->card("alpha");
+    const int cardParts = card->partsDrawn();
+    // The card's status dot is drawn, not styled: it must follow too.
+    Gtk::DrawingArea* dot = nullptr;
+    test::walk(*card, [&](Gtk::Widget& w) {
+        if (!dot)
+            dot = dynamic_cast<Gtk::DrawingArea*>(&w);
+    });
+    ASSERT_NE(dot, nullptr);
+    const auto dotShowsStatusColour = [&](const std::string& where) {
+        graphene_rect_t box;
+        ASSERT_TRUE(
+            gtk_widget_compute_bounds(GTK_WIDGET(dot->gobj()), GTK_WIDGET(window_->gobj()), &box));
+        const test::Screenshot shot(*window_);
+        const RGBA centre = shot.at(static_cast<int>(box.origin.x + box.size.width / 2),
+                                    static_cast<int>(box.origin.y + box.size.height / 2));
+        const RGBA expected =
+            compositeOver(MCPStatusStyle::statusColor(registry.servers().front()).resolve(),
+                          shot.marksOf(*card).background);
+        EXPECT_NEAR(centre.red, expected.red, 0.05) << where << ": " << hex(centre);
+        EXPECT_NEAR(centre.green, expected.green, 0.05) << where << ": " << hex(centre);
+        EXPECT_NEAR(centre.blue, expected.blue, 0.05) << where << ": " << hex(centre);
+    };
 
     const auto sidebarWidgets = [&] {
         std::vector<Gtk::Widget*> found;
@@ -291,8 +317,17 @@ TEST_F(SkinWindow, ModeAndSkinSwitchesRestyleTheSidebarAndMCPPageInPlace) {
     activate("harbor", !wasDark);
     EXPECT_EQ(sidebarWidgets(), before) << "the rows were rebuilt by a skin switch";
     EXPECT_EQ(page->card("alpha"), card) << "the MCP card was rebuilt by a skin switch";
+    EXPECT_EQ(card->partsDrawn(), cardParts) << "a switch drew the card's parts again";
+    dotShowsStatusColour("harbor");
     EXPECT_EQ(findWithClass<Gtk::Button>(*window_, "vr-appearance"), button);
     pillsShowSessionColours("harbor");
+
+    // Phosphor keeps the toolkit's dark variant in both modes: only the
+    // skin's own colours change.
+    activate("phosphor", true);
+    activate("phosphor", false);
+    EXPECT_EQ(card->partsDrawn(), cardParts);
+    dotShowsStatusColour("phosphor light");
 }
 
 // The MCP page in every built-in skin and mode: its titles, a card's name and

@@ -5,7 +5,6 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
@@ -18,8 +17,8 @@ using namespace MCPViewStyle;
 namespace {
 Gtk::Widget* bulletPoint(const std::string& text) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    row->append(*label("\u00b7", {10}, VR::text3()));
-    row->append(*label(text, {9.5}, VR::text3()));
+    row->append(*label("\u00b7", {10}, &VR::text3));
+    row->append(*label(text, {9.5}, &VR::text3));
     return row;
 }
 } // namespace
@@ -52,7 +51,7 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     successText_ = label({}, {}, {});
     successText_->set_name("mcp-add-success");
     successText_->set_wrap(true);
-    successIcon_ = symbol("checkmark.circle.fill", 12, VR::teal());
+    successIcon_ = symbol("checkmark.circle.fill", 12, &VR::teal);
     success_.append(*besideIcon(*successIcon_, *successText_));
     success_.set_visible(false);
     right->append(success_);
@@ -74,20 +73,15 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
         if (form_.existingNames(registry_.servers()) != shownExisting_)
             scheduleShowResult();
     });
-    // A new skin or mode repaints the form in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] {
-        restyle();
-        showResult();
-    });
     restyle();
     showResult();
 }
 
 void MCPAddServerForm::restyle() {
-    styleLabel(*heading_, {10, 500}, VR::text2());
-    styleLabel(*successText_, {10, 500}, VR::teal());
-    styleLabel(*skipped_, {9}, VR::amber(), 0.8);
-    paint(*successIcon_, "color: " + css(VR::teal()) + ";");
+    styleLabel(*heading_, {10, 500}, &VR::text2);
+    styleLabel(*successText_, {10, 500}, &VR::teal);
+    styleLabel(*skipped_, {9}, &VR::amber, 0.8);
+    paint(*successIcon_, "color: " + css(&VR::teal) + ";");
 }
 
 MCPAddServerForm::~MCPAddServerForm() {
@@ -110,7 +104,7 @@ void MCPAddServerForm::showResult() {
     const auto& result = form_.result();
     if (!result) {
         result_.set_margin_top(18);
-        result_.append(*label("Supported formats:", {10, 500}, VR::text2()));
+        result_.append(*label("Supported formats:", {10, 500}, &VR::text2));
         result_.append(*bulletPoint("Full mcpServers JSON block"));
         result_.append(*bulletPoint("Single server config object"));
         result_.append(*bulletPoint("Server with headers/auth"));
@@ -124,9 +118,9 @@ void MCPAddServerForm::showResult() {
     for (const auto& server : result->servers()) {
         result_.append(*parsedServerRow(server.name));
         auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        second->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
+        second->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, &VR::text3));
         if (!server.command.empty()) {
-            auto* command = label(MCPShownText::cut(server.command), {9, 400, true}, VR::text2());
+            auto* command = label(MCPShownText::cut(server.command), {9, 400, true}, &VR::text2);
             command->set_ellipsize(Pango::EllipsizeMode::END);
             second->append(*command);
         }
@@ -136,7 +130,7 @@ void MCPAddServerForm::showResult() {
     const auto existing = MCPPasteForm::existingLine(shownExisting_);
     if (!existing.empty()) {
         auto* line =
-            label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
+            label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, &VR::amber, 0.7);
         line->set_name("mcp-existing");
         line->set_wrap(true);
         result_.append(*line);

@@ -4,7 +4,6 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/mcp/MCPViewStyle.h"
 
@@ -17,10 +16,10 @@ using namespace MCPViewStyle;
 namespace {
 Gtk::Widget* hint(const std::string& text) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    row->append(*label("\u00b7", {10}, VR::text3()));
+    row->append(*label("\u00b7", {10}, &VR::text3));
     // A whole pixel size: wrapped text of a fractional one measures a pixel
     // taller for a given width than without one, which the toolkit rejects.
-    auto* l = label(text, {10}, VR::text3());
+    auto* l = label(text, {10}, &VR::text3);
     l->set_wrap(true);
     row->append(*l);
     return row;
@@ -55,18 +54,13 @@ MCPAddServerSection::MCPAddServerSection(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
-    // A new skin or mode repaints the section in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] {
-        restyle();
-        showResult();
-    });
     restyle();
     showResult();
 }
 
 void MCPAddServerSection::restyle() {
-    styleLabel(*title_, {13, 600}, VR::text0());
-    styleLabel(*subtitle_, {10}, VR::text3());
+    styleLabel(*title_, {13, 600}, &VR::text0);
+    styleLabel(*subtitle_, {10}, &VR::text3);
 }
 
 MCPAddServerSection::~MCPAddServerSection() {
@@ -86,14 +80,14 @@ void MCPAddServerSection::showResult() {
     const auto& result = form_.result();
     if (!result) {
         auto* hints = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-        hints->append(*label("Supported formats:", {10, 500}, VR::text2()));
+        hints->append(*label("Supported formats:", {10, 500}, &VR::text2));
         hints->append(*hint("Full mcpServers JSON block"));
         hints->append(*hint("Single server config object"));
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
         if (!skipped_.empty()) {
             auto* line =
-                label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, VR::amber(), 0.7);
+                label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, &VR::amber, 0.7);
             line->set_name("mcp-add-skipped");
             line->set_wrap(true);
             result_.append(*line);
@@ -101,12 +95,12 @@ void MCPAddServerSection::showResult() {
         return;
     }
     if (!result->isValid()) {
-        result_.append(*parseMessageRow(result->message(), VR::error()));
+        result_.append(*parseMessageRow(result->message(), &VR::error));
         return;
     }
     for (const auto& server : result->servers()) {
         auto* row = parsedServerRow(server.name);
-        row->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, VR::text3()));
+        row->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, &VR::text3));
         result_.append(*row);
     }
     result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));

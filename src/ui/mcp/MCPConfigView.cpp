@@ -5,7 +5,6 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPDeleteOverlay.h"
 #include "ui/mcp/MCPServerCard.h"
@@ -75,11 +74,8 @@ MCPConfigView::MCPConfigView(MCPServerRegistry& registry)
     connections_ += registry_.signalIsRefreshingChanged().connect([this] { scheduleUpdate(); });
     connections_ += registry_.signalProjectDirectoryChanged().connect([this] { scheduleUpdate(); });
     connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleUpdate(); });
-    // A new skin or mode repaints the page in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] {
-        paintBackground();
-        build();
-    });
+    // Skin and mode switches need nothing here: every colour of the page is
+    // named in its CSS or read when drawn.
     build();
 }
 
@@ -90,7 +86,7 @@ MCPConfigView::~MCPConfigView() {
 void MCPConfigView::paintBackground() {
     // On the page, not its scrolled window, whose undershoot areas a rule
     // there would paint opaque over the first and last lines in view.
-    paint(*this, "background-color: " + css(VR::bg0()) + ";");
+    paint(*this, "background-color: " + css(&VR::bg0) + ";");
 }
 
 // Cards change after the click that changed the list has returned.
@@ -111,54 +107,34 @@ MCPServerCard* MCPConfigView::card(const std::string& id) const {
 }
 
 void MCPConfigView::build() {
-    idle_.disconnect();
-    const auto focused = focusedEntry(servers_);
-    // The page's own lines are few and are made again in the skin's colours;
-    // the sections and their cards stay and repaint, so a skin switch costs
-    // no card rebuild.
-    for (auto* child = servers_.get_first_child(); child;) {
-        auto* next = child->get_next_sibling();
-        const bool section = std::any_of(sections_.begin(), sections_.end(),
-                                         [&](const Section& s) { return s.box == child; });
-        if (!section)
-            servers_.remove(*child);
-        child = next;
-    }
-    lastError_ = label({}, {11}, VR::error());
+    servers_.append(*header());
+    servers_.append(*statistics());
+    lastError_ = label({}, {11}, &VR::error);
     lastError_->set_name("mcp-last-error");
     lastError_->set_wrap(true);
-    servers_.prepend(*lastError_);
-    servers_.prepend(*statistics());
-    servers_.prepend(*header());
+    servers_.append(*lastError_);
     for (size_t i = 0; i < sections_.size(); ++i) {
         Section& section = sections_[i];
-        if (section.box) {
-            section.box->remove(*section.box->get_first_child());
-            for (auto* c : section.cards)
-                c->restyle();
-        } else {
-            section.box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-            section.grid = Gtk::make_managed<Gtk::Grid>();
-            section.grid->set_column_spacing(12);
-            section.grid->set_row_spacing(12);
-            section.grid->set_column_homogeneous(true);
-            // A lone card keeps half the width, as in a two-column grid.
-            section.filler = Gtk::make_managed<Gtk::Box>();
-            section.grid->attach(*section.filler, 1, 0);
-            section.box->append(*section.grid);
-            servers_.append(*section.box);
-        }
+        section.box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+        section.grid = Gtk::make_managed<Gtk::Grid>();
+        section.grid->set_column_spacing(12);
+        section.grid->set_row_spacing(12);
+        section.grid->set_column_homogeneous(true);
+        // A lone card keeps half the width, as in a two-column grid.
+        section.filler = Gtk::make_managed<Gtk::Box>();
+        section.grid->attach(*section.filler, 1, 0);
+        section.box->append(*section.grid);
+        servers_.append(*section.box);
         auto* title = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        title->append(*label(kSections[i].title, {13, 600}, VR::text0()));
+        title->append(*label(kSections[i].title, {13, 600}, &VR::text0));
         const std::string subtitle =
             kSections[i].subtitle ? kSections[i].subtitle : MCPConfigPageModel::cloudNote();
-        title->append(*label(subtitle, {10, 400, true}, VR::text3()));
+        title->append(*label(subtitle, {10, 400, true}, &VR::text3));
         section.box->prepend(*title);
     }
     empty_ = emptyState();
     servers_.append(*empty_);
     update();
-    restoreFocus(servers_, focused);
 }
 
 void MCPConfigView::update() {
@@ -182,30 +158,30 @@ void MCPConfigView::update() {
     setTextIfChanged(*lastError_, error);
     lastError_->set_visible(!error.empty());
 
-    // The model's sections are the non-empty ones, in the page's order.
-    const auto shown = MCPConfigPageModel::sections(servers);
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        const auto it = std::find_if(shown.begin(), shown.end(),
-                                     [&](const auto& s) { return s.title == kSections[i].title; });
-        updateSection(sections_[i],
-                      it != shown.end() ? it->servers : std::vector<MCPServerEntry>{});
-    }
+    // Grouped by pointer: entries can hold megabytes of arguments.
+    std::array<std::vector<const MCPServerEntry*>, 4> grouped;
+    for (const auto& e : servers)
+        grouped[MCPConfigPageModel::sectionIndex(e)].push_back(&e);
+    for (size_t i = 0; i < sections_.size(); ++i)
+        updateSection(sections_[i], grouped[i]);
     empty_->set_visible(servers.empty());
 }
 
-void MCPConfigView::updateSection(Section& section, const std::vector<MCPServerEntry>& servers) {
+void MCPConfigView::updateSection(Section& section,
+                                  const std::vector<const MCPServerEntry*>& servers) {
     // Cards of servers that left the section go; the others stay and follow.
     std::vector<MCPServerCard*> kept;
     for (auto* c : section.cards) {
         const bool listed = std::any_of(servers.begin(), servers.end(),
-                                        [&](const auto& e) { return e.id == c->id(); });
+                                        [&](const auto* e) { return e->id == c->id(); });
         if (listed)
             kept.push_back(c);
         else
             section.grid->remove(*c);
     }
     std::vector<MCPServerCard*> ordered;
-    for (const auto& e : servers) {
+    for (const auto* entry : servers) {
+        const auto& e = *entry;
         const auto found = std::find_if(kept.begin(), kept.end(),
                                         [&](const MCPServerCard* c) { return c->id() == e.id; });
         MCPServerCard* c = found != kept.end() ? *found : nullptr;
@@ -247,10 +223,10 @@ MCPServerCard* MCPConfigView::makeCard(const MCPServerEntry& entry) {
 Gtk::Widget* MCPConfigView::header() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    titles->append(*label("MCP Servers", {22, 600}, VR::text0()));
+    titles->append(*label("MCP Servers", {22, 600}, &VR::text0));
     auto* folder = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    folder->append(*symbol("folder", 10, VR::text3()));
-    folder_ = label({}, {11, 400, true}, VR::text2());
+    folder->append(*symbol("folder", 10, &VR::text3));
+    folder_ = label({}, {11, 400, true}, &VR::text2);
     folder_->set_name("mcp-folder-line");
     folder_->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     folder->append(*folder_);
@@ -262,15 +238,15 @@ Gtk::Widget* MCPConfigView::header() {
     testSpinner_ = Gtk::make_managed<Gtk::Spinner>();
     testSpinner_->set_size_request(12, 12);
     content->append(*testSpinner_);
-    testIcon_ = symbol("arrow.trianglehead.2.clockwise", 10, VR::teal());
+    testIcon_ = symbol("arrow.trianglehead.2.clockwise", 10, &VR::teal);
     content->append(*testIcon_);
-    testLabel_ = label({}, {11, 500}, VR::teal());
+    testLabel_ = label({}, {11, 500}, &VR::teal);
     content->append(*testLabel_);
     testAll_ = plainButton(*content, [this] { registry_.refreshAllStatuses(); });
     testAll_->set_name("mcp-test-all");
     testAll_->set_valign(Gtk::Align::END);
-    paint(*testAll_, "padding: 6px 12px; min-height: 0; background-color: " + css(VR::teal(), 0.1) +
-                         "; border: 0.5px solid " + css(VR::teal(), 0.2) +
+    paint(*testAll_, "padding: 6px 12px; min-height: 0; background-color: " + css(&VR::teal, 0.1) +
+                         "; border: 0.5px solid " + css(&VR::teal, 0.2) +
                          "; border-radius: 6px; box-shadow: none;");
     row->append(*testAll_);
     return row;
@@ -280,7 +256,7 @@ Gtk::Widget* MCPConfigView::statistics() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 16);
     size_t slot = 0;
     const auto card = [&](const std::string& name, ThemeColor::Member member) {
-        const RGBA color = member();
+        const ThemeColor color = member;
         auto* stack = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
         stack->set_size_request(70, 50);
         stack->set_valign(Gtk::Align::CENTER);
@@ -290,7 +266,7 @@ Gtk::Widget* MCPConfigView::statistics() {
         number->set_vexpand(true);
         number->set_valign(Gtk::Align::END);
         counts_[slot++] = number;
-        auto* caption = label(name, {9, 500}, VR::text3());
+        auto* caption = label(name, {9, 500}, &VR::text3);
         caption->set_halign(Gtk::Align::CENTER);
         caption->set_vexpand(true);
         caption->set_valign(Gtk::Align::START);
@@ -312,13 +288,13 @@ Gtk::Widget* MCPConfigView::emptyState() {
     box->set_margin_top(30);
     box->set_margin_bottom(30);
     box->set_hexpand(true);
-    auto* icon = symbol("server.rack", 32, VR::text3());
+    auto* icon = symbol("server.rack", 32, &VR::text3);
     icon->set_halign(Gtk::Align::CENTER);
     box->append(*icon);
-    auto* title = label("No MCP servers configured", {14, 500}, VR::text2());
+    auto* title = label("No MCP servers configured", {14, 500}, &VR::text2);
     title->set_halign(Gtk::Align::CENTER);
     box->append(*title);
-    auto* hint = label("Add a server below or run /mcp in Claude Code", {11}, VR::text3());
+    auto* hint = label("Add a server below or run /mcp in Claude Code", {11}, &VR::text3);
     hint->set_halign(Gtk::Align::CENTER);
     box->append(*hint);
     return box;

@@ -53,14 +53,13 @@ class MCPConfigView : public Gtk::Overlay {
     // Follows the registry in place: counters and lines get their new text,
     // cards are added, moved, updated or removed by server.
     void update();
-    // Makes the page's own lines in the current skin's colours; cards already
-    // made stay and repaint.
+    // Makes the page's lines and sections once; update() follows the registry.
     void build();
     void paintBackground();
     Gtk::Widget* header();
     Gtk::Widget* statistics();
     Gtk::Widget* emptyState();
-    void updateSection(Section& section, const std::vector<MCPServerEntry>& servers);
+    void updateSection(Section& section, const std::vector<const MCPServerEntry*>& servers);
     MCPServerCard* makeCard(const MCPServerEntry& entry);
     void startEdit(const std::string& id);
     void saveEdit(const std::string& id);

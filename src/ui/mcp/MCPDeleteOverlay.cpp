@@ -4,7 +4,6 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -32,14 +31,6 @@ MCPDeleteOverlay::MCPDeleteOverlay(MCPDeleteConfirmation& confirmation, MCPServe
 
     field_.signal_changed().connect([this] { confirmation_.setConfirmText(field_.get_text()); });
     connections_ += confirmation_.signalChanged().connect([this] { update(); });
-    // A new skin or mode draws the dialog again in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] {
-        while (auto* child = get_first_child())
-            remove(*child);
-        paint(*this, "background-color: rgba(0,0,0,0.5);");
-        build();
-        update();
-    });
     update();
 }
 
@@ -47,15 +38,15 @@ void MCPDeleteOverlay::build() {
     dialog_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
     dialog_->set_margin(28);
 
-    auto* warning = symbol("exclamationmark.triangle.fill", 28, VR::error());
+    auto* warning = symbol("exclamationmark.triangle.fill", 28, &VR::error);
     dialog_->append(*warning);
     title_.set_halign(Gtk::Align::CENTER);
-    paint(title_, "font-size: 15px; font-weight: 600; color: " + css(VR::text0()) + ";");
+    paint(title_, "font-size: 15px; font-weight: 600; color: " + css(&VR::text0) + ";");
     dialog_->append(title_);
 
     auto* explain = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    auto* line1 = label("This will remove the server from ~/.claude.json", {11}, VR::text2());
-    auto* line2 = label("A backup will be created before any changes.", {11}, VR::text3());
+    auto* line1 = label("This will remove the server from ~/.claude.json", {11}, &VR::text2);
+    auto* line2 = label("A backup will be created before any changes.", {11}, &VR::text3);
     line1->set_halign(Gtk::Align::CENTER);
     line2->set_halign(Gtk::Align::CENTER);
     explain->append(*line1);
@@ -63,7 +54,7 @@ void MCPDeleteOverlay::build() {
     dialog_->append(*explain);
 
     auto* confirm = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* prompt = label("Type DELETE to confirm", {10, 500}, VR::text2());
+    auto* prompt = label("Type DELETE to confirm", {10, 500}, &VR::text2);
     prompt->set_halign(Gtk::Align::CENTER);
     confirm->append(*prompt);
     field_.set_has_frame(false);
@@ -78,12 +69,12 @@ void MCPDeleteOverlay::build() {
     error_.set_margin_start(8);
     error_.set_margin_end(8);
     error_.set_halign(Gtk::Align::CENTER);
-    paint(error_, "font-size: 10px; color: " + css(VR::error()) + ";");
+    paint(error_, "font-size: 10px; color: " + css(&VR::error) + ";");
     dialog_->append(error_);
 
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     buttons->set_halign(Gtk::Align::CENTER);
-    cancel_ = textButton("Cancel", {11, 500}, VR::text2(), css(VR::overlay6()), 6, 6, 16,
+    cancel_ = textButton("Cancel", {11, 500}, &VR::text2, css(&VR::overlay6), 6, 6, 16,
                          [this] { confirmation_.dismiss(); });
     buttons->append(*cancel_);
     remove_ = Gtk::make_managed<Gtk::Button>(kRemoveLabel);
@@ -120,16 +111,15 @@ void MCPDeleteOverlay::update() {
     field_.set_editable(!removing);
     cancel_->set_sensitive(!removing);
     remove_->set_label(removing ? kRemovingLabel : kRemoveLabel);
-    paint(field_,
-          "font-family: monospace; font-size: 13px; font-weight: 500; color: " + css(VR::text0()) +
-              "; padding: 8px 12px; background-color: " + css(VR::bg0()) +
-              "; border-radius: 6px; border: 0.5px solid " +
-              (armed ? css(VR::error(), 0.5) : css(VR::borderDefault())) + ";");
+    paint(field_, "font-family: monospace; font-size: 13px; font-weight: 500; color: " +
+                      css(&VR::text0) + "; padding: 8px 12px; background-color: " + css(&VR::bg0) +
+                      "; border-radius: 6px; border: 0.5px solid " +
+                      (armed ? css(&VR::error, 0.5) : css(&VR::borderDefault)) + ";");
     remove_->set_sensitive(armed && !removing);
     paint(*remove_, std::string("font-size: 11px; font-weight: 600; padding: 6px 16px; ") +
                         "border-radius: 6px; border: none; min-height: 0; color: " +
-                        (armed ? std::string("white") : css(VR::text3())) + "; background: " +
-                        (armed ? css(VR::error()) : css(VR::error(), 0.2)) + ";");
+                        (armed ? std::string("white") : css(&VR::text3)) +
+                        "; background: " + (armed ? css(&VR::error) : css(&VR::error, 0.2)) + ";");
     error_.set_visible(confirmation_.error().has_value());
     error_.set_text(MCPShownText::cut(confirmation_.error().value_or(""), MCPShownText::kMessage));
 }

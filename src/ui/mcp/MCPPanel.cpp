@@ -6,7 +6,6 @@
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "core/skins/SkinManager.h"
 #include "ui/BoxOrder.h"
 #include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPViewStyle.h"
@@ -27,8 +26,6 @@ MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
     add_css_class("mcp-panel");
     connections_ += registry_.signalServersChanged().connect([this] { scheduleUpdate(); });
     connections_ += registry_.signalLastErrorChanged().connect([this] { scheduleUpdate(); });
-    // A new skin or mode repaints the panel in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] { restyle(); });
     build();
 }
 
@@ -70,7 +67,7 @@ void MCPPanel::build() {
     append(*header());
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     // A refused ~/.claude.json must not pass for one without servers.
-    error_ = label("", {9}, VR::error());
+    error_ = label("", {9}, &VR::error);
     error_->set_name("mcp-panel-error");
     error_->set_wrap(true);
     error_->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
@@ -78,7 +75,7 @@ void MCPPanel::build() {
     error_->set_margin_end(12);
     error_->set_margin_top(2);
     body->append(*error_);
-    auto* empty = label("No servers", {9.5}, VR::text3());
+    auto* empty = label("No servers", {9.5}, &VR::text3);
     empty->set_halign(Gtk::Align::CENTER);
     empty->set_margin_top(8);
     empty->set_margin_bottom(8);
@@ -99,22 +96,6 @@ void MCPPanel::build() {
     revealer_->set_reveal_child(isExpanded_);
     revealer_->set_child(*body);
     append(*revealer_);
-    update();
-}
-
-void MCPPanel::restyle() {
-    // The header and the add button are a few widgets made again; the rows
-    // and the list keep their widgets, so a switch costs no row rebuild.
-    remove(*get_first_child());
-    prepend(*header());
-    auto* body = dynamic_cast<Gtk::Box*>(add_->get_parent());
-    body->remove(*add_);
-    add_ = addButton();
-    body->append(*add_);
-    styleLabel(*error_, {9}, VR::error());
-    styleLabel(*empty_, {9.5}, VR::text3());
-    for (auto* r : rows_)
-        r->restyle();
     update();
 }
 
@@ -174,11 +155,11 @@ Gtk::Widget* MCPPanel::header() {
     box->set_margin_end(12);
     box->set_margin_top(7);
     box->set_margin_bottom(7);
-    chevron_ = symbol(isExpanded_ ? "chevron.down" : "chevron.right", 7, VR::text3());
+    chevron_ = symbol(isExpanded_ ? "chevron.down" : "chevron.right", 7, &VR::text3);
     box->append(*chevron_);
-    box->append(*symbol("server.rack", 9, VR::purple(), 0.7));
-    box->append(*label("MCP Servers", {10, 600}, VR::text1()));
-    count_ = badge("0", {8, 700}, VR::purple(), 0.8, 0.12, "1px 4px", 99);
+    box->append(*symbol("server.rack", 9, &VR::purple, 0.7));
+    box->append(*label("MCP Servers", {10, 600}, &VR::text1));
+    count_ = badge("0", {8, 700}, &VR::purple, 0.8, 0.12, "1px 4px", 99);
     count_->set_name("mcp-active-count");
     box->append(*count_);
     auto* toggle = plainButton(*box, [this] { setExpanded(!isExpanded_); });
@@ -186,7 +167,7 @@ Gtk::Widget* MCPPanel::header() {
     toggle->set_tooltip_text("Toggle MCP servers panel");
     setAccessibleLabel(*toggle, "Toggle MCP servers panel");
 
-    auto* open = plainButton(*symbol("arrow.up.right.square", 9, VR::text3()), [this] {
+    auto* open = plainButton(*symbol("arrow.up.right.square", 9, &VR::text3), [this] {
         if (callbacks_.onOpenConfig)
             callbacks_.onOpenConfig();
     });
@@ -201,17 +182,16 @@ Gtk::Widget* MCPPanel::header() {
 Gtk::Widget* MCPPanel::addButton() {
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
     content->set_halign(Gtk::Align::CENTER);
-    content->append(*symbol("plus", 8, VR::text2()));
-    content->append(*label("Add Server", {9.5, 500}, VR::text2()));
+    content->append(*symbol("plus", 8, &VR::text2));
+    content->append(*label("Add Server", {9.5, 500}, &VR::text2));
     auto* button = plainButton(*content, [this] {
         if (callbacks_.onAddServer)
             callbacks_.onAddServer();
     });
     button->set_name("mcp-add-server");
     setAccessibleLabel(*button, "Add MCP server");
-    paint(*button, "padding: 6px 0; background-color: " + css(VR::monitorBg()) +
-                       "; border-top: 0.5px solid " + css(VR::borderWeak()) +
-                       "; border-radius: 0;");
+    paint(*button, "padding: 6px 0; background-color: " + css(&VR::monitorBg) +
+                       "; border-top: 0.5px solid " + css(&VR::borderWeak) + "; border-radius: 0;");
     return button;
 }
 

@@ -48,8 +48,6 @@ class MCPPanel : public Gtk::Box {
     // added, moved, updated or removed by server.
     void update();
     void build();
-    // A new skin or mode: the same rows, redrawn in its colours.
-    void restyle();
     Gtk::Widget* header();
     Gtk::Widget* addButton();
 

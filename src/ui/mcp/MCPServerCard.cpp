@@ -6,11 +6,13 @@
 #include "core/mcp/views/MCPEditDraft.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/status/IndicatorDot.h"
 #include "ui/theme/ThemedDivider.h"
 
 #include <gtkmm/box.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace vantorel {
 
@@ -33,7 +35,7 @@ void clear(Gtk::Box& box) {
 }
 
 Gtk::Widget* rowLabel(const std::string& text) {
-    auto* l = label(text, {9, 500}, VR::text3());
+    auto* l = label(text, {9, 500}, &VR::text3);
     l->set_size_request(60, -1);
     l->set_xalign(1);
     return l;
@@ -43,7 +45,7 @@ Gtk::Widget* rowLabel(const std::string& text) {
 Gtk::Widget* cardRow(const std::string& name, const std::string& value) {
     auto* row = hbox(8);
     row->append(*rowLabel(name));
-    auto* v = label(value, {9.5, 400, true}, VR::text1());
+    auto* v = label(value, {9.5, 400, true}, &VR::text1);
     v->set_ellipsize(Pango::EllipsizeMode::END);
     v->set_single_line_mode(true);
     v->set_hexpand(true);
@@ -59,23 +61,25 @@ Gtk::Widget* divider() {
     return line;
 }
 
-Gtk::Widget* button(const std::string& text, const RGBA& color, double opacity,
+Gtk::Widget* button(const std::string& text, const ThemeColor& color, double opacity,
                     const std::function<void()>& action) {
-    auto* b =
-        textButton(text, {9, 500}, color.withAlpha(color.alpha * opacity), "none", 0, 3, 8, action);
+    auto* b = textButton(text, {9, 500}, color.scaled(opacity), "none", 0, 3, 8, action);
     b->set_name("mcp-button-" + text);
     return b;
 }
 
 Gtk::Widget* statusPill(const MCPServerEntry& e) {
-    const RGBA color = MCPStatusStyle::statusColor(e);
+    const ThemeColor color = MCPStatusStyle::statusColor(e);
     auto* pill = hbox(4);
     pill->add_css_class("mcp-status-pill");
     if (e.status.kind == MCPStatus::Kind::connecting) {
         // A pulsing dot, not a spinner: it stops when the page is hidden
         // and draws a few small steps a second instead of every frame.
         auto* pulse = Gtk::make_managed<IndicatorDot>(5);
-        pulse->setFill(color);
+        pulse->setFill(color.resolve());
+        // The connection goes with the dot.
+        SkinManager::shared().signalChanged().connect(
+            sigc::track_obj([pulse, color] { pulse->setFill(color.resolve()); }, *pulse));
         pulse->setPulsing(true);
         pill->append(*pulse);
     }
@@ -157,21 +161,15 @@ void MCPServerCard::update(const MCPServerEntry& entry) {
         setStyle(frameStyle(entry_));
 }
 
-void MCPServerCard::restyle() {
-    drawHeader();
-    drawBody();
-    drawFooter();
-}
-
 void MCPServerCard::drawHeader() {
     ++partsDrawn_;
     clear(header_);
     const auto& e = entry_;
-    std::optional<RGBA> glow;
+    std::optional<ThemeColor> glow;
     if (MCPStatusStyle::glows(e))
-        glow = VR::teal().withAlpha(0.5);
+        glow = ThemeColor::memberAtAlpha(&VR::teal, 0.5);
     header_.append(*dot(8, MCPStatusStyle::statusColor(e), glow, 3));
-    auto* name = label(MCPShownText::cut(e.name), {12, 600}, VR::text0());
+    auto* name = label(MCPShownText::cut(e.name), {12, 600}, &VR::text0);
     name->set_ellipsize(Pango::EllipsizeMode::END);
     name->set_hexpand(true);
     name->set_name("mcp-card-name");
@@ -195,7 +193,7 @@ void MCPServerCard::drawBody() {
             *editField("Args", draft_.args, "-y @org/mcp-server", 60, {9, 500}, "mcp-edit-Args"));
         body->append(*editField("URL", draft_.url, "https://...", 60, {9, 500}, "mcp-edit-URL"));
         editError_ = label(MCPShownText::cut(draft_.error().value_or(""), MCPShownText::kMessage),
-                           {9}, VR::error());
+                           {9}, &VR::error);
         editError_->set_name("mcp-edit-error");
         editError_->set_wrap(true);
         editError_->set_visible(draft_.error().has_value());
@@ -213,19 +211,19 @@ void MCPServerCard::drawBody() {
     if (e.connectionTime)
         body->append(*cardRow("Latency", MCPShownText::cut(*e.connectionTime)));
     if (e.status.kind == MCPStatus::Kind::failed) {
-        auto* reason = label(MCPShownText::cut(e.status.reason, MCPShownText::kMessage), {9},
-                             VR::error(), 0.7);
+        auto* reason =
+            label(MCPShownText::cut(e.status.reason, MCPShownText::kMessage), {9}, &VR::error, 0.7);
         reason->set_wrap(true);
         reason->set_lines(2);
         reason->set_ellipsize(Pango::EllipsizeMode::END);
         body->append(*reason);
     }
     if (configSourceIsCloud(e.source) && e.command.empty() && !e.url)
-        body->append(*label(MCPConfigPageModel::cloudNote(), {9, 400, false, true}, VR::text3()));
+        body->append(*label(MCPConfigPageModel::cloudNote(), {9, 400, false, true}, &VR::text3));
     // Without Edit and Remove, the card says why.
     if (auto refusal = MCPConfigPageModel::editRefusal(e)) {
         auto* why = label(MCPShownText::cut(*refusal, MCPShownText::kMessage),
-                          {9, 400, false, true}, VR::text3());
+                          {9, 400, false, true}, &VR::text3);
         why->set_name("mcp-edit-refusal");
         why->set_wrap(true);
         body->append(*why);
@@ -240,17 +238,17 @@ void MCPServerCard::drawFooter() {
     spacer->set_hexpand(true);
     footer_.append(*spacer);
     if (editing_) {
-        footer_.append(*button("Cancel", VR::text2(), 1, actions_.cancelEdit));
-        footer_.append(*button("Save", VR::teal(), 1, actions_.saveEdit));
+        footer_.append(*button("Cancel", &VR::text2, 1, actions_.cancelEdit));
+        footer_.append(*button("Save", &VR::teal, 1, actions_.saveEdit));
         return;
     }
     const bool editable = MCPConfigPageModel::isEditable(entry_);
-    footer_.append(*button("Test", VR::teal(), 1, actions_.test));
+    footer_.append(*button("Test", &VR::teal, 1, actions_.test));
     if (editable)
-        footer_.append(*button("Edit", VR::text1(), 1, actions_.startEdit));
-    footer_.append(*button("Copy", VR::text1(), 1, actions_.copy));
+        footer_.append(*button("Edit", &VR::text1, 1, actions_.startEdit));
+    footer_.append(*button("Copy", &VR::text1, 1, actions_.copy));
     if (editable)
-        footer_.append(*button("Remove", VR::error(), 0.7, actions_.remove));
+        footer_.append(*button("Remove", &VR::error, 0.7, actions_.remove));
 }
 
 } // namespace vantorel

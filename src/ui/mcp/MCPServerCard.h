@@ -36,8 +36,6 @@ class MCPServerCard : public ThemedFrame {
     // Shows `entry` (same id) and the draft's state for it; parts whose
     // content is the same stay as they are.
     void update(const MCPServerEntry& entry);
-    // Redraws the parts in the current skin's colours; the card stays.
-    void restyle();
 
     // How many times a part was drawn, for the tests of in-place updates.
     int partsDrawn() const { return partsDrawn_; }

@@ -7,7 +7,6 @@
 #include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 
 #include <glibmm/main.h>
@@ -19,7 +18,7 @@ using namespace MCPViewStyle;
 namespace {
 
 Gtk::Widget* fieldLabel(const std::string& text) {
-    auto* l = label(text, {9.5}, VR::text3());
+    auto* l = label(text, {9.5}, &VR::text3);
     l->set_size_request(65, -1);
     l->set_xalign(1);
     return l;
@@ -28,7 +27,7 @@ Gtk::Widget* fieldLabel(const std::string& text) {
 Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     row->append(*fieldLabel(name));
-    auto* v = label(value, {9.5, 400, true}, VR::text1());
+    auto* v = label(value, {9.5, 400, true}, &VR::text1);
     v->set_ellipsize(Pango::EllipsizeMode::END);
     v->set_name("mcp-detail-" + name);
     row->append(*v);
@@ -38,13 +37,13 @@ Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
 Gtk::Widget* errorLine(const std::string& text) {
     // A whole pixel size: wrapped text of a fractional one measures a pixel
     // taller for a given width than without one, which the toolkit rejects.
-    auto* l = label(MCPShownText::cut(text, MCPShownText::kMessage), {10}, VR::error());
+    auto* l = label(MCPShownText::cut(text, MCPShownText::kMessage), {10}, &VR::error);
     l->set_name("mcp-detail-error");
     l->set_wrap(true);
     return l;
 }
 
-Gtk::Button* drawerButton(const std::string& text, const RGBA& color, const std::string& fill,
+Gtk::Button* drawerButton(const std::string& text, const ThemeColor& color, const std::string& fill,
                           std::function<void()> action) {
     auto* b = textButton(text, {10, 500}, color, fill, 4, 4, 12, std::move(action));
     b->set_name("mcp-detail-" + text);
@@ -64,11 +63,6 @@ MCPServerDetailForm::MCPServerDetailForm(MCPServerRegistry& registry, std::strin
     set_margin_bottom(14);
     set_size_request(-1, 160);
     connections_ += registry_.signalServersChanged().connect([this] { scheduleRebuild(); });
-    // A new skin or mode repaints the form in its colours.
-    connections_ += SkinManager::shared().signalChanged().connect([this] {
-        shown_.reset();
-        scheduleRebuild();
-    });
     rebuild();
 }
 
@@ -136,7 +130,7 @@ void MCPServerDetailForm::rebuild() {
         remove(*child);
     const MCPServerEntry* entry = shown();
     if (!entry) {
-        auto* missing = label("Server not found", {11}, VR::text2());
+        auto* missing = label("Server not found", {11}, &VR::text2);
         missing->set_valign(Gtk::Align::START);
         missing->set_name("mcp-detail-missing");
         append(*missing);
@@ -155,7 +149,7 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
     column->set_valign(Gtk::Align::START);
     auto* status = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     status->append(*dot(8, MCPStatusStyle::detailDotColor(e)));
-    auto* word = label(MCPShownText::cut(e.status.label()), {11, 600}, VR::text0());
+    auto* word = label(MCPShownText::cut(e.status.label()), {11, 600}, &VR::text0);
     word->set_name("mcp-detail-status");
     status->append(*word);
     status->append(*badge(configSourceLabel(e.source), {8, 700},
@@ -193,36 +187,36 @@ Gtk::Widget* MCPServerDetailForm::rightColumn(const MCPServerEntry& e, bool edit
     column->set_valign(Gtk::Align::START);
     const bool cloud = configSourceIsCloud(e.source);
     if (e.status.kind == MCPStatus::Kind::needsAuth) {
-        auto* title = label("Needs authentication", {10}, VR::amber(), 0.8);
+        auto* title = label("Needs authentication", {10}, &VR::amber, 0.8);
         title->set_xalign(1);
         column->append(*title);
-        auto* hint = label("Run /mcp in Claude Code to authenticate", {9}, VR::text3());
+        auto* hint = label("Run /mcp in Claude Code to authenticate", {9}, &VR::text3);
         hint->set_xalign(1);
         hint->set_justify(Gtk::Justification::RIGHT);
         hint->set_wrap(true);
         column->append(*hint);
     }
     if (cloud && !editing) {
-        auto* note = label(MCPConfigPageModel::cloudNote(), {9}, VR::text3());
+        auto* note = label(MCPConfigPageModel::cloudNote(), {9}, &VR::text3);
         note->set_xalign(1);
         column->append(*note);
     }
     const std::string id = e.id;
     if (editing) {
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-        row->append(*drawerButton("Cancel", VR::text2(), css(VR::overlay6()), [this] {
+        row->append(*drawerButton("Cancel", &VR::text2, css(&VR::overlay6), [this] {
             draft_.cancel();
             scheduleRebuild();
         }));
         row->append(
-            *drawerButton("Save", VR::teal(), css(VR::teal(), 0.15), [this, e] { saveEdit(e); }));
+            *drawerButton("Save", &VR::teal, css(&VR::teal, 0.15), [this, e] { saveEdit(e); }));
         column->append(*row);
         return column;
     }
     // Only servers of the global file can be changed from here; the others say why.
     const bool editable = MCPConfigPageModel::isEditable(e);
     if (auto refusal = MCPConfigPageModel::editRefusal(e)) {
-        auto* why = label(MCPShownText::cut(*refusal, MCPShownText::kMessage), {9}, VR::text3());
+        auto* why = label(MCPShownText::cut(*refusal, MCPShownText::kMessage), {9}, &VR::text3);
         why->set_name("mcp-detail-refusal");
         why->set_xalign(1);
         why->set_justify(Gtk::Justification::RIGHT);
@@ -232,12 +226,12 @@ Gtk::Widget* MCPServerDetailForm::rightColumn(const MCPServerEntry& e, bool edit
     }
     if (editable)
         column->append(
-            *drawerButton("Edit", VR::text1(), css(VR::overlay6()), [this, e] { startEdit(e); }));
-    column->append(*drawerButton("Copy Config", VR::text1(), css(VR::overlay6()),
+            *drawerButton("Edit", &VR::text1, css(&VR::overlay6), [this, e] { startEdit(e); }));
+    column->append(*drawerButton("Copy Config", &VR::text1, css(&VR::overlay6),
                                  [this, id] { copyConfig(*this, registry_, id); }));
     if (editable)
-        column->append(*drawerButton("Remove", VR::error().withAlpha(VR::error().alpha * 0.8),
-                                     css(VR::error(), 0.1), [this, e] { removeServer(e); }));
+        column->append(*drawerButton("Remove", ThemeColor::member(&VR::error, 0.8),
+                                     css(&VR::error, 0.1), [this, e] { removeServer(e); }));
     for (auto* child = column->get_first_child(); child; child = child->get_next_sibling())
         child->set_halign(Gtk::Align::END);
     return column;

@@ -30,7 +30,7 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
     set_name("mcp-row-" + e.id);
     paint(*this, kRowCss);
 
-    const std::string hoverFill = css(VR::overlay3());
+    const std::string hoverFill = css(&VR::overlay3);
     auto motion = Gtk::EventControllerMotion::create();
     motion->signal_enter().connect([this, hoverFill](double, double) {
         paint(*this, kRowCss + " background-color: " + hoverFill + ";");
@@ -80,7 +80,7 @@ void MCPServerRow::update(const MCPServerEntry& entry) {
     draw();
 }
 
-void MCPServerRow::draw(bool withMenu) {
+void MCPServerRow::draw() {
     ++timesDrawn_;
     // The menu is a child too: it stays, only its model changes.
     for (auto* child = get_first_child(); child;) {
@@ -92,15 +92,14 @@ void MCPServerRow::draw(bool withMenu) {
     const auto& e = entry_;
     set_opacity(e.isActive ? 1 : 0.45);
 
-    std::optional<RGBA> glow;
+    std::optional<ThemeColor> glow;
     if (MCPStatusStyle::glows(e))
-        glow = VR::teal().withAlpha(0.4);
+        glow = ThemeColor::memberAtAlpha(&VR::teal, 0.4);
     append(*dot(6, MCPStatusStyle::panelDotColor(e), glow, 2));
 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
     auto* first = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    auto* name =
-        label(MCPShownText::cut(e.name), {10, 500}, e.isActive ? VR::text0() : VR::text2());
+    auto* name = label(MCPShownText::cut(e.name), {10, 500}, e.isActive ? &VR::text0 : &VR::text2);
     name->set_ellipsize(Pango::EllipsizeMode::END);
     first->append(*name);
     auto* source = badge(configSourceLabel(e.source), {7, 700},
@@ -108,9 +107,9 @@ void MCPServerRow::draw(bool withMenu) {
     first->append(*source);
     column->append(*first);
     auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    second->append(*label(MCPShownText::cut(e.transport), {8, 400, true}, VR::text3()));
+    second->append(*label(MCPShownText::cut(e.transport), {8, 400, true}, &VR::text3));
     if (e.connectionTime)
-        second->append(*label(MCPShownText::cut(*e.connectionTime), {8, 400, true}, VR::text3()));
+        second->append(*label(MCPShownText::cut(*e.connectionTime), {8, 400, true}, &VR::text3));
     column->append(*second);
     column->set_hexpand(true);
     append(*column);
@@ -120,8 +119,6 @@ void MCPServerRow::draw(bool withMenu) {
     word->add_css_class("mcp-status-word");
     append(*word);
 
-    if (!withMenu)
-        return;
     // Context menu: global and local servers can be switched, copied and removed;
     // project servers only copied; cloud servers name who manages them.
     auto menu = Gio::Menu::create();

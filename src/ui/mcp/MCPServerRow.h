@@ -23,14 +23,11 @@ class MCPServerRow : public Gtk::Box {
     const std::string& id() const { return entry_.id; }
     // Shows `entry` (same id); nothing is redrawn when it is unchanged.
     void update(const MCPServerEntry& entry);
-    // Redraws the row in the current skin's colours; the row and its menu stay.
-    void restyle() { draw(false); }
     // How many times the row was drawn, for the tests of in-place updates.
     int timesDrawn() const { return timesDrawn_; }
 
   private:
-    // The menu's model follows the entry; a restyle leaves it as it is.
-    void draw(bool withMenu = true);
+    void draw();
 
     MCPServerEntry entry_;
     MCPServerRegistry& registry_;

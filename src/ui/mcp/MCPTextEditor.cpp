@@ -3,7 +3,6 @@
 #include "ui/mcp/MCPTextEditor.h"
 
 #include "core/VR.h"
-#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -46,7 +45,6 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
     set_measure_overlay(placeholder_, true);
     set_clip_overlay(placeholder_, true);
     restyle();
-    connections_ += SkinManager::shared().signalChanged().connect([this] { restyle(); });
 
     showContent(state_.isShowingPlaceholder() ? std::string() : state_.text());
 
@@ -93,15 +91,15 @@ void MCPTextEditor::showPlaceholder(bool show) {
 }
 
 void MCPTextEditor::restyle() {
-    MCPViewStyle::paint(view_, "font-size: 11px; color: " + css(VR::termFg()) +
-                                   "; caret-color: " + css(VR::termCursor()) + ";");
+    MCPViewStyle::paint(view_, "font-size: 11px; color: " + css(&VR::termFg) +
+                                   "; caret-color: " + css(&VR::termCursor) + ";");
     // On the box itself, not its scrolled window: a rule there reaches the
     // window's undershoot areas too, which then cover the first and last
     // lines with opaque bands.
-    MCPViewStyle::paint(*this, "background-color: " + css(VR::termBg()) + "; border: 0.5px solid " +
-                                   css(VR::overlay8()) + "; border-radius: 6px;");
-    MCPViewStyle::paint(
-        placeholder_, "font-family: monospace; font-size: 11px; color: " + css(VR::text3()) + ";");
+    MCPViewStyle::paint(*this, "background-color: " + css(&VR::termBg) + "; border: 0.5px solid " +
+                                   css(&VR::overlay8) + "; border-radius: 6px;");
+    MCPViewStyle::paint(placeholder_,
+                        "font-family: monospace; font-size: 11px; color: " + css(&VR::text3) + ";");
 }
 
 std::string MCPTextEditor::content() const {

@@ -31,7 +31,7 @@ class MCPTextEditor : public Gtk::Overlay {
   private:
     void showContent(const std::string& content);
     void showPlaceholder(bool show);
-    // Paints the box in the current skin's colours.
+    // Paints the box; its colours are named, so a switch needs no repaint.
     void restyle();
     std::string content() const;
 

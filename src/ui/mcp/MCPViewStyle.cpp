@@ -4,7 +4,8 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "ui/status/WidgetCss.h"
+#include "core/skins/SkinManager.h"
+#include "ui/theme/SkinColorNames.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
 
@@ -22,9 +23,8 @@
 
 namespace vantorel::MCPViewStyle {
 
-std::string css(const RGBA& c, double opacity) {
-    // Locale-independent: a decimal comma would make GTK drop the colour.
-    return WidgetCss::color(c, opacity);
+std::string css(const ThemeColor& c, double opacity) {
+    return SkinColorNames::css(c.scaled(opacity));
 }
 
 void paint(Gtk::Widget& widget, const std::string& declarations) {
@@ -55,21 +55,21 @@ std::string fontCss(const Font& f) {
 }
 } // namespace
 
-void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity,
+void styleLabel(Gtk::Label& label, const Font& font, const ThemeColor& color, double opacity,
                 const std::string& extra) {
     paint(label, fontCss(font) + " color: " + css(color, opacity) + "; " + extra);
 }
 
-Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity,
-                  const std::string& extra) {
+Gtk::Label* label(const std::string& text, const Font& font, const ThemeColor& color,
+                  double opacity, const std::string& extra) {
     auto* l = Gtk::make_managed<Gtk::Label>(text);
     l->set_xalign(0);
     styleLabel(*l, font, color, opacity, extra);
     return l;
 }
 
-Gtk::Label* badge(const std::string& text, const Font& font, const RGBA& color, double opacity,
-                  double fillOpacity, const std::string& padding, int radius) {
+Gtk::Label* badge(const std::string& text, const Font& font, const ThemeColor& color,
+                  double opacity, double fillOpacity, const std::string& padding, int radius) {
     auto* l = label(text, font, color, opacity,
                     "padding: " + padding + "; border-radius: " + std::to_string(radius) +
                         "px; background-color: " + css(color, fillOpacity) + ";");
@@ -77,7 +77,7 @@ Gtk::Label* badge(const std::string& text, const Font& font, const RGBA& color, 
     return l;
 }
 
-Gtk::Image* symbol(const std::string& name, double size, const RGBA& color, double opacity) {
+Gtk::Image* symbol(const std::string& name, double size, const ThemeColor& color, double opacity) {
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(SymbolIcons::iconName(name));
     image->set_pixel_size(static_cast<int>(std::lround(size + 2)));
@@ -95,7 +95,7 @@ Gtk::Button* plainButton(Gtk::Widget& content, std::function<void()> action) {
     return b;
 }
 
-Gtk::Button* textButton(const std::string& text, const Font& font, const RGBA& textColor,
+Gtk::Button* textButton(const std::string& text, const Font& font, const ThemeColor& textColor,
                         const std::string& background, int radius, int padV, int padH,
                         std::function<void()> action) {
     auto* b = Gtk::make_managed<Gtk::Button>(text);
@@ -108,7 +108,8 @@ Gtk::Button* textButton(const std::string& text, const Font& font, const RGBA& t
     return b;
 }
 
-Gtk::Widget* dot(int diameter, const RGBA& fill, std::optional<RGBA> glow, int glowRadius) {
+Gtk::Widget* dot(int diameter, const ThemeColor& fill, std::optional<ThemeColor> glow,
+                 int glowRadius) {
     auto* area = Gtk::make_managed<Gtk::DrawingArea>();
     const int margin = glow ? glowRadius : 0;
     area->set_content_width(diameter + 2 * margin);
@@ -117,21 +118,25 @@ Gtk::Widget* dot(int diameter, const RGBA& fill, std::optional<RGBA> glow, int g
     area->set_draw_func([=](const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) {
         const double cx = w / 2.0, cy = h / 2.0, r = diameter / 2.0;
         if (glow) {
+            const RGBA halo = glow->resolve();
             for (int i = glowRadius; i > 0; --i) {
-                cr->set_source_rgba(glow->red, glow->green, glow->blue,
-                                    glow->alpha / (glowRadius + 1));
+                cr->set_source_rgba(halo.red, halo.green, halo.blue, halo.alpha / (glowRadius + 1));
                 cr->arc(cx, cy, r + i, 0, 2 * M_PI);
                 cr->fill();
             }
         }
-        cr->set_source_rgba(fill.red, fill.green, fill.blue, fill.alpha);
+        const RGBA inside = fill.resolve();
+        cr->set_source_rgba(inside.red, inside.green, inside.blue, inside.alpha);
         cr->arc(cx, cy, r, 0, 2 * M_PI);
         cr->fill();
     });
+    // Colours are read when drawing; the connection goes with the area.
+    SkinManager::shared().signalChanged().connect(
+        sigc::mem_fun(*area, &Gtk::DrawingArea::queue_draw));
     return area;
 }
 
-void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius,
+void panel(Gtk::Widget& widget, const ThemeColor& fill, const ThemeColor& border, int radius,
            double borderWidth) {
     paint(widget, "background-color: " + css(fill) + "; border: " + std::to_string(borderWidth) +
                       "px solid " + css(border) + "; border-radius: " + std::to_string(radius) +
@@ -141,7 +146,7 @@ void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius
 Gtk::Widget* editField(const std::string& name, std::string& text, const std::string& hint,
                        int labelWidth, const Font& labelFont, const std::string& entryName) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    auto* caption = label(name, labelFont, VR::text3());
+    auto* caption = label(name, labelFont, &VR::text3);
     caption->set_size_request(labelWidth, -1);
     caption->set_xalign(1);
     row->append(*caption);
@@ -150,7 +155,7 @@ Gtk::Widget* editField(const std::string& name, std::string& text, const std::st
     entry->set_has_frame(false);
     entry->set_hexpand(true);
     entry->set_name(entryName);
-    paint(*entry, "font-family: monospace; font-size: 10px; color: " + css(VR::text0()) +
+    paint(*entry, "font-family: monospace; font-size: 10px; color: " + css(&VR::text0) +
                       "; padding: 3px 6px; min-height: 0;");
     if (MCPShownText::isEditable(text)) {
         entry->set_text(text);
@@ -186,7 +191,7 @@ Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text) {
     return row;
 }
 
-Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color) {
+Gtk::Widget* parseMessageRow(const std::string& message, const ThemeColor& color) {
     auto* text = label(MCPShownText::cut(message, MCPShownText::kMessage), {10}, color, 0.8);
     text->set_wrap(true);
     text->set_name("mcp-parse-message");
@@ -195,15 +200,15 @@ Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color) {
 
 Gtk::Box* parsedServerRow(const std::string& name) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    row->append(*symbol("checkmark.circle.fill", 10, VR::teal()));
-    auto* text = label(MCPShownText::cut(name), {10, 600, true}, VR::text0());
+    row->append(*symbol("checkmark.circle.fill", 10, &VR::teal));
+    auto* text = label(MCPShownText::cut(name), {10, 600, true}, &VR::text0);
     text->set_ellipsize(Pango::EllipsizeMode::END);
     row->append(*text);
     return row;
 }
 
 Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<void()> action) {
-    auto* add = textButton(text, {10, 600}, VR::teal(), css(VR::teal(), 0.15), 5, padV, 16,
+    auto* add = textButton(text, {10, 600}, &VR::teal, css(&VR::teal, 0.15), 5, padV, 16,
                            std::move(action));
     add->set_name("mcp-add-parsed");
     // The paste box keeps the focus: taking it would end its editing, and its

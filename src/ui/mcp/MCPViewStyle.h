@@ -1,8 +1,11 @@
 // Small building blocks the MCP views share: skin colours as CSS, labels,
-// symbols, pills, dots and the clipboard copy.
+// symbols, pills, dots and the clipboard copy. Colours given as theme
+// members (&VR::teal) are named in the widgets' CSS and follow skin and mode
+// switches by themselves: the views need not restyle or rebuild on a switch.
 #pragma once
 
 #include "core/Color.h"
+#include "core/theme/ThemeColor.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -23,8 +26,9 @@ struct MCPServerEntry;
 
 namespace vantorel::MCPViewStyle {
 
-// "rgba(r,g,b,a)" with the colour's alpha times `opacity`.
-std::string css(const RGBA& color, double opacity = 1);
+// The colour at `opacity` times its alpha, as CSS: a named skin colour for
+// a theme member, "rgba(r,g,b,a)" for a fixed one.
+std::string css(const ThemeColor& color, double opacity = 1);
 // Sets the CSS declarations of this one widget (not its children),
 // replacing what an earlier call set.
 void paint(Gtk::Widget& widget, const std::string& declarations);
@@ -36,26 +40,27 @@ struct Font {
     bool italic = false;
 };
 // Paints a label's font and colour (again, after a skin change).
-void styleLabel(Gtk::Label& label, const Font& font, const RGBA& color, double opacity = 1,
+void styleLabel(Gtk::Label& label, const Font& font, const ThemeColor& color, double opacity = 1,
                 const std::string& extra = {});
 // `extra` adds declarations (padding, background) to the label's own.
-Gtk::Label* label(const std::string& text, const Font& font, const RGBA& color, double opacity = 1,
-                  const std::string& extra = {});
+Gtk::Label* label(const std::string& text, const Font& font, const ThemeColor& color,
+                  double opacity = 1, const std::string& extra = {});
 // A label on a rounded background of its colour: badges, counts, pills.
-Gtk::Label* badge(const std::string& text, const Font& font, const RGBA& color, double opacity,
-                  double fillOpacity, const std::string& padding, int radius);
-Gtk::Image* symbol(const std::string& name, double size, const RGBA& color, double opacity = 1);
+Gtk::Label* badge(const std::string& text, const Font& font, const ThemeColor& color,
+                  double opacity, double fillOpacity, const std::string& padding, int radius);
+Gtk::Image* symbol(const std::string& name, double size, const ThemeColor& color,
+                   double opacity = 1);
 // A flat button showing `content`; plain, without the toolkit's chrome.
 Gtk::Button* plainButton(Gtk::Widget& content, std::function<void()> action);
 // A text button with a rounded background.
-Gtk::Button* textButton(const std::string& text, const Font& font, const RGBA& textColor,
+Gtk::Button* textButton(const std::string& text, const Font& font, const ThemeColor& textColor,
                         const std::string& background, int radius, int padV, int padH,
                         std::function<void()> action);
-// A filled circle, optionally with a soft glow.
-Gtk::Widget* dot(int diameter, const RGBA& fill, std::optional<RGBA> glow = std::nullopt,
-                 int glowRadius = 0);
+// A filled circle, optionally with a soft glow; drawn again on a switch.
+Gtk::Widget* dot(int diameter, const ThemeColor& fill,
+                 std::optional<ThemeColor> glow = std::nullopt, int glowRadius = 0);
 // A rounded panel: fill, border, radius, border width.
-void panel(Gtk::Widget& widget, const RGBA& fill, const RGBA& border, int radius,
+void panel(Gtk::Widget& widget, const ThemeColor& fill, const ThemeColor& border, int radius,
            double borderWidth = 0.5);
 
 // A right-aligned field label of the given width and font, then a framed
@@ -66,7 +71,7 @@ Gtk::Widget* editField(const std::string& name, std::string& text, const std::st
 Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text);
 // The paste result's rows: a parser message, or a found server's name line
 // (icon, monospaced name, and for the page its transport).
-Gtk::Widget* parseMessageRow(const std::string& message, const RGBA& color);
+Gtk::Widget* parseMessageRow(const std::string& message, const ThemeColor& color);
 Gtk::Box* parsedServerRow(const std::string& name);
 // The add button under the parsed servers.
 Gtk::Button* addParsedButton(const std::string& text, int padV, std::function<void()> action);

@@ -5,6 +5,7 @@
 #include "core/skins/SkinManager.h"
 #include "ui/status/WidgetCss.h"
 #include "ui/theme/CssColor.h"
+#include "ui/theme/SkinSheet.h"
 
 #include <gdkmm/display.h>
 #include <gtk/gtk.h>
@@ -156,27 +157,18 @@ Glib::RefPtr<Gtk::CssProvider>& provider() {
     return p;
 }
 
-void reload() {
+std::string sheet() {
     const bool dark = SkinManager::shared().isDark();
-    provider()->load_from_data(plainButtons() + sharedViews() + sessionColours() + sidebar(dark) +
-                               statusBar() + drawer());
+    return plainButtons() + sharedViews() + sessionColours() + sidebar(dark) + statusBar() +
+           drawer();
 }
 
 } // namespace
 
 void install() {
-    if (provider())
-        return;
-    const auto display = Gdk::Display::get_default();
-    if (!display)
-        return;
-    provider() = Gtk::CssProvider::create();
     // Above the window's sheet, whose generic rules would otherwise win.
-    Gtk::StyleContext::add_provider_for_display(display, provider(),
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
-    // The provider lives as long as the process, and so does this connection.
-    SkinManager::shared().signalChanged().connect([] { reload(); });
-    reload();
+    if (!provider())
+        provider() = SkinSheet::install(GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2, sheet);
 }
 
 std::string sessionColorClass(int colorIndex) {

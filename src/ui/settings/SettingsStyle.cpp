@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
 #include "ui/status/WidgetCss.h"
+#include "ui/theme/SkinSheet.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
@@ -97,17 +98,8 @@ std::string SettingsStyle::css() {
 }
 
 void SettingsStyle::install() {
-    if (provider())
-        return;
-    const auto display = Gdk::Display::get_default();
-    if (!display)
-        return;
-    provider() = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_display(display, provider(),
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    provider()->load_from_data(css());
-    // Lives as long as the process, like the skin manager.
-    SkinManager::shared().signalChanged().connect([] { provider()->load_from_data(css()); });
+    if (!provider())
+        provider() = SkinSheet::install(GTK_STYLE_PROVIDER_PRIORITY_APPLICATION, css);
 }
 
 } // namespace vantorel

@@ -5,6 +5,7 @@
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
 #include "ui/theme/CssColor.h"
+#include "ui/theme/SkinColorNames.h"
 #include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
@@ -93,6 +94,9 @@ void ShellTheme::install() {
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     // Panes take their look from the themed styles; their sheet sits beside the window's.
     ThemedStyles::install();
+    // Named skin colours before any view names them: adding a sheet to the
+    // display later restyles every widget on it.
+    SkinColorNames::install();
     tintProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, tintProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);

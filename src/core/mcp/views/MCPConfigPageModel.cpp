@@ -1,6 +1,8 @@
 // Sections, counters and the folder line of the MCP configuration page.
 #include "core/mcp/views/MCPConfigPageModel.h"
 
+#include <array>
+
 #include "core/PathText.h"
 #include "core/mcp/MCPServerRegistry.h"
 
@@ -16,21 +18,24 @@ MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
     MCPServerSection local{"Local Servers", "~/.claude.json \u2014 this folder only", {}, true};
     MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, false};
     MCPServerSection cloud{"Cloud Servers", cloudNote(), {}, false};
-    for (const auto& e : servers) {
-        if (configSourceIsCloud(e.source))
-            cloud.servers.push_back(e);
-        else if (e.source == ConfigSource::projectJson)
-            project.servers.push_back(e);
-        else if (e.source == ConfigSource::claudeJsonLocal)
-            local.servers.push_back(e);
-        else
-            global.servers.push_back(e);
-    }
+    const std::array<MCPServerSection*, 4> ordered = {&global, &local, &project, &cloud};
+    for (const auto& e : servers)
+        ordered[sectionIndex(e)]->servers.push_back(e);
     std::vector<MCPServerSection> out;
-    for (auto* s : {&global, &local, &project, &cloud})
+    for (auto* s : ordered)
         if (!s->servers.empty())
             out.push_back(std::move(*s));
     return out;
+}
+
+size_t MCPConfigPageModel::sectionIndex(const MCPServerEntry& e) {
+    if (configSourceIsCloud(e.source))
+        return 3;
+    if (e.source == ConfigSource::projectJson)
+        return 2;
+    if (e.source == ConfigSource::claudeJsonLocal)
+        return 1;
+    return 0;
 }
 
 MCPServerStatistics MCPConfigPageModel::statistics(const std::vector<MCPServerEntry>& servers) {

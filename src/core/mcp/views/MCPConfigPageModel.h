@@ -33,6 +33,9 @@ class MCPConfigPageModel {
     // list's order; sections without servers are left out. Global and local
     // servers are editable; project servers belong to the project's file.
     static std::vector<MCPServerSection> sections(const std::vector<MCPServerEntry>& servers);
+    // The place of the server's section in that order (0 global ... 3 cloud),
+    // for views that group the list without copying its entries.
+    static size_t sectionIndex(const MCPServerEntry& entry);
     static MCPServerStatistics statistics(const std::vector<MCPServerEntry>& servers);
     // The project folder with the home folder as "~"; "~" without a folder.
     static std::string folderLine(const std::optional<std::string>& projectDirectory);

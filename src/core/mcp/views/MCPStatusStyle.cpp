@@ -15,49 +15,49 @@ std::string MCPStatusStyle::word(const MCPServerEntry& entry) {
     return entry.isActive ? entry.status.label() : "off";
 }
 
-RGBA MCPStatusStyle::statusColor(const MCPServerEntry& entry) {
+ThemeColor MCPStatusStyle::statusColor(const MCPServerEntry& entry) {
     if (!entry.isActive)
-        return VR::text3();
+        return &VR::text3;
     switch (entry.status.kind) {
     case Kind::connected:
-        return VR::teal();
+        return &VR::teal;
     case Kind::connecting:
     case Kind::needsAuth:
-        return VR::amber();
+        return &VR::amber;
     case Kind::idle:
     case Kind::unknown:
-        return VR::text2();
+        return &VR::text2;
     case Kind::failed:
         return failedRed();
     }
-    return VR::text2();
+    return &VR::text2;
 }
 
-RGBA MCPStatusStyle::panelDotColor(const MCPServerEntry& entry) {
+ThemeColor MCPStatusStyle::panelDotColor(const MCPServerEntry& entry) {
     if (!entry.isActive)
-        return VR::text3().withAlpha(0.3);
+        return ThemeColor::memberAtAlpha(&VR::text3, 0.3);
     switch (entry.status.kind) {
     case Kind::connecting:
-        return VR::amber().withAlpha(0.6);
+        return ThemeColor::memberAtAlpha(&VR::amber, 0.6);
     case Kind::idle:
-        return VR::dotIdle();
+        return &VR::dotIdle;
     case Kind::unknown:
-        return VR::text3();
+        return &VR::text3;
     default:
         return statusColor(entry);
     }
 }
 
-RGBA MCPStatusStyle::panelWordColor(const MCPServerEntry& entry) {
+ThemeColor MCPStatusStyle::panelWordColor(const MCPServerEntry& entry) {
     return statusColor(entry);
 }
 
-RGBA MCPStatusStyle::detailDotColor(const MCPServerEntry& entry) {
-    return entry.status.isConnected() ? VR::teal() : VR::amber();
+ThemeColor MCPStatusStyle::detailDotColor(const MCPServerEntry& entry) {
+    return entry.status.isConnected() ? &VR::teal : &VR::amber;
 }
 
-RGBA MCPStatusStyle::sourceBadgeColor(ConfigSource source) {
-    return configSourceIsCloud(source) ? VR::purple() : VR::teal();
+ThemeColor MCPStatusStyle::sourceBadgeColor(ConfigSource source) {
+    return configSourceIsCloud(source) ? &VR::purple : &VR::teal;
 }
 
 } // namespace vantorel

@@ -4,11 +4,14 @@
 
 #include "core/Color.h"
 #include "core/mcp/MCPServerEntry.h"
+#include "core/theme/ThemeColor.h"
 
 #include <string>
 
 namespace vantorel {
 
+// Colours are theme members where the skin sets them, so views that name
+// them follow skin switches.
 class MCPStatusStyle {
   public:
     // The one colour no skin changes: failed servers.
@@ -17,15 +20,15 @@ class MCPStatusStyle {
     // "off" for a switched-off server, otherwise its status label.
     static std::string word(const MCPServerEntry& entry);
     // Dot and pill colour of the configuration page's cards.
-    static RGBA statusColor(const MCPServerEntry& entry);
+    static ThemeColor statusColor(const MCPServerEntry& entry);
     // The panel row's dot, and its status word's colour.
-    static RGBA panelDotColor(const MCPServerEntry& entry);
-    static RGBA panelWordColor(const MCPServerEntry& entry);
+    static ThemeColor panelDotColor(const MCPServerEntry& entry);
+    static ThemeColor panelWordColor(const MCPServerEntry& entry);
     // The drawer detail's dot: teal while connected, amber otherwise.
-    static RGBA detailDotColor(const MCPServerEntry& entry);
+    static ThemeColor detailDotColor(const MCPServerEntry& entry);
     // Connected servers glow teal, switched off or not.
     static bool glows(const MCPServerEntry& entry) { return entry.status.isConnected(); }
-    static RGBA sourceBadgeColor(ConfigSource source);
+    static ThemeColor sourceBadgeColor(ConfigSource source);
 };
 
 } // namespace vantorel

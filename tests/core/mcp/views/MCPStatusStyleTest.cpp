@@ -34,9 +34,9 @@ TEST(MCPStatusStyleTest, ActiveServersFollowTheirStatus) {
         const auto e = entryWith(c.status, true);
         SCOPED_TRACE(c.word);
         EXPECT_EQ(MCPStatusStyle::word(e), c.word);
-        EXPECT_EQ(MCPStatusStyle::statusColor(e), c.pageColor);
-        EXPECT_EQ(MCPStatusStyle::panelWordColor(e), c.pageColor);
-        EXPECT_EQ(MCPStatusStyle::panelDotColor(e), c.panelDot);
+        EXPECT_EQ(MCPStatusStyle::statusColor(e).resolve(), c.pageColor);
+        EXPECT_EQ(MCPStatusStyle::panelWordColor(e).resolve(), c.pageColor);
+        EXPECT_EQ(MCPStatusStyle::panelDotColor(e).resolve(), c.panelDot);
     }
 }
 
@@ -44,10 +44,12 @@ TEST(MCPStatusStyleTest, SwitchedOffServersReadOffButKeepTheConnectedGlow) {
     for (const auto& status : {MCPStatus::connected(), MCPStatus::failed("x"), MCPStatus::idle()}) {
         const auto e = entryWith(status, false);
         EXPECT_EQ(MCPStatusStyle::word(e), "off");
-        EXPECT_EQ(MCPStatusStyle::statusColor(e), VR::text3());
-        EXPECT_EQ(MCPStatusStyle::panelDotColor(e), VR::text3().withAlpha(0.3));
+        EXPECT_EQ(MCPStatusStyle::statusColor(e).resolve(), VR::text3());
+        EXPECT_EQ(MCPStatusStyle::panelDotColor(e).resolve(), VR::text3().withAlpha(0.3));
         EXPECT_EQ(MCPStatusStyle::glows(e), status.isConnected());
     }
-    EXPECT_EQ(MCPStatusStyle::detailDotColor(entryWith(MCPStatus::connected(), false)), VR::teal());
-    EXPECT_EQ(MCPStatusStyle::detailDotColor(entryWith(MCPStatus::failed("x"), true)), VR::amber());
+    EXPECT_EQ(MCPStatusStyle::detailDotColor(entryWith(MCPStatus::connected(), false)).resolve(),
+              VR::teal());
+    EXPECT_EQ(MCPStatusStyle::detailDotColor(entryWith(MCPStatus::failed("x"), true)).resolve(),
+              VR::amber());
 }
