@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using namespace vantorel;
@@ -141,6 +144,38 @@ bool blueMiddle(const Pixels& shot, int& x, int& y) {
     return true;
 }
 
+// The tab bar's + button: the rightmost plus sign, a light cross with dark
+// corners, in the band of the window below the menu bar and right of the
+// sidebar (the sidebar's own + is further left).
+bool addButtonMiddle(const Pixels& shot, int& x, int& y) {
+    constexpr int kArm = 4, kLight = 200, kDark = 80;
+    const auto light = [&](int px, int py) {
+        return std::min({shot.red(px, py), shot.green(px, py), shot.blue(px, py)}) >= kLight;
+    };
+    const auto dark = [&](int px, int py) {
+        return std::max({shot.red(px, py), shot.green(px, py), shot.blue(px, py)}) <= kDark;
+    };
+    bool found = false;
+    for (int py = shot.height / 10; py < shot.height / 4; ++py)
+        for (int px = shot.width / 4; px < shot.width - kArm; ++px)
+            if (light(px, py) && light(px - kArm, py) && light(px + kArm, py) &&
+                light(px, py - kArm) && light(px, py + kArm) && dark(px - kArm, py - kArm) &&
+                dark(px + kArm, py - kArm) && dark(px - kArm, py + kArm) &&
+                dark(px + kArm, py + kArm) && (!found || px > x))
+                x = px, y = py, found = true;
+    return found;
+}
+
+// The middle of a mapped X window, in its own coordinates.
+std::pair<int, int> middleOf(const std::string& windowID) {
+    const std::string info = test::capture("xwininfo -id " + windowID + " 2>/dev/null");
+    const auto number = [&](const std::string& key) {
+        const auto at = info.find(key);
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + key.size());
+    };
+    return {number("Width:") / 2, number("Height:") / 2};
+}
+
 // The mapped override-redirect windows: menus and popovers.
 std::set<std::string> popupWindows() {
     std::set<std::string> out;
@@ -170,10 +205,28 @@ void pointAt(const std::string& windowID, int x, int y) {
 
 } // namespace
 
-// First start, Accept, right-click the first session, Escape, two new
-// sessions by key, then the pointer straight onto the second session: its
-// click selects it and its right-click opens its menu.
-TEST(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
+// A menu opened by the pointer on the window's first start, left with
+// Escape while the pointer rests on it, then two new sessions by key: a
+// click moved straight onto the second session selects it and its
+// right-click opens its menu. A closed menu that kept the pointer left every
+// click in the window dead until the pointer went out and back.
+struct MenuCase {
+    const char* menu;
+    // Where in the window the click that opens it goes, and which button.
+    std::function<bool(const Pixels& shot, const std::vector<Card>& cards, int& x, int& y)> at;
+    int button;
+    // Moved onto the open menu's middle, as a person reading it: a menu
+    // that opens under the pointer needs no move.
+    bool pointOntoMenu;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* out) {
+    *out << c.menu;
+}
+
+class SessionRowPointer : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
     const std::string home = test::makeTempDir("vantorel-ui-rows");
     const std::string log = home + "/stderr.log";
     const std::string shot = home + "/shot.png";
@@ -197,9 +250,13 @@ TEST(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
     ASSERT_TRUE(test::waitFor([&] { return (cards = cardsIn(grab(window, shot))).size() == 1; }))
         << "the first session's card is not drawn";
 
+    const MenuCase& menu = GetParam();
+    int mx = 0, my = 0;
+    ASSERT_TRUE(test::waitFor([&] { return menu.at(grab(window, shot), cards, mx, my); }))
+        << "nothing to open the menu with is drawn";
     const auto before = popupWindows();
-    pointAt(window, cards[0].x + 60, cards[0].middle());
-    xdo("click 3");
+    pointAt(window, mx, my);
+    xdo("click " + std::to_string(menu.button));
     std::set<std::string> menus;
     const auto newMenus = [&] {
         menus.clear();
@@ -208,7 +265,11 @@ TEST(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
                 menus.insert(id);
         return !menus.empty();
     };
-    ASSERT_TRUE(test::waitFor(newMenus)) << "no menu for the first session";
+    ASSERT_TRUE(test::waitFor(newMenus)) << "no menu opened";
+    if (menu.pointOntoMenu) {
+        const auto [x, y] = middleOf(*menus.begin());
+        pointAt(*menus.begin(), x, y);
+    }
     // Escape goes to whatever has the keyboard, as a person presses it.
     xdo("key Escape");
     ASSERT_TRUE(test::waitFor([&] { return !newMenus(); })) << "Escape left the menu open";
@@ -261,3 +322,32 @@ TEST(SessionRowPointer, RowsAnswerThePointerAfterAMenuAndTwoNewSessions) {
     EXPECT_EQ(errors.find("-WARNING"), std::string::npos) << errors;
     test::removeTree(home);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, SessionRowPointer,
+    ::testing::Values(
+        MenuCase{"session",
+                 [](const Pixels&, const std::vector<Card>& cards, int& x, int& y) {
+                     x = cards[0].x + 60, y = cards[0].middle();
+                     return true;
+                 },
+                 3, false},
+        // The terminal fills the window right of the sidebar and below the tabs.
+        MenuCase{"terminal",
+                 [](const Pixels& shot, const std::vector<Card>&, int& x, int& y) {
+                     x = shot.width * 2 / 3, y = shot.height * 2 / 3;
+                     return true;
+                 },
+                 3, false},
+        MenuCase{"terminal_pointed",
+                 [](const Pixels& shot, const std::vector<Card>&, int& x, int& y) {
+                     x = shot.width * 2 / 3, y = shot.height * 2 / 3;
+                     return true;
+                 },
+                 3, true},
+        MenuCase{"add",
+                 [](const Pixels& shot, const std::vector<Card>&, int& x, int& y) {
+                     return addButtonMiddle(shot, x, y);
+                 },
+                 1, true}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.menu); });
