@@ -369,7 +369,7 @@ TEST_F(SkinWindow, TheMCPPageReadsInEverySkinAndMode) {
             expectInk(shot, *add, VR::text0(), where + ", add section title");
             // The example is drawn inside the box, all of it.
             const auto box = shot.marksOf(editor);
-            EXPECT_GT(contrastRatio(box.ink, box.background), 1.5)
+            EXPECT_GT(contrastRatio(box.ink, box.background), 2.5)
                 << where << ": the example hardly shows on " << hex(box.background);
             graphene_rect_t frame, example;
             ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(editor.gobj()),

@@ -98,8 +98,10 @@ void MCPTextEditor::restyle() {
     // lines with opaque bands.
     MCPViewStyle::paint(*this, "background-color: " + css(&VR::termBg) + "; border: 0.5px solid " +
                                    css(&VR::overlay8) + "; border-radius: 6px;");
-    MCPViewStyle::paint(placeholder_,
-                        "font-family: monospace; font-size: 11px; color: " + css(&VR::text3) + ";");
+    // The box takes the terminal's colours, which a light skin may keep
+    // dark: the example is a faded terminal text, not the page's.
+    MCPViewStyle::paint(placeholder_, "font-family: monospace; font-size: 11px; color: " +
+                                          css(&VR::termFg, 0.45) + ";");
 }
 
 std::string MCPTextEditor::content() const {
