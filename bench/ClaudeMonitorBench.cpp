@@ -2,7 +2,8 @@
 // transcript in the record mix of the current Claude Code: attaching, as CPU
 // of the whole process, against the CPU `cat` spends on the cached file,
 // memory growth while attaching, a whole idle tick as it really comes (one
-// tick over every followed file after a poll interval's pause, caches gone cold),
+// tick over every followed file after a poll interval's pause, caches gone cold)
+// against the bare file checks such a tick cannot do without,
 // and processing a 1 MB append. Each figure is the best of three rounds:
 // on a shared machine the best round is the one least disturbed.
 #include "core/claude/ClaudeProjectLocator.h"
@@ -283,6 +284,17 @@ int main() {
         << "2026-12-14T06:00:00.000Z [DEBUG] MCP server \"github\": Successfully connected "
            "(transport: stdio) in 250ms\n";
     const int followedFiles = 4; // transcript, two subagents, debug log
+    // What a quiet tick cannot do without: one look at each thing that may
+    // have changed since the last tick (each file followed, each subagent's
+    // type file, the subagents folder and the project folder).
+    std::vector<std::string> mustLookAt = {transcript, folder + "/" + kSession + "/subagents"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string sub = folder + "/" + kSession + "/subagents/agent-a" + std::to_string(i);
+        mustLookAt.push_back(sub + ".meta.json");
+        mustLookAt.push_back(sub + ".jsonl");
+    }
+    mustLookAt.push_back(home + "/.claude/debug/" + kSession + ".txt");
+    mustLookAt.push_back(folder);
 
     std::vector<char> readBuffer;
     readOnce(transcript, readBuffer); // warm the page cache for both measurements
@@ -342,6 +354,21 @@ int main() {
     }
     std::sort(idle.begin(), idle.end());
     const double idleUs = idle[idle.size() / 2];
+    // The anchor: the same looks made bare, after the same pause, so the
+    // caches are as cold as the tick finds them.
+    std::vector<double> bare;
+    for (int i = 0; i < kIdleTicks; ++i) {
+        std::this_thread::sleep_for(ClaudeSessionMonitor::kPollInterval);
+        auto b0 = Clock::now();
+        for (const auto& path : mustLookAt) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0)
+                std::printf("missing: %s\n", path.c_str());
+        }
+        bare.push_back(std::chrono::duration<double, std::micro>(Clock::now() - b0).count());
+    }
+    std::sort(bare.begin(), bare.end());
+    const double bareUs = bare[bare.size() / 2];
 
     std::string append;
     for (size_t t = 1'000'000; append.size() < 1'000'000; ++t)
@@ -370,9 +397,13 @@ int main() {
     std::printf("memory growth while attaching:%8.1f MB  (target < 64 MB) %s\n", growthKb / 1024.0,
                 verdict(growthKb < 64 * 1024));
     std::printf("idle tick after a %lld ms pause, %d files followed: %6.2f us median of %d (min "
-                "%.2f, max %.2f; target < 50) %s\n",
+                "%.2f, max %.2f)\n",
                 static_cast<long long>(ClaudeSessionMonitor::kPollInterval.count()), followedFiles,
-                idleUs, kIdleTicks, idle.front(), idle.back(), verdict(idleUs < 50));
+                idleUs, kIdleTicks, idle.front(), idle.back());
+    std::printf("the same %zu file checks, bare:   %6.2f us median of %d  (tick %.2fx; target <= "
+                "2x) %s\n",
+                mustLookAt.size(), bareUs, kIdleTicks, idleUs / bareUs,
+                verdict(idleUs <= 2 * bareUs));
     std::printf(
         "1 MB append (%.2f MB, +%lld messages): %5.1f ms  (%.2fx the read of as many bytes; "
         "target <= 20 ms) %s\n",
