@@ -76,6 +76,7 @@ VteTerminalView::VteTerminalView() {
     g_signal_connect(terminal_, "window-title-changed", G_CALLBACK(onTitle), this);
     g_signal_connect(terminal_, "current-directory-uri-changed", G_CALLBACK(onDirectory), this);
     g_signal_connect(terminal_, "child-exited", G_CALLBACK(onChildExited), this);
+    g_signal_connect_after(terminal_, "unmap", G_CALLBACK(onUnmap), nullptr);
     focusController_ = gtk_event_controller_focus_new();
     g_signal_connect(focusController_, "leave", G_CALLBACK(onFocusLeave), this);
     gtk_widget_add_controller(w, focusController_); // the widget owns it
@@ -99,6 +100,15 @@ VteTerminalView::~VteTerminalView() {
     // Dropping the last reference ends the pseudo-terminal, which hangs up
     // the child.
     g_object_unref(terminal_);
+}
+
+// VTE keeps a terminal that is realized but off screen on its 30 ms redraw
+// timer for as long as it has drawn nothing since its last output: a
+// background tab that printed while hidden would wake the application 34
+// times a second for good. Unrealized, VTE skips the redraw bookkeeping and
+// still reads the child; showing the tab realizes it again and draws it whole.
+void VteTerminalView::onUnmap(GtkWidget* widget, void*) {
+    gtk_widget_unrealize(widget);
 }
 
 GtkWidget* VteTerminalView::widget() const {

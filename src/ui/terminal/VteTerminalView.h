@@ -109,6 +109,7 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onTitle(VteTerminal*, void* self);
     static void onDirectory(VteTerminal*, void* self);
     static void onChildExited(VteTerminal*, int status, void* self);
+    static void onUnmap(GtkWidget* widget, void*);
     static void onFocusLeave(void* controller, void* self);
     static void onSelectionChanged(VteTerminal*, void* self);
     static void onMenuAction(GSimpleAction* action, GVariant*, void* self);
