@@ -30,9 +30,12 @@ class PulseClock {
     long wakeups() const { return wakeups_; }
 
     // Steps between the normal and the pulsed look: on an 8-pixel dot each
-    // is under a third of a pixel and under a tenth of opacity, so the swing
-    // still reads as smooth, and it costs four frames a second.
-    static constexpr int kLevels = 4;
+    // grows the radius by 0.4 of a pixel and fades it by a tenth, so the
+    // swing still reads as a pulse, at three frames a second. The step count
+    // is the budget: GTK's cairo renderer walks the whole window for every
+    // frame, however small the dot, at about 0.7 ms of the application's
+    // time a frame in the main window.
+    static constexpr int kLevels = 3;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
 
