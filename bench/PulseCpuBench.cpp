@@ -28,6 +28,7 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/skins/SkinManager.h"
 #include "platform/UserDefaults.h"
+#include "support/LoopWakeups.h"
 #include "ui/status/IndicatorDot.h"
 #include "ui/status/PulseClock.h"
 
@@ -118,26 +119,11 @@ double processCpuMs(pid_t pid) {
     return ns / 1e6;
 }
 
-// Each return from the default context's main loop is one wake-up of the
-// application.
-long loopWakeups = 0;
-long framesPainted = 0;
+// The window whose frames are counted; the main loop runs for it.
+Gtk::Widget* counted = nullptr;
 
 void runFor(std::chrono::milliseconds span) {
-    bool over = false;
-    // Ends the span even when nothing else wakes the loop.
-    g_timeout_add(
-        static_cast<guint>(span.count()),
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &over);
-    while (!over) {
-        g_main_context_iteration(nullptr, true);
-        ++loopWakeups;
-    }
-    --loopWakeups; // the span's own end
+    test::wakeupsDuring(*counted, span);
 }
 
 bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -150,13 +136,6 @@ bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-// Counts the frames the window paints, whatever asked for them.
-void countFrames(Gtk::Widget& window) {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
-    g_signal_connect(clock, "after-paint",
-                     G_CALLBACK(+[](GdkFrameClock*, gpointer) { ++framesPainted; }), nullptr);
-}
-
 void header(pid_t x) {
     std::printf("renderer %s, X server pid %d, %lld s a phase\n",
                 std::getenv("GSK_RENDERER") ? std::getenv("GSK_RENDERER") : "(default)", x,
@@ -166,20 +145,20 @@ void header(pid_t x) {
                 "frames", "loop");
 }
 
-void report(const char* what, pid_t x, const std::function<void()>& during) {
+// Runs the main loop for a phase and prints what it cost.
+void report(const std::string& what, pid_t x) {
     const double app0 = selfCpuMs(), x0 = processCpuMs(x);
-    const long pulse0 = PulseClock::shared().wakeups(), frames0 = framesPainted,
-               loop0 = loopWakeups;
+    const long pulse0 = PulseClock::shared().wakeups();
     const auto t0 = Steady::now();
-    during();
+    const auto woke = test::wakeupsDuring(*counted, kSpan);
     const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
     const double perMinute = 60.0 / seconds;
     const double app = (selfCpuMs() - app0) * perMinute,
                  server = (processCpuMs(x) - x0) * perMinute;
-    std::printf("%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what, app, server, app + server,
-                static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,
-                static_cast<double>(framesPainted - frames0) / seconds,
-                static_cast<double>(loopWakeups - loop0) / seconds);
+    std::printf(
+        "%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what.c_str(), app, server, app + server,
+        static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,
+        static_cast<double>(woke.frames) / seconds, static_cast<double>(woke.loop) / seconds);
     std::fflush(stdout);
 }
 
@@ -234,18 +213,18 @@ int dotsScene(pid_t x) {
     root->append(*text);
     window.set_child(*root);
     window.present();
+    counted = &window;
     runFor(std::chrono::milliseconds(1500));
-    countFrames(window);
 
-    report("still (the floor)", x, [] { runFor(kSpan); });
+    report("still (the floor)", x);
     dot->setPulsing(true);
     subagent->setPulsing(true);
-    report("two dots pulsing", x, [] { runFor(kSpan); });
+    report("two dots pulsing", x);
     const std::string xid = xWindowOf(window);
     minimise(xid);
     runFor(std::chrono::milliseconds(500));
     std::printf("minimised: dots on the clock %s\n", dot->isTicking() ? "yes" : "no");
-    report("two dots pulsing, minimised", x, [] { runFor(kSpan); });
+    report("two dots pulsing, minimised", x);
     dot->setPulsing(false);
     subagent->setPulsing(false);
     window.destroy();
@@ -327,8 +306,8 @@ int windowScene(pid_t x) {
     auto& shell = window->shell();
     auto& manager = shell.sessionManager();
     auto& monitor = shell.claudeMonitor();
+    counted = window.get();
     runFor(std::chrono::milliseconds(500));
-    countFrames(*window);
 
     const auto session = manager.createSession("bench", project);
     const auto tab = manager.addTab(TabKind::claudeCode(), *session);
@@ -343,7 +322,7 @@ int windowScene(pid_t x) {
     }
     // Past the terminal's start and its cursor's blinking.
     runFor(std::chrono::seconds(12));
-    report(("Done (" + status() + "), panel compact").c_str(), x, [] { runFor(kSpan); });
+    report("Done (" + status() + "), panel compact", x);
 
     writeFile(transcript, kWorkingTurn, true);
     if (!runUntil([&] { return monitor.state().status.isActive(); }, std::chrono::seconds(20))) {
@@ -351,26 +330,26 @@ int windowScene(pid_t x) {
         return 1;
     }
     runFor(std::chrono::seconds(2));
-    report(("Working (" + status() + "), panel compact").c_str(), x, [] { runFor(kSpan); });
+    report("Working (" + status() + "), panel compact", x);
     shell.context().onExpandInfoPanel();
     runFor(std::chrono::seconds(2));
-    report("Working, panel expanded", x, [] { runFor(kSpan); });
+    report("Working, panel expanded", x);
     shell.context().onCollapseInfoPanel();
     runFor(std::chrono::seconds(2));
 
     const std::string xid = xWindowOf(*window);
     minimise(xid);
     runFor(std::chrono::milliseconds(500));
-    report("Working, minimised", x, [] { runFor(kSpan); });
+    report("Working, minimised", x);
     restore(xid);
     runFor(std::chrono::seconds(2));
     window->set_visible(false);
     runFor(std::chrono::milliseconds(500));
-    report("Working, hidden", x, [] { runFor(kSpan); });
+    report("Working, hidden", x);
     window->present();
     // Past the terminal's cursor blinking again, as above.
     runFor(std::chrono::seconds(12));
-    report("Working, shown again", x, [] { runFor(kSpan); });
+    report("Working, shown again", x);
 
     writeFile(transcript, kTurnEnds, true);
     runUntil([&] { return !monitor.state().status.isActive(); }, std::chrono::seconds(20));
@@ -382,21 +361,21 @@ int windowScene(pid_t x) {
         return 1;
     }
     runFor(std::chrono::seconds(2));
-    report("MCP page, all connected", x, [] { runFor(kSpan); });
+    report("MCP page, all connected", x);
     writeFile(home + "/slow-mcp", "");
     const auto testing = [&] {
         registry.testConnection("server-0");
         runFor(std::chrono::seconds(1));
     };
     testing();
-    report("MCP page, a server connecting", x, [] { runFor(kSpan); });
+    report("MCP page, a server connecting", x);
     minimise(xid);
     testing();
-    report("MCP connecting, minimised", x, [] { runFor(kSpan); });
+    report("MCP connecting, minimised", x);
     restore(xid);
     window->set_visible(false);
     testing();
-    report("MCP connecting, hidden", x, [] { runFor(kSpan); });
+    report("MCP connecting, hidden", x);
 
     std::printf("targets: Working at most 200 ms/min, app and X together; no pulse wake-up "
                 "and no frame while minimised or hidden\n");
@@ -404,7 +383,8 @@ int windowScene(pid_t x) {
     window->present();
     runFor(std::chrono::milliseconds(500));
     window.reset();
-    runFor(std::chrono::milliseconds(200));
+    while (g_main_context_iteration(nullptr, false)) {
+    }
     std::error_code ignored;
     fs::remove_all(home, ignored);
     return 0;
