@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/LoginPathClaude.h"
 #include "support/LoopWakeups.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/terminal/ClaudeCodeView.h"
@@ -384,12 +385,13 @@ TEST_F(TerminalTabTest, HiddenTabsKeepRunningAndOnlyVisibleOnesTakeFocus) {
     TerminalRegistry::shared().unregister(s->id);
 }
 
-// A tab that prints while it is off screen (another tab in front, or the
-// window hidden) lets the application sleep once the output is read: VTE
-// would otherwise wake the main loop every 30 ms for good, waiting to draw
-// a terminal nobody sees. Shown again, the tab shows what it printed and
-// takes typing as before.
+// A tab that prints while it is off screen (another tab in front, the
+// window hidden or minimised) lets the application sleep once the output is
+// read: VTE would otherwise wake the main loop every 30 ms or more for good,
+// waiting to draw a terminal nobody sees. Shown again, the tab shows what it
+// printed and takes typing as before.
 TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
+    const std::string xid = test::xWindowOf(*window_);
     struct OffScreen {
         const char* what;
         std::function<void()> hide;
@@ -399,6 +401,11 @@ TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
         {"another tab in front", [&] { stack_->set_visible_child("front"); },
          [&] { stack_->set_visible_child("back"); }},
         {"window hidden", [&] { window_->set_visible(false); }, [&] { window_->present(); }},
+        // As a desktop without a window manager minimises: the X window is
+        // unmapped behind the application's back; the widgets stay mapped.
+        {"window minimised",
+         [&] { ASSERT_EQ(std::system(("xdotool windowunmap --sync " + xid).c_str()), 0); },
+         [&] { ASSERT_EQ(std::system(("xdotool windowmap --sync " + xid).c_str()), 0); }},
     };
     auto s = session("Session 6", "/bin/bash", work_);
     mount(TerminalHostView{s, manager_, "tab-front", std::nullopt}.makeView(), "front");

@@ -77,6 +77,7 @@ VteTerminalView::VteTerminalView() {
     g_signal_connect(terminal_, "current-directory-uri-changed", G_CALLBACK(onDirectory), this);
     g_signal_connect(terminal_, "child-exited", G_CALLBACK(onChildExited), this);
     g_signal_connect_after(terminal_, "unmap", G_CALLBACK(onUnmap), nullptr);
+    g_signal_connect_after(terminal_, "map", G_CALLBACK(onMap), this);
     focusController_ = gtk_event_controller_focus_new();
     g_signal_connect(focusController_, "leave", G_CALLBACK(onFocusLeave), this);
     gtk_widget_add_controller(w, focusController_); // the widget owns it
@@ -97,6 +98,7 @@ VteTerminalView::~VteTerminalView() {
     g_signal_handlers_disconnect_by_data(secondaryPress_, this);
     g_signal_handlers_disconnect_by_data(terminal_, this);
     g_signal_handlers_disconnect_by_data(focusController_, this);
+    unwatchSurface();
     // Dropping the last reference ends the pseudo-terminal, which hangs up
     // the child.
     g_object_unref(terminal_);
@@ -109,6 +111,54 @@ VteTerminalView::~VteTerminalView() {
 // still reads the child; showing the tab realizes it again and draws it whole.
 void VteTerminalView::onUnmap(GtkWidget* widget, void*) {
     gtk_widget_unrealize(widget);
+}
+
+// A window minimised or unmapped by the desktop keeps its widgets mapped,
+// and VTE keeps waiting to draw there too: the terminal leaves the screen
+// with the window's surface and comes back with it.
+void VteTerminalView::onMap(GtkWidget*, void* self) {
+    static_cast<VteTerminalView*>(self)->watchSurface();
+}
+
+void VteTerminalView::onSurfaceChanged(void*, void*, void* self) {
+    static_cast<VteTerminalView*>(self)->followSurface();
+}
+
+void VteTerminalView::watchSurface() {
+    GtkNative* native = gtk_widget_get_native(widget());
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (surface == watchedSurface_)
+        return;
+    unwatchSurface();
+    if (!surface)
+        return;
+    watchedSurface_ = GDK_SURFACE(g_object_ref(surface));
+    for (const char* signal : {"notify::state", "notify::mapped"})
+        surfaceHandlers_.push_back(
+            g_signal_connect(surface, signal, G_CALLBACK(onSurfaceChanged), this));
+}
+
+void VteTerminalView::unwatchSurface() {
+    if (!watchedSurface_)
+        return;
+    for (unsigned long handler : surfaceHandlers_)
+        g_signal_handler_disconnect(watchedSurface_, handler);
+    surfaceHandlers_.clear();
+    g_object_unref(watchedSurface_);
+    watchedSurface_ = nullptr;
+}
+
+void VteTerminalView::followSurface() {
+    const bool shown =
+        watchedSurface_ && gdk_surface_get_mapped(watchedSurface_) &&
+        !(GDK_IS_TOPLEVEL(watchedSurface_) &&
+          (gdk_toplevel_get_state(GDK_TOPLEVEL(watchedSurface_)) & GDK_TOPLEVEL_STATE_MINIMIZED));
+    if (shown == !awayWithSurface_)
+        return;
+    if (!shown && !gtk_widget_get_mapped(widget()))
+        return; // off screen already; it comes back with its tab
+    awayWithSurface_ = !shown;
+    gtk_widget_set_child_visible(widget(), shown);
 }
 
 GtkWidget* VteTerminalView::widget() const {

@@ -23,6 +23,7 @@ typedef struct _GtkGesture GtkGesture;
 typedef struct _GSimpleActionGroup GSimpleActionGroup;
 typedef struct _GSimpleAction GSimpleAction;
 typedef struct _GVariant GVariant;
+typedef struct _GdkSurface GdkSurface;
 
 namespace vantorel {
 
@@ -110,6 +111,13 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onDirectory(VteTerminal*, void* self);
     static void onChildExited(VteTerminal*, int status, void* self);
     static void onUnmap(GtkWidget* widget, void*);
+    static void onMap(GtkWidget* widget, void* self);
+    static void onSurfaceChanged(void* surface, void* spec, void* self);
+    // Follows the window's surface: minimised or unmapped by the desktop, it
+    // keeps its widgets mapped, so the terminal is taken off screen here.
+    void watchSurface();
+    void unwatchSurface();
+    void followSurface();
     static void onFocusLeave(void* controller, void* self);
     static void onSelectionChanged(VteTerminal*, void* self);
     static void onMenuAction(GSimpleAction* action, GVariant*, void* self);
@@ -132,6 +140,9 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     bool reportDirectoryOnStart_ = false;
     std::optional<std::string> lastFallbackDirectory_;
     std::optional<std::vector<RGBA>> palette_;
+    GdkSurface* watchedSurface_ = nullptr; // referenced while watched
+    std::vector<unsigned long> surfaceHandlers_;
+    bool awayWithSurface_ = false;
 };
 
 } // namespace vantorel
