@@ -64,7 +64,7 @@ std::shared_ptr<VteTerminalView> VteTerminalView::create() {
     return std::shared_ptr<VteTerminalView>(new VteTerminalView());
 }
 
-VteTerminalView::VteTerminalView() {
+VteTerminalView::VteTerminalView() : surface_([this] { followSurface(); }) {
     terminal_ = VTE_TERMINAL(vte_terminal_new());
     g_object_ref_sink(terminal_);
     GtkWidget* w = GTK_WIDGET(terminal_);
@@ -98,7 +98,7 @@ VteTerminalView::~VteTerminalView() {
     g_signal_handlers_disconnect_by_data(secondaryPress_, this);
     g_signal_handlers_disconnect_by_data(terminal_, this);
     g_signal_handlers_disconnect_by_data(focusController_, this);
-    unwatchSurface();
+    surface_.stop();
     // Dropping the last reference ends the pseudo-terminal, which hangs up
     // the child.
     g_object_unref(terminal_);
@@ -116,43 +116,12 @@ void VteTerminalView::onUnmap(GtkWidget* widget, void*) {
 // A window minimised or unmapped by the desktop keeps its widgets mapped,
 // and VTE keeps waiting to draw there too: the terminal leaves the screen
 // with the window's surface and comes back with it.
-void VteTerminalView::onMap(GtkWidget*, void* self) {
-    static_cast<VteTerminalView*>(self)->watchSurface();
-}
-
-void VteTerminalView::onSurfaceChanged(void*, void*, void* self) {
-    static_cast<VteTerminalView*>(self)->followSurface();
-}
-
-void VteTerminalView::watchSurface() {
-    GtkNative* native = gtk_widget_get_native(widget());
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    if (surface == watchedSurface_)
-        return;
-    unwatchSurface();
-    if (!surface)
-        return;
-    watchedSurface_ = GDK_SURFACE(g_object_ref(surface));
-    for (const char* signal : {"notify::state", "notify::mapped"})
-        surfaceHandlers_.push_back(
-            g_signal_connect(surface, signal, G_CALLBACK(onSurfaceChanged), this));
-}
-
-void VteTerminalView::unwatchSurface() {
-    if (!watchedSurface_)
-        return;
-    for (unsigned long handler : surfaceHandlers_)
-        g_signal_handler_disconnect(watchedSurface_, handler);
-    surfaceHandlers_.clear();
-    g_object_unref(watchedSurface_);
-    watchedSurface_ = nullptr;
+void VteTerminalView::onMap(GtkWidget* widget, void* self) {
+    static_cast<VteTerminalView*>(self)->surface_.follow(widget);
 }
 
 void VteTerminalView::followSurface() {
-    const bool shown =
-        watchedSurface_ && gdk_surface_get_mapped(watchedSurface_) &&
-        !(GDK_IS_TOPLEVEL(watchedSurface_) &&
-          (gdk_toplevel_get_state(GDK_TOPLEVEL(watchedSurface_)) & GDK_TOPLEVEL_STATE_MINIMIZED));
+    const bool shown = surface_.shown();
     if (shown == !awayWithSurface_)
         return;
     if (!shown && !gtk_widget_get_mapped(widget()))

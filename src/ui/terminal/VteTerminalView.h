@@ -5,6 +5,7 @@
 
 #include "core/TerminalView.h"
 #include "core/terminal/TerminalAppearance.h"
+#include "ui/status/WindowSurfaceWatch.h"
 
 #include <sys/types.h>
 
@@ -23,7 +24,6 @@ typedef struct _GtkGesture GtkGesture;
 typedef struct _GSimpleActionGroup GSimpleActionGroup;
 typedef struct _GSimpleAction GSimpleAction;
 typedef struct _GVariant GVariant;
-typedef struct _GdkSurface GdkSurface;
 
 namespace vantorel {
 
@@ -112,11 +112,8 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onChildExited(VteTerminal*, int status, void* self);
     static void onUnmap(GtkWidget* widget, void*);
     static void onMap(GtkWidget* widget, void* self);
-    static void onSurfaceChanged(void* surface, void* spec, void* self);
-    // Follows the window's surface: minimised or unmapped by the desktop, it
-    // keeps its widgets mapped, so the terminal is taken off screen here.
-    void watchSurface();
-    void unwatchSurface();
+    // Minimised or unmapped by the desktop, the window keeps its widgets
+    // mapped: the terminal is taken off screen here, and back.
     void followSurface();
     static void onFocusLeave(void* controller, void* self);
     static void onSelectionChanged(VteTerminal*, void* self);
@@ -140,8 +137,7 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     bool reportDirectoryOnStart_ = false;
     std::optional<std::string> lastFallbackDirectory_;
     std::optional<std::vector<RGBA>> palette_;
-    GdkSurface* watchedSurface_ = nullptr; // referenced while watched
-    std::vector<unsigned long> surfaceHandlers_;
+    WindowSurfaceWatch surface_;
     bool awayWithSurface_ = false;
 };
 
