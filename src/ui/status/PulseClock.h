@@ -33,8 +33,8 @@ class PulseClock {
     // grows the radius by 0.4 of a pixel and fades it by a tenth, so the
     // swing still reads as a pulse, at three frames a second. The step count
     // is the budget: GTK's cairo renderer walks the whole window for every
-    // frame, however small the dot, at about 0.7 ms of the application's
-    // time a frame in the main window.
+    // frame, however small the dot, at close to a millisecond of the
+    // application's time a frame in the main window.
     static constexpr int kLevels = 3;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
