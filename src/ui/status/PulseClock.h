@@ -30,12 +30,13 @@ class PulseClock {
     long wakeups() const { return wakeups_; }
 
     // Steps between the normal and the pulsed look: on an 8-pixel dot each
-    // grows the radius by 0.4 of a pixel and fades it by a tenth, so the
-    // swing still reads as a pulse, at three frames a second. The step count
-    // is the budget: GTK's cairo renderer walks the whole window for every
-    // frame, however small the dot, at close to a millisecond of the
-    // application's time a frame in the main window.
-    static constexpr int kLevels = 3;
+    // grows the radius by 0.6 of a pixel and fades it by 0.15, at two frames
+    // a second. The step count is the budget: GTK's cairo renderer walks the
+    // whole window for every frame, however small the dot, at close to a
+    // millisecond of the application's time a frame in the main window, so
+    // three steps already cost a focused Working window about 210 ms a
+    // minute, two about 150.
+    static constexpr int kLevels = 2;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
 
