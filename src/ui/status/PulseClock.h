@@ -34,8 +34,8 @@ class PulseClock {
     // a second. The step count is the budget: GTK's cairo renderer walks the
     // whole window for every frame, however small the dot, at close to a
     // millisecond of the application's time a frame in the main window, so
-    // three steps already cost a focused Working window about 210 ms a
-    // minute, two about 150.
+    // three steps cost a focused Working window 200 to 220 ms a minute, two
+    // about 150.
     static constexpr int kLevels = 2;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
