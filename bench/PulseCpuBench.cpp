@@ -1,27 +1,55 @@
-// Measures what the status pulse costs: process CPU (the application) and
-// the X server's CPU per minute while two dots pulse in a 1400 by 900 window
-// full of labels, the same window with the dots still (the floor), and the
-// pulse timer's wake-ups while the window is minimised. Run under Xvfb with
-// GSK_RENDERER=cairo; the X server is found by the display number.
+// Measures what the status animations cost: process CPU (the application,
+// all its threads) and the X server's CPU per minute, and how often things
+// wake up: the pulse clock, the window's painted frames and the main loop.
+// Run under Xvfb with GSK_RENDERER=cairo; the X server is found by the
+// display number. Two scenes:
+//
+//   pulse_cpu_bench          two dots pulsing in a 1400 by 900 window full
+//                            of labels, the same window with the dots still
+//                            (the floor), and the window minimised.
+//   pulse_cpu_bench window   the real main window, in a sealed home: a
+//                            session whose Claude Code tab's transcript says
+//                            Done (the floor), then Working, with the info
+//                            panel compact and expanded, the window
+//                            minimised and hidden; then the MCP page while a
+//                            server is being tested ("connecting").
+//
 // PULSE_SECONDS (20) sets each phase's length, PULSE_LABELS (40) the number
-// of labels beside the dots: a frame's cost grows with the window's content.
+// of labels beside the dots: a frame's cost grows with the window's content;
+// PULSE_SKIN names a skin for the main window.
+// With a window manager running, minimising is the desktop's; without one
+// the X window is unmapped behind the application's back, as it would be.
+#include "app/MainWindow.h"
+#include "core/AppActions.h"
+#include "core/SessionManager.h"
+#include "core/SessionStore.h"
+#include "core/claude/ClaudeProjectLocator.h"
+#include "core/claude/TabTranscriptFinder.h"
+#include "core/mcp/MCPServerRegistry.h"
+#include "core/skins/SkinManager.h"
+#include "platform/UserDefaults.h"
+#include "support/LoopWakeups.h"
 #include "ui/status/IndicatorDot.h"
 #include "ui/status/PulseClock.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/application.h>
 #include <gtkmm/box.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
+#include <nlohmann/json.hpp>
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,7 +57,8 @@
 #include <vector>
 
 using namespace vantorel;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
 
@@ -72,60 +101,94 @@ pid_t xServer() {
     return found;
 }
 
+// The CPU time of all a process's threads, in nanoseconds from the
+// scheduler's own count: /proc's clock ticks are 10 ms, too coarse for a
+// server that works a fraction of a millisecond a frame.
 double processCpuMs(pid_t pid) {
     if (pid <= 0)
         return 0;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    std::stringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    double ns = 0;
+    std::error_code ignored;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu)
+            ns += onCpu;
     }
-    return static_cast<double>(utime + stime) * 1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return ns / 1e6;
 }
+
+// The window whose frames are counted; the main loop runs for it.
+Gtk::Widget* counted = nullptr;
 
 void runFor(std::chrono::milliseconds span) {
-    const auto end = Clock::now() + span;
-    while (Clock::now() < end)
-        g_main_context_iteration(nullptr, true);
+    test::wakeupsDuring(*counted, span);
 }
 
-// Keeps the loop from blocking for ever when nothing else wakes it.
-struct Heartbeat {
-    guint id = g_timeout_add_seconds(
-        1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    ~Heartbeat() { g_source_remove(id); }
-};
+bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = Steady::now() + limit;
+    while (!done()) {
+        if (Steady::now() > end)
+            return false;
+        runFor(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
-void report(const char* what, pid_t x, const std::function<void()>& during) {
+void header(pid_t x) {
+    std::printf("renderer %s, X server pid %d, %lld s a phase\n",
+                std::getenv("GSK_RENDERER") ? std::getenv("GSK_RENDERER") : "(default)", x,
+                static_cast<long long>(kSpan.count()));
+    std::printf("%-38s %9s %9s %9s   %s\n", "", "app", "X", "both", "wake-ups a second");
+    std::printf("%-38s %9s %9s %9s   %6s %6s %6s\n", "phase", "ms/min", "ms/min", "ms/min", "pulse",
+                "frames", "loop");
+}
+
+// Runs the main loop for a phase and prints what it cost.
+void report(const std::string& what, pid_t x) {
     const double app0 = selfCpuMs(), x0 = processCpuMs(x);
-    const long wake0 = PulseClock::shared().wakeups();
-    const auto t0 = Clock::now();
-    during();
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long pulse0 = PulseClock::shared().wakeups();
+    const auto t0 = Steady::now();
+    const auto woke = test::wakeupsDuring(*counted, kSpan);
+    const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
     const double perMinute = 60.0 / seconds;
     const double app = (selfCpuMs() - app0) * perMinute,
                  server = (processCpuMs(x) - x0) * perMinute;
-    std::printf("%-34s app %7.1f ms/min, X %7.1f ms/min, both %7.1f ms/min, %5.1f pulse "
-                "wake-ups/s\n",
-                what, app, server, app + server,
-                static_cast<double>(PulseClock::shared().wakeups() - wake0) / seconds);
+    std::printf(
+        "%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what.c_str(), app, server, app + server,
+        static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,
+        static_cast<double>(woke.frames) / seconds, static_cast<double>(woke.loop) / seconds);
+    std::fflush(stdout);
 }
 
-} // namespace
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
-int main() {
-    gtk_init();
-    Gtk::init_gtkmm_internals();
-    const pid_t x = xServer();
-    std::printf("renderer %s, X server pid %d\n",
-                std::getenv("GSK_RENDERER") ? std::getenv("GSK_RENDERER") : "(default)", x);
-    Heartbeat heartbeat;
+std::string xWindowOf(Gtk::Window& window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+    return std::to_string(gdk_x11_surface_get_xid(surface));
+}
+
+bool windowManagerRuns() {
+    return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'");
+}
+
+// As the desktop minimises and restores a window.
+void minimise(const std::string& xid) {
+    if (!run(windowManagerRuns() ? "xdotool windowminimize --sync " + xid
+                                 : "xdotool windowunmap --sync " + xid))
+        std::printf("xdotool could not minimise the window\n");
+}
+
+void restore(const std::string& xid) {
+    if (!run(windowManagerRuns() ? "xdotool windowactivate --sync " + xid
+                                 : "xdotool windowmap --sync " + xid))
+        std::printf("xdotool could not restore the window\n");
+}
+
+int dotsScene(pid_t x) {
     Gtk::Window window;
     window.set_default_size(1400, 900);
     auto* root = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
@@ -150,22 +213,191 @@ int main() {
     root->append(*text);
     window.set_child(*root);
     window.present();
+    counted = &window;
     runFor(std::chrono::milliseconds(1500));
 
-    report("still (the floor)", x, [] { runFor(kSpan); });
+    report("still (the floor)", x);
     dot->setPulsing(true);
     subagent->setPulsing(true);
-    report("two dots pulsing", x, [] { runFor(kSpan); });
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-    const std::string xid = std::to_string(gdk_x11_surface_get_xid(surface));
-    // As a desktop minimises: the X window is unmapped.
-    if (std::system(("xdotool windowunmap --sync " + xid).c_str()) != 0)
-        std::printf("xdotool failed\n");
+    report("two dots pulsing", x);
+    const std::string xid = xWindowOf(window);
+    minimise(xid);
     runFor(std::chrono::milliseconds(500));
     std::printf("minimised: dots on the clock %s\n", dot->isTicking() ? "yes" : "no");
-    report("two dots pulsing, minimised", x, [] { runFor(kSpan); });
+    report("two dots pulsing, minimised", x);
     dot->setPulsing(false);
     subagent->setPulsing(false);
     window.destroy();
     return 0;
+}
+
+void writeFile(const std::string& path, const std::string& data, bool append = false) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << data;
+}
+
+// The turn that ends with an answer, and the one under way: a tool running.
+const char* const kDoneTurn =
+    R"({"type":"user","message":{"role":"user","content":"hello"}})"
+    "\n"
+    R"({"type":"assistant","message":{"id":"m1","role":"assistant","model":"claude-sonnet-4-5","stop_reason":"end_turn","content":[{"type":"text","text":"Hello."}],"usage":{"input_tokens":1500,"output_tokens":20}}})"
+    "\n";
+const char* const kWorkingTurn =
+    R"({"type":"user","message":{"role":"user","content":"read the notes"}})"
+    "\n"
+    R"({"type":"assistant","message":{"id":"m2","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","name":"Read","input":{"file_path":"/tmp/notes.md"}}],"usage":{"input_tokens":1600,"output_tokens":30}}})"
+    "\n";
+const char* const kTurnEnds =
+    R"({"type":"assistant","message":{"id":"m3","role":"assistant","model":"claude-sonnet-4-5","stop_reason":"end_turn","content":[{"type":"text","text":"Done."}],"usage":{"input_tokens":1700,"output_tokens":10}}})"
+    "\n";
+
+// A home of its own, with a stand-in `claude`: in a tab it hides the
+// cursor as the real one's screen does and waits; asked for its MCP list it
+// answers at once, or never while the file slow-mcp exists.
+std::string sealedHome() {
+    std::string pattern = (fs::temp_directory_path() / "vantorel-pulse-XXXXXX").string();
+    const std::string home = ::mkdtemp(pattern.data());
+    const std::pair<const char*, const char*> folders[] = {{"HOME", ""},
+                                                           {"XDG_DATA_HOME", "/.local/share"},
+                                                           {"XDG_CONFIG_HOME", "/.config"},
+                                                           {"XDG_CACHE_HOME", "/.cache"},
+                                                           {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& [name, below] : folders)
+        ::setenv(name, (home + below).c_str(), 1);
+    const std::string claude = home + "/.local/bin/claude";
+    writeFile(claude, "#!/bin/sh\n"
+                      "if [ \"$1\" = mcp ]; then\n"
+                      "  [ -e \"$HOME/slow-mcp\" ] && exec sleep 3600\n"
+                      "  for i in 0 1 2 3; do echo \"server-$i: npx -y s$i - \u2714 Connected\"; "
+                      "done\n"
+                      "  exit 0\n"
+                      "fi\n"
+                      "printf '\\033[?25l\\033[2J\\033[HClaude Code (stand-in)\\n'\n"
+                      "exec sleep 3600\n");
+    ::chmod(claude.c_str(), 0755);
+    writeFile(home + "/.profile", "PATH='" + home + "/.local/bin':$PATH\n");
+    nlohmann::json servers;
+    for (int i = 0; i < 4; ++i)
+        servers["mcpServers"]["server-" + std::to_string(i)] = {
+            {"command", "npx"}, {"args", {"-y", std::string("s").append(std::to_string(i))}}};
+    writeFile(home + "/.claude.json", servers.dump(2));
+    return home;
+}
+
+int windowScene(pid_t x) {
+    const std::string home = sealedHome();
+    const std::string project = home + "/project";
+    fs::create_directories(project);
+    // A returning user: the first launch's notice was read long ago.
+    UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true);
+    auto app =
+        Gtk::Application::create("dev.vantorel.pulsebench", Gio::Application::Flags::NON_UNIQUE);
+    auto& skins = SkinManager::shared();
+    skins.setApplicationSkinsDirectory(std::string(VANTOREL_SOURCE_DIR) + "/resources/skins");
+    skins.discoverSkins();
+    if (const char* skin = std::getenv("PULSE_SKIN"))
+        skins.setActiveSkinID(std::string(skin));
+
+    AppActions actions;
+    auto store = SessionStore::openInMemory();
+    auto window = std::make_unique<MainWindow>(actions, *store);
+    window->set_default_size(1400, 900);
+    window->present();
+    auto& shell = window->shell();
+    auto& manager = shell.sessionManager();
+    auto& monitor = shell.claudeMonitor();
+    counted = window.get();
+    runFor(std::chrono::milliseconds(500));
+
+    const auto session = manager.createSession("bench", project);
+    const auto tab = manager.addTab(TabKind::claudeCode(), *session);
+    const std::string folder = ClaudeProjectLocator::projectFolder(project);
+    const std::string transcript =
+        folder + "/" + *TabTranscriptFinder::sessionIdForTab(tab->id) + ".jsonl";
+    writeFile(transcript, kDoneTurn);
+    const auto status = [&] { return monitor.state().status.label(); };
+    if (!runUntil([&] { return monitor.state().messageCount == 2; }, std::chrono::seconds(20))) {
+        std::printf("the Claude Code tab's transcript was not followed\n");
+        return 1;
+    }
+    // Past the terminal's start and its cursor's blinking.
+    runFor(std::chrono::seconds(12));
+    report("Done (" + status() + "), panel compact", x);
+
+    writeFile(transcript, kWorkingTurn, true);
+    if (!runUntil([&] { return monitor.state().status.isActive(); }, std::chrono::seconds(20))) {
+        std::printf("the session did not start working\n");
+        return 1;
+    }
+    runFor(std::chrono::seconds(2));
+    report("Working (" + status() + "), panel compact", x);
+    shell.context().onExpandInfoPanel();
+    runFor(std::chrono::seconds(2));
+    report("Working, panel expanded", x);
+    shell.context().onCollapseInfoPanel();
+    runFor(std::chrono::seconds(2));
+
+    const std::string xid = xWindowOf(*window);
+    minimise(xid);
+    runFor(std::chrono::milliseconds(500));
+    report("Working, minimised", x);
+    restore(xid);
+    runFor(std::chrono::seconds(2));
+    window->set_visible(false);
+    runFor(std::chrono::milliseconds(500));
+    report("Working, hidden", x);
+    window->present();
+    // Past the terminal's cursor blinking again, as above.
+    runFor(std::chrono::seconds(12));
+    report("Working, shown again", x);
+
+    writeFile(transcript, kTurnEnds, true);
+    runUntil([&] { return !monitor.state().status.isActive(); }, std::chrono::seconds(20));
+    shell.context().onOpenMCPConfig();
+    auto& registry = shell.mcpRegistry();
+    const auto listed = [&] { return registry.servers().size() >= 4 && !registry.isRefreshing(); };
+    if (!runUntil(listed, std::chrono::seconds(20))) {
+        std::printf("the MCP page did not list its servers\n");
+        return 1;
+    }
+    runFor(std::chrono::seconds(2));
+    report("MCP page, all connected", x);
+    writeFile(home + "/slow-mcp", "");
+    const auto testing = [&] {
+        registry.testConnection("server-0");
+        runFor(std::chrono::seconds(1));
+    };
+    testing();
+    report("MCP page, a server connecting", x);
+    minimise(xid);
+    testing();
+    report("MCP connecting, minimised", x);
+    restore(xid);
+    window->set_visible(false);
+    testing();
+    report("MCP connecting, hidden", x);
+
+    std::printf("targets: Working at most 200 ms/min, app and X together; no pulse wake-up "
+                "and no frame while minimised or hidden\n");
+    fs::remove(home + "/slow-mcp");
+    window->present();
+    runFor(std::chrono::milliseconds(500));
+    window.reset();
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gtk_init();
+    Gtk::init_gtkmm_internals();
+    const pid_t x = xServer();
+    header(x);
+    if (argc > 1 && std::string(argv[1]) == "window")
+        return windowScene(x);
+    return dotsScene(x);
 }

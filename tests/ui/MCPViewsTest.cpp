@@ -1,5 +1,6 @@
 // The MCP views built in-process on a registry over a sealed home: the page's
 // counters, typed removal and paste-to-add, the panel's rows, the drawer forms.
+#include "core/StatusMarkStyle.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"
 #include "core/mcp/views/MCPShownText.h"
@@ -12,6 +13,7 @@
 #include "ui/mcp/MCPServerDetailForm.h"
 #include "ui/mcp/MCPServerRow.h"
 #include "ui/mcp/MCPTextEditor.h"
+#include "ui/status/PulseClock.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -24,6 +26,7 @@
 
 #include <filesystem>
 
+#include "support/LoopWakeups.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -359,6 +362,57 @@ TEST_F(MCPViewsTest, AStatusChangeTouchesOnlyItsOwnCardAndRow) {
     EXPECT_EQ(page.card("alpha"), alpha);
     EXPECT_EQ(panel.row("alpha"), alphaRow);
     EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
+}
+
+// While a server is tested, its card and the page's Test All button show
+// that it runs by a pulse on the shared pulse clock: a few frames a second,
+// not one every frame, and none while the page is not on screen.
+TEST_F(MCPViewsTest, ATestUnderWayPulsesAtThePulsePaceOnlyWhileShown) {
+    using namespace std::chrono_literals;
+    const std::string hold = home.file("project/hold");
+    test::installFakeClaude(home, "#!/bin/sh\nwhile [ -e ./hold ]; do sleep 0.05; done\n"
+                                  "cat ./list.txt 2>/dev/null\n");
+    test::writeFile(hold, "");
+    Gtk::Window window;
+    window.set_default_size(900, 700);
+    auto* page = Gtk::make_managed<MCPConfigView>(*registry);
+    window.set_child(*page);
+    window.present();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return page->get_mapped(); }));
+    drain();
+    EXPECT_FALSE(PulseClock::shared().isRunning());
+
+    Gtk::Widget* test = nullptr;
+    walk(*page->card("alpha"), [&](Gtk::Widget& w) {
+        if (!test && std::string(w.get_name()) == "mcp-button-Test")
+            test = &w;
+    });
+    click(test);
+    ASSERT_TRUE(registry->isRefreshing());
+    ASSERT_TRUE(test::runMainLoopUntil([] { return PulseClock::shared().isRunning(); }));
+    // Past the buttons' own short transitions after the click.
+    test::wakeupsDuring(window, 500ms);
+    const auto span = 2000ms;
+    const long swings = span.count() / static_cast<long>(2000 * StatusMarkStyle::kPulseSeconds) + 1;
+    const auto shown = test::wakeupsDuring(window, span);
+    EXPECT_GT(shown.frames, 0) << "the pulse moves";
+    EXPECT_LE(shown.frames, PulseClock::kWakeupsPerSwing * swings + 2)
+        << "paced by the pulse, not by the display";
+
+    window.set_visible(false);
+    ASSERT_TRUE(test::runMainLoopUntil([] { return !PulseClock::shared().isRunning(); }));
+    const long wakeups = PulseClock::shared().wakeups();
+    test::wakeupsDuring(window, 500ms);
+    EXPECT_EQ(PulseClock::shared().wakeups(), wakeups) << "nothing pulses while hidden";
+
+    window.present();
+    ASSERT_TRUE(test::runMainLoopUntil([] { return PulseClock::shared().isRunning(); }))
+        << "the pulse resumes when shown";
+    std::filesystem::remove(hold);
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry->isRefreshing(); }));
+    drain();
+    EXPECT_FALSE(PulseClock::shared().isRunning()) << "the test is over: nothing pulses";
+    window.destroy();
 }
 
 // Servers whose edits belong elsewhere say so where Edit and Remove would be.

@@ -6,6 +6,8 @@
 #include "core/terminal/TerminalTabServices.h"
 #include "support/LogCapture.h"
 #include "support/LoginPathClaude.h"
+#include "support/LoopWakeups.h"
+#include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/terminal/ClaudeCodeView.h"
@@ -24,6 +26,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vantorel {
@@ -378,6 +381,59 @@ TEST_F(TerminalTabTest, HiddenTabsKeepRunningAndOnlyVisibleOnesTakeFocus) {
     b->terminal()->focus();
     EXPECT_EQ(gtk_window_get_focus(window_->gobj()), b->terminal()->widget());
     for (const char* id : {"tab-1", "tab-2"})
+        TerminalRegistry::shared().unregister(id);
+    TerminalRegistry::shared().unregister(s->id);
+}
+
+// A tab that prints while it is off screen (another tab in front, the
+// window hidden or minimised) lets the application sleep once the output is
+// read: VTE would otherwise wake the main loop every 30 ms or more for good,
+// waiting to draw a terminal nobody sees. Shown again, the tab shows what it
+// printed and takes typing as before.
+TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
+    const std::string xid = test::xWindowOf(*window_);
+    struct OffScreen {
+        const char* what;
+        std::function<void()> hide;
+        std::function<void()> show;
+    };
+    const OffScreen ways[] = {
+        {"another tab in front", [&] { stack_->set_visible_child("front"); },
+         [&] { stack_->set_visible_child("back"); }},
+        {"window hidden", [&] { window_->set_visible(false); }, [&] { window_->present(); }},
+        // As a desktop without a window manager minimises: the X window is
+        // unmapped behind the application's back; the widgets stay mapped.
+        {"window minimised",
+         [&] { ASSERT_EQ(std::system(("xdotool windowunmap --sync " + xid).c_str()), 0); },
+         [&] { ASSERT_EQ(std::system(("xdotool windowmap --sync " + xid).c_str()), 0); }},
+    };
+    auto s = session("Session 6", "/bin/bash", work_);
+    mount(TerminalHostView{s, manager_, "tab-front", std::nullopt}.makeView(), "front");
+    auto* back = mount(TerminalHostView{s, manager_, "tab-back", std::nullopt}.makeView(), "back");
+    run(back, "true > '" + work_ + "/ready'", work_ + "/ready");
+    int round = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::string word = "printed-while-away-" + std::to_string(++round);
+        const std::string done = work_ + "/" + word;
+        // The output comes once the tab is off screen.
+        back->terminal()->sendText("sleep 0.5; for i in 1 2 3; do echo " + word +
+                                   "; done; true > '" + done + "'\n");
+        way.hide();
+        ASSERT_TRUE(waitUntil([&] {
+            return exists(done) && screen(back).find(word + "\n" + word) != std::string::npos;
+        })) << screen(back);
+        // Left alone now, nothing needs the application: a few wake-ups at
+        // most where the terminal's redraw timer alone makes thirty.
+        drainIdle();
+        EXPECT_LT(test::wakeupsDuring(*window_, 1000ms).loop, 10);
+
+        way.show();
+        ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(back->terminal()->widget()); }));
+        EXPECT_NE(screen(back).find(word), std::string::npos);
+        run(back, "true > '" + done + "-typed'", done + "-typed");
+    }
+    for (const char* id : {"tab-front", "tab-back"})
         TerminalRegistry::shared().unregister(id);
     TerminalRegistry::shared().unregister(s->id);
 }

@@ -5,13 +5,16 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPShownText.h"
+#include "core/skins/SkinManager.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPDeleteOverlay.h"
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/mcp/MCPViewStyle.h"
+#include "ui/status/IndicatorDot.h"
 #include "ui/theme/ThemedStyles.h"
 
 #include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 
@@ -143,8 +146,8 @@ void MCPConfigView::update() {
     setTextIfChanged(
         *folder_, MCPShownText::cut(MCPConfigPageModel::folderLine(registry_.projectDirectory())));
     const bool refreshing = registry_.isRefreshing();
-    testSpinner_->set_visible(refreshing);
-    testSpinner_->set_spinning(refreshing);
+    testPulse_->set_visible(refreshing);
+    testPulse_->setPulsing(refreshing);
     testIcon_->set_visible(!refreshing);
     setTextIfChanged(*testLabel_, MCPConfigPageModel::testAllLabel(refreshing));
     testAll_->set_sensitive(!refreshing);
@@ -235,9 +238,14 @@ Gtk::Widget* MCPConfigView::header() {
     row->append(*titles);
 
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
-    testSpinner_ = Gtk::make_managed<Gtk::Spinner>();
-    testSpinner_->set_size_request(12, 12);
-    content->append(*testSpinner_);
+    // A pulsing dot, as on a card being tested, rather than a spinner that
+    // would draw the whole button area every frame while the test runs.
+    testPulse_ = Gtk::make_managed<IndicatorDot>(6);
+    testPulse_->setFill(VR::teal());
+    SkinManager::shared().signalChanged().connect(
+        sigc::track_obj([pulse = testPulse_] { pulse->setFill(VR::teal()); }, *testPulse_));
+    testPulse_->set_visible(false);
+    content->append(*testPulse_);
     testIcon_ = symbol("arrow.trianglehead.2.clockwise", 10, &VR::teal);
     content->append(*testIcon_);
     testLabel_ = label({}, {11, 500}, &VR::teal);

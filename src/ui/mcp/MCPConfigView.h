@@ -14,7 +14,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 
 #include <array>
 #include <vector>
@@ -23,6 +22,7 @@ namespace vantorel {
 
 class MCPServerRegistry;
 class MCPAddServerSection;
+class IndicatorDot;
 class MCPDeleteOverlay;
 class MCPServerCard;
 struct MCPServerEntry;
@@ -75,7 +75,7 @@ class MCPConfigView : public Gtk::Overlay {
 
     Gtk::Label* folder_ = nullptr;
     Gtk::Button* testAll_ = nullptr;
-    Gtk::Spinner* testSpinner_ = nullptr;
+    IndicatorDot* testPulse_ = nullptr;
     Gtk::Image* testIcon_ = nullptr;
     Gtk::Label* testLabel_ = nullptr;
     std::array<Gtk::Label*, 4> counts_{};

@@ -16,7 +16,8 @@ constexpr double kRoomFactor = 1.3;
 constexpr double kGlowRoom = 4;
 } // namespace
 
-IndicatorDot::IndicatorDot(double diameter) : diameter_(diameter) {
+IndicatorDot::IndicatorDot(double diameter)
+    : diameter_(diameter), surface_([this] { followVisibility(); }) {
     const int side = static_cast<int>(std::ceil(diameter * kRoomFactor + 2 * kGlowRoom));
     set_content_width(side);
     set_content_height(side);
@@ -24,17 +25,17 @@ IndicatorDot::IndicatorDot(double diameter) : diameter_(diameter) {
     set_valign(Gtk::Align::CENTER);
     set_draw_func(sigc::mem_fun(*this, &IndicatorDot::draw));
     signal_map().connect([this] {
-        watchSurface();
+        surface_.follow(GTK_WIDGET(gobj()));
         followVisibility();
     });
     signal_unmap().connect([this] {
-        unwatchSurface();
+        surface_.stop();
         followVisibility();
     });
 }
 
 IndicatorDot::~IndicatorDot() {
-    unwatchSurface();
+    surface_.stop();
     PulseClock::shared().leave(this);
 }
 
@@ -76,39 +77,8 @@ void IndicatorDot::followVisibility() {
         PulseClock::shared().leave(this);
 }
 
-// Minimising keeps the widgets mapped; only the window's surface tells.
-void IndicatorDot::watchSurface() {
-    GtkNative* native = gtk_widget_get_native(GTK_WIDGET(gobj()));
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    if (surface == watchedSurface_)
-        return;
-    unwatchSurface();
-    if (!surface)
-        return;
-    watchedSurface_ = surface;
-    auto changed = +[](GObject*, GParamSpec*, gpointer self) {
-        static_cast<IndicatorDot*>(self)->followVisibility();
-    };
-    for (const char* signal : {"notify::state", "notify::mapped"})
-        surfaceHandlers_.push_back(g_signal_connect(surface, signal, G_CALLBACK(changed), this));
-}
-
-void IndicatorDot::unwatchSurface() {
-    for (gulong handler : surfaceHandlers_)
-        g_signal_handler_disconnect(watchedSurface_, handler);
-    surfaceHandlers_.clear();
-    watchedSurface_ = nullptr;
-}
-
 bool IndicatorDot::isOnScreen() const {
-    if (!get_mapped() || !is_drawable())
-        return false;
-    GtkNative* native = gtk_widget_get_native(const_cast<GtkWidget*>(GTK_WIDGET(gobj())));
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    if (!surface || !gdk_surface_get_mapped(surface))
-        return false;
-    return !GDK_IS_TOPLEVEL(surface) ||
-           !(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+    return get_mapped() && is_drawable() && surface_.shown();
 }
 
 void IndicatorDot::pulseStep(int level) {

@@ -7,10 +7,9 @@
 #include "core/Color.h"
 
 #include "ui/status/PulseClock.h"
+#include "ui/status/WindowSurfaceWatch.h"
 
 #include <gtkmm/drawingarea.h>
-
-#include <vector>
 
 namespace vantorel {
 
@@ -34,8 +33,6 @@ class IndicatorDot : public Gtk::DrawingArea {
     void pulseStep(int level);
     // Joins or leaves the pulse clock as pulsing and visibility say.
     void followVisibility();
-    void watchSurface();
-    void unwatchSurface();
     // Mapped, in a window whose surface is shown and not minimised.
     bool isOnScreen() const;
 
@@ -45,8 +42,7 @@ class IndicatorDot : public Gtk::DrawingArea {
     double glowRadius_ = 0;
     bool pulsing_ = false;
     bool ticking_ = false;
-    GdkSurface* watchedSurface_ = nullptr;
-    std::vector<gulong> surfaceHandlers_;
+    WindowSurfaceWatch surface_;
     int pulseRedraws_ = 0;
     double scale_ = 1;
     double opacity_ = 1;

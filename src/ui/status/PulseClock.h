@@ -30,9 +30,13 @@ class PulseClock {
     long wakeups() const { return wakeups_; }
 
     // Steps between the normal and the pulsed look: on an 8-pixel dot each
-    // is under a third of a pixel and under a tenth of opacity, so the swing
-    // still reads as smooth, and it costs four frames a second.
-    static constexpr int kLevels = 4;
+    // grows the radius by 0.6 of a pixel and fades it by 0.15, at two frames
+    // a second. The step count is the budget: GTK's cairo renderer walks the
+    // whole window for every frame, however small the dot, at close to a
+    // millisecond of the application's time a frame in the main window, so
+    // three steps cost a focused Working window 200 to 220 ms a minute, two
+    // about 150.
+    static constexpr int kLevels = 2;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
 

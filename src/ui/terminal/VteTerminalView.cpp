@@ -64,7 +64,7 @@ std::shared_ptr<VteTerminalView> VteTerminalView::create() {
     return std::shared_ptr<VteTerminalView>(new VteTerminalView());
 }
 
-VteTerminalView::VteTerminalView() {
+VteTerminalView::VteTerminalView() : surface_([this] { followSurface(); }) {
     terminal_ = VTE_TERMINAL(vte_terminal_new());
     g_object_ref_sink(terminal_);
     GtkWidget* w = GTK_WIDGET(terminal_);
@@ -76,6 +76,8 @@ VteTerminalView::VteTerminalView() {
     g_signal_connect(terminal_, "window-title-changed", G_CALLBACK(onTitle), this);
     g_signal_connect(terminal_, "current-directory-uri-changed", G_CALLBACK(onDirectory), this);
     g_signal_connect(terminal_, "child-exited", G_CALLBACK(onChildExited), this);
+    g_signal_connect_after(terminal_, "unmap", G_CALLBACK(onUnmap), nullptr);
+    g_signal_connect_after(terminal_, "map", G_CALLBACK(onMap), this);
     focusController_ = gtk_event_controller_focus_new();
     g_signal_connect(focusController_, "leave", G_CALLBACK(onFocusLeave), this);
     gtk_widget_add_controller(w, focusController_); // the widget owns it
@@ -96,9 +98,36 @@ VteTerminalView::~VteTerminalView() {
     g_signal_handlers_disconnect_by_data(secondaryPress_, this);
     g_signal_handlers_disconnect_by_data(terminal_, this);
     g_signal_handlers_disconnect_by_data(focusController_, this);
+    surface_.stop();
     // Dropping the last reference ends the pseudo-terminal, which hangs up
     // the child.
     g_object_unref(terminal_);
+}
+
+// VTE keeps a terminal that is realized but off screen on its 30 ms redraw
+// timer for as long as it has drawn nothing since its last output: a
+// background tab that printed while hidden would wake the application 34
+// times a second for good. Unrealized, VTE skips the redraw bookkeeping and
+// still reads the child; showing the tab realizes it again and draws it whole.
+void VteTerminalView::onUnmap(GtkWidget* widget, void*) {
+    gtk_widget_unrealize(widget);
+}
+
+// A window minimised or unmapped by the desktop keeps its widgets mapped,
+// and VTE keeps waiting to draw there too: the terminal leaves the screen
+// with the window's surface and comes back with it.
+void VteTerminalView::onMap(GtkWidget* widget, void* self) {
+    static_cast<VteTerminalView*>(self)->surface_.follow(widget);
+}
+
+void VteTerminalView::followSurface() {
+    const bool shown = surface_.shown();
+    if (shown == !awayWithSurface_)
+        return;
+    if (!shown && !gtk_widget_get_mapped(widget()))
+        return; // off screen already; it comes back with its tab
+    awayWithSurface_ = !shown;
+    gtk_widget_set_child_visible(widget(), shown);
 }
 
 GtkWidget* VteTerminalView::widget() const {

@@ -5,6 +5,7 @@
 
 #include "core/TerminalView.h"
 #include "core/terminal/TerminalAppearance.h"
+#include "ui/status/WindowSurfaceWatch.h"
 
 #include <sys/types.h>
 
@@ -109,6 +110,11 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onTitle(VteTerminal*, void* self);
     static void onDirectory(VteTerminal*, void* self);
     static void onChildExited(VteTerminal*, int status, void* self);
+    static void onUnmap(GtkWidget* widget, void*);
+    static void onMap(GtkWidget* widget, void* self);
+    // Minimised or unmapped by the desktop, the window keeps its widgets
+    // mapped: the terminal is taken off screen here, and back.
+    void followSurface();
     static void onFocusLeave(void* controller, void* self);
     static void onSelectionChanged(VteTerminal*, void* self);
     static void onMenuAction(GSimpleAction* action, GVariant*, void* self);
@@ -131,6 +137,8 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     bool reportDirectoryOnStart_ = false;
     std::optional<std::string> lastFallbackDirectory_;
     std::optional<std::vector<RGBA>> palette_;
+    WindowSurfaceWatch surface_;
+    bool awayWithSurface_ = false;
 };
 
 } // namespace vantorel
