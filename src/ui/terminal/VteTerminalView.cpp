@@ -4,6 +4,7 @@
 #include "base/VRLog.h"
 #include "core/terminal/DirectoryReport.h"
 #include "core/terminal/ForegroundProcess.h"
+#include "ui/theme/GdkColor.h"
 
 #include <gtk/gtk.h>
 #include <vte/vte.h>
@@ -38,11 +39,6 @@ constexpr MenuEntry kMenuEntries[] = {
 constexpr const char* kCopyAction = kMenuEntries[0].action;
 // What an idle shell takes as "clear and draw the prompt again".
 constexpr const char* kRedrawKey = "\x0c";
-
-GdkRGBA gdk(const RGBA& c) {
-    return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-            static_cast<float>(c.alpha)};
-}
 
 std::vector<char*> cStrings(const std::vector<std::string>& list) {
     std::vector<char*> out;
@@ -196,16 +192,16 @@ void VteTerminalView::applyColors(const TerminalAppearance& a) {
             palette.push_back({e.red / 65535.0, e.green / 65535.0, e.blue / 65535.0, 1});
         palette_ = std::move(palette);
     }
-    const GdkRGBA fg = gdk(a.foreground);
-    const GdkRGBA bg = gdk(a.background);
+    const GdkRGBA fg = gdkColor(a.foreground);
+    const GdkRGBA bg = gdkColor(a.background);
     std::vector<GdkRGBA> palette;
     if (palette_)
         for (const auto& c : *palette_)
-            palette.push_back(gdk(c));
+            palette.push_back(gdkColor(c));
     vte_terminal_set_colors(terminal_, &fg, &bg, palette.empty() ? nullptr : palette.data(),
                             palette.size());
-    const GdkRGBA cursor = gdk(a.cursor);
-    const GdkRGBA selection = gdk(a.selection);
+    const GdkRGBA cursor = gdkColor(a.cursor);
+    const GdkRGBA selection = gdkColor(a.selection);
     vte_terminal_set_color_cursor(terminal_, &cursor);
     vte_terminal_set_color_highlight(terminal_, &selection);
 }

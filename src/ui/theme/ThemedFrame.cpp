@@ -2,21 +2,13 @@
 #include "ui/theme/ThemedFrame.h"
 
 #include "core/skins/SkinManager.h"
+#include "ui/theme/GdkColor.h"
 #include "ui/theme/NineSlicePainter.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollermotion.h>
 
 namespace vantorel {
-
-namespace {
-
-GdkRGBA gdk(const RGBA& c) {
-    return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-            static_cast<float>(c.alpha)};
-}
-
-} // namespace
 
 ThemedFrame::ThemedFrame(ThemedStyle style)
     : Glib::ObjectBase("VantorelThemedFrame"), style_(std::move(style)) {
@@ -117,14 +109,14 @@ void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     GskRoundedRect shape;
     gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(look.cornerRadius));
     gtk_snapshot_push_rounded_clip(s, &shape);
-    const GdkRGBA fill = gdk(look.fill);
+    const GdkRGBA fill = gdkColor(look.fill);
     if (fill.alpha > 0)
         gtk_snapshot_append_color(s, &fill, &bounds);
     if (Gtk::Widget* c = child())
         snapshot_child(*c, snapshot);
     gtk_snapshot_pop(s);
 
-    const GdkRGBA border = gdk(look.border);
+    const GdkRGBA border = gdkColor(look.border);
     if (look.borderWidth > 0 && border.alpha > 0) {
         // Centred on the outline: half the line inside the shape, half outside.
         const float half = static_cast<float>(look.borderWidth / 2);
