@@ -147,4 +147,26 @@ inline bool pressKeysIn(Gtk::Widget& widget, const std::string& keys) {
     return focusWindowOf(widget) && pressKey(keys);
 }
 
+// Whether a window manager runs on the display.
+inline bool windowManagerRuns() {
+    return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") ==
+           0;
+}
+
+// Minimises the X window as the desktop does: a window manager marks it
+// hidden and unmaps it; with none, it is unmapped behind the application's
+// back. Restoring brings it back the same way.
+inline bool minimiseByTheDesktop(const std::string& xid) {
+    return std::system(((windowManagerRuns() ? "xdotool windowminimize --sync "
+                                             : "xdotool windowunmap --sync ") +
+                        xid)
+                           .c_str()) == 0;
+}
+inline bool restoreByTheDesktop(const std::string& xid) {
+    return std::system(((windowManagerRuns() ? "xdotool windowactivate --sync "
+                                             : "xdotool windowmap --sync ") +
+                        xid)
+                           .c_str()) == 0;
+}
+
 } // namespace vantorel::test

@@ -34,14 +34,6 @@ long swingsIn(std::chrono::milliseconds span) {
     return span.count() / static_cast<long>(2000 * StatusMarkStyle::kPulseSeconds) + 1;
 }
 
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
-bool windowManagerRuns() {
-    return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'");
-}
-
 struct Scene {
     Gtk::Window window;
     Gtk::Box* box = nullptr;
@@ -67,14 +59,8 @@ TEST(IndicatorDot, PulseRedrawsAtItsOwnPaceOnlyWhileOnScreen) {
         // it; with none, the X window is unmapped behind the application's
         // back, as the desktop would.
         {"window minimised by the desktop",
-         [](Scene& s) {
-             ASSERT_TRUE(run(windowManagerRuns() ? "xdotool windowminimize --sync " + s.xid
-                                                 : "xdotool windowunmap --sync " + s.xid));
-         },
-         [](Scene& s) {
-             ASSERT_TRUE(run(windowManagerRuns() ? "xdotool windowactivate --sync " + s.xid
-                                                 : "xdotool windowmap --sync " + s.xid));
-         }},
+         [](Scene& s) { ASSERT_TRUE(test::minimiseByTheDesktop(s.xid)); },
+         [](Scene& s) { ASSERT_TRUE(test::restoreByTheDesktop(s.xid)); }},
         {"dot's box hidden", [](Scene& s) { s.box->set_visible(false); },
          [](Scene& s) { s.box->set_visible(true); }},
     };

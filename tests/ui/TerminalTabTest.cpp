@@ -401,11 +401,9 @@ TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
         {"another tab in front", [&] { stack_->set_visible_child("front"); },
          [&] { stack_->set_visible_child("back"); }},
         {"window hidden", [&] { window_->set_visible(false); }, [&] { window_->present(); }},
-        // As a desktop without a window manager minimises: the X window is
-        // unmapped behind the application's back; the widgets stay mapped.
-        {"window minimised",
-         [&] { ASSERT_EQ(std::system(("xdotool windowunmap --sync " + xid).c_str()), 0); },
-         [&] { ASSERT_EQ(std::system(("xdotool windowmap --sync " + xid).c_str()), 0); }},
+        // Minimised by the desktop, the widgets stay mapped.
+        {"window minimised", [&] { ASSERT_TRUE(test::minimiseByTheDesktop(xid)); },
+         [&] { ASSERT_TRUE(test::restoreByTheDesktop(xid)); }},
     };
     auto s = session("Session 6", "/bin/bash", work_);
     mount(TerminalHostView{s, manager_, "tab-front", std::nullopt}.makeView(), "front");
@@ -431,7 +429,14 @@ TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
         way.show();
         ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(back->terminal()->widget()); }));
         EXPECT_NE(screen(back).find(word), std::string::npos);
-        run(back, "true > '" + done + "-typed'", done + "-typed");
+        // A terminal made again for the screen takes a click and keys as
+        // a person gives them.
+        Gtk::Widget& term = *Glib::wrap(back->terminal()->widget());
+        ASSERT_TRUE(test::focusWindowOf(term));
+        ASSERT_TRUE(test::clickOn(term));
+        ASSERT_TRUE(test::typeText("true > '" + done + "-typed'"));
+        ASSERT_TRUE(test::pressKey("Return"));
+        ASSERT_TRUE(waitUntil([&] { return exists(done + "-typed"); })) << screen(back);
     }
     for (const char* id : {"tab-front", "tab-back"})
         TerminalRegistry::shared().unregister(id);
