@@ -429,14 +429,7 @@ TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
         way.show();
         ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(back->terminal()->widget()); }));
         EXPECT_NE(screen(back).find(word), std::string::npos);
-        // A terminal made again for the screen takes a click and keys as
-        // a person gives them.
-        Gtk::Widget& term = *Glib::wrap(back->terminal()->widget());
-        ASSERT_TRUE(test::focusWindowOf(term));
-        ASSERT_TRUE(test::clickOn(term));
-        ASSERT_TRUE(test::typeText("true > '" + done + "-typed'"));
-        ASSERT_TRUE(test::pressKey("Return"));
-        ASSERT_TRUE(waitUntil([&] { return exists(done + "-typed"); })) << screen(back);
+        run(back, "true > '" + done + "-typed'", done + "-typed");
     }
     for (const char* id : {"tab-front", "tab-back"})
         TerminalRegistry::shared().unregister(id);
