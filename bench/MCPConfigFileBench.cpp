@@ -90,13 +90,13 @@ int main() {
         (void)ClaudeConfigFile::readServers(std::nullopt);
         read.push_back(msSince(t));
         t = Clock::now();
-        (void)ClaudeConfigFile::changeServer("bench", [](const nlohmann::json&) {
+        (void)ClaudeConfigFile::changeServer("bench", [](const ClaudeConfigFile::CurrentServer&) {
             return Result<std::optional<nlohmann::json>>(
                 std::optional<nlohmann::json>(nlohmann::json{{"command", "x"}}));
         });
         add.push_back(msSince(t));
         t = Clock::now();
-        (void)ClaudeConfigFile::changeServer("bench", [](const nlohmann::json&) {
+        (void)ClaudeConfigFile::changeServer("bench", [](const ClaudeConfigFile::CurrentServer&) {
             return Result<std::optional<nlohmann::json>>(
                 std::optional<nlohmann::json>(nlohmann::json{{"command", "y"}}));
         });

@@ -26,7 +26,6 @@ namespace vantorel {
 namespace {
 
 using json = nlohmann::json;
-using ordered_json = nlohmann::ordered_json;
 
 // Builds the DOM like the library's own parser, but notes numbers whose
 // text the writer would not give back.
@@ -150,103 +149,57 @@ Result<Located> locate(std::string_view text, const ClaudeConfigFile::Scope& sco
         return makeError("\"" + ClaudeConfigFile::path() + "\" does not hold a JSON object");
     Located at;
     at.keys = scopePath(*top, text, scope);
-    at.chain.push_back(std::move(*top));
-    for (size_t i = 0; i < at.keys.size(); ++i) {
-        const auto* member = at.chain.back().find(at.keys[i]);
-        if (!member)
-            break;
-        auto object = JSONTextEdit::object(text, member->valueBegin, static_cast<int>(i) + 1);
-        if (!object)
-            return makeError("\"" + ClaudeConfigFile::path() + "\" has an \"" + at.keys[i] +
-                             "\" value that is not an object");
-        at.chain.push_back(std::move(*object));
-    }
+    auto chain = JSONTextEdit::path(text, at.keys);
+    if (!chain)
+        return makeError("\"" + ClaudeConfigFile::path() + "\" " + chain.error());
+    at.chain = std::move(*chain);
     return at;
 }
 
-size_t countOf(const JSONTextEdit::Object& object, const std::string& key) {
-    return static_cast<size_t>(std::count_if(object.members.begin(), object.members.end(),
-                                             [&](const auto& m) { return m.key == key; }));
+// The text with the scope's member `name` set to `next` (or removed). Every
+// part of the server that `next` leaves as it was keeps its text; a server
+// new to the file takes the spellings of `spellingWhenAbsent`.
+Result<std::string>
+applyChange(std::string text, const ClaudeConfigFile::Scope& scope, const std::string& name,
+            const std::optional<json>& next,
+            const std::optional<JSONTextMerge::Spelling>& spellingWhenAbsent = {}) {
+    auto at = locate(text, scope);
+    if (!at)
+        return makeError(at.error());
+    auto changed =
+        next ? JSONTextEdit::setMember(
+                   std::move(text), at->keys, name,
+                   [&](int depth, const std::optional<std::string_view>& old) {
+                       if (old)
+                           return JSONTextMerge::merge(*old, depth, *next, depth);
+                       if (spellingWhenAbsent)
+                           return JSONTextMerge::merge(spellingWhenAbsent->text,
+                                                       spellingWhenAbsent->depth, *next, depth);
+                       return JSONTextEdit::layout(*next, depth);
+                   })
+             : JSONTextEdit::dropMember(std::move(text), at->keys, name);
+    if (!changed)
+        return makeError("\"" + ClaudeConfigFile::path() + "\" " + changed.error());
+    return changed;
 }
 
-size_t firstIndexOf(const JSONTextEdit::Object& object, const std::string& key) {
-    for (size_t i = 0; i < object.members.size(); ++i)
-        if (object.members[i].key == key)
-            return i;
-    return object.members.size();
-}
-
-// `next` with its members in the order `old` had them, new ones last: a
-// changed server keeps the order Claude Code wrote it in.
-ordered_json inOrderOf(const ordered_json& old, const json& next) {
-    if (!old.is_object() || !next.is_object())
-        return ordered_json::parse(next.dump());
-    ordered_json out = ordered_json::object();
-    for (const auto& [key, value] : old.items())
-        if (auto it = next.find(key); it != next.end())
-            out[key] = inOrderOf(value, *it);
-    for (const auto& [key, value] : next.items())
-        if (!out.contains(key))
-            out[key] = ordered_json::parse(value.dump());
-    return out;
-}
-
-// The text with the scope's member `name` set to `next` (or removed). A name
-// the file holds twice keeps only the occurrence readers use, the last.
-Result<std::string> applyChange(std::string text, const ClaudeConfigFile::Scope& scope,
-                                const std::string& name, const std::optional<json>& next) {
-    for (;;) {
-        auto at = locate(text, scope);
-        if (!at)
-            return makeError(at.error());
-        if (!at->complete()) {
-            if (!next)
-                return text;
-            // Build the missing part of the path around the server.
-            json value = json::object({{name, *next}});
-            const size_t missing = at->chain.size() - 1;
-            for (size_t i = at->keys.size() - 1; i > missing; --i)
-                value = json::object({{at->keys[i], std::move(value)}});
-            const auto& parent = at->chain.back();
-            return JSONTextEdit::appendMember(text, parent, at->keys[missing],
-                                              JSONTextEdit::layout(value, parent.depth + 1));
-        }
-        const auto& servers = at->servers();
-        const size_t count = countOf(servers, name);
-        if (count > (next ? 1u : 0u)) {
-            text = JSONTextEdit::removeMember(text, servers, firstIndexOf(servers, name));
-            continue;
-        }
-        if (!next)
-            return text;
-        if (const auto* member = servers.find(name)) {
-            const auto old =
-                ordered_json::parse(std::string_view(text).substr(
-                                        member->valueBegin, member->valueEnd - member->valueBegin),
-                                    nullptr, false);
-            return JSONTextEdit::replaceValue(
-                text, *member, JSONTextEdit::layout(inOrderOf(old, *next), servers.depth + 1));
-        }
-        return JSONTextEdit::appendMember(text, servers, name,
-                                          JSONTextEdit::layout(*next, servers.depth + 1));
-    }
-}
-
-// The server member as values. A number in it that would change on the way
-// back locks this server, not the file.
-Result<json> currentServer(std::string_view text, const Located& at, const std::string& name) {
+// The server member as values and as text. A number in it that would
+// change on the way back locks this server, not the file.
+Result<ClaudeConfigFile::CurrentServer> currentServer(std::string_view text, const Located& at,
+                                                      const std::string& name) {
     if (!at.complete())
-        return json();
+        return ClaudeConfigFile::CurrentServer{};
     const auto* member = at.servers().find(name);
     if (!member)
-        return json();
-    auto value = ClaudeConfigFile::parseStrict(
-        "{\"v\":" +
-        std::string(text.substr(member->valueBegin, member->valueEnd - member->valueBegin)) + "}");
+        return ClaudeConfigFile::CurrentServer{};
+    const std::string spelled(
+        text.substr(member->valueBegin, member->valueEnd - member->valueBegin));
+    auto value = ClaudeConfigFile::parseStrict("{\"v\":" + spelled + "}");
     if (!value)
         return makeError("the server \"" + name + "\" in \"" + ClaudeConfigFile::path() + "\" " +
                          value.error());
-    return std::move((*value)["v"]);
+    return ClaudeConfigFile::CurrentServer{std::move((*value)["v"]),
+                                           {spelled, at.servers().depth + 1}};
 }
 
 std::set<std::string> serverNames(const JSONTextEdit::Object& servers) {
@@ -327,7 +280,10 @@ Result<json> ClaudeConfigFile::readServer(const std::string& name, const Scope& 
     auto at = locate(snapshot->text, scope);
     if (!at)
         return makeError(at.error());
-    return currentServer(snapshot->text, *at, name);
+    auto current = currentServer(snapshot->text, *at, name);
+    if (!current)
+        return makeError(current.error());
+    return std::move(current->value);
 }
 
 Result<ClaudeConfigFile::Servers>
@@ -344,8 +300,10 @@ ClaudeConfigFile::readServers(const std::optional<std::string>& folder) {
     return servers;
 }
 
-Result<void> ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& change,
-                                            const Scope& scope) {
+Result<void>
+ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& change,
+                               const Scope& scope,
+                               const std::optional<JSONTextMerge::Spelling>& spellingWhenAbsent) {
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         auto snapshot = readSnapshot();
         if (!snapshot)
@@ -361,7 +319,7 @@ Result<void> ClaudeConfigFile::changeServer(const std::string& name, const Serve
             return makeError(next.error());
         Result<std::string> text("");
         try {
-            text = applyChange(snapshot->text, scope, name, *next);
+            text = applyChange(snapshot->text, scope, name, *next, spellingWhenAbsent);
         } catch (const json::exception& e) {
             return makeError(std::string("Cannot serialise claude.json: ") + e.what());
         }

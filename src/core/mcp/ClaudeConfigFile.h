@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "core/mcp/JSONTextMerge.h"
 #include "core/mcp/MCPRemoveResult.h"
 
 #include <nlohmann/json.hpp>
@@ -32,16 +33,26 @@ class ClaudeConfigFile {
     // Pretty-printed with sorted keys.
     static std::string serialize(const nlohmann::json& document);
 
+    // A server as the file holds it now: its value (null when absent) and
+    // its text there.
+    struct CurrentServer {
+        nlohmann::json value;
+        JSONTextMerge::Spelling spelling;
+    };
     // Replaces (or, when `change` returns no object, removes) the single
     // member `name` of the scope's servers. `change` receives the member as
-    // the file holds it now (null when absent) and may refuse with an error.
-    // Only that member's text changes: every other byte of the file stays.
+    // the file holds it now and may refuse with an error. Only that member's
+    // text changes, and within it only what `change` changed: every other
+    // byte of the file stays, numbers spelled 1E+2 or -0 included. A server
+    // the file does not hold takes the spellings of `spellingWhenAbsent`
+    // (its stored copy, switched back on) wherever the values agree.
     // Nothing is written when the file is missing, unparseable, or its
     // servers are not an object.
     using ServerChange =
-        std::function<Result<std::optional<nlohmann::json>>(const nlohmann::json& current)>;
-    static Result<void> changeServer(const std::string& name, const ServerChange& change,
-                                     const Scope& scope = {});
+        std::function<Result<std::optional<nlohmann::json>>(const CurrentServer& current)>;
+    static Result<void>
+    changeServer(const std::string& name, const ServerChange& change, const Scope& scope = {},
+                 const std::optional<JSONTextMerge::Spelling>& spellingWhenAbsent = {});
 
     // The server object the file holds under `name`, or null.
     static Result<nlohmann::json> readServer(const std::string& name, const Scope& scope = {});

@@ -254,6 +254,13 @@ std::string indent(int depth) {
     return std::string(static_cast<size_t>(depth) * 2, ' ');
 }
 
+size_t firstIndexOf(const JSONTextEdit::Object& object, const std::string& key) {
+    for (size_t i = 0; i < object.members.size(); ++i)
+        if (object.members[i].key == key)
+            return i;
+    return object.members.size();
+}
+
 } // namespace
 
 Result<void> JSONTextEdit::validate(std::string_view text) {
@@ -396,6 +403,71 @@ std::string JSONTextEdit::removeMember(std::string_view text, const Object& obje
     out.append(text.substr(0, from));
     out.append(text.substr(to));
     return out;
+}
+
+Result<std::vector<JSONTextEdit::Object>> JSONTextEdit::path(std::string_view text,
+                                                             const std::vector<std::string>& keys) {
+    auto top = object(text, 0, 0);
+    if (!top)
+        return makeError("does not hold a JSON object");
+    std::vector<Object> chain{std::move(*top)};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Member* member = chain.back().find(keys[i]);
+        if (!member)
+            break;
+        auto inner = object(text, member->valueBegin, static_cast<int>(i) + 1);
+        if (!inner)
+            return makeError("has an \"" + keys[i] + "\" value that is not an object");
+        chain.push_back(std::move(*inner));
+    }
+    return chain;
+}
+
+Result<std::string> JSONTextEdit::setMember(std::string text, const std::vector<std::string>& keys,
+                                            const std::string& name, const ValueText& value) {
+    for (;;) {
+        auto chain = path(text, keys);
+        if (!chain)
+            return makeError(chain.error());
+        const Object& parent = chain->back();
+        if (chain->size() <= keys.size()) {
+            // The missing objects, laid out as JSON.stringify writes one member each.
+            const size_t missing = chain->size() - 1;
+            const int depth = parent.depth + 1;
+            std::string inner = value(depth + static_cast<int>(keys.size() - missing), {});
+            std::string key = name;
+            for (size_t i = keys.size(); i-- > missing;) {
+                const int at = depth + static_cast<int>(i - missing);
+                inner = "{\n" + indent(at + 1) + json(key).dump() + ": " + inner + "\n" +
+                        indent(at) + "}";
+                key = keys[i];
+            }
+            return appendMember(text, parent, key, inner);
+        }
+        const auto* member = parent.find(name);
+        if (!member)
+            return appendMember(text, parent, name, value(parent.depth + 1, {}));
+        if (&parent.members[firstIndexOf(parent, name)] != member) {
+            text = removeMember(text, parent, firstIndexOf(parent, name));
+            continue;
+        }
+        const std::string_view old = std::string_view(text).substr(
+            member->valueBegin, member->valueEnd - member->valueBegin);
+        return replaceValue(text, *member, value(parent.depth + 1, old));
+    }
+}
+
+Result<std::string> JSONTextEdit::dropMember(std::string text, const std::vector<std::string>& keys,
+                                             const std::string& name) {
+    for (;;) {
+        auto chain = path(text, keys);
+        if (!chain)
+            return makeError(chain.error());
+        const Object& parent = chain->back();
+        if (chain->size() <= keys.size() || !parent.find(name))
+            return text;
+        text = removeMember(text, parent, firstIndexOf(parent, name));
+    }
 }
 
 } // namespace vantorel

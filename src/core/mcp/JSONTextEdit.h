@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,25 @@ class JSONTextEdit {
                                     const std::string& key, const std::string& valueText);
     // New text without the member at `index` of `object`, its separator with it.
     static std::string removeMember(std::string_view text, const Object& object, size_t index);
+
+    // The objects along `keys` from the top-level value: [0] is the top,
+    // [i] the value of keys[i-1]. It stops at the first key the text does
+    // not hold; a value on the way that is not an object is an error.
+    static Result<std::vector<Object>> path(std::string_view text,
+                                            const std::vector<std::string>& keys);
+    // The text of a member's value `depth` containers deep, given the text
+    // it holds now (none for a new member).
+    using ValueText =
+        std::function<std::string(int depth, const std::optional<std::string_view>& old)>;
+    // New text with the member `name` of the object at `keys` set to what
+    // `value` lays out; objects missing along `keys` are added around it. A
+    // name held twice keeps only the occurrence readers use, the last.
+    static Result<std::string> setMember(std::string text, const std::vector<std::string>& keys,
+                                         const std::string& name, const ValueText& value);
+    // New text without any member `name` of the object at `keys`; the text
+    // itself when there is none.
+    static Result<std::string> dropMember(std::string text, const std::vector<std::string>& keys,
+                                          const std::string& name);
 
   private:
     static std::string indented(const std::string& flat, int depth);

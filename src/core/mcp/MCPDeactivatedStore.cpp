@@ -1,4 +1,5 @@
-// A small JSON file of our own (0600: server environments may hold tokens).
+// A small JSON file of our own (0600: server environments may hold tokens),
+// edited as text so that a stored server keeps the text Claude Code's file gave it.
 #include "core/mcp/MCPDeactivatedStore.h"
 
 #include "base/VRLog.h"
@@ -7,6 +8,7 @@
 #include "platform/SupportPaths.h"
 
 #include <optional>
+#include <vector>
 
 namespace vantorel {
 
@@ -14,11 +16,19 @@ namespace {
 
 using json = nlohmann::json;
 
-// {"servers": {name: server}, "localServers": {folder: {name: server}}};
-// none when a store exists but cannot be read, which is then never overwritten.
-std::optional<json> loadDocument() {
+// {"servers": {name: server}, "localServers": {folder: {name: server}}}, as
+// every version reads and writes it.
+constexpr const char* kEmptyStore = "{\n  \"servers\": {}\n}\n";
+
+struct Document {
+    std::string text;
+    json value;
+};
+
+// None when a store exists but cannot be read, which is then never overwritten.
+std::optional<Document> loadDocument() {
     if (!FileIO::exists(MCPDeactivatedStore::path()))
-        return json::object();
+        return Document{kEmptyStore, json::parse(kEmptyStore)};
     auto text = FileIO::readRegularFile(MCPDeactivatedStore::path());
     if (!text) {
         VRLog::error("Failed to read switched-off MCP servers: " + text.error());
@@ -33,10 +43,10 @@ std::optional<json> loadDocument() {
                      "\" is not in the expected form");
         return std::nullopt;
     }
-    return doc;
+    return Document{std::move(*text), std::move(doc)};
 }
 
-Result<json> loadForChange() {
+Result<Document> loadForChange() {
     auto doc = loadDocument();
     if (!doc)
         return makeError("\"" + MCPDeactivatedStore::path() +
@@ -44,31 +54,48 @@ Result<json> loadForChange() {
     return std::move(*doc);
 }
 
-json* serversIn(json& doc, const MCPDeactivatedStore::Scope& scope, bool create) {
-    json* servers = nullptr;
-    if (!scope) {
-        if (create && !doc["servers"].is_object())
-            doc["servers"] = json::object();
-        servers = doc.contains("servers") ? &doc["servers"] : nullptr;
-    } else {
-        if (create && (!doc.contains("localServers") || !doc["localServers"].is_object()))
-            doc["localServers"] = json::object();
-        auto local = doc.find("localServers");
-        if (local == doc.end() || !local->is_object())
-            return nullptr;
-        if (create && (!local->contains(*scope) || !(*local)[*scope].is_object()))
-            (*local)[*scope] = json::object();
-        servers = local->contains(*scope) ? &(*local)[*scope] : nullptr;
-    }
-    return servers && servers->is_object() ? servers : nullptr;
+std::vector<std::string> keysOf(const MCPDeactivatedStore::Scope& scope) {
+    if (!scope)
+        return {"servers"};
+    return {"localServers", *scope};
 }
 
-Result<void> save(json& doc) {
+const json* serversIn(const json& doc, const MCPDeactivatedStore::Scope& scope) {
+    const json* at = &doc;
+    for (const auto& key : keysOf(scope)) {
+        const auto it = at->find(key);
+        if (it == at->end() || !it->is_object())
+            return nullptr;
+        at = &*it;
+    }
+    return at;
+}
+
+Result<void> save(std::string text) {
     if (auto err = SupportPaths::ensureSupportFolder(); !err.empty())
         return makeError(err);
-    if (!doc.contains("servers"))
-        doc["servers"] = json::object(); // what earlier versions require
-    return FileIO::writeAtomically(MCPDeactivatedStore::path(), doc.dump(2) + "\n", 0600);
+    // Earlier versions require "servers".
+    if (auto top = JSONTextEdit::object(text, 0, 0); top && !top->find("servers"))
+        if (auto with = JSONTextEdit::setMember(text, {}, "servers",
+                                                [](int, const auto&) { return std::string("{}"); }))
+            text = std::move(*with);
+    return FileIO::writeAtomically(MCPDeactivatedStore::path(), text, 0600);
+}
+
+Result<void> setServer(const std::string& name, const MCPDeactivatedStore::Scope& scope,
+                       const JSONTextEdit::ValueText& value) {
+    auto doc = loadForChange();
+    if (!doc)
+        return makeError(doc.error());
+    Result<std::string> text("");
+    try {
+        text = JSONTextEdit::setMember(std::move(doc->text), keysOf(scope), name, value);
+    } catch (const json::exception& e) {
+        return makeError(std::string("Cannot store switched-off MCP server: ") + e.what());
+    }
+    if (!text)
+        return makeError("\"" + MCPDeactivatedStore::path() + "\" " + text.error());
+    return save(std::move(*text));
 }
 
 } // namespace
@@ -79,30 +106,57 @@ std::string MCPDeactivatedStore::path() {
 
 json MCPDeactivatedStore::load(const Scope& scope) {
     auto doc = loadDocument();
-    const json* servers = doc ? serversIn(*doc, scope, false) : nullptr;
+    const json* servers = doc ? serversIn(doc->value, scope) : nullptr;
     return servers ? *servers : json::object();
+}
+
+std::optional<MCPDeactivatedStore::Stored> MCPDeactivatedStore::find(const std::string& name,
+                                                                     const Scope& scope) {
+    auto doc = loadDocument();
+    if (!doc)
+        return std::nullopt;
+    const auto keys = keysOf(scope);
+    auto chain = JSONTextEdit::path(doc->text, keys);
+    if (!chain || chain->size() <= keys.size())
+        return std::nullopt;
+    const auto* member = chain->back().find(name);
+    if (!member)
+        return std::nullopt;
+    std::string text = doc->text.substr(member->valueBegin, member->valueEnd - member->valueBegin);
+    json value = json::parse(text, nullptr, false);
+    return Stored{std::move(value), {std::move(text), chain->back().depth + 1}};
+}
+
+Result<void> MCPDeactivatedStore::put(const std::string& name,
+                                      const JSONTextMerge::Spelling& server, const Scope& scope) {
+    return setServer(name, scope, [&](int depth, const auto&) {
+        return JSONTextMerge::reindent(server.text, server.depth, depth);
+    });
 }
 
 Result<void> MCPDeactivatedStore::put(const std::string& name, const json& server,
                                       const Scope& scope) {
-    auto doc = loadForChange();
-    if (!doc)
-        return makeError(doc.error());
-    (*serversIn(*doc, scope, true))[name] = server;
-    return save(*doc);
+    return setServer(name, scope, [&](int depth, const std::optional<std::string_view>& old) {
+        return old ? JSONTextMerge::merge(*old, depth, server, depth)
+                   : JSONTextEdit::layout(server, depth);
+    });
 }
 
 Result<void> MCPDeactivatedStore::remove(const std::string& name, const Scope& scope) {
     auto doc = loadForChange();
     if (!doc)
         return makeError(doc.error());
-    json* servers = serversIn(*doc, scope, false);
+    const json* servers = serversIn(doc->value, scope);
     if (!servers || !servers->contains(name))
         return {};
-    servers->erase(name);
-    if (scope && servers->empty())
-        (*doc)["localServers"].erase(*scope);
-    return save(*doc);
+    const auto keys = keysOf(scope);
+    auto text = JSONTextEdit::dropMember(std::move(doc->text), keys, name);
+    // A folder without switched-off servers goes with its last one.
+    if (text && scope && servers->size() == 1)
+        text = JSONTextEdit::dropMember(std::move(*text), {"localServers"}, *scope);
+    if (!text)
+        return makeError("\"" + path() + "\" " + text.error());
+    return save(std::move(*text));
 }
 
 } // namespace vantorel

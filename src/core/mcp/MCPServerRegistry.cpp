@@ -148,13 +148,16 @@ LoadedList readServerList(const std::optional<std::string>& folder) {
 
 Result<void> switchOff(const MCPServerEntry& e) {
     // The definition goes to our store first, so that a write cut short can
-    // leave it in both files (the load keeps the active one) but never in neither.
+    // leave it in both files (the load keeps the active one) but never in
+    // neither. Its text goes as the file holds it, every number's spelling
+    // with it, for switching it back on.
     bool stored = false;
     auto written = ClaudeConfigFile::changeServer(
         e.id,
-        [&](const json& current) -> Result<std::optional<json>> {
-            auto put = MCPDeactivatedStore::put(
-                e.id, current.is_object() ? current : e.configObject(), e.localFolder);
+        [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<json>> {
+            auto put = current.value.is_object()
+                           ? MCPDeactivatedStore::put(e.id, current.spelling, e.localFolder)
+                           : MCPDeactivatedStore::put(e.id, e.configObject(), e.localFolder);
             if (!put)
                 return makeError(put.error());
             stored = true;
@@ -167,18 +170,18 @@ Result<void> switchOff(const MCPServerEntry& e) {
 }
 
 Result<void> switchOn(const MCPServerEntry& e) {
-    const json store = MCPDeactivatedStore::load(e.localFolder);
-    const json saved = store.contains(e.id) ? store[e.id] : json::object();
+    const auto stored = MCPDeactivatedStore::find(e.id, e.localFolder);
+    json object = stored ? stored->value : json::object();
+    e.applyModelledFields(object);
     auto written = ClaudeConfigFile::changeServer(
         e.id,
-        [&](const json& current) -> Result<std::optional<json>> {
-            if (!current.is_null())
-                return std::optional<json>(current); // defined again meanwhile: keep that
-            json object = saved;
-            e.applyModelledFields(object);
-            return std::optional<json>(std::move(object));
+        [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<json>> {
+            if (!current.value.is_null())
+                return std::optional<json>(current.value); // defined again meanwhile: keep that
+            return std::optional<json>(object);
         },
-        e.localFolder);
+        e.localFolder,
+        stored ? std::optional<JSONTextMerge::Spelling>(stored->spelling) : std::nullopt);
     if (written)
         if (auto removed = MCPDeactivatedStore::remove(e.id, e.localFolder); !removed)
             VRLog::error("Failed to update switched-off MCP servers: " + removed.error());
@@ -189,23 +192,23 @@ Result<void> writeEdit(const MCPServerEntry& e) {
     if (e.isActive)
         return ClaudeConfigFile::changeServer(
             e.id,
-            [&](const json& current) -> Result<std::optional<json>> {
-                json object = current.is_object() ? current : json::object();
+            [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<json>> {
+                json object = current.value.is_object() ? current.value : json::object();
                 e.applyModelledFields(object);
                 return std::optional<json>(std::move(object));
             },
             e.localFolder);
-    const json store = MCPDeactivatedStore::load(e.localFolder);
-    json object = store.contains(e.id) ? store[e.id] : json::object();
+    const auto stored = MCPDeactivatedStore::find(e.id, e.localFolder);
+    json object = stored ? stored->value : json::object();
     e.applyModelledFields(object);
     return MCPDeactivatedStore::put(e.id, object, e.localFolder);
 }
 
 Result<void> writeAdd(const MCPServerEntry& e, const std::map<std::string, std::string>& headers) {
     return ClaudeConfigFile::changeServer(
-        e.id, [&](const json& current) -> Result<std::optional<json>> {
+        e.id, [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<json>> {
             // Our list may be older than the file: never replace a server we do not know.
-            if (!current.is_null())
+            if (!current.value.is_null())
                 return makeError("a server named \"" + e.id + "\" is already in claude.json");
             json object = e.configObject();
             if (!headers.empty())

@@ -24,11 +24,13 @@ Result<std::optional<json>> setTo(json value) {
 }
 
 ClaudeConfigFile::ServerChange put(json value) {
-    return [value](const json&) { return setTo(value); };
+    return [value](const ClaudeConfigFile::CurrentServer&) { return setTo(value); };
 }
 
 ClaudeConfigFile::ServerChange drop() {
-    return [](const json&) { return Result<std::optional<json>>(std::optional<json>()); };
+    return [](const ClaudeConfigFile::CurrentServer&) {
+        return Result<std::optional<json>>(std::optional<json>());
+    };
 }
 
 bool hasBackup(const test::TempHome& home) {

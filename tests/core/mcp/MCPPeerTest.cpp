@@ -236,7 +236,7 @@ TEST(MCPFaultInjection, ChildDiesDuringItsWrite) {
             kill(getpid(), SIGKILL);
         }).detach();
     };
-    (void)ClaudeConfigFile::changeServer("counter", [](const json&) {
+    (void)ClaudeConfigFile::changeServer("counter", [](const ClaudeConfigFile::CurrentServer&) {
         return Result<std::optional<json>>(std::optional<json>(json{{"command", "c"}, {"n", 0}}));
     });
     std::this_thread::sleep_for(std::chrono::seconds(10)); // the kill comes first

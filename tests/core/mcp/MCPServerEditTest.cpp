@@ -44,6 +44,45 @@ json withoutServers(json doc) {
     return doc;
 }
 
+// Numbers as people and other programs write them, each of which a round
+// trip through values writes another way.
+const char* const kSpellings[] = {
+    "-0", "-0.0", "1E+2", "1e-7", "1.10", "0.1000", "12345678901234567890"};
+
+// Claude Code's file, laid out as Claude Code writes it, with the server
+// "odd" holding every spelling as a member, inside an object and inside an
+// array: a global server, or the only local one of `folder`.
+std::string withOddServer(const std::optional<std::string>& folder,
+                          const std::vector<std::string>& args) {
+    using ordered = nlohmann::ordered_json;
+    ordered odd = {{"command", "npx"}, {"args", args}};
+    ordered headers = ordered::object();
+    ordered extra = ordered::array();
+    const size_t count = std::size(kSpellings);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string mark = "@" + std::to_string(i) + "@";
+        odd["n" + std::to_string(i)] = mark;
+        headers["n" + std::to_string(i)] = mark;
+        extra.push_back(mark);
+    }
+    odd["headers"] = headers;
+    odd["extra"] = extra;
+    odd["env"] = {{"A", "1"}};
+    ordered doc = {{"numStartups", 3}, {"mcpServers", {{"fs", {{"command", "x"}}}}}};
+    if (folder)
+        doc["projects"][*folder] = {{"mcpServers", {{"odd", odd}}}, {"history", ordered::array()}};
+    else
+        doc["mcpServers"]["odd"] = odd;
+    doc["userID"] = "u";
+    std::string text = doc.dump(2);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string mark = "\"@" + std::to_string(i) + "@\"";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), kSpellings[i]);
+    }
+    return text;
+}
+
 } // namespace
 
 class MCPServerEditTest : public testing::Test {
@@ -469,4 +508,63 @@ TEST_F(MCPServerEditTest, AServerSwitchedBackOnIsCheckedAtOnce) {
     ASSERT_TRUE(test::runMainLoopUntil(
         [&] { return status().kind != MCPStatus::Kind::connecting && !registry.isRefreshing(); }));
     EXPECT_EQ(status(), MCPStatus::connected());
+}
+
+// Editing only a server's arguments wrote -0 back as 0, 1E+2 as 100.0 and
+// 1.10 as 1.1; switching it off and on did the same through our store.
+TEST_F(MCPServerEditTest, EveryValueTheUserDidNotChangeKeepsItsSpelling) {
+    const std::string folder = home.file("project");
+    std::filesystem::create_directories(folder);
+    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(folder)}) {
+        SCOPED_TRACE(scope ? "local server" : "global server");
+        test::writeFile(file, withOddServer(scope, {"-y", "srv"}));
+        registry.setProjectDirectory(scope);
+        registry.loadFromClaudeConfig();
+        ASSERT_TRUE(test::settle(registry));
+        const std::map<std::string, std::string> env{{"A", "1"}};
+
+        ASSERT_TRUE(test::settle(registry, registry.updateServer("odd", "npx", {"-y", "srv", "--v"},
+                                                                 env, std::nullopt)));
+        const std::string edited = withOddServer(scope, {"-y", "srv", "--v"});
+        EXPECT_EQ(test::readFile(file), edited);
+
+        ASSERT_TRUE(test::settle(registry, registry.toggleServer("odd")));
+        const auto stored = MCPDeactivatedStore::find("odd", scope);
+        ASSERT_TRUE(stored);
+        for (size_t i = 0; i < std::size(kSpellings); ++i)
+            EXPECT_NE(stored->spelling.text.find("\"n" + std::to_string(i) +
+                                                 "\": " + kSpellings[i] + ","),
+                      std::string::npos)
+                << kSpellings[i] << " in " << stored->spelling.text;
+        ASSERT_TRUE(test::settle(registry, registry.toggleServer("odd")));
+        EXPECT_EQ(test::readFile(file), edited) << "switched back on as it was";
+
+        ASSERT_TRUE(test::settle(registry, registry.toggleServer("odd")));
+        ASSERT_TRUE(
+            test::settle(registry, registry.updateServer("odd", "npx", {"-y"}, env, std::nullopt)));
+        ASSERT_TRUE(test::settle(registry, registry.toggleServer("odd")));
+        EXPECT_EQ(test::readFile(file), withOddServer(scope, {"-y"})) << "edited while off";
+        EXPECT_FALSE(MCPDeactivatedStore::find("odd", scope));
+    }
+}
+
+// Earlier versions wrote the store through the library: keys sorted,
+// numbers as it writes them. Such a store still switches servers back on.
+TEST_F(MCPServerEditTest, AStoreOfEarlierVersionsStillSwitchesServersBackOn) {
+    const std::string folder = home.file("project");
+    std::filesystem::create_directories(folder);
+    const json store = {{"servers", {{"old", {{"command", "o"}, {"timeout", 100.0}}}}},
+                        {"localServers", {{folder, {{"loc", {{"command", "l"}}}}}}}};
+    test::writeFile(MCPDeactivatedStore::path(), store.dump(2) + "\n");
+    registry.setProjectDirectory(folder);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("old")));
+    ASSERT_TRUE(test::settle(registry, registry.toggleServer("loc")));
+    EXPECT_NE(test::readFile(file).find("\"timeout\": 100.0"), std::string::npos);
+    EXPECT_EQ(test::readJson(file)["projects"][folder]["mcpServers"]["loc"],
+              json::parse(R"({"command": "l"})"));
+    EXPECT_EQ(test::readJson(MCPDeactivatedStore::path()),
+              json::parse(R"({"localServers": {}, "servers": {}})"));
 }
