@@ -81,8 +81,8 @@ long long nowMilliseconds() {
 }
 
 // Copies the bytes beside the file under a name nobody holds yet; never
-// overwrites an earlier backup.
-Result<void> writeBackup(const std::string& path, const std::string& bytes) {
+// overwrites an earlier backup. Returns the name taken.
+Result<std::string> writeBackup(const std::string& path, const std::string& bytes) {
     struct stat st {};
     const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     const long long ms = nowMilliseconds();
@@ -91,10 +91,12 @@ Result<void> writeBackup(const std::string& path, const std::string& bytes) {
         const std::string name =
             path + ClaudeSettingsManager::kBackupInfix + std::to_string(ms + i);
         made = FileIO::createExclusively(name, bytes, mode);
-        if (made || errno != EEXIST)
-            return made;
+        if (made)
+            return name;
+        if (errno != EEXIST)
+            break;
     }
-    return made;
+    return makeError(made.error());
 }
 
 } // namespace
@@ -349,20 +351,27 @@ void ClaudeSettingsManager::save() {
             setLastError(std::string("Save failed: ") + e.what());
             return;
         }
+        std::optional<std::string> backup;
         if (exists) {
             // Beside the file really written: a link's folder may be a
             // repository, and the copy holds whatever the file holds.
             const std::string target = FileIO::resolveWriteTarget(filePath_);
-            if (auto backup = writeBackup(target.empty() ? filePath_ : target, **seen); !backup) {
-                setLastError("Backup failed — save aborted: " + backup.error());
+            auto made = writeBackup(target.empty() ? filePath_ : target, **seen);
+            if (!made) {
+                setLastError("Backup failed — save aborted: " + made.error());
                 return;
             }
+            backup = std::move(*made);
         }
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), ec);
         if (beforeWriteForTest)
             beforeWriteForTest();
         const auto written = GuardedWrite::write(filePath_, *seen, serialized, 0600, kMaxFileBytes);
+        // A save leaves one backup, of the content its write replaced: the
+        // copy made for a write that did not happen is not one.
+        if (written.outcome != GuardedWrite::Outcome::written && backup)
+            ::unlink(backup->c_str());
         if (written.outcome == GuardedWrite::Outcome::changed)
             continue; // merge again onto the newer content
         if (written.outcome == GuardedWrite::Outcome::failed) {

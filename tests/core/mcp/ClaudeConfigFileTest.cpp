@@ -217,6 +217,10 @@ TEST_F(ClaudeConfigFileTest, AWriteLandingJustBeforeOurRenameIsKept) {
     doc = test::readJson(file);
     EXPECT_FALSE(doc["mcpServers"].contains("fs"));
     EXPECT_EQ(doc["n"], 2);
+    int backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        backups += e.path().filename().string().rfind(ClaudeConfigFile::kBackupPrefix, 0) == 0;
+    EXPECT_EQ(backups, 1) << "one removal, one backup, however often it started again";
 
     // A file that never stops changing is not written at all.
     ClaudeConfigFile::testHooks().beforeRename = [&] {

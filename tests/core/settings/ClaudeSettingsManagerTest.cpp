@@ -356,6 +356,35 @@ TEST(ClaudeSettingsManager, BackupsAreExclusiveKeepModeAndFollowEverySave) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// 200 saves beside a busy writer left 358 backups: each attempt that found
+// the file changed before its rename made one more.
+TEST(ClaudeSettingsManager, ASaveLeavesOneBackupOfWhatItsWriteReplaced) {
+    TempHome home;
+    ClaudeSettingsManager manager(ConfigEditorTarget::claudeGlobal, {});
+    writeFile(manager.filePath(), R"({"n": 0})");
+    manager.load();
+    int theirs = 0;
+    int foreignWrites = 2;
+    test::GuardedWriteHook hook([&](const std::string&) {
+        if (theirs < foreignWrites)
+            writeFile(manager.filePath(), R"({"n": )" + std::to_string(++theirs) + "}");
+    });
+    manager.setModel("opus");
+    manager.save();
+    ASSERT_FALSE(manager.lastError()) << *manager.lastError();
+    auto backups = backupsOf(manager.filePath());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(readFile(backups[0]), R"({"n": 2})") << "what the write replaced";
+
+    // A file that never stops changing is not written, and keeps no new backup.
+    foreignWrites = 1000;
+    manager.setModel("sonnet");
+    manager.save();
+    ASSERT_TRUE(manager.lastError());
+    EXPECT_NE(manager.lastError()->find("kept changing"), std::string::npos);
+    EXPECT_EQ(backupsOf(manager.filePath()), backups);
+}
+
 TEST(ClaudeSettingsManager, SaveThroughALinkInsideHomeReplacesTheTarget) {
     TempHome home;
     writeFile(home.file("dotfiles/claude.json"), R"({"keep":true})");
