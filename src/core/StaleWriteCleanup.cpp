@@ -46,26 +46,68 @@ std::vector<std::string> writtenIn(const std::string& folder,
     return {files.begin(), files.end()};
 }
 
+// Whether `base` is `prefix` and digits, then (with a counter) perhaps "-"
+// and digits: the names we give backups, and no others.
+bool isBackupName(std::string_view base, std::string_view prefix, bool withCounter) {
+    if (base.substr(0, prefix.size()) != prefix)
+        return false;
+    auto digitsFrom = [&](size_t pos) {
+        size_t end = pos;
+        while (end < base.size() && base[end] >= '0' && base[end] <= '9')
+            ++end;
+        return end > pos ? end : std::string_view::npos;
+    };
+    size_t end = digitsFrom(prefix.size());
+    if (withCounter && end != std::string_view::npos && end < base.size() && base[end] == '-')
+        end = digitsFrom(end + 1);
+    return end == base.size();
+}
+
+// A save's backup of a settings file is written under a temporary name
+// first, beside the file really written: a link's target, or the file
+// itself before it became a link.
+std::vector<std::string> settingsBackups(const std::string& settingsFile) {
+    std::vector<std::string> places{settingsFile};
+    if (const std::string target = FileIO::resolveWriteTarget(settingsFile); target != settingsFile)
+        places.push_back(target);
+    std::vector<std::string> found;
+    for (const auto& file : places) {
+        const size_t slash = file.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string prefix = file.substr(slash + 1) + ClaudeSettingsManager::kBackupInfix;
+        for (auto& backup : writtenIn(file.substr(0, slash), [&](std::string_view base) {
+                 return isBackupName(base, prefix, false);
+             }))
+            found.push_back(std::move(backup));
+    }
+    return found;
+}
+
 } // namespace
 
 std::vector<std::string>
 StaleWriteCleanup::filesWeWrite(const std::vector<std::string>& sessionFolders) {
     const std::string home = SupportPaths::homeDirectory();
+    const std::string globalSettings = home + "/" + ClaudeSettingsManager::kGlobalRelativePath;
     std::vector<std::string> files{
-        SupportPaths::configPath(), SupportPaths::userDefaultsPath(),
-        SupportPaths::rankPath(),   MCPDeactivatedStore::path(),
-        ClaudeConfigFile::path(),   home + "/" + ClaudeSettingsManager::kGlobalRelativePath,
+        SupportPaths::configPath(),  SupportPaths::userDefaultsPath(), SupportPaths::rankPath(),
+        MCPDeactivatedStore::path(), ClaudeConfigFile::path(),         globalSettings,
     };
     // Each removal's backup of ~/.claude.json is written under a temporary name first.
     for (auto& backup : writtenIn(home, [](std::string_view base) {
-             return base.substr(0, std::string_view(ClaudeConfigFile::kBackupPrefix).size()) ==
-                    ClaudeConfigFile::kBackupPrefix;
+             return isBackupName(base, ClaudeConfigFile::kBackupPrefix, true);
          }))
+        files.push_back(std::move(backup));
+    for (auto& backup : settingsBackups(globalSettings))
         files.push_back(std::move(backup));
     for (const auto& folder : std::set<std::string>(sessionFolders.begin(), sessionFolders.end())) {
         if (folder.empty())
             continue;
-        files.push_back(folder + "/" + ClaudeSettingsManager::kProjectRelativePath);
+        const std::string settings = folder + "/" + ClaudeSettingsManager::kProjectRelativePath;
+        files.push_back(settings);
+        for (auto& backup : settingsBackups(settings))
+            files.push_back(std::move(backup));
         // New documents are made in the session's folder; a killed save of
         // one left its temporary file beside it.
         for (auto& document : writtenIn(folder, [](std::string_view base) {

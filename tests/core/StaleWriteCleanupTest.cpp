@@ -1,5 +1,6 @@
 // Start-up removal of temporary files left by killed writes.
 #include "core/StaleWriteCleanup.h"
+#include "core/settings/ClaudeSettingsManager.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 #include "support/LogCapture.h"
@@ -7,20 +8,41 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vantorel;
 
 namespace {
 
+void age(const std::string& path) {
+    const timespec old{time(nullptr) - 2 * 3600, 0};
+    const timespec times[2] = {old, old};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 void make(const std::string& path, bool stale) {
     test::writeFile(path, "partial");
-    if (stale) {
-        const timespec old{time(nullptr) - 2 * 3600, 0};
-        const timespec times[2] = {old, old};
-        utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
+    if (stale)
+        age(path);
+}
+
+// The temporary files under `folder` (not below it).
+std::vector<std::string> temporaryFilesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        if (it->path().filename().string().find(".tmp-") != std::string::npos)
+            found.push_back(it->path().string());
+    return found;
 }
 
 } // namespace
@@ -85,4 +107,102 @@ TEST(StaleWriteCleanup, CleansTheSessionFoldersOfOurDocumentsAndLocalSettings) {
     EXPECT_TRUE(FileIO::exists(fresh)) << "a save may still be running";
     ASSERT_EQ(logs.messages().size(), 1u);
     EXPECT_EQ(logs.messages()[0], "Removed 5 temporary files left by interrupted writes");
+}
+
+// A killed save of Claude Code's settings left the temporary file of its
+// backup: 15 after 200 kills, never removed.
+TEST(StaleWriteCleanup, RemovesTheTemporaryFilesOfKilledSettingsBackups) {
+    test::TempHome home;
+    const std::string project = home.file("project");
+    const std::string dotfiles = home.file("dotfiles");
+    test::writeFile(dotfiles + "/claude-settings.json", "{}");
+    std::filesystem::create_directories(home.file(".claude"));
+    std::filesystem::create_symlink(dotfiles + "/claude-settings.json",
+                                    home.file(".claude/settings.json"));
+    const std::string ours[] = {
+        dotfiles + "/.claude-settings.json.backup-1765700000123.tmp-a1B2c3",
+        home.file(".claude/.settings.json.backup-1765700000123.tmp-a1B2c3"), // before the link
+        project + "/.claude/.settings.local.json.backup-1765700000123.tmp-Zz9Yy8",
+    };
+    const std::string kept[] = {
+        dotfiles + "/.claude-settings.json.backup-.tmp-a1B2c3",
+        dotfiles + "/.claude-settings.json.backup-17657x0000123.tmp-a1B2c3",
+        dotfiles + "/.claude-settings.json.backup-1765700000123-2.tmp-a1B2c3",
+        dotfiles + "/.other.json.backup-1765700000123.tmp-a1B2c3",
+        project + "/.claude/.settings.json.backup-1765700000123.tmp-a1B2c3",
+        project + "/.claude/.settings.local.json.backup-1765700000123.old.tmp-a1B2c3",
+    };
+    for (const auto& path : ours)
+        make(path, true);
+    for (const auto& path : kept)
+        make(path, true);
+    const std::string fresh = dotfiles + "/.claude-settings.json.backup-1765700000999.tmp-Qq1Ww2";
+    make(fresh, false);
+
+    StaleWriteCleanup::run({project});
+    for (const auto& path : ours)
+        EXPECT_FALSE(FileIO::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(FileIO::exists(path)) << path;
+    EXPECT_TRUE(FileIO::exists(fresh)) << "a save may still be running";
+}
+
+// Saves of both settings files killed at any moment, again and again: once
+// the temporary files are older than the clean-up's age, a start leaves
+// none, and every settings file and backup is whole.
+TEST(StaleWriteCleanup, AStartAfterKilledSavesLeavesNoTemporaryFileOfOurs) {
+    test::TempHome home;
+    const std::string project = home.file("project");
+    ClaudeSettingsManager global(ConfigEditorTarget::claudeGlobal, {});
+    ClaudeSettingsManager local(ConfigEditorTarget::claudeProject, project);
+    const std::string folders[] = {home.file(".claude"), project + "/.claude"};
+    int round = 0;
+    auto saveBoth = [&] {
+        ++round;
+        for (auto* manager : {&global, &local}) {
+            manager->load();
+            manager->setModel("model-" + std::to_string(round));
+            manager->save();
+        }
+    };
+    // The kills are spread over twice the time both saves take here and
+    // now, whatever the machine's load.
+    saveBoth();
+    const auto start = std::chrono::steady_clock::now();
+    saveBoth();
+    const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+
+    constexpr int kKills = 50;
+    constexpr int kMostKills = 400;
+    int kills = 0;
+    bool backupLeft = false;
+    while (kills < kMostKills && (kills < kKills || !backupLeft)) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;)
+                saveBoth();
+        usleep(static_cast<useconds_t>(cycle * 2 * ((kills * 7919) % 1000) / 1000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ++kills;
+        for (const auto& folder : folders)
+            for (const auto& temp : temporaryFilesIn(folder))
+                backupLeft |= temp.find(".backup-") != std::string::npos;
+    }
+    ASSERT_TRUE(backupLeft) << "no kill of " << kills << " landed in a backup's write";
+
+    for (const auto& folder : folders)
+        for (const auto& temp : temporaryFilesIn(folder))
+            age(temp);
+    StaleWriteCleanup::run({project});
+    for (const auto& folder : folders) {
+        EXPECT_EQ(temporaryFilesIn(folder), std::vector<std::string>()) << kills << " kills";
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(nlohmann::json::parse(test::readFile(e.path().string()), nullptr, false)
+                             .is_discarded())
+                << e.path();
+    }
 }
