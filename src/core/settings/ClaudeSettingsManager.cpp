@@ -368,9 +368,11 @@ void ClaudeSettingsManager::save() {
         if (beforeWriteForTest)
             beforeWriteForTest();
         const auto written = GuardedWrite::write(filePath_, *seen, serialized, 0600, kMaxFileBytes);
-        // A save leaves one backup, of the content its write replaced: the
-        // copy made for a write that did not happen is not one.
-        if (written.outcome != GuardedWrite::Outcome::written && backup)
+        // A save leaves one backup: the copy made for an attempt that starts
+        // again on newer content is superseded by the next attempt's. A save
+        // that fails keeps the copy it made.
+        if (written.outcome == GuardedWrite::Outcome::changed && attempt + 1 < kWriteAttempts &&
+            backup)
             ::unlink(backup->c_str());
         if (written.outcome == GuardedWrite::Outcome::changed)
             continue; // merge again onto the newer content

@@ -376,13 +376,14 @@ TEST(ClaudeSettingsManager, ASaveLeavesOneBackupOfWhatItsWriteReplaced) {
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(readFile(backups[0]), R"({"n": 2})") << "what the write replaced";
 
-    // A file that never stops changing is not written, and keeps no new backup.
+    // A file that never stops changing is not written; the failed save keeps
+    // the one backup of its last attempt.
     foreignWrites = 1000;
     manager.setModel("sonnet");
     manager.save();
     ASSERT_TRUE(manager.lastError());
     EXPECT_NE(manager.lastError()->find("kept changing"), std::string::npos);
-    EXPECT_EQ(backupsOf(manager.filePath()), backups);
+    EXPECT_EQ(backupsOf(manager.filePath()).size(), backups.size() + 1);
 }
 
 TEST(ClaudeSettingsManager, SaveThroughALinkInsideHomeReplacesTheTarget) {
