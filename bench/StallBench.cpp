@@ -3,7 +3,8 @@
 // whose ~/.claude.json is several megabytes and holds a 3 MB argument and a
 // 1 MB environment value, and whose project's .mcp.json holds 2,000
 // arguments of 2.5 KB. It then drives the flows people hit: opening the MCP
-// page, Test All, a status change, an add, a toggle, the typed removal, a
+// page, Test All, a status change, an add, a toggle, another program
+// rewriting ~/.claude.json a hundred times a second, the typed removal, a
 // paste into the drawer, skin and mode switches, and a 5 MB document.
 //
 // While each flow runs, a high-priority 5 ms timer notes how late each of its
@@ -33,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -306,6 +309,36 @@ int main(int argc, char** argv) {
     flow(
         "switch it on again", [&] { registry.toggleServer("server-5"); },
         [&] { return listed(registry, "server-5")->isActive && quiet(); });
+    {
+        // Another program rewriting the big file by renames, 100 times a
+        // second for a second; its last write adds a server.
+        constexpr int kWrites = 100;
+        const std::string path = home + "/.claude.json";
+        const uint64_t readsBefore = registry.rereadCount();
+        std::atomic<bool> writing = true;
+        std::thread writer;
+        flow(
+            "another program rewrites the big file 100/s",
+            [&] {
+                writer = std::thread([&] {
+                    json doc = json::parse(std::ifstream(path), nullptr, false);
+                    const std::string same = doc.dump(2);
+                    doc["mcpServers"]["bench-outside"] = {{"command", "x"}};
+                    const std::string last = doc.dump(2);
+                    for (int i = 0; i < kWrites; ++i) {
+                        const auto next = Steady::now() + std::chrono::milliseconds(10);
+                        writeFile(path + ".tmp.bench", i + 1 < kWrites ? same : last);
+                        fs::rename(path + ".tmp.bench", path);
+                        std::this_thread::sleep_until(next);
+                    }
+                    writing = false;
+                });
+            },
+            [&] { return !writing && listed(registry, "bench-outside") && quiet(); });
+        writer.join();
+        std::printf("  %d rewrites read %llu times\n", kWrites,
+                    static_cast<unsigned long long>(registry.rereadCount() - readsBefore));
+    }
 
     auto& deletion = page->deleteConfirmation();
     flow(

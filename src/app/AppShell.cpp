@@ -5,6 +5,7 @@
 #include "core/MenuCommands.h"
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
+#include "core/editor/TimerScheduler.h"
 #include "core/shell/ShellLayout.h"
 #include "core/shell/TabSelection.h"
 #include "core/skins/SkinManager.h"
@@ -296,6 +297,8 @@ void AppShell::onAppear() {
     mcpRegistry_.setProjectDirectory(session ? std::optional(session->workingDirectory)
                                              : std::nullopt);
     mcpRegistry_.loadFromClaudeConfig();
+    // Users add servers with `claude mcp add` beside the window all day.
+    mcpRegistry_.followFiles(TimerScheduler::mainLoop());
     configureWindowAppearance();
     if (UserDefaults::boolValue(UserDefaults::kAlphaDisclaimerAccepted) != true)
         state_.setPresented(ShellState::Sheet::alphaDisclaimer, true);

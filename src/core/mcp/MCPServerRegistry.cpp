@@ -3,11 +3,14 @@
 
 #include "base/VRLog.h"
 #include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/FileReadThrottle.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "core/mcp/MCPDeactivatedStore.h"
 #include "core/mcp/MCPEndpointProbe.h"
 #include "core/mcp/MCPFileWorker.h"
+#include "core/mcp/MCPRereadMerge.h"
 #include "core/mcp/MCPServerNames.h"
+#include "platform/FileChangeWatch.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
@@ -60,6 +63,17 @@ MCPServerEntry bareEntry(const std::string& name, ConfigSource source, MCPStatus
     e.isFirstParty = MCPServerNames::isFirstParty(name);
     e.source = source;
     return e;
+}
+
+std::string needsAuthCachePath() {
+    return SupportPaths::homeDirectory() + "/.claude/mcp-needs-auth-cache.json";
+}
+
+std::set<std::string> idsOf(const std::vector<MCPServerEntry>& list) {
+    std::set<std::string> ids;
+    for (const auto& e : list)
+        ids.insert(e.id);
+    return ids;
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {
@@ -133,8 +147,7 @@ LoadedList readServerList(const std::optional<std::string>& folder) {
                         MCPServerEntry::fromConfig(name, conf, ConfigSource::projectJson));
     }
 
-    const json cache =
-        readObject(SupportPaths::homeDirectory() + "/.claude/mcp-needs-auth-cache.json");
+    const json cache = readObject(needsAuthCachePath());
     if (cache.is_object())
         for (const auto& [name, ignored] : cache.items())
             if (!listed(list, name))
@@ -259,6 +272,8 @@ void MCPServerRegistry::setProjectDirectory(std::optional<std::string> directory
     if (directory == projectDirectory_)
         return;
     projectDirectory_ = std::move(directory);
+    if (watch_)
+        watch_->setFiles(followedFiles());
     projectDirectoryChanged_.emit();
 }
 
@@ -302,21 +317,53 @@ void MCPServerRegistry::sortServers(std::vector<MCPServerEntry>& servers) {
 // ---- loading and status ----
 
 void MCPServerRegistry::loadFromClaudeConfig() {
-    const auto folder = projectDirectory_;
-    const uint64_t ticket = ++loadTicket_;
-    worker_->run<LoadedList>([folder] { return readServerList(folder); },
-                             [this, ticket](LoadedList loaded) {
-                                 // A newer load is on its way (another folder,
-                                 // perhaps): it delivers instead.
-                                 publishedTicket_ = ticket;
-                                 if (ticket == loadTicket_)
-                                     publishLoad(std::move(loaded.servers),
-                                                 std::move(loaded.error));
-                             });
+    requestRead(true, {});
 }
 
-void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list, std::string error) {
-    setServers(std::move(list));
+void MCPServerRegistry::rereadFiles(std::function<void()> finished) {
+    ++rereadCount_;
+    requestRead(false, std::move(finished));
+}
+
+void MCPServerRegistry::requestRead(bool full, std::function<void()> finished) {
+    const auto folder = projectDirectory_;
+    const uint64_t ticket = ++loadTicket_;
+    fullLoadPending_ = fullLoadPending_ || full;
+    worker_->run<LoadedList>(
+        [folder] { return readServerList(folder); },
+        [this, ticket, finished = std::move(finished)](LoadedList loaded) {
+            // A newer read is on its way (another folder, perhaps): it
+            // delivers instead, as a full load if a read it replaces was one.
+            publishedTicket_ = ticket;
+            if (ticket == loadTicket_) {
+                if (std::exchange(fullLoadPending_, false))
+                    publishLoad(std::move(loaded.servers), std::move(loaded.error));
+                else
+                    publishReread(std::move(loaded.servers), std::move(loaded.error));
+            }
+            if (finished)
+                finished();
+        });
+}
+
+void MCPServerRegistry::followFiles(TimerScheduler& timers) {
+    if (watch_)
+        return;
+    throttle_ = std::make_unique<FileReadThrottle>(
+        timers, [this](std::function<void()> finished) { rereadFiles(std::move(finished)); });
+    watch_ =
+        std::make_unique<FileChangeWatch>([this](const std::string&) { throttle_->changed(); });
+    watch_->setFiles(followedFiles());
+}
+
+std::vector<std::string> MCPServerRegistry::followedFiles() const {
+    std::vector<std::string> files{ClaudeConfigFile::path(), needsAuthCachePath()};
+    if (projectDirectory_)
+        files.push_back(*projectDirectory_ + "/.mcp.json");
+    return files;
+}
+
+void MCPServerRegistry::noteLoadError(std::string error) {
     // A refused file must not pass for one without servers: the reason
     // stands until a load reads the file again (or an edit reports anew).
     if (!error.empty())
@@ -324,12 +371,35 @@ void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list, std::strin
     else if (lastError_ == loadError_)
         setLastError({});
     loadError_ = std::move(error);
+}
+
+void MCPServerRegistry::publishLoad(std::vector<MCPServerEntry> list, std::string error) {
+    lastReadIds_ = idsOf(list);
+    setServers(std::move(list));
+    noteLoadError(std::move(error));
     ++generation_;
     requestDiscovery(std::exchange(refreshAfterLoad_, false));
 }
 
+// Unlike a load, no new generation: a discovery under way still describes
+// this folder's servers, and its statuses are welcome.
+void MCPServerRegistry::publishReread(std::vector<MCPServerEntry> list, std::string error) {
+    // Half-written by hand, perhaps: the list stays as it was until the
+    // next change of the file is read.
+    const bool refused = !error.empty();
+    noteLoadError(std::move(error));
+    if (!refused) {
+        std::set<std::string> ids = idsOf(list);
+        if (auto merged = MCPRereadMerge::merge(servers_, std::move(list), lastReadIds_))
+            setServers(std::move(*merged));
+        lastReadIds_ = std::move(ids);
+    }
+    if (std::exchange(refreshAfterLoad_, false))
+        requestDiscovery(true);
+}
+
 bool MCPServerRegistry::hasPendingFileWork() const {
-    return worker_->pending() > 0;
+    return worker_->pending() > 0 || (throttle_ && !throttle_->isQuiet());
 }
 
 bool MCPServerRegistry::hasPendingLoad() const {
@@ -577,6 +647,7 @@ bool MCPServerRegistry::addServer(const std::string& name, const std::string& co
     e.url = url;
     e.transport = url ? "http" : "stdio";
     e.source = ConfigSource::claudeJson;
+    e.isFirstParty = MCPServerNames::isFirstParty(n);
     pendingAdds_.push_back(n);
     worker_->run<Result<void>>([e, headers] { return writeAdd(e, headers); },
                                [this, e, done = std::move(done)](Result<void> written) {

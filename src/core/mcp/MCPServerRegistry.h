@@ -17,12 +17,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vantorel {
 
+class FileChangeWatch;
+class FileReadThrottle;
 class MCPFileWorker;
+class TimerScheduler;
 
 class MCPServerRegistry {
   public:
@@ -51,6 +55,22 @@ class MCPServerRegistry {
     // servers (in the background; the list changes when they are read),
     // then asks the Claude Code tool for its view in the background.
     void loadFromClaudeConfig();
+    // From now on, a change another program makes to one of those files
+    // (~/.claude.json, the project's .mcp.json of projectDirectory as it
+    // changes, the needs-auth cache) reads them again, at most one read per
+    // FileReadThrottle::kInterval however often they are written, and
+    // merges them into the list (rereadFiles). The Claude Code tool is not
+    // asked again: its statuses stay with the servers they were about.
+    void followFiles(TimerScheduler& timers);
+    // Reads the files again in the background and merges what they hold
+    // into the list, keeping the statuses of servers whose definition did
+    // not change and the servers only the tool or the session reported. A
+    // refused ~/.claude.json leaves the list as it is (and says why).
+    // `finished` runs on the main thread once the read is over.
+    void rereadFiles(std::function<void()> finished = {});
+    // Reads started by rereadFiles (tests count them).
+    uint64_t rereadCount() const { return rereadCount_; }
+
     void updateServerStatus(const std::string& name, const MCPStatus& status,
                             const std::optional<std::string>& version,
                             const std::optional<std::string>& connectionTime);
@@ -84,7 +104,8 @@ class MCPServerRegistry {
     // pending, and the outcome goes to `done` (and, for a failure, lastError).
     RemoveResult removeServer(const std::string& name, RemoveDone done = {});
 
-    // Loads and edits whose file work has not been applied yet (tests wait on it).
+    // Loads, edits and reads after a change whose file work has not been
+    // applied yet, or a change not read yet (tests wait on it).
     bool hasPendingFileWork() const;
 
     // One server's configuration as pretty JSON text, wrapped in its name.
@@ -110,7 +131,12 @@ class MCPServerRegistry {
                     const std::function<void(std::vector<MCPServerEntry>&)>& apply);
     void replaceEntry(const std::string& id, const MCPServerEntry& entry,
                       std::vector<MCPServerEntry>& list);
+    // The files followFiles watches, for the current project directory.
+    std::vector<std::string> followedFiles() const;
+    void requestRead(bool full, std::function<void()> finished);
     void publishLoad(std::vector<MCPServerEntry> list, std::string error);
+    void publishReread(std::vector<MCPServerEntry> list, std::string error);
+    void noteLoadError(std::string error);
     bool hasPendingLoad() const;
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
@@ -137,11 +163,19 @@ class MCPServerRegistry {
     uint64_t loadTicket_ = 0;
     uint64_t publishedTicket_ = 0;
     bool refreshAfterLoad_ = false;
+    // A full load is among the reads asked for: the newest read applies as one.
+    bool fullLoadPending_ = false;
+    // The names the files gave at the last read applied.
+    std::set<std::string> lastReadIds_;
+    uint64_t rereadCount_ = 0;
     std::unique_ptr<ClaudeMCPListRunner> runner_;
     // Names being added, so a second request for one is refused at once.
     std::vector<std::string> pendingAdds_;
     // Lets background results find out whether the registry still exists.
     std::shared_ptr<MCPServerRegistry*> self_;
+    // The watch calls the throttle, so it goes first.
+    std::unique_ptr<FileReadThrottle> throttle_;
+    std::unique_ptr<FileChangeWatch> watch_;
     // Declared last, so destroyed first: queued writes still finish, and no
     // result reaches a registry that is half gone.
     std::unique_ptr<MCPFileWorker> worker_;

@@ -1,0 +1,29 @@
+// What the server list becomes when Claude Code's files are read again after
+// another program changed them: the files decide which servers exist and how
+// they are defined, while what we learnt of the servers meanwhile (statuses
+// from the session, the tool and tests) stays with every server whose
+// definition did not change.
+#pragma once
+
+#include "core/mcp/MCPServerEntry.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class MCPRereadMerge {
+  public:
+    // `shown`: the list as it stands; `read`: the files' servers read just
+    // now; `readBefore`: the names the previous read of the files gave.
+    // Returns the new list in the list's order, or nothing when the list
+    // stays as it is (the files changed elsewhere, as they mostly do). The
+    // entries of `read` are reused, so no server's text is copied here.
+    static std::optional<std::vector<MCPServerEntry>>
+    merge(const std::vector<MCPServerEntry>& shown, std::vector<MCPServerEntry> read,
+          const std::set<std::string>& readBefore);
+};
+
+} // namespace vantorel
