@@ -19,9 +19,8 @@ struct Identity {
     off_t size = 0;
     timespec modified{};
     bool operator==(const Identity& o) const {
-        return present == o.present && device == o.device && inode == o.inode &&
-               size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
+        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -64,7 +63,7 @@ Result<GuardedWrite::Seen> GuardedWrite::read(const std::string& path, size_t ma
 GuardedWrite::Written GuardedWrite::write(const std::string& path, const Seen& seen,
                                           const std::string& text, mode_t newFileMode,
                                           size_t maxBytes,
-                                          const std::function<void()>& beforeCheck) {
+                                          const std::function<bool()>& beforeCheck) {
     const std::string changedMessage = "\"" + path + "\" changed since it was read";
     // A file we cannot read at all (a folder at the path) is the write's
     // failure to report, not somebody else's change.
@@ -75,11 +74,9 @@ GuardedWrite::Written GuardedWrite::write(const std::string& path, const Seen& s
         return {Outcome::changed, changedMessage};
     bool changed = false;
     auto written = FileIO::writeAtomically(path, text, newFileMode, [&] {
-        if (beforeCheck)
-            beforeCheck();
         if (testHooks().beforeRename)
             testHooks().beforeRename(path);
-        changed = !stillHolds(path, seen, maxBytes);
+        changed = (beforeCheck && !beforeCheck()) || !stillHolds(path, seen, maxBytes);
         return !changed;
     });
     if (changed)

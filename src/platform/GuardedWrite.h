@@ -35,11 +35,12 @@ class GuardedWrite {
     // compared before the temporary file is written and again after its
     // flush, right before the rename. The content is compared, not the
     // timestamps, which a quick in-place rewrite of the same size can leave
-    // unchanged. `beforeCheck` (a caller's own test seam) runs right before
-    // the check at the rename.
+    // unchanged. `beforeCheck` runs right before the check at the rename; a
+    // false from it (the caller no longer holds the lock it writes under)
+    // stops the write as `changed`.
     static Written write(const std::string& path, const Seen& seen, const std::string& text,
                          mode_t newFileMode, size_t maxBytes,
-                         const std::function<void()>& beforeCheck = {});
+                         const std::function<bool()>& beforeCheck = {});
 
     // Test seam: runs right before each rename check, to play another
     // program writing at the worst moment.

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorel::test {
@@ -42,6 +43,29 @@ inline std::string runClaudeCli(const std::vector<std::string>& args,
     g_free(out);
     g_free(err);
     return text;
+}
+
+// Starts a program with extra environment variables, in a folder (the
+// current one by default), its output discarded; the caller reaps it. 0 when
+// it could not start.
+inline GPid spawnQuietly(std::vector<std::string> argv,
+                         const std::vector<std::pair<std::string, std::string>>& vars = {},
+                         const std::string& folder = {}) {
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    gchar** envp = g_get_environ();
+    for (const auto& [var, value] : vars)
+        envp = g_environ_setenv(envp, var.c_str(), value.c_str(), TRUE);
+    GPid pid = 0;
+    const bool ok = g_spawn_async(
+        folder.empty() ? nullptr : folder.c_str(), cargv.data(), envp,
+        static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+        nullptr, nullptr, &pid, nullptr);
+    g_strfreev(envp);
+    return ok ? pid : 0;
 }
 
 } // namespace vantorel::test

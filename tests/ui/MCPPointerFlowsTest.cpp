@@ -6,6 +6,7 @@
 #include "core/SessionManager.h"
 #include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"
 #include "core/mcp/views/MCPPasteForm.h"
@@ -32,6 +33,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -612,6 +614,47 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
     EXPECT_EQ(read(), expected) << "only the folder's own server changed";
     expectClaudeSees("here", {"Scope: Local config", "Command: deno", "Args: h.js"}, project_);
     expectClaudeLacks("here");
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+// Claude Code holds its lock on the file past our wait: the edit saved by
+// pointer writes nothing, the card says so plainly and keeps what was typed,
+// and Save once Claude Code is done writes it.
+TEST_F(MCPPointerFlows, AnEditWhileClaudeCodeHoldsItsLockSaysSoAndKeepsTheText) {
+    StderrCapture stderrText;
+    auto session = panels_.manager.createSession("s", project_);
+    auto* page =
+        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
+    show(*page);
+    const std::string bytes = test::readFile(file());
+    // Its time set ahead, as a holder keeps it fresh, for as long as the test runs.
+    const std::string lock = ClaudeConfigLock::path();
+    ASSERT_EQ(mkdir(lock.c_str(), 0755), 0);
+    const timespec ahead{time(nullptr) + 600, 0};
+    const timespec times[2] = {ahead, ahead};
+    ASSERT_EQ(utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
+
+    ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-tool", "mcp-edit-Command"));
+    keys("ctrl+a");
+    type("nodejs");
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* error = named(*page, "mcp-edit-error");
+        return error && error->is_drawable();
+    }));
+    EXPECT_EQ(labelText(named(*page, "mcp-edit-error")), ClaudeConfigLock::kBusyMessage);
+    auto* command = dynamic_cast<Gtk::Entry*>(named(*page, "mcp-edit-Command"));
+    ASSERT_NE(command, nullptr) << "the form stays open";
+    EXPECT_EQ(command->get_text(), "nodejs");
+    EXPECT_EQ(test::readFile(file()), bytes);
+    EXPECT_EQ(entry("tool")->command, "node");
+
+    ASSERT_EQ(rmdir(lock.c_str()), 0);
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Save"));
+    ASSERT_TRUE(waitWritten([&] { return read()["mcpServers"]["tool"]["command"] == "nodejs"; }));
+    ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") == nullptr; }));
+    expectClaudeSees("tool", {"Command: nodejs"});
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }

@@ -2,6 +2,7 @@
 #include "core/editor/MarkdownTextCoordinator.h"
 
 #include "base/VRLog.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "platform/FileIO.h"
 
 #include <glib.h>
@@ -41,10 +42,15 @@ std::optional<std::string> jsonErrorPosition(const std::string& text) {
 
 MarkdownTextCoordinator::MarkdownTextCoordinator(std::string filePath, TimerScheduler& scheduler,
                                                  NotificationCenter& center)
-    : filePath_(std::move(filePath)), autoSave_(scheduler, [this] { save(); }) {
+    : filePath_(std::move(filePath)), scheduler_(scheduler),
+      autoSave_(scheduler, [this] { save(); }) {
     connections_ += center.observe(
         Notifications::mdEditorSave,
         [this](const NotificationCenter::Object& object) { handleSaveNotification(object); });
+}
+
+MarkdownTextCoordinator::~MarkdownTextCoordinator() {
+    lockRetry_.disconnect();
 }
 
 const DocumentFile::Loaded& MarkdownTextCoordinator::load(const std::string& initialText) {
@@ -96,9 +102,25 @@ bool MarkdownTextCoordinator::refusesAsJson(const std::string& text) {
     return position.has_value();
 }
 
-bool MarkdownTextCoordinator::write(const std::string& text, const GuardedWrite::Seen& over) {
+bool MarkdownTextCoordinator::write(const std::string& text, const GuardedWrite::Seen& over,
+                                    std::function<void()> again) {
+    std::optional<ClaudeConfigLock> lock;
+    if (ClaudeConfigLock::guards(filePath_)) {
+        lock.emplace();
+        // One attempt: this runs on the main thread, which must not wait.
+        if (auto taken = lock->take(std::chrono::milliseconds(0)); !taken) {
+            if (taken.error() == ClaudeConfigLock::kBusyMessage)
+                return waitForLock(std::move(again));
+            stopWaitingForLock();
+            VRLog::error("Failed to save markdown file " + filePath_ + ": " + taken.error());
+            setSaveProblem("Not saved: " + taken.error());
+            return false;
+        }
+    }
+    stopWaitingForLock();
     const auto written = GuardedWrite::write(filePath_, over, text, DocumentFile::kNewFileMode,
-                                             DocumentFile::kMaxEditableBytes);
+                                             DocumentFile::kMaxEditableBytes,
+                                             [&] { return !lock || lock->keepFresh(); });
     switch (written.outcome) {
     case GuardedWrite::Outcome::changed:
         if (!conflict_)
@@ -119,7 +141,36 @@ bool MarkdownTextCoordinator::write(const std::string& text, const GuardedWrite:
     return true;
 }
 
+bool MarkdownTextCoordinator::waitForLock(std::function<void()> again) {
+    lockRetry_.disconnect();
+    if (lockWaited_ >= FileLockFolder::kWaitLimit) {
+        stopWaitingForLock();
+        VRLog::info("Not saving " + filePath_ + ": " + ClaudeConfigLock::kBusyMessage);
+        setSaveProblem(ClaudeConfigLock::kBusyMessage);
+        return false;
+    }
+    const auto delay = FileLockFolder::retryDelay(lockAttempts_++);
+    lockWaited_ += delay;
+    lockRetry_ = scheduler_.runAfter(delay, std::move(again));
+    return false;
+}
+
+void MarkdownTextCoordinator::stopWaitingForLock() {
+    lockRetry_.disconnect();
+    lockAttempts_ = 0;
+    lockWaited_ = std::chrono::milliseconds(0);
+}
+
+void MarkdownTextCoordinator::sayWhileWaitingForLock() {
+    if (isWaitingForLock())
+        setSaveProblem(ClaudeConfigLock::kBusyMessage);
+}
+
 bool MarkdownTextCoordinator::save() {
+    return saveNow(false);
+}
+
+bool MarkdownTextCoordinator::saveNow(bool announce) {
     lastSaveOk_ = false;
     if (!textSource_ || readOnly_ || detached_)
         return false;
@@ -129,13 +180,14 @@ bool MarkdownTextCoordinator::save() {
     // A file that went away is written anew; one that another program
     // changed since we read or wrote it is not written over.
     const GuardedWrite::Seen over = FileIO::isRegularFile(filePath_) ? onDisk_ : std::nullopt;
-    lastSaveOk_ = write(text, over);
+    lastSaveOk_ = write(text, over, [this, announce] { saveNow(announce); });
+    if (lastSaveOk_ && announce && onSave_)
+        onSave_();
     return lastSaveOk_;
 }
 
 void MarkdownTextCoordinator::saveCommand() {
-    if (save() && onSave_)
-        onSave_();
+    saveNow(true);
 }
 
 bool MarkdownTextCoordinator::reloadFromDisk() {
@@ -148,6 +200,7 @@ bool MarkdownTextCoordinator::reloadFromDisk() {
         return false;
     }
     autoSave_.cancel();
+    stopWaitingForLock();
     onDisk_ = *read;
     unsaved_ = false;
     saveProblem_.clear();
@@ -172,7 +225,7 @@ bool MarkdownTextCoordinator::overwrite(bool evenInvalidJson) {
         return false;
     }
     autoSave_.cancel();
-    lastSaveOk_ = write(text, *now);
+    lastSaveOk_ = write(text, *now, [this, evenInvalidJson] { overwrite(evenInvalidJson); });
     return lastSaveOk_;
 }
 
@@ -181,11 +234,14 @@ bool MarkdownTextCoordinator::keepMine() {
 }
 
 bool MarkdownTextCoordinator::saveAnyway() {
-    return overwrite(true);
+    const bool saved = overwrite(true);
+    sayWhileWaitingForLock();
+    return saved;
 }
 
 void MarkdownTextCoordinator::discardPending() {
     autoSave_.cancel();
+    stopWaitingForLock();
     if (readOnly_ || detached_)
         return;
     if (!reloadFromDisk())
@@ -201,11 +257,15 @@ bool MarkdownTextCoordinator::flushPending() {
         setSaveProblem("Not saved: the file was removed from disk.");
         return true;
     }
-    return !save();
+    if (save())
+        return false;
+    sayWhileWaitingForLock();
+    return true;
 }
 
 void MarkdownTextCoordinator::detach() {
     autoSave_.cancel();
+    stopWaitingForLock();
     detached_ = true;
 }
 

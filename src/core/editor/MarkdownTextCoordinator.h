@@ -22,6 +22,7 @@ class MarkdownTextCoordinator {
   public:
     MarkdownTextCoordinator(std::string filePath, TimerScheduler& scheduler,
                             NotificationCenter& center = NotificationCenter::defaultCenter());
+    ~MarkdownTextCoordinator();
     MarkdownTextCoordinator(const MarkdownTextCoordinator&) = delete;
     MarkdownTextCoordinator& operator=(const MarkdownTextCoordinator&) = delete;
 
@@ -59,6 +60,9 @@ class MarkdownTextCoordinator {
     // Writes the text now; a failure is logged and the next save tries
     // again. True when the text is on disk. Refused while the file on disk
     // differs from what this editor last read or wrote (see hasConflict).
+    // Claude Code's global file is written only under Claude Code's lock;
+    // while Claude Code holds it, the save is tried again from the main loop
+    // (see isWaitingForLock), up to the lock's wait limit.
     bool save();
     // The view's own save command: saves and, when the write worked, reports
     // it through onSave (a failed write never shows as saved).
@@ -86,14 +90,23 @@ class MarkdownTextCoordinator {
     // the file is gone); problem() then says why.
     bool flushPending();
     bool hasPendingChanges() const { return autoSave_.isPending(); }
+    // A save waits for Claude Code to release its lock on the file.
+    bool isWaitingForLock() const { return lockRetry_.connected(); }
     // The file moved or was removed under this editor: no further writes.
     void detach();
 
   private:
     // True (and the reason shown) when the text must not be written as JSON.
     bool refusesAsJson(const std::string& text);
-    // Writes text only while the file still holds `over`.
-    bool write(const std::string& text, const GuardedWrite::Seen& over);
+    bool saveNow(bool announce);
+    // Writes text only while the file still holds `over`. `again` repeats
+    // the caller's request once Claude Code's lock may be free.
+    bool write(const std::string& text, const GuardedWrite::Seen& over,
+               std::function<void()> again);
+    bool waitForLock(std::function<void()> again);
+    void stopWaitingForLock();
+    // For callers that need the answer now: the wait shows as the problem.
+    void sayWhileWaitingForLock();
     bool overwrite(bool evenInvalidJson);
     void setConflict(bool conflict);
     void setSaveProblem(std::string problem);
@@ -101,6 +114,7 @@ class MarkdownTextCoordinator {
     void handleSaveNotification(const NotificationCenter::Object& object);
 
     std::string filePath_;
+    TimerScheduler& scheduler_;
     AutoSaveDebounce autoSave_;
     std::function<std::string()> textSource_;
     std::function<void(const std::string&)> textSink_;
@@ -121,6 +135,9 @@ class MarkdownTextCoordinator {
     std::string saveProblem_; // why the last save was refused
     std::string problem_;
     sigc::signal<void()> problemChanged_;
+    sigc::connection lockRetry_;
+    int lockAttempts_ = 0;
+    std::chrono::milliseconds lockWaited_{0};
     ConnectionHolder connections_;
 };
 

@@ -2,6 +2,7 @@
 #include "core/mcp/ClaudeConfigFile.h"
 
 #include "base/VRLog.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "platform/FileIO.h"
 #include "platform/GuardedWrite.h"
@@ -90,14 +91,20 @@ Result<Snapshot> readSnapshot() {
 
 // Writes text (after the test hook may alter it; `text` ends up as exactly
 // the bytes that reached the file) unless the file stopped holding what the
-// snapshot read, checked again right before the rename: then `raced` is set
-// and nothing is replaced.
-Result<void> writeOver(const Snapshot& snapshot, std::string& text, bool& raced) {
+// snapshot read, checked again right before the rename, or the lock was lost
+// meanwhile: then `raced` is set and nothing is replaced. Claude Code cannot
+// write while we hold its lock; programs that do not take it still can.
+Result<void> writeOver(const Snapshot& snapshot, std::string& text, bool& raced,
+                       ClaudeConfigLock& lock) {
     auto& hooks = ClaudeConfigFile::testHooks();
     if (hooks.beforeWrite)
         hooks.beforeWrite(text);
     const auto written = GuardedWrite::write(ClaudeConfigFile::path(), snapshot.text, text, 0600,
-                                             FileIO::kDefaultMaxBytes, hooks.beforeRename);
+                                             FileIO::kDefaultMaxBytes, [&] {
+                                                 if (hooks.beforeRename)
+                                                     hooks.beforeRename();
+                                                 return lock.keepFresh();
+                                             });
     raced = written.outcome == GuardedWrite::Outcome::changed;
     if (written.outcome == GuardedWrite::Outcome::failed)
         return makeError(written.error);
@@ -305,6 +312,10 @@ ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& chan
                                const Scope& scope,
                                const std::optional<JSONTextMerge::Spelling>& spellingWhenAbsent) {
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        // Held from the read to the rename, released when the attempt ends.
+        ClaudeConfigLock lock;
+        if (auto taken = lock.take(); !taken)
+            return makeError(taken.error());
         auto snapshot = readSnapshot();
         if (!snapshot)
             return makeError(snapshot.error());
@@ -328,9 +339,9 @@ ClaudeConfigFile::changeServer(const std::string& name, const ServerChange& chan
         if (*text == snapshot->text)
             return {};
         bool raced = false;
-        auto written = writeOver(*snapshot, *text, raced);
-        // Claude Code may have written the file since we read it: start again
-        // on its content rather than put the older one back.
+        auto written = writeOver(*snapshot, *text, raced, lock);
+        // Another program may have written the file since we read it: start
+        // again on its content rather than put the older one back.
         if (raced)
             continue;
         return written;
@@ -354,10 +365,15 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
             ::unlink(backup.c_str());
         return MCPRemoveResult::make(kind, std::move(message));
     };
+    // Held from the first read through the check and any restore, so that a
+    // restore never puts the backup over a write of Claude Code's.
+    ClaudeConfigLock lock;
 
     for (int attempt = 0;; ++attempt) {
         if (attempt >= kWriteAttempts)
             return stop(Kind::aborted, "claude.json kept changing — nothing was removed");
+        if (auto taken = lock.take(); !taken)
+            return stop(Kind::aborted, taken.error());
         auto snapshot = readSnapshot();
         if (!snapshot)
             return stop(Kind::aborted, "Could not read claude.json: " + snapshot.error());
@@ -387,9 +403,9 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
 
         written = std::move(*text);
         bool raced = false;
-        auto w = writeOver(*snapshot, written, raced);
+        auto w = writeOver(*snapshot, written, raced, lock);
         if (raced)
-            continue; // Claude Code wrote meanwhile: work on its newer content instead
+            continue; // another program wrote meanwhile: work on its newer content instead
         if (!w) {
             VRLog::error("Failed to write claude.json: " + w.error());
             return stop(Kind::aborted, "Could not write claude.json — nothing changed");
@@ -401,7 +417,7 @@ MCPRemoveResult ClaudeConfigFile::removeServerWithBackup(const std::string& name
     // never something Claude Code wrote after us.
     auto restore = [&](const std::string& what) {
         auto now = FileIO::readRegularFile(file);
-        if (!now || *now != written)
+        if (!now || *now != written || !lock.keepFresh())
             return MCPRemoveResult::make(Kind::aborted,
                                          what +
                                              " — claude.json was changed by another program; "

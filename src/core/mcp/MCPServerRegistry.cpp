@@ -3,6 +3,7 @@
 
 #include "base/VRLog.h"
 #include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "core/mcp/FileReadThrottle.h"
 #include "core/mcp/JSONTextEdit.h"
 #include "core/mcp/MCPDeactivatedStore.h"
@@ -620,7 +621,11 @@ void MCPServerRegistry::replaceEntry(const std::string& id, const MCPServerEntry
 void MCPServerRegistry::finishEdit(const Result<void>& written, const EditDone& done,
                                    const std::function<void(std::vector<MCPServerEntry>&)>& apply) {
     if (!written) {
-        failEdit("Failed to write claude.json: " + written.error());
+        // Claude Code holding its lock is no failure of ours: the user only
+        // needs to try again.
+        failEdit(written.error() == ClaudeConfigLock::kBusyMessage
+                     ? written.error()
+                     : "Failed to write claude.json: " + written.error());
     } else {
         setLastError({});
         std::vector<MCPServerEntry> list = servers_;

@@ -2,6 +2,7 @@
 // document tab: the tab's next save must not bring back the old text.
 #include "core/FileTabRules.h"
 #include "core/editor/MarkdownTextCoordinator.h"
+#include "support/FolderWatch.h"
 #include "support/GuardedWriteHook.h"
 #include "support/ManualTimerScheduler.h"
 #include "support/Peers.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -71,23 +74,32 @@ TEST(DocumentPeerTest, ClaudeCodeConfigTabNeverWritesOverTheCliChange) {
     EXPECT_NE(test::runClaudeCli({"mcp", "get", "theirs"}).find("echo"), std::string::npos);
 }
 
-// The CLI adds a server right before the rename of each of several saves of
-// the tab: each save gives way, the user reloads and types on, and every
-// server the CLI added is still there at the end.
-TEST(DocumentPeerTest, CliAddsRightBeforeTheRenameAreNeverLost) {
+// The CLI starts adding a server right before the rename of each of several
+// saves of the tab: it waits for Claude Code's lock, which the save holds,
+// and lands after it; the user reloads and types on, and every server the
+// CLI added and every key the user typed is there at the end.
+TEST(DocumentPeerTest, CliAddsBegunDuringASaveWaitForItAndAreNeverLost) {
     if (access(test::peerBinary("claude").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the Claude Code CLI is not installed (scripts/peers.sh)";
-    constexpr int kAdds = 4;
+    constexpr int kAdds = 3;
     ClaudeJsonTab open;
     auto& [home, timers, center, path, text, shown, tab] = open;
 
     int add = 0;
     bool armed = false;
+    GPid cli = 0;
     test::GuardedWriteHook hook([&](const std::string& target) {
         if (target != path || !std::exchange(armed, false))
             return;
-        test::runClaudeCli({"mcp", "add-json", "--scope", "user", "cli" + std::to_string(add),
-                            R"({"command":"echo","args":["hi"]})"});
+        test::FolderWatch watch(home.path(), IN_OPEN);
+        cli =
+            test::spawnQuietly({test::peerBinary("claude"), "mcp", "add-json", "--scope", "user",
+                                "cli" + std::to_string(add), R"({"command":"echo","args":["hi"]})"},
+                               {}, home.path());
+        // It has read the file; not waiting for the lock, it would have
+        // written within milliseconds.
+        EXPECT_TRUE(watch.awaits(".claude.json", 60s));
+        std::this_thread::sleep_for(300ms);
     });
     for (add = 0; add < kAdds; ++add) {
         SCOPED_TRACE(add);
@@ -98,13 +110,22 @@ TEST(DocumentPeerTest, CliAddsRightBeforeTheRenameAreNeverLost) {
         armed = true;
         tab.saveCommand();
         ASSERT_FALSE(armed);
-        EXPECT_FALSE(tab.lastSaveSucceeded());
-        EXPECT_TRUE(tab.hasConflict());
+        ASSERT_NE(cli, 0);
+        EXPECT_TRUE(tab.lastSaveSucceeded()) << tab.problem();
+        int status = -1;
+        waitpid(cli, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const auto onDisk = nlohmann::json::parse(test::readFile(path));
+        EXPECT_EQ(onDisk.value("mine" + std::to_string(add), -1), add);
+        EXPECT_TRUE(onDisk["mcpServers"].contains("cli" + std::to_string(add)));
+        // The CLI's change since the save: the user takes it before typing on.
         ASSERT_TRUE(tab.reloadFromDisk());
         text = shown;
     }
     const auto onDisk = nlohmann::json::parse(test::readFile(path));
-    for (int i = 0; i < kAdds; ++i)
+    for (int i = 0; i < kAdds; ++i) {
         EXPECT_TRUE(onDisk["mcpServers"].contains("cli" + std::to_string(i))) << i;
+        EXPECT_EQ(onDisk.value("mine" + std::to_string(i), -1), i);
+    }
     EXPECT_NE(test::runClaudeCli({"mcp", "get", "cli0"}).find("echo"), std::string::npos);
 }

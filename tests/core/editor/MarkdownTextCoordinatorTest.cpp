@@ -1,4 +1,5 @@
 #include "core/editor/MarkdownTextCoordinator.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "support/GuardedWriteHook.h"
 #include "support/LogCapture.h"
 #include "support/ManualTimerScheduler.h"
@@ -77,7 +78,7 @@ TEST(MarkdownTextCoordinator, TypingWritesOnceTwoSecondsAfterTheLastChange) {
 // Auto-Save off writes only on an explicit save or when the tab closes.
 TEST(MarkdownTextCoordinator, AutoSaveFollowsTheSwitchAndTheDelay) {
     const std::pair<double, std::chrono::milliseconds> delays[] = {
-        {5.0, 5000ms}, {0.5, 500ms}, {0.0, 500ms},   {-3.0, 500ms},
+        {5.0, 5000ms},   {0.5, 500ms},   {0.0, 500ms},           {-3.0, 500ms},
         {60.0, 10000ms}, {2.25, 2250ms}, {std::nan(""), 2000ms},
     };
     for (const auto& [seconds, expected] : delays)
@@ -373,4 +374,77 @@ TEST(MarkdownTextCoordinator, JsonThatDoesNotParseIsNotSaved) {
     other.textDidChange();
     f.timers.advance(2s);
     EXPECT_EQ(test::readFile(commented), otherText);
+}
+
+// ~/.claude.json in a tab, also through a link either way, is written only
+// under Claude Code's lock. While Claude Code holds it, the save is tried
+// again on main-loop timers, never waited for in the call; held past the
+// lock's wait, the tab says so and keeps the text.
+TEST(MarkdownTextCoordinator, ClaudeCodesGlobalFileIsSavedOnlyUnderItsLock) {
+    const struct Case {
+        const char* name;
+        const char* open;     // the tab's file, in the home folder
+        const char* linkFrom; // made a link to `linkTo` (nullptr: none)
+        const char* linkTo;
+    } cases[] = {
+        {"the file itself", ".claude.json", nullptr, nullptr},
+        {"a link to it", "work/claude.json", "work/claude.json", "../.claude.json"},
+        {"the file it links to", "dotfiles/claude.json", ".claude.json", "dotfiles/claude.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const std::string real = c.linkFrom && std::string(c.linkFrom) == ".claude.json"
+                                     ? f.home.file(c.linkTo)
+                                     : f.home.file(".claude.json");
+        test::writeFile(real, "{\"numStartups\": 1}\n");
+        if (c.linkFrom) {
+            fs::create_directories(fs::path(f.home.file(c.linkFrom)).parent_path());
+            fs::create_symlink(c.linkTo, f.home.file(c.linkFrom));
+        }
+        const std::string lock = f.home.file(".claude.json.lock");
+        MarkdownTextCoordinator coordinator(f.home.file(c.open), f.timers, f.center);
+        coordinator.setJsonDocument(true);
+        std::string text = coordinator.load("{\n}\n").text;
+        ASSERT_EQ(text, "{\"numStartups\": 1}\n");
+        coordinator.setTextSource([&] { return text; });
+        int saves = 0;
+        coordinator.setOnSave([&] { ++saves; });
+
+        fs::create_directory(lock); // Claude Code is writing
+        text = "{\"numStartups\": 1, \"mine\": 1}\n";
+        coordinator.textDidChange();
+        coordinator.saveCommand();
+        EXPECT_TRUE(coordinator.isWaitingForLock());
+        f.timers.advance(1s);
+        EXPECT_TRUE(coordinator.isWaitingForLock());
+        EXPECT_EQ(test::readFile(real), "{\"numStartups\": 1}\n");
+        EXPECT_EQ(coordinator.problem(), "") << "nothing to say while it may still come";
+        EXPECT_EQ(saves, 0);
+        fs::remove(lock); // done
+        f.timers.advance(FileLockFolder::kLongestRetry);
+        EXPECT_FALSE(coordinator.isWaitingForLock());
+        EXPECT_EQ(test::readFile(real), text);
+        EXPECT_EQ(saves, 1) << "the save command's mark, once written";
+        EXPECT_FALSE(fs::exists(lock)) << "ours is given back";
+        if (c.linkFrom)
+            EXPECT_TRUE(fs::is_symlink(f.home.file(c.linkFrom)));
+
+        fs::create_directory(lock); // and writing past our wait
+        text = "{\"numStartups\": 1, \"mine\": 2}\n";
+        coordinator.textDidChange();
+        f.timers.advance(AutoSaveDebounce::kDelay + FileLockFolder::kWaitLimit +
+                         FileLockFolder::kLongestRetry);
+        EXPECT_FALSE(coordinator.isWaitingForLock());
+        EXPECT_EQ(coordinator.problem(), ClaudeConfigLock::kBusyMessage);
+        EXPECT_EQ(test::readFile(real), "{\"numStartups\": 1, \"mine\": 1}\n");
+        EXPECT_TRUE(fs::is_directory(lock)) << "Claude Code's lock stays";
+        EXPECT_TRUE(coordinator.flushPending()) << "closing now would lose the text";
+        EXPECT_EQ(coordinator.problem(), ClaudeConfigLock::kBusyMessage);
+
+        fs::remove(lock);
+        EXPECT_FALSE(coordinator.flushPending());
+        EXPECT_EQ(test::readFile(real), text);
+        EXPECT_EQ(coordinator.problem(), "");
+    }
 }

@@ -2,6 +2,7 @@
 // writer killed in the middle of its work.
 #include "MCPTestSupport.h"
 #include "core/mcp/ClaudeConfigFile.h"
+#include "core/mcp/ClaudeConfigLock.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "platform/SupportPaths.h"
 #include "support/Peers.h"
@@ -58,26 +59,6 @@ bool accepts(int port) {
     const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     close(fd);
     return ok;
-}
-
-// Starts a program with one extra environment variable, its output discarded.
-GPid spawnQuietly(std::vector<std::string> argv,
-                  const std::vector<std::pair<std::string, std::string>>& vars) {
-    std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    gchar** envp = g_get_environ();
-    for (const auto& [var, value] : vars)
-        envp = g_environ_setenv(envp, var.c_str(), value.c_str(), TRUE);
-    GPid pid = 0;
-    const bool ok = g_spawn_async(nullptr, cargv.data(), envp,
-                                  static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD |
-                                                           G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                           G_SPAWN_STDERR_TO_DEV_NULL),
-                                  nullptr, nullptr, &pid, nullptr);
-    g_strfreev(envp);
-    return ok ? pid : 0;
 }
 
 const MCPServerEntry* entry(const MCPServerRegistry& r, const std::string& id) {
@@ -145,8 +126,8 @@ TEST(MCPPeerTest, ARealServerOverHttpIsConnected) {
         GTEST_SKIP() << "the test peers are not installed (run scripts/peers.sh)";
     test::TempHome home;
     const int port = freePort();
-    const GPid pid = spawnQuietly({kPeers + "mcp-server-everything", "streamableHttp"},
-                                  {{"PORT", std::to_string(port)}});
+    const GPid pid = test::spawnQuietly({kPeers + "mcp-server-everything", "streamableHttp"},
+                                        {{"PORT", std::to_string(port)}});
     ASSERT_NE(pid, 0);
     struct Stop {
         GPid pid;
@@ -256,12 +237,16 @@ TEST(MCPFaultInjection, WriterKilledMidWriteLeavesAWholeFile) {
 
     for (int delay : {0, 50, 200, 500, 1000, 2000, 5000}) {
         test::writeFile(file, doc.dump(2));
-        const GPid pid = spawnQuietly({std::filesystem::read_symlink("/proc/self/exe").string(),
-                                       "--gtest_filter=MCPFaultInjection.ChildDiesDuringItsWrite"},
-                                      {{"VANTOREL_FAULT_CHILD_HOME", home.path()},
-                                       {"VANTOREL_FAULT_CHILD_DELAY_US", std::to_string(delay)}});
+        const GPid pid =
+            test::spawnQuietly({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                "--gtest_filter=MCPFaultInjection.ChildDiesDuringItsWrite"},
+                               {{"VANTOREL_FAULT_CHILD_HOME", home.path()},
+                                {"VANTOREL_FAULT_CHILD_DELAY_US", std::to_string(delay)}});
         ASSERT_NE(pid, 0);
         waitpid(pid, nullptr, 0);
+        // Killed while it held Claude Code's lock, it leaves the lock behind
+        // until it goes stale; the next child need not wait for that.
+        std::filesystem::remove(ClaudeConfigLock::path());
 
         auto parsed = ClaudeConfigFile::parseStrict(test::readFile(file));
         ASSERT_TRUE(parsed.ok()) << delay << " µs into the write: " << parsed.error();
