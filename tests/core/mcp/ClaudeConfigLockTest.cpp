@@ -74,9 +74,10 @@ struct OurEdits {
             return testing::AssertionSuccess();
         }
         const json server = {{"command", "c"}, {"args", {std::to_string(n)}}};
-        auto written = ClaudeConfigFile::changeServer(name, [&](const json&) {
-            return Result<std::optional<json>>(std::optional<json>(server));
-        });
+        auto written =
+            ClaudeConfigFile::changeServer(name, [&](const ClaudeConfigFile::CurrentServer&) {
+                return Result<std::optional<json>>(std::optional<json>(server));
+            });
         if (!written)
             return testing::AssertionFailure() << "writing " << name << ": " << written.error();
         expected[name] = server;
@@ -384,9 +385,10 @@ TEST(ClaudeConfigLockPeerTest, ALockLeftByAKilledCliIsTakenOverAfterItsStaleLimi
 
     // Start waiting three seconds before it goes stale: within our wait.
     std::this_thread::sleep_until(stale - 3s);
-    auto written = ClaudeConfigFile::changeServer("ours", [](const json&) {
-        return Result<std::optional<json>>(std::optional<json>(json{{"command", "me"}}));
-    });
+    auto written =
+        ClaudeConfigFile::changeServer("ours", [](const ClaudeConfigFile::CurrentServer&) {
+            return Result<std::optional<json>>(std::optional<json>(json{{"command", "me"}}));
+        });
     ASSERT_TRUE(written) << written.error();
     EXPECT_GT(Clock::now(), stale) << "taken over before it was stale";
 
