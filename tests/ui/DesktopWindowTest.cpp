@@ -967,10 +967,8 @@ TEST_F(DesktopWindow, AMenuItemThatCannotActIsShownOffAndItsKeyDoesNothing) {
     ASSERT_TRUE(palette);
     EXPECT_FALSE(gtk_widget_is_sensitive(palette)) << "shown on in a plain shell";
     ASSERT_TRUE(test::clickOn(*Glib::wrap(palette)));
-    test::pumpFor(300);
     // The menu stays open over an item that is off; Escape closes it.
-    if (test::visibleMenuItem(GTK_WIDGET(window_->gobj()), "Command Palette"))
-        press("Escape");
+    press("Escape");
     ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the menu kept the keyboard";
     press("ctrl+shift+p ctrl+shift+l ctrl+shift+alt+k ctrl+shift+s");
     type("xyz");
