@@ -1,8 +1,7 @@
 // The main window's root view: layout, pane reactions and first appearance.
 #include "app/AppShell.h"
 
-#include "core/MenuActionHandlers.h"
-#include "core/MenuCommands.h"
+#include "app/MenuActionStates.h"
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
 #include "core/editor/TimerScheduler.h"
@@ -14,7 +13,6 @@
 #include "ui/shell/WorkspacePanels.h"
 #include "ui/terminal/VteTerminalView.h"
 
-#include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/scrolledwindow.h>
@@ -78,6 +76,7 @@ AppShell::AppShell(AppActions& appActions, SessionStore& store)
 }
 
 AppShell::~AppShell() {
+    menuStates_.reset();
     connections_.clear();
     windowBadge_.reset();
     focusTimer_.disconnect();
@@ -226,7 +225,7 @@ void AppShell::updatePanes() {
     if (!appeared_)
         return;
     // Only once the stored sessions are back: before that "none" means nothing.
-    updateSessionActions();
+    updateMenuActions();
     if (sessionChanged || directoryChanged)
         reloadMCPForActiveSession();
     if (tabChanged && session) {
@@ -244,23 +243,16 @@ void AppShell::updatePanes() {
     }
 }
 
-void AppShell::updateSessionActions() {
+void AppShell::updateMenuActions() {
     auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    const auto app = window ? window->get_application() : nullptr;
-    if (!app)
+    if (!window)
         return;
-    const bool hasSession = !sessionManager_.sessions().empty();
     // The keyboard's widget may have gone with the last tab; left pointing
     // there, the window's keys reach no one.
-    if (!hasSession)
+    if (sessionManager_.sessions().empty())
         window->unset_focus();
-    for (const auto& command : MenuCommands::all()) {
-        if (!MenuActionHandlers::needsSession(command.action))
-            continue;
-        if (auto action =
-                std::dynamic_pointer_cast<Gio::SimpleAction>(app->lookup_action(command.action)))
-            action->set_enabled(hasSession);
-    }
+    if (menuStates_)
+        menuStates_->update();
 }
 
 void AppShell::showInfoPanelForm() {
@@ -320,6 +312,10 @@ void AppShell::configureWindowAppearance() {
             windowBadge_->show(badge);
     });
     SkinManager::shared().applyToWindow();
+    if (app) {
+        menuStates_ = std::make_unique<MenuActionStates>(*window, *this);
+        menuStates_->update();
+    }
     // The window-wide file-drop overlay is installed here by the drop routing.
 }
 

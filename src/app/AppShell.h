@@ -22,6 +22,8 @@
 
 namespace vantorel {
 
+class MenuActionStates;
+
 class AppShell : public Gtk::Box {
   public:
     AppShell(AppActions& appActions, SessionStore& store);
@@ -57,8 +59,8 @@ class AppShell : public Gtk::Box {
     void selectOrAddTab(const TabKind& kind);
     void reloadMCPForActiveSession();
     void updatePanes();
-    // Menu commands that act on a session are off while there is none.
-    void updateSessionActions();
+    // Each menu command is on exactly while it can act on what is in front.
+    void updateMenuActions();
     void showInfoPanelForm();
 
     AppActions& appActions_;
@@ -72,8 +74,9 @@ class AppShell : public Gtk::Box {
     ShellMCPRegistry mcpRegistry_;
     // Follows the active Claude tab, bridges MCP states, raises the badge.
     ClaudeMonitorWiring claudeWiring_{claudeMonitor_, mcpRegistry_};
-    // Exists once the view is in a window.
+    // Exist once the view is in a window.
     std::unique_ptr<WindowBadge> windowBadge_;
+    std::unique_ptr<MenuActionStates> menuStates_;
     ShellContext context_;
 
     Gtk::Box row_;

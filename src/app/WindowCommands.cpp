@@ -3,6 +3,7 @@
 
 #include "app/AppShell.h"
 #include "core/TerminalRegistry.h"
+#include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/terminal/VteTerminalView.h"
 
 #include <gtk/gtk.h>
@@ -15,8 +16,27 @@ namespace {
 
 using Command = MenuCommands::WindowCommand;
 
-bool takesText(GtkWidget* widget) {
-    return widget && (GTK_IS_TEXT(widget) || GTK_IS_TEXT_VIEW(widget));
+using TextFocus = MenuAvailability::TextFocus;
+
+TextFocus textFocusOf(GtkWidget* widget) {
+    // A field on a tab no longer shown keeps nothing anyone can see.
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return TextFocus::none;
+    if (GTK_IS_TEXT(widget))
+        return gtk_editable_get_editable(GTK_EDITABLE(widget)) ? TextFocus::editable
+                                                               : TextFocus::readOnly;
+    if (GTK_IS_TEXT_VIEW(widget))
+        return gtk_text_view_get_editable(GTK_TEXT_VIEW(widget)) ? TextFocus::editable
+                                                                 : TextFocus::readOnly;
+    return TextFocus::none;
+}
+
+// A text field that can take the command: nothing is pasted into one that
+// cannot be typed into.
+bool takesCommand(GtkWidget* widget, Command command) {
+    const auto focus = textFocusOf(widget);
+    return focus == TextFocus::editable ||
+           (focus == TextFocus::readOnly && command != Command::paste);
 }
 
 // The clipboard actions every GTK text widget carries.
@@ -42,8 +62,14 @@ std::shared_ptr<VteTerminalView> activeTerminal(AppShell& shell) {
 void WindowCommands::perform(Gtk::Window& window, AppShell& shell, Command command) {
     if (const char* action = textAction(command)) {
         GtkWidget* focus = gtk_window_get_focus(window.gobj());
-        if (takesText(focus)) {
+        if (takesCommand(focus, command)) {
             gtk_widget_activate_action(focus, action, nullptr);
+            return;
+        }
+        // The keyboard may be on the document's command bar, or still in
+        // the menu bar the command was chosen from.
+        if (auto* document = activeDocumentText(shell)) {
+            gtk_widget_activate_action(GTK_WIDGET(document->gobj()), action, nullptr);
             return;
         }
     }
@@ -78,6 +104,20 @@ void WindowCommands::perform(Gtk::Window& window, AppShell& shell, Command comma
     case Command::quit:
         return;
     }
+}
+
+MenuAvailability::TextFocus WindowCommands::textFocus(Gtk::Window& window) {
+    return textFocusOf(gtk_window_get_focus(window.gobj()));
+}
+
+Gtk::TextView* WindowCommands::activeDocumentText(AppShell& shell) {
+    auto& manager = shell.sessionManager();
+    const auto& session = manager.activeSession();
+    const auto tab = session ? manager.activeTab(*session) : std::nullopt;
+    if (!tab || !tab->kind.isDocument())
+        return nullptr;
+    auto* editor = dynamic_cast<MarkdownEditorWrapper*>(shell.stage().viewFor(tab->id));
+    return editor ? &editor->textView().textView() : nullptr;
 }
 
 int WindowCommands::runningTabCount(AppShell& shell) {

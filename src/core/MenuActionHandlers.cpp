@@ -1,10 +1,10 @@
 // Menu flags, open requests and drops turned into session changes.
 #include "core/MenuActionHandlers.h"
 
-#include "core/FileTabRules.h"
 #include "base/VRLog.h"
-#include "core/terminal/TypedText.h"
+#include "core/FileTabRules.h"
 #include "core/config/VantorelConfig.h"
+#include "core/terminal/TypedText.h"
 #include "platform/SupportPaths.h"
 
 #include <memory>
@@ -98,11 +98,6 @@ void MenuActionHandlers::confirmCloseAll() {
 std::string MenuActionHandlers::closeAllMessage() const {
     return "All " + std::to_string(workspace_.sessions().size()) +
            " sessions will be closed, including any running Claude Code instances.";
-}
-
-bool MenuActionHandlers::needsSession(const std::string& action) {
-    return action == "close-session" || action == "close-all" || action == "save-file" ||
-           action == "rename-file";
 }
 
 std::string MenuActionHandlers::sessionForNewTab() {

@@ -39,10 +39,6 @@ class MenuActionHandlers {
         "This session and all its tabs will be closed.";
     static constexpr const char* kCloseAllTitle = "Close All Sessions?";
 
-    // Menu actions that mean nothing without a session; the window disables
-    // them while it has none.
-    static bool needsSession(const std::string& action);
-
   private:
     void onFlag(AppActions::Flag flag, bool value);
     void onOpenAtPath(const std::optional<std::string>& path);

@@ -165,11 +165,6 @@ TEST(MenuActionHandlers, WithoutASessionCloseAsksNothingAndFilesOpenInANewSessio
     f.actions.set(Flag::closeAll, true);
     EXPECT_TRUE(f.presenter.shown.empty());
     EXPECT_FALSE(f.anyFlagSet());
-    for (const char* action : {"close-session", "close-all", "save-file", "rename-file"})
-        EXPECT_TRUE(MenuActionHandlers::needsSession(action)) << action;
-    for (const char* action : {"new-session", "open-file", "settings", "settings-window",
-                               "claude-config", "about", "help", "quit"})
-        EXPECT_FALSE(MenuActionHandlers::needsSession(action)) << action;
 
     f.actions.set(Flag::openFile, true);
     ASSERT_EQ(f.presenter.shown, std::vector<std::string>{"open panel"});

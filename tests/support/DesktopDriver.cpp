@@ -51,6 +51,19 @@ bool activateAppAction(const std::string& action) {
     return std::system(command.c_str()) == 0;
 }
 
+std::optional<bool> appActionEnabled(const std::string& action) {
+    // Answers "((true, signature '', @av []),)" for an enabled action.
+    const std::string reply =
+        capture("gdbus call --session --dest dev.vantorel --object-path /dev/vantorel "
+                "--method org.gtk.Actions.Describe " +
+                shellWord(action) + " 2>/dev/null");
+    if (reply.rfind("((true,", 0) == 0)
+        return true;
+    if (reply.rfind("((false,", 0) == 0)
+        return false;
+    return std::nullopt;
+}
+
 int runInHome(const std::string& home, const std::string& command) {
     const std::string full = "HOME=" + shellWord(home) +
                              " XDG_DATA_HOME=" + shellWord(home + "/.local/share") +

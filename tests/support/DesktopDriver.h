@@ -3,6 +3,7 @@
 // commands run with the app's temporary home.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantorel::test {
@@ -16,6 +17,9 @@ bool pressKeys(const std::string& title, const std::string& keys);
 
 // Activates an "app." action of the running instance on the session bus.
 bool activateAppAction(const std::string& action);
+// Whether that action is enabled now, as its menu item shows it; absent
+// when the instance does not answer.
+std::optional<bool> appActionEnabled(const std::string& action);
 
 // Runs command with HOME and the XDG folders of home; returns its exit status.
 int runInHome(const std::string& home, const std::string& command);

@@ -15,9 +15,9 @@
 #include "platform/WindowFrame.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/GtkWarnings.h"
 #include "support/LoginPathClaude.h"
 #include "support/Peers.h"
-#include "support/GtkWarnings.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
@@ -32,6 +32,7 @@
 #include <gtkmm/application.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/textview.h>
 #include <vte/vte.h>
 
 #include <sys/stat.h>
@@ -306,6 +307,12 @@ class DesktopWindow : public ::testing::Test {
     }
     // Opens a menu of the menu bar with the pointer and clicks its item.
     void chooseMenuItem(const std::string& menu, const std::string& item) {
+        GtkWidget* entry = openMenu(menu, item);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(test::clickOn(*Glib::wrap(entry)));
+    }
+    // Opens a menu of the menu bar with the pointer; its item as drawn.
+    GtkWidget* openMenu(const std::string& menu, const std::string& item) {
         GtkWidget* title = nullptr;
         test::walk(*window_, [&](Gtk::Widget& w) {
             if (auto* label = dynamic_cast<Gtk::Label*>(&w);
@@ -316,13 +323,15 @@ class DesktopWindow : public ::testing::Test {
                         break;
                     }
         });
-        ASSERT_TRUE(title) << "no menu " << menu;
-        ASSERT_TRUE(test::clickOn(*Glib::wrap(title)));
+        EXPECT_TRUE(title) << "no menu " << menu;
+        if (!title || !test::clickOn(*Glib::wrap(title)))
+            return nullptr;
         GtkWidget* entry = nullptr;
-        ASSERT_TRUE(runUntil([&] {
+        EXPECT_TRUE(runUntil([&] {
             return (entry = test::visibleMenuItem(GTK_WIDGET(window_->gobj()), item)) != nullptr;
-        })) << "no item " << item;
-        ASSERT_TRUE(test::clickOn(*Glib::wrap(entry)));
+        })) << "no item "
+            << item;
+        return entry;
     }
     // Clicks the widget in its own window, raised first: there is no window
     // manager under Xvfb to keep a transient window above its parent.
@@ -607,6 +616,8 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     type(out + "/bin/claude");
     press("Return");
     ASSERT_TRUE(runUntil([&] { return terminal()->foregroundProgram() == "claude"; }));
+    // Its keys are on once the terminal's title shows Claude Code.
+    ASSERT_TRUE(runUntil([&] { return menuItemEnabled("command-palette"); }));
     // Escape leaves the "/" in Claude Code's prompt; the skills key does
     // not add its text to it.
     press("ctrl+shift+p");
@@ -694,12 +705,15 @@ TEST_F(DesktopWindow, ClaudeCodeKeysAndSaveAndExitWithTheRealCli) {
     ASSERT_TRUE(manager.createSession("project", folder));
     ASSERT_TRUE(runUntil([&] { return terminal() && terminal()->childRunning(); }));
 
-    test::writeFile(out + "/script.json", R"({"model": "claude-peer-test", "default": [{"text": "OK."}]})");
+    test::writeFile(out + "/script.json",
+                    R"({"model": "claude-peer-test", "default": [{"text": "OK."}]})");
     runCommand("python3 " + test::shellWord(VANTOREL_SOURCE_DIR "/tests/peers/fake_anthropic.py") +
                " " + test::shellWord(out + "/script.json") + " --port-file " +
-               test::shellWord(out + "/port") + " --lifetime 240 </dev/null >/dev/null 2>&1 & echo $! > " +
+               test::shellWord(out + "/port") +
+               " --lifetime 240 </dev/null >/dev/null 2>&1 & echo $! > " +
                test::shellWord(out + "/server.pid"));
-    ASSERT_TRUE(runUntil([&] { return hasFile(out + "/port") && !test::readFile(out + "/port").empty(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return hasFile(out + "/port") && !test::readFile(out + "/port").empty(); }));
     const std::string port = test::readFile(out + "/port");
     struct Server {
         std::string pidFile;
@@ -712,7 +726,8 @@ TEST_F(DesktopWindow, ClaudeCodeKeysAndSaveAndExitWithTheRealCli) {
     test::writeFile(out + "/.claude.json",
                     R"({"hasCompletedOnboarding": true, "bypassPermissionsModeAccepted": true,
                         "customApiKeyResponses": {"approved": ["sk-test"], "rejected": []},
-                        "projects": {")" + folder + R"(": {"hasTrustDialogAccepted": true,
+                        "projects": {")" +
+                        folder + R"(": {"hasTrustDialogAccepted": true,
                         "hasCompletedProjectOnboarding": true}}})");
     test::putClaudeOnLoginPath(out, out + "/bin",
                                "#!/bin/sh\nANTHROPIC_BASE_URL=http://127.0.0.1:" + port +
@@ -738,8 +753,8 @@ TEST_F(DesktopWindow, ClaudeCodeKeysAndSaveAndExitWithTheRealCli) {
     const SessionTab claude = *manager.activeTab(*manager.activeSession());
     auto view = terminal();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(runUntil([&] { return screen(*view).find("bypass permissions on") != std::string::npos; },
-                         90s))
+    ASSERT_TRUE(runUntil(
+        [&] { return screen(*view).find("bypass permissions on") != std::string::npos; }, 90s))
         << screen(*view);
     // Still starting after its first paint on a loaded machine: wait until
     // the screen stays as it is.
@@ -849,6 +864,147 @@ TEST_F(DesktopWindow, AnEmptyWindowStillReachesSettingsFilesAndServers) {
     EXPECT_EQ(soleSessionTab()->kind.filePath, other);
 }
 
+// Every menu command's action as the window sets it, with each of these in
+// front: '+' on, '.' off.
+TEST_F(DesktopWindow, EveryMenuCommandIsOnExactlyWhereItCanAct) {
+    test::WarningsAreFatal strict;
+    // Columns: a terminal, a Markdown document, a Claude Code tab, the MCP
+    // page, the MCP page with the keyboard in its paste box, no session.
+    const std::map<std::string, std::string> expected = {
+        {"new-session", "++++++"},
+        {"open-file", "++++++"},
+        {"save-file", ".+...."},
+        {"rename-file", ".+...."},
+        {"close-session", "+++++."},
+        {"close-all", "+++++."},
+        {"save-sessions", "+++++."},
+        {"copy", "+++.+."},
+        {"paste", "+++.+."},
+        {"select-all", "+++.+."},
+        {"clear-screen", "+.+..."},
+        {"command-palette", "..+..."},
+        {"activity-log", "..+..."},
+        {"skills", "..+..."},
+        {"about", "++++++"},
+        {"settings", "++++++"},
+        {"settings-window", "++++++"},
+        {"claude-config", "++++++"},
+        {"quit", "++++++"},
+        {"help", "++++++"},
+        {"feedback", "++++++"},
+        {"website", "++++++"},
+    };
+    const auto wanted = [&](const std::string& action, size_t column) {
+        return expected.count(action) && expected.at(action)[column] == '+';
+    };
+    const auto check = [&](size_t column, const char* front) {
+        // The keyboard follows a new tab a moment later; so may the states.
+        runUntil(
+            [&] {
+                for (const auto& command : MenuCommands::all())
+                    if (menuItemEnabled(command.action) != wanted(command.action, column))
+                        return false;
+                return true;
+            },
+            5s);
+        for (const auto& command : MenuCommands::all()) {
+            ASSERT_TRUE(expected.count(command.action)) << "no column for " << command.action;
+            EXPECT_EQ(menuItemEnabled(command.action), wanted(command.action, column))
+                << command.action << " with " << front << " in front";
+        }
+    };
+    const auto activeView = [&]() -> Gtk::Widget* {
+        const auto tab = manager().activeTab(*manager().activeSession());
+        return tab ? window_->shell().stage().viewFor(tab->id) : nullptr;
+    };
+    check(0, "a terminal");
+    const auto session = manager().activeSession();
+    const std::string file = home_.file("notes.md");
+    test::writeFile(file, "# Notes\n");
+    ASSERT_TRUE(manager().addTab(TabKind::markdown("notes.md", file), *session, false));
+    check(1, "a document");
+    ASSERT_TRUE(manager().addTab(TabKind::claudeCode(), *session, false));
+    check(2, "a Claude Code tab");
+
+    ASSERT_TRUE(manager().addTab(TabKind::mcpConfig(), *session, false));
+    Gtk::Widget* page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = activeView()) && page->get_mapped(); }));
+    // The keyboard on one of the page's buttons, where the window may also
+    // put it; the page's first control can be its paste box.
+    bool onButton = false;
+    test::walk(*page, [&](Gtk::Widget& w) {
+        if (!onButton && dynamic_cast<Gtk::Button*>(&w) && w.get_mapped())
+            onButton = w.grab_focus();
+    });
+    ASSERT_TRUE(onButton);
+    check(3, "the MCP page");
+    Gtk::TextView* pasteBox = nullptr;
+    test::walk(*page, [&](Gtk::Widget& w) {
+        if (auto* text = dynamic_cast<Gtk::TextView*>(&w); text && !pasteBox && w.get_mapped())
+            pasteBox = text;
+    });
+    ASSERT_TRUE(pasteBox);
+    ASSERT_TRUE(test::clickOn(*pasteBox));
+    check(4, "the MCP page with the keyboard in its paste box");
+
+    closeAllSessions();
+    check(5, "no session");
+}
+
+// As a person meets it: in a plain shell the Claude Code menu shows its
+// items off, and neither a click on one nor its key, nor Save's, reaches
+// the shell; once Claude Code runs there the same item types into it. On a
+// document the Edit menu acts on its text.
+TEST_F(DesktopWindow, AMenuItemThatCannotActIsShownOffAndItsKeyDoesNothing) {
+    test::WarningsAreFatal strict;
+    const std::string out = home_.path();
+    // The shell reads raw bytes: a key let through arrives as a control
+    // character (Ctrl+Shift+S as Ctrl+S, which would stop the output).
+    runLine("stty raw -echo; touch " + out + "/raw; head -c 3 > " + out +
+                "/typed; stty sane; touch " + out + "/done",
+            out + "/raw");
+    GtkWidget* palette = openMenu("Claude Code", "Command Palette");
+    ASSERT_TRUE(palette);
+    EXPECT_FALSE(gtk_widget_is_sensitive(palette)) << "shown on in a plain shell";
+    ASSERT_TRUE(test::clickOn(*Glib::wrap(palette)));
+    // The menu stays open over an item that is off; Escape closes it.
+    press("Escape");
+    ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the menu kept the keyboard";
+    press("ctrl+shift+p ctrl+shift+l ctrl+shift+alt+k ctrl+shift+s");
+    type("xyz");
+    ASSERT_TRUE(runUntil([&] { return hasFile(out + "/done"); })) << screen(*terminal());
+    EXPECT_EQ(test::readFile(out + "/typed"), "xyz");
+
+    // A stand-in names itself in the title, as Claude Code does, and
+    // records what it reads.
+    test::writeFile(out + "/bin/claude", "#!/bin/sh\nprintf '\\033]0;claude\\007'\n"
+                                         "stty raw -echo\ntouch \"$HOME/claude-raw\"\n"
+                                         "head -c 3 > \"$HOME/claude-read\"\n");
+    ::chmod((out + "/bin/claude").c_str(), 0755);
+    runLine(out + "/bin/claude", out + "/claude-raw");
+    ASSERT_TRUE(runUntil([&] { return menuItemEnabled("command-palette"); }))
+        << "Claude Code was not detected";
+    palette = openMenu("Claude Code", "Command Palette");
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(gtk_widget_is_sensitive(palette));
+    ASSERT_TRUE(test::clickOn(*Glib::wrap(palette)));
+    EXPECT_TRUE(runUntil([&] {
+        return hasFile(out + "/claude-read") &&
+               test::readFile(out + "/claude-read") ==
+                   MenuCommands::claudeInput(MenuCommands::WindowCommand::commandPalette);
+    })) << screen(*terminal());
+
+    const std::string file = home_.file("notes.md");
+    test::writeFile(file, "# Notes\nsecond line\n");
+    ASSERT_TRUE(
+        manager().addTab(TabKind::markdown("notes.md", file), *manager().activeSession(), false));
+    ASSERT_TRUE(runUntil([&] { return menuItemEnabled("save-file"); }));
+    chooseMenuItem("Edit", "Select All");
+    chooseMenuItem("Edit", "Copy");
+    EXPECT_TRUE(runUntil([&] { return clipboardText() == "# Notes\nsecond line\n"; }))
+        << "clipboard: " << clipboardText();
+}
+
 // Vantorel > Settings... opens the settings window: the configured Claude
 // Code folders, and buttons that open their files as tabs, with or without
 // a session.
@@ -895,7 +1051,6 @@ TEST_F(DesktopWindow, TheTitleRowShowsTheFolderOfTheOpenFile) {
         << bar->title().breadcrumbText();
 
     press("ctrl+comma");
-    EXPECT_TRUE(runUntil([&] {
-        return bar->title().breadcrumbText() == "share/dev.vantorel";
-    })) << bar->title().breadcrumbText();
+    EXPECT_TRUE(runUntil([&] { return bar->title().breadcrumbText() == "share/dev.vantorel"; }))
+        << bar->title().breadcrumbText();
 }

@@ -3,11 +3,14 @@
 #include "core/SessionStore.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/LoginPathClaude.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -167,4 +170,58 @@ TEST(MenuCommands, NewSessionKeyAndAnOpenURLCreateStoredSessions) {
     const auto sessions = stored();
     EXPECT_EQ(sessions.back().name, "demo");
     EXPECT_EQ(sessions.back().workingDirectory, project);
+}
+
+// In a plain shell Save and the Claude Code commands are off, as their menu
+// items show them: their keys reach neither the application nor the
+// program in the terminal. Once Claude Code runs there, the Command Palette
+// key types into it.
+TEST(MenuCommands, KeysOfCommandsThatCannotActReachNothing) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    const std::string bin = app.home + "/bin";
+    // A stand-in names itself in the title, as Claude Code does, and
+    // records the first bytes it reads.
+    test::putClaudeOnLoginPath(app.home, bin,
+                               "#!/bin/sh\nprintf '\\033]0;claude\\007'\nstty raw -echo\n"
+                               "touch \"$HOME/claude-raw\"\nhead -c 3 > \"$HOME/claude-read\"\n");
+    // The window types "clear" into a shell it starts in the session's
+    // folder: once that ran, nothing the test types can mix with it.
+    fs::create_directories(app.home + "/development");
+    test::writeFile(bin + "/clear", "#!/bin/sh\ntouch \"$HOME/cleared\"\n");
+    ::chmod((bin + "/clear").c_str(), 0755);
+    app.start();
+    const auto file = [&](const std::string& name) { return app.home + "/" + name; };
+    const auto typeLine = [&](const std::string& line) {
+        ASSERT_TRUE(test::focusWindow(test::windowTitled(kMainTitle)));
+        test::capture("xdotool type --delay 5 " + test::shellWord(line) +
+                      " && xdotool key --clearmodifiers Return");
+    };
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(file("cleared")); }));
+
+    // The shell reads raw bytes: a key let through arrives as a control
+    // character (Ctrl+Shift+S as Ctrl+S, which would stop the output).
+    typeLine("stty raw -echo; touch ~/raw; head -c 3 > ~/typed; stty sane; touch ~/done");
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(file("raw")); }));
+    for (const char* action : {"save-file", "command-palette", "activity-log", "skills"})
+        EXPECT_EQ(test::appActionEnabled(action), false) << action;
+    EXPECT_EQ(test::appActionEnabled("copy"), true);
+    ASSERT_TRUE(test::pressKeys(kMainTitle, "ctrl+shift+s ctrl+shift+p ctrl+shift+l "
+                                            "ctrl+shift+alt+k"));
+    typeLine("xyz");
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(file("done")); }));
+    EXPECT_EQ(test::readFile(file("typed")), "xyz");
+
+    typeLine("claude");
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(file("claude-raw")); }));
+    ASSERT_TRUE(test::waitFor([] { return test::appActionEnabled("command-palette") == true; }))
+        << "Claude Code was not detected";
+    ASSERT_TRUE(test::pressKeys(kMainTitle, "ctrl+shift+p"));
+    EXPECT_TRUE(test::waitFor([&] {
+        return fs::exists(file("claude-read")) &&
+               test::readFile(file("claude-read")) == "\x05\x15/";
+    })) << (fs::exists(file("claude-read")) ? test::readFile(file("claude-read")) : "nothing read");
+    const std::string errors = app.stderrText();
+    EXPECT_EQ(errors.find("-CRITICAL"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("-WARNING"), std::string::npos) << errors;
 }
