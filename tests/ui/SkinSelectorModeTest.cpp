@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,22 +85,44 @@ std::vector<std::string> shownColors(Gtk::Window& window,
     return colors;
 }
 
+// The built-in skins in dark mode, and a selector in a window of its own
+// showing the given skin active.
+class SkinSelectorMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::initGtk();
+        home.emplace();
+        manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
+        manager.discoverSkins();
+        manager.setIsDark(true);
+    }
+    void TearDown() override {
+        if (window)
+            window->destroy();
+        manager.setIsDark(true);
+        manager.setActiveSkinID(std::nullopt);
+        manager.setApplicationSkinsDirectory(std::nullopt);
+        manager.discoverSkins();
+    }
+    SkinSelectorView* present(const std::optional<std::string>& activeSkin) {
+        manager.setActiveSkinID(activeSkin);
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(700, 600);
+        auto* view = Gtk::make_managed<SkinSelectorView>();
+        window->set_child(*view);
+        window->present();
+        return view;
+    }
+
+    std::optional<test::TempHome> home;
+    SkinManager& manager = SkinManager::shared();
+    std::unique_ptr<Gtk::Window> window;
+};
+
 } // namespace
 
-TEST(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
-    test::initGtk();
-    test::TempHome home;
-    auto& manager = SkinManager::shared();
-    manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
-    manager.discoverSkins();
-    manager.setIsDark(true);
-    manager.setActiveSkinID("phosphor");
-
-    Gtk::Window window;
-    window.set_default_size(700, 600);
-    auto* view = Gtk::make_managed<SkinSelectorView>();
-    window.set_child(*view);
-    window.present();
+TEST_F(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
+    auto* view = present("phosphor");
     ASSERT_TRUE(test::pumpUntilTrue([&] { return agrees(*view, "Phosphor"); }));
 
     const struct {
@@ -131,31 +155,13 @@ TEST(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
         ASSERT_TRUE(switched());
         EXPECT_TRUE(agrees(*view, step.activeCard));
     }
-
-    window.destroy();
-    manager.setIsDark(true);
-    manager.setActiveSkinID(std::nullopt);
-    manager.setApplicationSkinsDirectory(std::nullopt);
-    manager.discoverSkins();
 }
 
 // Harbor gives its own purple and teal; the other two swatches show the
 // current skin's bg2, which each mode and skin switch changes. The strip is
 // repainted in place: the same swatches, new colours.
-TEST(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
-    test::initGtk();
-    test::TempHome home;
-    auto& manager = SkinManager::shared();
-    manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
-    manager.discoverSkins();
-    manager.setIsDark(true);
-    manager.setActiveSkinID(std::nullopt);
-
-    Gtk::Window window;
-    window.set_default_size(700, 600);
-    auto* view = Gtk::make_managed<SkinSelectorView>();
-    window.set_child(*view);
-    window.present();
+TEST_F(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
+    auto* view = present(std::nullopt);
     Gtk::Button* harbor = nullptr;
     ASSERT_TRUE(test::pumpUntilTrue([&] {
         harbor = buttonShowing(*view, "Harbor", "card");
@@ -163,7 +169,7 @@ TEST(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
     }));
     const auto swatches = swatchesOf(*harbor);
     ASSERT_EQ(swatches.size(), 4u);
-    EXPECT_EQ(shownColors(window, swatches),
+    EXPECT_EQ(shownColors(*window, swatches),
               (std::vector<std::string>{"4fa3d1", "3cc8b4", "1a1a2e", "1a1a2e"}));
 
     const struct {
@@ -185,13 +191,7 @@ TEST(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
         ASSERT_TRUE(test::pumpUntilTrue([&] { return manager.currentSkin().bg2 != before; }));
         EXPECT_EQ(buttonShowing(*view, "Harbor", "card"), harbor);
         EXPECT_EQ(swatchesOf(*harbor), swatches);
-        EXPECT_EQ(shownColors(window, swatches),
+        EXPECT_EQ(shownColors(*window, swatches),
                   (std::vector<std::string>{"4fa3d1", "3cc8b4", step.bg2, step.bg2}));
     }
-
-    window.destroy();
-    manager.setIsDark(true);
-    manager.setActiveSkinID(std::nullopt);
-    manager.setApplicationSkinsDirectory(std::nullopt);
-    manager.discoverSkins();
 }
