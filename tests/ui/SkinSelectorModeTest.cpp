@@ -17,7 +17,6 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,14 +73,8 @@ std::vector<std::string> shownColors(Gtk::Window& window,
                                      const std::vector<Gtk::DrawingArea*>& swatches) {
     test::Screenshot shot(window);
     std::vector<std::string> colors;
-    for (auto* swatch : swatches) {
-        const RGBA c = shot.marksOf(*swatch).background;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(std::lround(c.red * 255)),
-                      static_cast<int>(std::lround(c.green * 255)),
-                      static_cast<int>(std::lround(c.blue * 255)));
-        colors.emplace_back(hex);
-    }
+    for (auto* swatch : swatches)
+        colors.push_back(test::hexOf(shot.marksOf(*swatch).background));
     return colors;
 }
 
