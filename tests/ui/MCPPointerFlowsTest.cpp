@@ -620,6 +620,7 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
 // The confirmation field's border says whether the typed word arms the
 // removal; focused, as it is while the user types, it must still say so.
 TEST_F(MCPPointerFlows, DeleteFieldShowsItsArmedBorderWhileFocused) {
+    StderrCapture stderrText;
     auto session = panels_.manager.createSession("s", project_);
     auto* page =
         WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
@@ -662,6 +663,7 @@ TEST_F(MCPPointerFlows, DeleteFieldShowsItsArmedBorderWhileFocused) {
     EXPECT_NE(armedFocused, waiting) << "typing DELETE changed nothing on the focused field";
     const RGBA edge = colorFromHex(armedFocused[0]);
     EXPECT_GT(edge.red, edge.blue + 0.1) << armedFocused[0] << ": the armed border is not red";
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
 
 // A server added with the CLI while the window is open showed, after the next

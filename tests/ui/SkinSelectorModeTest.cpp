@@ -3,6 +3,7 @@
 // look the same) as in a two-palette one, clicked with the real pointer; its
 // swatches show the colours of the skin and mode now in effect.
 #include "core/skins/SkinManager.h"
+#include "support/GtkWarnings.h"
 #include "support/PointerDriver.h"
 #include "support/Screenshot.h"
 #include "support/SkinFixtures.h"
@@ -154,6 +155,7 @@ TEST_F(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
 // current skin's bg2, which each mode and skin switch changes. The strip is
 // repainted in place: the same swatches, new colours.
 TEST_F(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
+    test::WarningsAreFatal strict;
     auto* view = present(std::nullopt);
     Gtk::Button* harbor = nullptr;
     ASSERT_TRUE(test::pumpUntilTrue([&] {
