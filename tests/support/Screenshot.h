@@ -9,11 +9,22 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace vantorel::test {
+
+// "rrggbb" of an opaque colour, for comparing and showing pixels.
+inline std::string hexOf(const RGBA& c) {
+    const auto byte = [](double v) { return static_cast<int>(std::lround(v * 255)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(c.red), byte(c.green), byte(c.blue));
+    return hex;
+}
 
 // The window's pixels as the renderer draws them on screen.
 class Screenshot {
@@ -94,7 +105,8 @@ class Screenshot {
         const gulong handler = g_signal_connect_swapped(
             clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
         const guint timeout = g_timeout_add(
-            2000, +[](gpointer flag) {
+            2000,
+            +[](gpointer flag) {
                 *static_cast<bool*>(flag) = true;
                 return G_SOURCE_REMOVE;
             },

@@ -14,6 +14,7 @@
 #include "platform/SupportPaths.h"
 #include "platform/WindowFrame.h"
 #include "support/AppProcess.h"
+#include "support/BusyCores.h"
 #include "support/DesktopDriver.h"
 #include "support/GtkWarnings.h"
 #include "support/LoginPathClaude.h"
@@ -1053,4 +1054,101 @@ TEST_F(DesktopWindow, TheTitleRowShowsTheFolderOfTheOpenFile) {
     press("ctrl+comma");
     EXPECT_TRUE(runUntil([&] { return bar->title().breadcrumbText() == "share/dev.vantorel"; }))
         << bar->title().breadcrumbText();
+}
+
+// The drawer closed with its x while it held a server form gives its space
+// back: the MCP page and both settings tabs reach down to the status bar.
+// Calm, and with every core busy as when the user compiles beside the app.
+TEST_F(DesktopWindow, ClosingTheDrawerGivesItsSpaceBack) {
+    test::WarningsAreFatal strict;
+    test::writeFile(home_.file(".claude.json"),
+                    R"({"mcpServers": {"alpha": {"command": "npx", "args": ["-y", "a"]}}})");
+    auto& manager = window_->shell().sessionManager();
+    // A session of its own, so the registry reads the file written above,
+    // with a Claude Code tab, whose info panel holds the MCP panel.
+    const auto session = manager.createSession("servers", home_.path());
+    ASSERT_TRUE(session);
+    const auto claude = manager.addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    const std::string claudeTab = claude->id;
+
+    const auto shown = [&](const std::function<bool(Gtk::Widget&)>& is) -> Gtk::Widget* {
+        Gtk::Widget* found = nullptr;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            if (!found && w.get_mapped() && is(w))
+                found = &w;
+        });
+        return found;
+    };
+    const auto named = [&](const std::string& name) {
+        return shown([&](Gtk::Widget& w) { return w.get_name().raw() == name; });
+    };
+    const auto clickWhenShown = [&](const std::function<Gtk::Widget*()>& find, const char* what) {
+        Gtk::Widget* target = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (target = find()) && target->get_width() > 0; }))
+            << what << " is not shown";
+        click(target->gobj(), 1);
+    };
+    // The space between the bottom of the stage and the top of the status bar.
+    const auto gap = [&] {
+        auto* stage = widgetWithClass("tab-stage");
+        auto* bar = widgetWithClass("vr-status-bar-frame");
+        graphene_rect_t sb{}, bb{};
+        if (!stage || !bar ||
+            !gtk_widget_compute_bounds(stage->gobj(), GTK_WIDGET(window_->gobj()), &sb) ||
+            !gtk_widget_compute_bounds(bar->gobj(), GTK_WIDGET(window_->gobj()), &bb))
+            return -1.0;
+        return static_cast<double>(bb.origin.y - (sb.origin.y + sb.size.height));
+    };
+    const auto drawerHeight = [&] {
+        auto* drawer = widgetWithClass("bottom-drawer");
+        return drawer ? drawer->get_allocated_height() : 0;
+    };
+
+    // The info panel opened from its compact form, where the MCP panel is.
+    clickWhenShown([&] { return widgetWithClass("mini-expand"); }, "the panel's expand button");
+    // Each server form in turn: the add form from the panel's +, a server's
+    // detail from its row.
+    const std::vector<std::pair<const char*, std::function<Gtk::Widget*()>>> openers = {
+        {"the add button", [&] { return named("mcp-add-server"); }},
+        {"the server's row", [&] { return named("mcp-row-alpha"); }},
+    };
+    for (const bool loaded : {false, true}) {
+        std::optional<test::BusyCores> busy;
+        if (loaded)
+            busy.emplace();
+        for (const auto& [opener, find] : openers) {
+            SCOPED_TRACE(std::string(opener) + (loaded ? ", every core busy" : ", calm"));
+            clickWhenShown(
+                [&]() -> Gtk::Widget* {
+                    return shown([&](Gtk::Widget& w) {
+                        auto* pill = dynamic_cast<TabPill*>(&w);
+                        return pill && pill->tabID() == claudeTab;
+                    });
+                },
+                "the Claude Code tab");
+            clickWhenShown(find, opener);
+            ASSERT_TRUE(runUntil([&] { return drawerHeight() > 100 && gap() >= drawerHeight(); }))
+                << "the drawer did not open";
+            clickWhenShown([&] { return widgetWithClass("vr-drawer-close"); }, "the drawer's x");
+            for (const auto& [chip, kind] :
+                 {std::pair{"MCP", TabKind::mcpConfig()},
+                  {"VRC", TabKind::configEditor(ConfigEditorTarget::vantorel)},
+                  {"CCC", TabKind::configEditor(ConfigEditorTarget::claudeGlobal)},
+                  {"CCP", TabKind::configEditor(ConfigEditorTarget::claudeProject)}}) {
+                SCOPED_TRACE(chip);
+                clickWhenShown(
+                    [&]() -> Gtk::Widget* {
+                        auto* bar = widgetWithClass("vr-status-bar-frame");
+                        return bar ? test::buttonWithText(*bar, chip) : nullptr;
+                    },
+                    chip);
+                ASSERT_TRUE(runUntil([&] {
+                    const auto tab = manager.activeTab(*session);
+                    return tab && tab->kind == kind;
+                })) << "the chip did not open its tab";
+                EXPECT_TRUE(runUntil([&] { return gap() == 0; }, 5s)) << gap() << " px left blank";
+            }
+        }
+    }
 }

@@ -133,3 +133,12 @@ TEST(SymbolIcons, JsonDocumentsShowTheBracesIconWeShip) {
     EXPECT_EQ(name, "vantorel-curlybraces-symbolic");
     EXPECT_TRUE(theme->has_icon(name));
 }
+
+// A name the theme lacks draws GTK's broken-image icon in its place.
+TEST(SymbolIcons, EverySymbolResolvesInTheThemeOrAmongTheIconsWeShip) {
+    initGtk();
+    auto theme = Gtk::IconTheme::get_for_display(Gdk::Display::get_default());
+    theme->add_search_path(VANTOREL_SOURCE_DIR "/resources/icons");
+    for (const auto& [symbol, icon] : SymbolIcons::table())
+        EXPECT_TRUE(theme->has_icon(std::string(icon))) << symbol << " -> " << icon;
+}

@@ -14,6 +14,7 @@
 #include "support/DesktopDriver.h"
 #include "support/PanelContext.h"
 #include "support/Peers.h"
+#include "support/Screenshot.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPConfigView.h"
@@ -656,6 +657,55 @@ TEST_F(MCPPointerFlows, AnEditWhileClaudeCodeHoldsItsLockSaysSoAndKeepsTheText) 
     ASSERT_TRUE(waitUntil([&] { return named(*page, "mcp-edit-Command") == nullptr; }));
     expectClaudeSees("tool", {"Command: nodejs"});
 
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+// The confirmation field's border says whether the typed word arms the
+// removal; focused, as it is while the user types, it must still say so.
+TEST_F(MCPPointerFlows, DeleteFieldShowsItsArmedBorderWhileFocused) {
+    StderrCapture stderrText;
+    auto session = panels_.manager.createSession("s", project_);
+    auto* page =
+        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
+    show(*page);
+    clickOn(inside(*page, "mcp-card-alpha", "mcp-button-Remove"));
+    auto* field = dynamic_cast<Gtk::Entry*>(named(*page, "mcp-delete-field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return field->is_drawable(); }));
+    // The keyboard is in the entry's text, inside it.
+    const auto focused = [&] {
+        return (gtk_widget_get_state_flags(GTK_WIDGET(field->gobj())) &
+                GTK_STATE_FLAG_FOCUS_WITHIN) != 0;
+    };
+    clickOn(*field);
+    ASSERT_TRUE(waitUntil(focused)) << "the click did not focus it";
+    // The middle of the field's top and left edges, and the pixel inside each.
+    const auto edges = [&] {
+        test::Screenshot shot(*window_);
+        graphene_rect_t b;
+        EXPECT_TRUE(
+            gtk_widget_compute_bounds(GTK_WIDGET(field->gobj()), GTK_WIDGET(window_->gobj()), &b));
+        const int x = static_cast<int>(b.origin.x), y = static_cast<int>(b.origin.y);
+        const int midX = x + static_cast<int>(b.size.width) / 2;
+        const int midY = y + static_cast<int>(b.size.height) / 2;
+        std::vector<std::string> pixels;
+        for (const auto& [px, py] : {std::pair{midX, y}, {midX, y + 1}, {x, midY}, {x + 1, midY}})
+            pixels.push_back(test::hexOf(shot.at(px, py)));
+        return pixels;
+    };
+    const auto waiting = edges();
+    type("DELETE");
+    ASSERT_EQ(field->get_text(), "DELETE");
+    ASSERT_TRUE(focused());
+    const auto armedFocused = edges();
+    // Tab moves the keyboard on to the buttons.
+    keys("Tab");
+    ASSERT_TRUE(waitUntil([&] { return !focused(); }));
+    const auto armed = edges();
+    EXPECT_EQ(armedFocused, armed) << "the focus changes how the armed field looks";
+    EXPECT_NE(armedFocused, waiting) << "typing DELETE changed nothing on the focused field";
+    const RGBA edge = colorFromHex(armedFocused[0]);
+    EXPECT_GT(edge.red, edge.blue + 0.1) << armedFocused[0] << ": the armed border is not red";
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
 

@@ -1,8 +1,11 @@
 // The skin selector's Mode switch and check marks agree with the manager the
 // moment a click has changed it, in a single-palette skin (where both modes
-// look the same) as in a two-palette one, clicked with the real pointer.
+// look the same) as in a two-palette one, clicked with the real pointer; its
+// swatches show the colours of the skin and mode now in effect.
 #include "core/skins/SkinManager.h"
+#include "support/GtkWarnings.h"
 #include "support/PointerDriver.h"
+#include "support/Screenshot.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
@@ -10,10 +13,13 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,22 +59,64 @@ bool agrees(Gtk::Widget& view, const std::string& activeCard) {
            activeCards == 1;
 }
 
+// The swatches of a card, left to right.
+std::vector<Gtk::DrawingArea*> swatchesOf(Gtk::Widget& card) {
+    std::vector<Gtk::DrawingArea*> swatches;
+    test::walk(card, [&](Gtk::Widget& w) {
+        if (auto* swatch = dynamic_cast<Gtk::DrawingArea*>(&w))
+            swatches.push_back(swatch);
+    });
+    return swatches;
+}
+
+// The colour each swatch shows on screen, as hex.
+std::vector<std::string> shownColors(Gtk::Window& window,
+                                     const std::vector<Gtk::DrawingArea*>& swatches) {
+    test::Screenshot shot(window);
+    std::vector<std::string> colors;
+    for (auto* swatch : swatches)
+        colors.push_back(test::hexOf(shot.marksOf(*swatch).background));
+    return colors;
+}
+
+// The built-in skins in dark mode, and a selector in a window of its own
+// showing the given skin active.
+class SkinSelectorMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::initGtk();
+        home.emplace();
+        manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
+        manager.discoverSkins();
+        manager.setIsDark(true);
+    }
+    void TearDown() override {
+        if (window)
+            window->destroy();
+        manager.setIsDark(true);
+        manager.setActiveSkinID(std::nullopt);
+        manager.setApplicationSkinsDirectory(std::nullopt);
+        manager.discoverSkins();
+    }
+    SkinSelectorView* present(const std::optional<std::string>& activeSkin) {
+        manager.setActiveSkinID(activeSkin);
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(700, 600);
+        auto* view = Gtk::make_managed<SkinSelectorView>();
+        window->set_child(*view);
+        window->present();
+        return view;
+    }
+
+    std::optional<test::TempHome> home;
+    SkinManager& manager = SkinManager::shared();
+    std::unique_ptr<Gtk::Window> window;
+};
+
 } // namespace
 
-TEST(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
-    test::initGtk();
-    test::TempHome home;
-    auto& manager = SkinManager::shared();
-    manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
-    manager.discoverSkins();
-    manager.setIsDark(true);
-    manager.setActiveSkinID("phosphor");
-
-    Gtk::Window window;
-    window.set_default_size(700, 600);
-    auto* view = Gtk::make_managed<SkinSelectorView>();
-    window.set_child(*view);
-    window.present();
+TEST_F(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
+    auto* view = present("phosphor");
     ASSERT_TRUE(test::pumpUntilTrue([&] { return agrees(*view, "Phosphor"); }));
 
     const struct {
@@ -101,10 +149,44 @@ TEST(SkinSelectorMode, MarksFollowEveryClickAtOnce) {
         ASSERT_TRUE(switched());
         EXPECT_TRUE(agrees(*view, step.activeCard));
     }
+}
 
-    window.destroy();
-    manager.setIsDark(true);
-    manager.setActiveSkinID(std::nullopt);
-    manager.setApplicationSkinsDirectory(std::nullopt);
-    manager.discoverSkins();
+// Harbor gives its own purple and teal; the other two swatches show the
+// current skin's bg2, which each mode and skin switch changes. The strip is
+// repainted in place: the same swatches, new colours.
+TEST_F(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
+    test::WarningsAreFatal strict;
+    auto* view = present(std::nullopt);
+    Gtk::Button* harbor = nullptr;
+    ASSERT_TRUE(test::pumpUntilTrue([&] {
+        harbor = buttonShowing(*view, "Harbor", "card");
+        return harbor && harbor->get_mapped();
+    }));
+    const auto swatches = swatchesOf(*harbor);
+    ASSERT_EQ(swatches.size(), 4u);
+    EXPECT_EQ(shownColors(*window, swatches),
+              (std::vector<std::string>{"4fa3d1", "3cc8b4", "1a1a2e", "1a1a2e"}));
+
+    const struct {
+        const char* click;
+        const char* cssClass;
+        const char* bg2;
+    } steps[] = {
+        {"Light", "mode-button", "ecedf0"},
+        {"Phosphor", "card", "0c1a10"},
+        {"Default", "card", "ecedf0"},
+        {"Dark", "mode-button", "1a1a2e"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.click));
+        auto* target = buttonShowing(*view, step.click, step.cssClass);
+        ASSERT_NE(target, nullptr);
+        const RGBA before = manager.currentSkin().bg2;
+        ASSERT_TRUE(test::clickWidget(*target));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return manager.currentSkin().bg2 != before; }));
+        EXPECT_EQ(buttonShowing(*view, "Harbor", "card"), harbor);
+        EXPECT_EQ(swatchesOf(*harbor), swatches);
+        EXPECT_EQ(shownColors(*window, swatches),
+                  (std::vector<std::string>{"4fa3d1", "3cc8b4", step.bg2, step.bg2}));
+    }
 }

@@ -12,7 +12,7 @@ namespace vantorel {
 void TranscriptRecord::clear() {
     type = subtype = role = model = messageId = stopReason = {};
     slug.reset();
-    isSidechain = isMeta = hasMessage = hasUsage = false;
+    isSidechain = isMeta = isCompactSummary = hasMessage = hasUsage = false;
     inputTokens.reset();
     outputTokens.reset();
     cacheReadTokens.reset();

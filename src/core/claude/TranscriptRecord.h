@@ -28,6 +28,8 @@ struct TranscriptRecord {
     std::optional<std::string_view> slug;
     bool isSidechain = false;
     bool isMeta = false;
+    // The summary that opens a compacted conversation: Claude Code's own text.
+    bool isCompactSummary = false;
 
     bool hasMessage = false;
     std::string_view role;

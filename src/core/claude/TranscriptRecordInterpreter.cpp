@@ -35,6 +35,25 @@ bool isInterruption(const TranscriptRecord& r) {
     return false;
 }
 
+// Claude Code's own commands (/clear, /context, /add-dir, /compact...) record
+// their name and their output as user records of their own: they ask Claude
+// nothing, and Claude Code stays at its prompt. Commands that do prompt
+// Claude (/init, a project's commands) lead with "<command-message>" instead
+// and are followed by the prompt they expand to.
+bool isLocalCommand(const TranscriptRecord& r) {
+    const auto leads = [](std::string_view text) {
+        text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+        return text.starts_with("<command-name>") || text.starts_with("<local-command-stdout>") ||
+               text.starts_with("<local-command-stderr>");
+    };
+    if (r.contentString)
+        return leads(*r.contentString);
+    for (const Item& item : r.items)
+        if (item.kind == Item::Kind::Text && item.text)
+            return leads(*item.text);
+    return false;
+}
+
 // Whether a record of this type can change anything `apply` keeps.
 bool typeMatters(std::string_view type) {
     return TranscriptRecord::isConversationType(type) || type == "progress";
@@ -198,9 +217,8 @@ MessageUsageCounter::Delta MessageUsageCounter::count(const TranscriptRecord& r)
     // The newest first, and by hash before the bytes: a message's blocks
     // follow one another, and a new message is compared with no id at all.
     const size_t hash = std::hash<std::string_view>{}(r.messageId);
-    auto found = std::find_if(recent_.rbegin(), recent_.rend(), [&](const Seen& s) {
-        return s.hash == hash && s.id == r.messageId;
-    });
+    auto found = std::find_if(recent_.rbegin(), recent_.rend(),
+                              [&](const Seen& s) { return s.hash == hash && s.id == r.messageId; });
     if (found == recent_.rend()) {
         if (recent_.size() >= kRemembered)
             recent_.pop_front();
@@ -255,8 +273,9 @@ std::optional<Status> TranscriptRecordInterpreter::statusFor(const TranscriptRec
         return textSeen ? Status::writing() : Status::thinking();
     }
     if (r.isUser()) {
-        // Reminders, caveats and notifications that Claude Code adds itself.
-        if (r.isMeta)
+        // Reminders, caveats, notifications and summaries that Claude Code
+        // adds itself, and its own commands: no prompt among them.
+        if (r.isMeta || r.isCompactSummary || isLocalCommand(r))
             return std::nullopt;
         if (r.hasToolResult())
             return Status::thinking();

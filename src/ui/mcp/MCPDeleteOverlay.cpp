@@ -111,9 +111,12 @@ void MCPDeleteOverlay::update() {
     field_.set_editable(!removing);
     cancel_->set_sensitive(!removing);
     remove_->set_label(removing ? kRemovingLabel : kRemoveLabel);
+    // The toolkit's focus ring would cover the border, and with it the
+    // armed state, just while the user types; the caret shows the focus.
     paint(field_, "font-family: monospace; font-size: 13px; font-weight: 500; color: " +
                       css(&VR::text0) + "; padding: 8px 12px; background-color: " + css(&VR::bg0) +
-                      "; border-radius: 6px; border: 0.5px solid " +
+                      "; border-radius: 6px; outline-style: none; box-shadow: none; "
+                      "border: 0.5px solid " +
                       (armed ? css(&VR::error, 0.5) : css(&VR::borderDefault)) + ";");
     remove_->set_sensitive(armed && !removing);
     paint(*remove_, std::string("font-size: 11px; font-weight: 600; padding: 6px 16px; ") +

@@ -19,6 +19,8 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+
 namespace vantorel {
 
 namespace {
@@ -89,7 +91,15 @@ Gtk::Label* label(const std::string& text, const char* cssClass) {
     return l;
 }
 
-Gtk::Widget* swatchStrip(const std::vector<RGBA>& colors) {
+void paintSwatch(Gtk::DrawingArea& swatch, const RGBA& color) {
+    swatch.set_draw_func([color](const Cairo::RefPtr<Cairo::Context>& cr, int, int) {
+        cr->set_source_rgba(color.red, color.green, color.blue, color.alpha);
+        cr->paint();
+    });
+}
+
+Gtk::Widget* swatchStrip(const std::vector<RGBA>& colors,
+                         std::vector<Gtk::DrawingArea*>& swatches) {
     auto* strip = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     strip->add_css_class("swatches");
     strip->set_homogeneous(true);
@@ -98,11 +108,9 @@ Gtk::Widget* swatchStrip(const std::vector<RGBA>& colors) {
     for (const RGBA& color : colors) {
         auto* swatch = Gtk::make_managed<Gtk::DrawingArea>();
         swatch->set_hexpand(true);
-        swatch->set_draw_func([color](const Cairo::RefPtr<Cairo::Context>& cr, int, int) {
-            cr->set_source_rgba(color.red, color.green, color.blue, color.alpha);
-            cr->paint();
-        });
+        paintSwatch(*swatch, color);
         strip->append(*swatch);
+        swatches.push_back(swatch);
     }
     return strip;
 }
@@ -114,7 +122,10 @@ SkinSelectorView::SkinSelectorView()
     installStyleSheet();
     add_css_class("skin-selector");
     auto& manager = SkinManager::shared();
-    connections_ += manager.signalChanged().connect([this] { updateMarks(); });
+    connections_ += manager.signalChanged().connect([this] {
+        updateMarks();
+        updateSwatches();
+    });
     connections_ += manager.signalActiveSkinIDChanged().connect([this] { updateMarks(); });
     connections_ += manager.signalAvailableSkinsChanged().connect([this] { scheduleRebuild(); });
     // Skins dropped into the skin folder since the last look show up.
@@ -162,6 +173,23 @@ void SkinSelectorView::updateMarks() {
                                                       kCardRadius, kCardBorderWidth)
                                  : ThemedStyle::panel(ThemeColor::member(&VR::overlay3),
                                                       ThemeColor(), kCardRadius, kCardBorderWidth));
+    }
+}
+
+void SkinSelectorView::updateSwatches() {
+    const auto skins = model_.skinCards();
+    for (auto& card : cards_) {
+        if (!card.id)
+            continue; // the built-in card's colours are fixed
+        const auto shown = std::find_if(skins.begin(), skins.end(),
+                                        [&](const auto& skin) { return skin.id == card.id; });
+        // A skin that went is dropped by the rebuild already scheduled.
+        if (shown == skins.end() || shown->swatches.size() != card.swatches.size())
+            continue;
+        for (size_t i = 0; i < card.swatches.size(); ++i)
+            if (shown->swatches[i] != card.colors[i])
+                paintSwatch(*card.swatches[i], shown->swatches[i]);
+        card.colors = shown->swatches;
     }
 }
 
@@ -231,7 +259,8 @@ Gtk::Widget* SkinSelectorView::modeButton(const char* text, const char* symbol, 
 Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     content->set_margin(10);
-    content->append(*swatchStrip(card.swatches));
+    std::vector<Gtk::DrawingArea*> swatches;
+    content->append(*swatchStrip(card.swatches, swatches));
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     auto* nameRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
     nameRow->append(*label(card.name, "card-name"));
@@ -259,7 +288,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
         button->add_css_class("active");
     button->set_hexpand(true);
     button->signal_clicked().connect([this, id = card.id] { model_.choose(id); });
-    cards_.push_back({card.id, button, panel, check});
+    cards_.push_back({card.id, button, panel, check, std::move(swatches), card.swatches});
     return button;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 
 #include <optional>
@@ -31,6 +32,9 @@ class SkinSelectorView : public Gtk::Box {
         Gtk::Button* button = nullptr;
         ThemedFrame* panel = nullptr;
         Gtk::Image* check = nullptr;
+        // Some swatches show the current skin's colours.
+        std::vector<Gtk::DrawingArea*> swatches;
+        std::vector<RGBA> colors;
     };
     struct ModeMarks {
         bool isDark = true;
@@ -42,6 +46,8 @@ class SkinSelectorView : public Gtk::Box {
     // Marks the active skin and mode on the widgets there are, in place: a
     // click changes the marks in the same frame as the look.
     void updateMarks();
+    // Repaints the swatches whose colours the skin or mode change moved.
+    void updateSwatches();
     Gtk::Widget* modeRow();
     Gtk::Widget* modeButton(const char* label, const char* symbol, bool isDark);
     Gtk::Widget* card(const SkinSelectorModel::Card& card);

@@ -52,6 +52,11 @@ BottomDrawer::BottomDrawer(ShellContext& context, Forms forms)
     PanelStyles::install();
     add_css_class("vr-drawer");
     add_css_class("bottom-drawer");
+    // The drawer is as high as its mode says. Left to the toolkit, the
+    // expanding fields of a form inside would make it claim a share of the
+    // window's spare height, and keep claiming it as a blank strip once it
+    // has slid shut with the form still inside.
+    set_vexpand(false);
 
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kHeaderSpacing);
     header->add_css_class("vr-drawer-header");

@@ -36,7 +36,7 @@ constexpr std::pair<std::string_view, std::string_view> kTable[] = {
     {"chevron.down", "pan-down-symbolic"},
     {"sparkle", "starred-symbolic"},
     {"sidebar.right", "sidebar-show-right-symbolic"},
-    {"chart.bar", "utilities-system-monitor-symbolic"},
+    {"chart.bar", "vantorel-chart-bar-symbolic"},
     {"list.bullet", "view-list-bullet-symbolic"},
     {"person.2", "system-users-symbolic"},
     {"server.rack", "network-server-symbolic"},
@@ -59,6 +59,10 @@ constexpr std::pair<std::string_view, std::string_view> kTable[] = {
 };
 
 } // namespace
+
+std::span<const std::pair<std::string_view, std::string_view>> table() {
+    return kTable;
+}
 
 std::string iconName(std::string_view symbol) {
     for (const auto& [name, icon] : kTable) {

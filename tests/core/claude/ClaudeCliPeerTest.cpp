@@ -6,19 +6,20 @@
 // pseudo-terminal), a background subagent outliving its turn, a deep
 // working directory, and what the tab types into the CLI: "/exit" for
 // "Save & Exit" and the Claude Code keys.
+#include "core/MenuCommands.h"
+#include "core/TerminalRegistry.h"
 #include "core/claude/ClaudeProcessRecords.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/MCPServerTracker.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/mcp/MCPServerRegistry.h"
-#include "core/MenuCommands.h"
-#include "core/TerminalRegistry.h"
 #include "core/shell/ClaudeMonitorWiring.h"
 #include "core/tabbar/TabCloseFlow.h"
 
 #include "support/Peers.h"
 #include "support/PtyTerminal.h"
+#include "support/StatusPrinter.h"
 #include "support/TempHome.h"
 
 #include <glib.h>
@@ -188,16 +189,16 @@ class ClaudeCliPeerTest : public ::testing::Test {
     // The interactive CLI's first-run questions (theme, trust, key) are
     // answered already.
     void answerFirstRunQuestions() {
-        writeFile(home_.file(".claude.json"),
-                  nlohmann::json{{"hasCompletedOnboarding", true},
-                                 {"bypassPermissionsModeAccepted", true},
-                                 {"customApiKeyResponses",
-                                  {{"approved", {"sk-test"}}, {"rejected", {}}}},
-                                 {"projects",
-                                  {{project_,
-                                    {{"hasTrustDialogAccepted", true},
-                                     {"hasCompletedProjectOnboarding", true}}}}}}
-                      .dump());
+        writeFile(
+            home_.file(".claude.json"),
+            nlohmann::json{
+                {"hasCompletedOnboarding", true},
+                {"bypassPermissionsModeAccepted", true},
+                {"customApiKeyResponses", {{"approved", {"sk-test"}}, {"rejected", {}}}},
+                {"projects",
+                 {{project_,
+                   {{"hasTrustDialogAccepted", true}, {"hasCompletedProjectOnboarding", true}}}}}}
+                .dump());
     }
     static std::string pathEnv() { return "PATH=" + std::string(g_getenv("PATH")); }
     std::vector<std::string> cliEnv() const {
@@ -589,6 +590,113 @@ TEST_F(ClaudeCliPeerTest, ClaudeKeysTypeOnAnEmptyPromptLine) {
     }
 }
 
+// Claude Code's own commands on a Claude Code tab: /context, /add-dir and
+// /compact after a turn, then /clear, which moves the CLI to a new session.
+// Claude Code waits at its prompt after each, and the panel and the tab's
+// pill say so: never "Thinking" or a question. A project's command that
+// prompts Claude is a turn like any prompt and finishes as one.
+TEST_F(ClaudeCliPeerTest, LocalCommandsLeaveTheTabWaitingAtItsPrompt) {
+    startServer(R"({"model": "claude-peer-test", "delay_ms": 100, "default": [{"text": "OK."}]})");
+    answerFirstRunQuestions();
+    writeFile(project_ + "/.claude/commands/hi.md", "Say hi to the user.\n");
+    vantorel::MCPServerRegistry registry;
+    ClaudeSessionMonitor monitor(manual());
+    vantorel::ClaudeMonitorWiring wiring(monitor, registry);
+    vantorel::TerminalSession session;
+    session.workingDirectory = project_;
+    vantorel::SessionTab tab{vantorel::TabKind::claudeCode()};
+    tab.initialWorkingDirectory = project_;
+    const auto sessionId = vantorel::TabTranscriptFinder::sessionIdForTab(tab.id);
+    ASSERT_TRUE(sessionId);
+    auto tty = std::make_shared<PtyTerminal>(
+        std::vector<std::string>{kPeers + "/claude", "--dangerously-skip-permissions",
+                                 "--session-id", *sessionId},
+        cliEnv(), project_);
+    ASSERT_TRUE(tty->started() &&
+                tty->waitForText("bypass permissions on", std::chrono::seconds(90)))
+        << "the CLI did not show its prompt";
+    wiring.updateClaudeMonitor(&session, &tab);
+
+    std::vector<Status> shown;
+    monitor.signalStateChanged().connect([&] {
+        if (shown.empty() || !(shown.back() == monitor.state().status))
+            shown.push_back(monitor.state().status);
+    });
+    std::vector<ClaudeAttention> attention;
+    monitor.signalAttention().connect([&](ClaudeAttention a) { attention.push_back(a); });
+    const auto pollUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 900 && !done(); ++i) {
+            monitor.runPendingWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return done();
+    };
+    // Typed as a person does: the line, a look that it shows, then Return.
+    const auto enter = [&](const std::string& line) {
+        tty->waitUntilSettled(std::chrono::seconds(20));
+        const size_t from = tty->mark();
+        tty->sendText(line);
+        tty->waitForText(line, std::chrono::seconds(20), from);
+        tty->waitUntilSettled(std::chrono::seconds(20));
+        tty->sendText("\r");
+    };
+    const auto followed = [&] {
+        return readFile(monitor.monitoredPath().value_or("/nonexistent"));
+    };
+    // Once the command's records are in, two more looks: what the panel and
+    // the pill show then, and everything shown since the command was typed.
+    const auto expectWaiting = [&](const char* command, const std::string& lastRecord,
+                                   const Status& waiting) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(pollUntil([&] { return followed().find(lastRecord) != std::string::npos; }))
+            << tty->screenText(tty->mark() > 3000 ? tty->mark() - 3000 : 0);
+        monitor.runPendingWork();
+        monitor.runPendingWork();
+        EXPECT_EQ(monitor.state().status, waiting) << monitor.state().status.label();
+        EXPECT_EQ(monitor.tabStatus(tab.id), waiting);
+        for (const Status& status : shown)
+            EXPECT_FALSE(status.isActive() || status == Status::waitingForInput())
+                << status.label();
+        EXPECT_TRUE(attention.empty());
+    };
+
+    enter("HELLO there");
+    ASSERT_TRUE(pollUntil([&] {
+        return followed().find("turn_duration") != std::string::npos &&
+               monitor.state().status == Status::done();
+    }));
+    attention.clear();
+    shown = {monitor.state().status};
+
+    enter("/context");
+    expectWaiting("/context", "<local-command-stdout> ", Status::done());
+    enter("/add-dir /tmp");
+    // Claude Code asks whether to trust the folder; Escape leaves it out.
+    ASSERT_TRUE(tty->waitForText("esc to cancel", std::chrono::seconds(30)));
+    tty->waitUntilSettled(std::chrono::seconds(20));
+    tty->sendText("\x1b");
+    expectWaiting("/add-dir", "<local-command-stdout>Did not add", Status::done());
+    enter("/compact");
+    expectWaiting("/compact", "<local-command-stdout>\\u001b[2mCompacted", Status::done());
+
+    enter("/hi");
+    EXPECT_TRUE(pollUntil([&] { return !attention.empty(); })) << "the command's turn never ended";
+    EXPECT_EQ(attention, std::vector<ClaudeAttention>{ClaudeAttention::Finished});
+    EXPECT_EQ(monitor.state().status, Status::done());
+    attention.clear();
+
+    const std::string before = monitor.monitoredPath().value_or("");
+    enter("/clear");
+    ASSERT_TRUE(pollUntil([&] {
+        return monitor.monitoredPath().value_or(before) != before &&
+               followed().find("<command-name>/clear</command-name>") != std::string::npos;
+    })) << "the monitor did not move to the session /clear started";
+    shown = {monitor.state().status};
+    expectWaiting("/clear", "\"subtype\":\"local_command\"", Status::idle());
+    EXPECT_EQ(monitor.state().status.label(), "Idle");
+    EXPECT_EQ(monitor.tabStatus(tab.id)->shortLabel(), "Idle");
+}
+
 // The interactive CLI on a terminal: the question comes 0.15 s after the
 // prompt, inside one poll of 1.5 s. The badge's question signal comes from
 // what that tick read; answering it and finishing gives the check mark.
@@ -874,9 +982,11 @@ TEST_F(ClaudeCliPeerTest, ClaudeTabsInOneFolderEachFollowTheirOwnSession) {
         return finished("ALPHA-ONE", "alpha one") && finished("BRAVO-ONE", "bravo one") &&
                monitor.state().status == Status::done() &&
                monitor.tabStatus(alpha.tab.id) == Status::done();
-    })) << monitor.state().status.label() << " / alpha's: "
+    })) << monitor.state().status.label()
+        << " / alpha's: "
         << (monitor.tabStatus(alpha.tab.id) ? monitor.tabStatus(alpha.tab.id)->label() : "none");
-    const std::string alphaFirst = transcriptWith("ALPHA-ONE"), bravoFirst = transcriptWith("BRAVO-ONE");
+    const std::string alphaFirst = transcriptWith("ALPHA-ONE"),
+                      bravoFirst = transcriptWith("BRAVO-ONE");
     owner[alphaFirst] = &alpha;
     owner[bravoFirst] = &bravo;
     expectShows(bravo, bravoFirst, "bravo in front");

@@ -3,11 +3,13 @@
 #include "core/claude/TranscriptRecordInterpreter.h"
 #include "core/claude/MCPServerTracker.h"
 
+#include "support/StatusPrinter.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 using vantorel::ClaudeSessionState;
 using vantorel::MCPServerTracker;
@@ -114,6 +116,71 @@ TEST(TranscriptRecordInterpreterTest, RecordsThatChangeNothing) {
     }
 }
 
+// Claude Code's own commands write user and system records of their own;
+// Claude Code stays at its prompt, whatever it showed before. A command that
+// prompts Claude leads with its message and starts work like any prompt.
+TEST(TranscriptRecordInterpreterTest, LocalCommandsLeaveClaudeAtItsPrompt) {
+    const std::string commands[] = {
+        user(
+            R"("<command-name>/clear</command-name>\n            <command-message>clear</command-message>\n            <command-args></command-args>")"),
+        user(
+            R"("<local-command-stdout>Did not add \u001b[1m/tmp\u001b[22m as a working directory.</local-command-stdout>")"),
+        user(R"("\n<local-command-stderr>Error: no such folder</local-command-stderr>")"),
+        user(R"([{"type":"text","text":"<command-name>/add-dir</command-name>"}])"),
+        R"({"type":"system","subtype":"local_command","content":"<command-name>/model</command-name>","level":"info"})",
+        R"({"type":"system","subtype":"local_command","content":"<local-command-stdout></local-command-stdout>"})",
+        user(R"("This session is being continued from a previous conversation.")",
+             R"(,"isVisibleInTranscriptOnly":true,"isCompactSummary":true)"),
+    };
+    for (const Status& before : {Status::idle(), Status::done()}) {
+        for (const auto& line : commands) {
+            Session s;
+            s.state.status = before;
+            s.feed(line);
+            EXPECT_EQ(s.state.status, before) << before.label() << " then " << line;
+            const auto events = s.interpreter.takeEvents();
+            EXPECT_FALSE(events.turnEnded || events.questionAsked) << line;
+        }
+    }
+    for (const std::string& prompt :
+         {user(R"("<command-message>init</command-message>\n<command-name>/init</command-name>")"),
+          user(R"("what does <command-name> mean here?")")}) {
+        Session s;
+        s.state.status = Status::done();
+        s.feed(prompt);
+        EXPECT_EQ(s.state.status, Status::thinking()) << prompt;
+    }
+}
+
+// What the panel shows through a real session of the current CLI: a prompt,
+// /context, /add-dir, /compact, then a project command that prompts Claude;
+// and the session /clear starts.
+TEST(TranscriptRecordInterpreterTest, LocalCommandsOfTheCurrentCli) {
+    const auto statusesOf = [](const char* file, int& finished) {
+        Session s;
+        std::vector<Status> shown{s.state.status};
+        std::istringstream in(
+            vantorel::test::readFile(std::string(VANTOREL_FIXTURES_DIR "/claude/") + file));
+        std::string line;
+        while (std::getline(in, line)) {
+            s.feed(line);
+            if (!(s.state.status == shown.back()))
+                shown.push_back(s.state.status);
+            finished += s.interpreter.takeEvents().turnEnded;
+        }
+        return shown;
+    };
+    int finished = 0;
+    EXPECT_EQ(statusesOf("cli-2.1.346-local-commands.jsonl", finished),
+              (std::vector<Status>{Status::idle(), Status::thinking(), Status::done(),
+                                   Status::thinking(), Status::done()}));
+    EXPECT_EQ(finished, 2); // the prompt's turn and the project command's
+    finished = 0;
+    EXPECT_EQ(statusesOf("cli-2.1.346-cleared.jsonl", finished),
+              std::vector<Status>{Status::idle()});
+    EXPECT_EQ(finished, 0);
+}
+
 // Bookkeeping records that lead with their type are passed over unparsed;
 // every type that changes a figure is still read, however it is spelled.
 TEST(TranscriptRecordInterpreterTest, RecordsLeadingWithTheirTypeThatAreStillRead) {
@@ -130,7 +197,8 @@ TEST(TranscriptRecordInterpreterTest, RecordsLeadingWithTheirTypeThatAreStillRea
          1, Status::writing()},
         {R"({"type":"system","subtype":"turn_duration","durationMs":5})", 0, Status::done()},
         {R"({"type":"result","subtype":"session_end"})", 0, Status::done()},
-        {R"({"type":"queue-operation","operation":"enqueue","content":"go"})", 0, Status::writing()},
+        {R"({"type":"queue-operation","operation":"enqueue","content":"go"})", 0,
+         Status::writing()},
         {R"({"type":"last-prompt","lastPrompt":"go","message":{"role":"user","content":"go"}})", 0,
          Status::writing()},
     };

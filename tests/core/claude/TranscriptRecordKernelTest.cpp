@@ -32,7 +32,8 @@ std::string describe(bool parsed, const TranscriptRecord& r) {
         return "not a complete object";
     std::ostringstream o;
     o << "type=" << r.type << " subtype=" << r.subtype << " slug=" << show(r.slug)
-      << " sidechain=" << r.isSidechain << " meta=" << r.isMeta << " message=" << r.hasMessage
+      << " sidechain=" << r.isSidechain << " meta=" << r.isMeta
+      << " compactSummary=" << r.isCompactSummary << " message=" << r.hasMessage
       << " role=" << r.role << " model=" << r.model << " id=" << r.messageId
       << " stop=" << r.stopReason << " usage=" << r.hasUsage << "/" << show(r.inputTokens) << "/"
       << show(r.outputTokens) << "/" << show(r.cacheReadTokens) << "/"
@@ -74,6 +75,7 @@ const std::vector<std::string> kEdgeLines = {
     R"({"type":"user","message":{"role":"user","content":[{"type":"tool_result","content":[{"type":"text","text":"nested"}]}]}}  )",
     R"({"type":"assistant","message":{"content":[{"type":"text","text":"unterminated)",
     R"({})",
+    R"({"type":"user","isCompactSummary":1,"message":{"role":"user","content":"summary"}})",
 };
 
 } // namespace
