@@ -11,8 +11,6 @@
 #include "ui/status/ActivePill.h"
 #include "ui/status/ActivityBadge.h"
 
-#include <gdkmm/surface.h>
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
@@ -367,24 +365,6 @@ void SessionRowView::showMenu(double x, double y) {
         box->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
         box->append(*close);
         menu_->set_child(*box);
-        // A closed menu gives up its surface at once. Each layout of the
-        // window asks GTK for a made-up motion on the surface the pointer is
-        // on; one asked for while the pointer rested on the open menu comes
-        // after the menu has closed, and GTK then takes the hidden menu as the
-        // pointer's target: this row keeps its hover look and every click in
-        // the window goes to the hidden menu. New layouts keep asking on that
-        // surface, so the rows stayed dead until the pointer left the window.
-        // Closing has already moved the pointer off the menu; a later popup
-        // realizes a fresh surface.
-        menu_->signal_closed().connect([menu = menu_.get()] {
-            if (!menu->get_realized())
-                return;
-            // Held until the loop is idle: the surface may still be reporting
-            // its own unmap when the menu closes.
-            Glib::RefPtr<Gdk::Surface> surface = menu->get_surface();
-            gtk_widget_unrealize(GTK_WIDGET(menu->gobj()));
-            Glib::signal_idle().connect_once([surface] {});
-        });
     }
     if (!menu_->get_parent())
         menu_->set_parent(*this);
