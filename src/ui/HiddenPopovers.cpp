@@ -1,5 +1,5 @@
-// Hidden popovers take no pointer motion.
-#include "ui/PopoverMotionFilter.h"
+// Popovers off screen take no input.
+#include "ui/HiddenPopovers.h"
 
 #include <gtk/gtk.h>
 
@@ -38,14 +38,45 @@ gboolean beforeSurfaceEvent(GSignalInvocationHint* hint, guint, const GValue* pa
     return TRUE; // stays installed
 }
 
+gboolean closeIfStranded(gpointer data) {
+    auto* popover = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+    if (!popover)
+        return G_SOURCE_REMOVE;
+    if (gtk_widget_get_visible(popover) && !gtk_widget_get_mapped(popover))
+        gtk_popover_popdown(GTK_POPOVER(popover));
+    g_object_unref(popover);
+    return G_SOURCE_REMOVE;
+}
+
+void forget(gpointer data) {
+    auto* ref = static_cast<GWeakRef*>(data);
+    g_weak_ref_clear(ref);
+    g_free(ref);
+}
+
+// A popover unmapped while still shown lost its anchor. It is closed once
+// the unmap has run its course, before any input or frame.
+gboolean afterUnmap(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    auto* object = g_value_get_object(&params[0]);
+    if (GTK_IS_POPOVER(object) && gtk_widget_get_visible(GTK_WIDGET(object))) {
+        auto* ref = g_new0(GWeakRef, 1);
+        g_weak_ref_init(ref, object);
+        g_idle_add_full(G_PRIORITY_HIGH, closeIfStranded, ref, forget);
+    }
+    return TRUE; // stays installed
+}
+
 } // namespace
 
-void PopoverMotionFilter::install() {
+void HiddenPopovers::install() {
     static const bool installed = [] {
         // The class must exist before its signal can be looked up.
         g_type_class_unref(g_type_class_ref(GDK_TYPE_SURFACE));
+        g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
         g_signal_add_emission_hook(g_signal_lookup("event", GDK_TYPE_SURFACE), 0,
                                    beforeSurfaceEvent, nullptr, nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, afterUnmap,
+                                   nullptr, nullptr);
         return true;
     }();
     (void)installed;
