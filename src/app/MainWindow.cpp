@@ -6,6 +6,7 @@
 #include "core/shell/ShellLayout.h"
 #include "platform/WindowFrame.h"
 #include "ui/FocusReturn.h"
+#include "ui/HiddenPopovers.h"
 #include "ui/shell/TitleArea.h"
 
 #include <giomm/simpleaction.h>
@@ -14,6 +15,7 @@
 namespace vantorel {
 
 MainWindow::MainWindow(AppActions& appActions, SessionStore& store) {
+    HiddenPopovers::install();
     set_title("Vantorel");
     set_default_size(ShellLayout::kDefaultWindowWidth, ShellLayout::kDefaultWindowHeight);
     if (const auto frame =

@@ -44,7 +44,9 @@ Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
     return found;
 }
 
-bool notShown(const Gtk::Widget* w) { return !w || !w->get_visible(); }
+bool notShown(const Gtk::Widget* w) {
+    return !w || !w->get_visible();
+}
 
 std::string text(Gtk::Widget& root, const std::string& name) {
     auto* label = dynamic_cast<Gtk::Label*>(byName(root, name));
@@ -332,9 +334,26 @@ TEST_F(MCPViewsTest, AStatusChangeTouchesOnlyItsOwnCardAndRow) {
     const int alphaParts = alpha->partsDrawn();
     const int webDrawn = webRow->timesDrawn();
     const int alphaDrawn = alphaRow->timesDrawn();
+    // What may be under the pointer: the card's buttons, the row's texts.
+    const auto kept = [](Gtk::Widget& root, auto isKind) {
+        std::vector<Gtk::Widget*> out;
+        walk(root, [&](Gtk::Widget& w) {
+            if (isKind(w))
+                out.push_back(&w);
+        });
+        return out;
+    };
+    const auto isButton = [](Gtk::Widget& w) { return dynamic_cast<Gtk::Button*>(&w) != nullptr; };
+    const auto isLabel = [](Gtk::Widget& w) { return dynamic_cast<Gtk::Label*>(&w) != nullptr; };
+    const auto cardButtons = kept(*alpha, isButton);
+    const auto rowLabels = kept(*alphaRow, isLabel);
 
     registry->updateServerStatus("alpha", MCPStatus::failed("refused"), std::nullopt, std::nullopt);
     drain();
+    EXPECT_EQ(kept(*alpha, isButton), cardButtons) << "a button under the pointer was replaced";
+    EXPECT_EQ(kept(*alphaRow, isLabel), rowLabels) << "the row's texts were replaced";
+    EXPECT_TRUE(contains(labels(*alphaRow), "failed"));
+    EXPECT_TRUE(contains(labels(*alpha), "refused"));
     EXPECT_EQ(page.card("alpha"), alpha) << "the card stays; its parts follow";
     EXPECT_GT(alpha->partsDrawn(), alphaParts);
     EXPECT_EQ(web->partsDrawn(), webParts);

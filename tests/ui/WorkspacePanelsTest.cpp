@@ -120,6 +120,21 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     EXPECT_EQ(all<SessionRowView>(*sidebar).size(), 2u);
     EXPECT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "CC"); })) << "the tab badges";
 
+    // A row follows its session in place: what the pointer may rest on stays.
+    const auto widgetsOf = [&](Gtk::Widget& row) {
+        std::vector<Gtk::Widget*> out;
+        collect(row, [&](Gtk::Widget& w) {
+            if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::Button*>(&w))
+                out.push_back(&w);
+        });
+        return out;
+    };
+    SessionRowView* betaRow = all<SessionRowView>(*sidebar)[1];
+    const auto before = widgetsOf(*betaRow);
+    panels_.manager.renameSession(*b, "gamma");
+    ASSERT_TRUE(test::pumpUntil([&] { return showsText(*sidebar, "gamma"); }));
+    EXPECT_EQ(widgetsOf(*betaRow), before) << "the row's texts or buttons were replaced";
+
     // Collapsing shows tiles at once and narrows to 82; the width is kept.
     panels_.state.setSidebarWidth(300);
     EXPECT_EQ(sidebar->shownWidth(), 300);
@@ -128,8 +143,8 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     EXPECT_FALSE(showsText(*sidebar, "1 session"));
     ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() == 82; }));
     panels_.state.setSidebarCollapsed(false);
-    ASSERT_TRUE(
-        test::pumpUntil([&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return sidebar->shownWidth() == 300 && showsText(*sidebar, "alpha"); }));
 
     // A row's close request asks first; "Close" destroys exactly that session.
     sidebar->model().requestClose(*a);

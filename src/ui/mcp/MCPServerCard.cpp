@@ -7,6 +7,8 @@
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
 #include "core/skins/SkinManager.h"
+#include "ui/BoxOrder.h"
+#include "ui/mcp/MCPStatusDot.h"
 #include "ui/mcp/MCPViewStyle.h"
 #include "ui/status/IndicatorDot.h"
 #include "ui/theme/ThemedDivider.h"
@@ -14,11 +16,33 @@
 #include <gtkmm/box.h>
 #include <sigc++/adaptors/track_obj.h>
 
+#include <array>
+#include <string_view>
+#include <tuple>
+
 namespace vantorel {
 
 using namespace MCPViewStyle;
 
 namespace {
+
+constexpr int kInset = 14;
+constexpr int kHeaderDot = 8;
+constexpr int kHeaderGlow = 3;
+constexpr int kPulseDiameter = 5;
+constexpr double kHeaderGlowAlpha = 0.5;
+constexpr double kPillTextOpacity = 0.8;
+constexpr double kPillFillOpacity = 0.1;
+constexpr double kReasonOpacity = 0.7;
+constexpr double kRemoveOpacity = 0.7;
+constexpr const char* kPillPadding = "padding: 2px 6px; border-radius: 99px; ";
+
+const Font kSourceFont{7, 700};
+const Font kPillFont{8, 500, true};
+const Font kNoteFont{9, 400, false, true};
+
+// The detail rows in the order they stand.
+constexpr std::array<const char*, 5> kRowNames = {"Command", "Args", "URL", "Transport", "Latency"};
 
 Gtk::Box* hbox(int spacing) {
     return Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, spacing);
@@ -29,10 +53,6 @@ void inset(Gtk::Widget& w, int h, int top, int bottom) {
     w.set_margin_top(top);
     w.set_margin_bottom(bottom);
 }
-void clear(Gtk::Box& box) {
-    while (auto* child = box.get_first_child())
-        box.remove(*child);
-}
 
 Gtk::Widget* rowLabel(const std::string& text) {
     auto* l = label(text, {9, 500}, &VR::text3);
@@ -41,53 +61,18 @@ Gtk::Widget* rowLabel(const std::string& text) {
     return l;
 }
 
-// `value` is already cut to what a line shows.
-Gtk::Widget* cardRow(const std::string& name, const std::string& value) {
-    auto* row = hbox(8);
-    row->append(*rowLabel(name));
-    auto* v = label(value, {9.5, 400, true}, &VR::text1);
-    v->set_ellipsize(Pango::EllipsizeMode::END);
-    v->set_single_line_mode(true);
-    v->set_hexpand(true);
-    v->set_name("mcp-card-value-" + name);
-    row->append(*v);
-    return row;
-}
-
 Gtk::Widget* divider() {
     auto* line = Gtk::make_managed<ThemedDivider>();
-    line->set_margin_start(14);
-    line->set_margin_end(14);
+    line->set_margin_start(kInset);
+    line->set_margin_end(kInset);
     return line;
 }
 
-Gtk::Widget* button(const std::string& text, const ThemeColor& color, double opacity,
+Gtk::Button* button(const std::string& text, const ThemeColor& color, double opacity,
                     const std::function<void()>& action) {
     auto* b = textButton(text, {9, 500}, color.scaled(opacity), "none", 0, 3, 8, action);
     b->set_name("mcp-button-" + text);
     return b;
-}
-
-Gtk::Widget* statusPill(const MCPServerEntry& e) {
-    const ThemeColor color = MCPStatusStyle::statusColor(e);
-    auto* pill = hbox(4);
-    pill->add_css_class("mcp-status-pill");
-    if (e.status.kind == MCPStatus::Kind::connecting) {
-        // A pulsing dot, not a spinner: it stops when the page is hidden
-        // and draws a few small steps a second instead of every frame.
-        auto* pulse = Gtk::make_managed<IndicatorDot>(5);
-        pulse->setFill(color.resolve());
-        // The connection goes with the dot.
-        SkinManager::shared().signalChanged().connect(
-            sigc::track_obj([pulse, color] { pulse->setFill(color.resolve()); }, *pulse));
-        pulse->setPulsing(true);
-        pill->append(*pulse);
-    }
-    pill->append(*label(MCPStatusStyle::word(e), {8, 500, true}, color, 0.8));
-    paint(*pill,
-          "padding: 2px 6px; border-radius: 99px; background-color: " + css(color, 0.1) + ";");
-    pill->set_valign(Gtk::Align::CENTER);
-    return pill;
 }
 
 ThemedStyle frameStyle(const MCPServerEntry& e) {
@@ -97,7 +82,7 @@ ThemedStyle frameStyle(const MCPServerEntry& e) {
                               10, 0.5);
 }
 
-// What each part shows, so an update redraws only the parts that differ.
+// What each part shows, so an update touches only the parts that differ.
 bool sameHeader(const MCPServerEntry& a, const MCPServerEntry& b) {
     return a.name == b.name && a.source == b.source && a.isActive == b.isActive &&
            a.status == b.status;
@@ -111,6 +96,25 @@ bool sameFooter(const MCPServerEntry& a, const MCPServerEntry& b) {
     return a.isActive == b.isActive && a.status == b.status && a.source == b.source;
 }
 
+// Keeps `slot` in `box` right after `previous` while `shown`, made by `make`
+// the first time; takes it out when not. Returns the slot's widget or
+// `previous`, for the next line's place.
+Gtk::Widget* keepLine(Gtk::Box& box, Gtk::Widget*& slot, Gtk::Widget* previous, bool shown,
+                      const std::function<Gtk::Widget*()>& make) {
+    if (!shown) {
+        if (slot)
+            box.remove(*slot);
+        slot = nullptr;
+        return previous;
+    }
+    if (!slot) {
+        slot = make();
+        box.append(*slot);
+    }
+    placeAfter(box, *slot, previous);
+    return slot;
+}
+
 } // namespace
 
 MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, Actions actions)
@@ -120,8 +124,8 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
     set_name("mcp-card-" + entry.id);
     set_hexpand(true);
     content_.add_css_class("mcp-server-card");
-    inset(header_, 14, 12, 8);
-    inset(footer_, 14, 8, 8);
+    inset(header_, kInset, 12, 8);
+    inset(footer_, kInset, 8, 8);
     content_.append(header_);
     content_.append(*divider());
     content_.append(body_);
@@ -129,9 +133,14 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
     content_.append(footer_);
     setChild(content_);
     editing_ = draft_.isEditing(entry_.id);
-    drawHeader();
-    drawBody();
-    drawFooter();
+    buildHeader();
+    buildInfoBody();
+    buildFooter();
+    showHeader();
+    showInfo();
+    if (editing_)
+        showEditFields();
+    showFooter();
 }
 
 void MCPServerCard::update(const MCPServerEntry& entry) {
@@ -144,111 +153,214 @@ void MCPServerCard::update(const MCPServerEntry& entry) {
     const bool modeChanged = editing != editing_;
     editing_ = editing;
     if (!sameHeader(before, entry_))
-        drawHeader();
-    if (modeChanged || (!editing_ && !sameBody(before, entry_)))
-        drawBody();
-    else if (editing_ && editError_) {
-        // The fields keep their text and focus; only the message follows.
-        const std::string error =
-            MCPShownText::cut(draft_.error().value_or(""), MCPShownText::kMessage);
-        if (std::string(editError_->get_text()) != error)
-            editError_->set_text(error);
-        editError_->set_visible(draft_.error().has_value());
-    }
+        showHeader();
+    if (!sameBody(before, entry_))
+        showInfo();
+    if (modeChanged)
+        showEditFields();
+    else if (editing_)
+        showEditError();
     if (modeChanged || !sameFooter(before, entry_))
-        drawFooter();
+        showFooter();
     if (MCPStatusStyle::glows(before) != MCPStatusStyle::glows(entry_))
         setStyle(frameStyle(entry_));
 }
 
-void MCPServerCard::drawHeader() {
+ThemeColor MCPServerCard::statusColor() const {
+    return MCPStatusStyle::statusColor(entry_);
+}
+
+void MCPServerCard::buildHeader() {
+    dot_ = Gtk::make_managed<MCPStatusDot>(kHeaderDot, kHeaderGlow);
+    header_.append(*dot_);
+    name_ = label({}, {12, 600}, &VR::text0);
+    name_->set_ellipsize(Pango::EllipsizeMode::END);
+    name_->set_hexpand(true);
+    name_->set_name("mcp-card-name");
+    header_.append(*name_);
+    source_ = label({}, kSourceFont, &VR::text0);
+    source_->set_valign(Gtk::Align::CENTER);
+    header_.append(*source_);
+}
+
+void MCPServerCard::showHeader() {
     ++partsDrawn_;
-    clear(header_);
     const auto& e = entry_;
     std::optional<ThemeColor> glow;
     if (MCPStatusStyle::glows(e))
-        glow = ThemeColor::memberAtAlpha(&VR::teal, 0.5);
-    header_.append(*dot(8, MCPStatusStyle::statusColor(e), glow, 3));
-    auto* name = label(MCPShownText::cut(e.name), {12, 600}, &VR::text0);
-    name->set_ellipsize(Pango::EllipsizeMode::END);
-    name->set_hexpand(true);
-    name->set_name("mcp-card-name");
-    header_.append(*name);
-    header_.append(*badge(configSourceLabel(e.source), {7, 700},
-                          MCPStatusStyle::sourceBadgeColor(e.source), 0.6, 0.08, "2px 4px", 3));
+        glow = ThemeColor::memberAtAlpha(&VR::teal, kHeaderGlowAlpha);
+    dot_->set(statusColor(), glow);
+    name_->set_text(MCPShownText::cut(e.name));
+    source_->set_text(configSourceLabel(e.source));
+    styleBadge(*source_, kSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.6, 0.08,
+               "2px 4px", 3);
 }
 
-void MCPServerCard::drawBody() {
+void MCPServerCard::buildInfoBody() {
+    info_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+    inset(*info_, kInset, 10, 10);
+    info_->set_size_request(-1, 40);
+    body_.append(*info_);
+}
+
+void MCPServerCard::showInfo() {
     ++partsDrawn_;
-    clear(body_);
-    editError_ = nullptr;
     const auto& e = entry_;
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, editing_ ? 6 : 5);
-    inset(*body, 14, 10, 10);
-    body_.append(*body);
-    if (editing_) {
-        body->append(
-            *editField("Command", draft_.command, "npx", 60, {9, 500}, "mcp-edit-Command"));
-        body->append(
-            *editField("Args", draft_.args, "-y @org/mcp-server", 60, {9, 500}, "mcp-edit-Args"));
-        body->append(*editField("URL", draft_.url, "https://...", 60, {9, 500}, "mcp-edit-URL"));
-        editError_ = label(MCPShownText::cut(draft_.error().value_or(""), MCPShownText::kMessage),
-                           {9}, &VR::error);
-        editError_->set_name("mcp-edit-error");
-        editError_->set_wrap(true);
-        editError_->set_visible(draft_.error().has_value());
-        body->append(*editError_);
-        return;
+    const std::map<std::string, std::optional<std::string>> values = {
+        {"Command", e.command.empty() ? std::nullopt : std::optional(MCPShownText::cut(e.command))},
+        {"Args", e.args.empty() ? std::nullopt : std::optional(MCPShownText::joined(e.args))},
+        {"URL", e.url && !e.url->empty() ? std::optional(MCPShownText::cut(*e.url)) : std::nullopt},
+        {"Transport", MCPShownText::cut(e.transport)},
+        {"Latency",
+         e.connectionTime ? std::optional(MCPShownText::cut(*e.connectionTime)) : std::nullopt},
+    };
+    Gtk::Widget* previous = nullptr;
+    for (const char* name : kRowNames) {
+        const auto& value = values.at(name);
+        auto& [row, text] = rows_[name];
+        previous = keepLine(*info_, row, previous, value.has_value(), [&, name] {
+            auto* line = hbox(8);
+            line->append(*rowLabel(name));
+            text = label({}, {9.5, 400, true}, &VR::text1);
+            text->set_ellipsize(Pango::EllipsizeMode::END);
+            text->set_single_line_mode(true);
+            text->set_hexpand(true);
+            text->set_name(std::string("mcp-card-value-") + name);
+            line->append(*text);
+            return line;
+        });
+        if (!value)
+            text = nullptr;
+        else if (text->get_text().raw() != *value)
+            text->set_text(*value);
     }
-    body->set_size_request(-1, 40);
-    if (!e.command.empty())
-        body->append(*cardRow("Command", MCPShownText::cut(e.command)));
-    if (!e.args.empty())
-        body->append(*cardRow("Args", MCPShownText::joined(e.args)));
-    if (e.url && !e.url->empty())
-        body->append(*cardRow("URL", MCPShownText::cut(*e.url)));
-    body->append(*cardRow("Transport", MCPShownText::cut(e.transport)));
-    if (e.connectionTime)
-        body->append(*cardRow("Latency", MCPShownText::cut(*e.connectionTime)));
-    if (e.status.kind == MCPStatus::Kind::failed) {
-        auto* reason =
-            label(MCPShownText::cut(e.status.reason, MCPShownText::kMessage), {9}, &VR::error, 0.7);
-        reason->set_wrap(true);
-        reason->set_lines(2);
-        reason->set_ellipsize(Pango::EllipsizeMode::END);
-        body->append(*reason);
-    }
-    if (configSourceIsCloud(e.source) && e.command.empty() && !e.url)
-        body->append(*label(MCPConfigPageModel::cloudNote(), {9, 400, false, true}, &VR::text3));
+
+    const bool failed = e.status.kind == MCPStatus::Kind::failed;
+    Gtk::Widget* reason = reason_;
+    previous = keepLine(*info_, reason, previous, failed, [] {
+        auto* l = label({}, {9}, ThemeColor::member(&VR::error, kReasonOpacity));
+        l->set_wrap(true);
+        l->set_lines(2);
+        l->set_ellipsize(Pango::EllipsizeMode::END);
+        return l;
+    });
+    reason_ = static_cast<Gtk::Label*>(reason);
+    if (reason_)
+        reason_->set_text(MCPShownText::cut(e.status.reason, MCPShownText::kMessage));
+
+    Gtk::Widget* note = cloudNote_;
+    previous = keepLine(
+        *info_, note, previous, configSourceIsCloud(e.source) && e.command.empty() && !e.url,
+        [] { return label(MCPConfigPageModel::cloudNote(), kNoteFont, &VR::text3); });
+    cloudNote_ = static_cast<Gtk::Label*>(note);
+
     // Without Edit and Remove, the card says why.
-    if (auto refusal = MCPConfigPageModel::editRefusal(e)) {
-        auto* why = label(MCPShownText::cut(*refusal, MCPShownText::kMessage),
-                          {9, 400, false, true}, &VR::text3);
+    const auto refusalText = MCPConfigPageModel::editRefusal(e);
+    Gtk::Widget* refusal = refusal_;
+    keepLine(*info_, refusal, previous, refusalText.has_value(), [] {
+        auto* why = label({}, kNoteFont, &VR::text3);
         why->set_name("mcp-edit-refusal");
         why->set_wrap(true);
-        body->append(*why);
-    }
+        return why;
+    });
+    refusal_ = static_cast<Gtk::Label*>(refusal);
+    if (refusal_)
+        refusal_->set_text(MCPShownText::cut(*refusalText, MCPShownText::kMessage));
 }
 
-void MCPServerCard::drawFooter() {
+// The fields are made for each edit from the draft's texts and go when it
+// ends; the pointer is on the footer's buttons when either happens.
+void MCPServerCard::showEditFields() {
     ++partsDrawn_;
-    clear(footer_);
-    footer_.append(*statusPill(entry_));
+    info_->set_visible(!editing_);
+    if (editFields_) {
+        body_.remove(*editFields_);
+        editFields_ = nullptr;
+        editError_ = nullptr;
+    }
+    if (!editing_)
+        return;
+    editFields_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    inset(*editFields_, kInset, 10, 10);
+    editFields_->append(
+        *editField("Command", draft_.command, "npx", 60, {9, 500}, "mcp-edit-Command"));
+    editFields_->append(
+        *editField("Args", draft_.args, "-y @org/mcp-server", 60, {9, 500}, "mcp-edit-Args"));
+    editFields_->append(*editField("URL", draft_.url, "https://...", 60, {9, 500}, "mcp-edit-URL"));
+    body_.append(*editFields_);
+    showEditError();
+}
+
+void MCPServerCard::showEditError() {
+    // The fields keep their text and focus; only the message follows.
+    const std::string error =
+        MCPShownText::cut(draft_.error().value_or(""), MCPShownText::kMessage);
+    if (!editError_ && !draft_.error())
+        return;
+    if (!editError_) {
+        editError_ = label({}, {9}, &VR::error);
+        editError_->set_name("mcp-edit-error");
+        editError_->set_wrap(true);
+        editFields_->append(*editError_);
+    }
+    if (editError_->get_text().raw() != error)
+        editError_->set_text(error);
+    editError_->set_visible(draft_.error().has_value());
+}
+
+void MCPServerCard::buildFooter() {
+    pill_ = hbox(4);
+    pill_->add_css_class("mcp-status-pill");
+    pill_->set_valign(Gtk::Align::CENTER);
+    // A pulsing dot, not a spinner: it stops when the page is hidden and
+    // draws a few small steps a second instead of every frame.
+    pulse_ = Gtk::make_managed<IndicatorDot>(kPulseDiameter);
+    // The connection goes with the dot.
+    SkinManager::shared().signalChanged().connect(
+        sigc::track_obj([this] { pulse_->setFill(statusColor().resolve()); }, *pulse_));
+    pill_->append(*pulse_);
+    word_ = label({}, kPillFont, &VR::text0);
+    pill_->append(*word_);
+    footer_.append(*pill_);
     auto* spacer = hbox(0);
     spacer->set_hexpand(true);
     footer_.append(*spacer);
-    if (editing_) {
-        footer_.append(*button("Cancel", &VR::text2, 1, actions_.cancelEdit));
-        footer_.append(*button("Save", &VR::teal, 1, actions_.saveEdit));
-        return;
-    }
+}
+
+void MCPServerCard::showFooter() {
+    ++partsDrawn_;
+    const ThemeColor color = statusColor();
+    const bool connecting = entry_.status.kind == MCPStatus::Kind::connecting;
+    pulse_->setFill(color.resolve());
+    pulse_->set_visible(connecting);
+    pulse_->setPulsing(connecting);
+    word_->set_text(MCPStatusStyle::word(entry_));
+    styleLabel(*word_, kPillFont, color, kPillTextOpacity);
+    paint(*pill_, kPillPadding + ("background-color: " + css(color, kPillFillOpacity) + ";"));
+    // The buttons stay while they apply; the mode picks the ones shown. Only
+    // servers of a file we write offer Edit and Remove.
     const bool editable = MCPConfigPageModel::isEditable(entry_);
-    footer_.append(*button("Test", &VR::teal, 1, actions_.test));
-    if (editable)
-        footer_.append(*button("Edit", &VR::text1, 1, actions_.startEdit));
-    footer_.append(*button("Copy", &VR::text1, 1, actions_.copy));
-    if (editable)
-        footer_.append(*button("Remove", &VR::error, 0.7, actions_.remove));
+    Gtk::Widget* previous = pill_->get_next_sibling(); // the spacer
+    for (const auto& [name, color, opacity, action] : {
+             std::tuple{"Cancel", ThemeColor(&VR::text2), 1.0, &actions_.cancelEdit},
+             std::tuple{"Save", ThemeColor(&VR::teal), 1.0, &actions_.saveEdit},
+             std::tuple{"Test", ThemeColor(&VR::teal), 1.0, &actions_.test},
+             std::tuple{"Edit", ThemeColor(&VR::text1), 1.0, &actions_.startEdit},
+             std::tuple{"Copy", ThemeColor(&VR::text1), 1.0, &actions_.copy},
+             std::tuple{"Remove", ThemeColor(&VR::error), kRemoveOpacity, &actions_.remove},
+         }) {
+        const bool inEdit = std::string_view(name) == "Cancel" || std::string_view(name) == "Save";
+        const bool applies =
+            inEdit || editable ||
+            (std::string_view(name) != "Edit" && std::string_view(name) != "Remove");
+        Gtk::Widget*& slot = buttons_[name];
+        previous = keepLine(footer_, slot, previous, applies,
+                            [&, name = name, color = color, opacity = opacity, action = action] {
+                                return button(name, color, opacity, *action);
+                            });
+        if (slot)
+            slot->set_visible(inEdit == editing_);
+    }
 }
 
 } // namespace vantorel

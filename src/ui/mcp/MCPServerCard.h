@@ -1,21 +1,26 @@
 // One server on the MCP configuration page: header, details or edit fields,
 // status pill and the card's buttons. The card follows its server in place:
-// each part is redrawn only when what it shows has changed.
+// its widgets stay, only what they show changes, so a status change or a
+// save never replaces a button under the pointer.
 #pragma once
 
 #include "core/mcp/MCPServerEntry.h"
+#include "core/theme/ThemeColor.h"
 #include "ui/theme/ThemedFrame.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 namespace vantorel {
 
+class IndicatorDot;
 class MCPEditDraft;
+class MCPStatusDot;
 
 class MCPServerCard : public ThemedFrame {
   public:
@@ -37,13 +42,19 @@ class MCPServerCard : public ThemedFrame {
     // content is the same stay as they are.
     void update(const MCPServerEntry& entry);
 
-    // How many times a part was drawn, for the tests of in-place updates.
+    // How many times a part took new content, for the tests of in-place updates.
     int partsDrawn() const { return partsDrawn_; }
 
   private:
-    void drawHeader();
-    void drawBody();
-    void drawFooter();
+    void buildHeader();
+    void buildInfoBody();
+    void buildFooter();
+    void showHeader();
+    void showInfo();
+    void showEditFields();
+    void showEditError();
+    void showFooter();
+    ThemeColor statusColor() const;
 
     MCPServerEntry entry_;
     MCPEditDraft& draft_;
@@ -53,7 +64,25 @@ class MCPServerCard : public ThemedFrame {
     Gtk::Box header_;
     Gtk::Box body_;
     Gtk::Box footer_;
+
+    MCPStatusDot* dot_ = nullptr;
+    Gtk::Label* name_ = nullptr;
+    Gtk::Label* source_ = nullptr;
+
+    Gtk::Box* info_ = nullptr;
+    // The detail rows by their caption, and their values.
+    std::map<std::string, std::pair<Gtk::Widget*, Gtk::Label*>> rows_;
+    Gtk::Label* reason_ = nullptr;
+    Gtk::Label* cloudNote_ = nullptr;
+    Gtk::Label* refusal_ = nullptr;
+    // Made afresh for each edit, from the draft's texts.
+    Gtk::Box* editFields_ = nullptr;
     Gtk::Label* editError_ = nullptr;
+
+    Gtk::Box* pill_ = nullptr;
+    IndicatorDot* pulse_ = nullptr;
+    Gtk::Label* word_ = nullptr;
+    std::map<std::string, Gtk::Widget*> buttons_;
     int partsDrawn_ = 0;
 };
 

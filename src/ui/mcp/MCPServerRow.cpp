@@ -7,12 +7,15 @@
 #include "core/mcp/views/MCPConfigPageModel.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
+#include "ui/mcp/MCPStatusDot.h"
 #include "ui/mcp/MCPViewStyle.h"
 
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace vantorel {
 
@@ -20,7 +23,16 @@ using namespace MCPViewStyle;
 
 namespace {
 const std::string kRowCss = "padding: 4px 8px; border-radius: 5px;";
-}
+constexpr int kRowDot = 6;
+constexpr int kRowGlow = 2;
+constexpr double kRowGlowAlpha = 0.4;
+// A switched-off server's row is drawn faintly.
+constexpr double kRowInactiveOpacity = 0.45;
+const Font kRowNameFont{10, 500};
+const Font kRowSourceFont{7, 700};
+const Font kRowDetailFont{8, 400, true};
+const Font kRowWordFont{8, 500, true};
+} // namespace
 
 MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
                            std::function<void()> onTap, std::function<void()> onDelete)
@@ -66,7 +78,13 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
         popover->popup();
     });
     add_controller(secondary);
-    draw();
+    // After the close has run its course: the menu's own item may still be
+    // finishing its click.
+    popover_.signal_closed().connect([this] {
+        Glib::signal_idle().connect_once(sigc::track_obj([this] { showMenu(); }, *this));
+    });
+    build();
+    showEntry();
 }
 
 MCPServerRow::~MCPServerRow() {
@@ -77,63 +95,84 @@ void MCPServerRow::update(const MCPServerEntry& entry) {
     if (entry == entry_)
         return;
     entry_ = entry;
-    draw();
+    showEntry();
 }
 
-void MCPServerRow::draw() {
-    ++timesDrawn_;
-    // The menu is a child too: it stays, only its model changes.
-    for (auto* child = get_first_child(); child;) {
-        auto* next = child->get_next_sibling();
-        if (child != &popover_)
-            remove(*child);
-        child = next;
-    }
-    const auto& e = entry_;
-    set_opacity(e.isActive ? 1 : 0.45);
-
-    std::optional<ThemeColor> glow;
-    if (MCPStatusStyle::glows(e))
-        glow = ThemeColor::memberAtAlpha(&VR::teal, 0.4);
-    append(*dot(6, MCPStatusStyle::panelDotColor(e), glow, 2));
-
+void MCPServerRow::build() {
+    dot_ = Gtk::make_managed<MCPStatusDot>(kRowDot, kRowGlow);
+    append(*dot_);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 1);
     auto* first = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    auto* name = label(MCPShownText::cut(e.name), {10, 500}, e.isActive ? &VR::text0 : &VR::text2);
-    name->set_ellipsize(Pango::EllipsizeMode::END);
-    first->append(*name);
-    auto* source = badge(configSourceLabel(e.source), {7, 700},
-                         MCPStatusStyle::sourceBadgeColor(e.source), 0.5, 0.08, "1px 3px", 2);
-    first->append(*source);
+    name_ = label({}, kRowNameFont, &VR::text0);
+    name_->set_ellipsize(Pango::EllipsizeMode::END);
+    first->append(*name_);
+    source_ = label({}, kRowSourceFont, &VR::text0);
+    source_->set_valign(Gtk::Align::CENTER);
+    first->append(*source_);
     column->append(*first);
     auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    second->append(*label(MCPShownText::cut(e.transport), {8, 400, true}, &VR::text3));
-    if (e.connectionTime)
-        second->append(*label(MCPShownText::cut(*e.connectionTime), {8, 400, true}, &VR::text3));
+    transport_ = label({}, kRowDetailFont, &VR::text3);
+    second->append(*transport_);
+    time_ = label({}, kRowDetailFont, &VR::text3);
+    second->append(*time_);
     column->append(*second);
     column->set_hexpand(true);
     append(*column);
+    word_ = label({}, kRowWordFont, &VR::text0);
+    word_->set_valign(Gtk::Align::CENTER);
+    word_->add_css_class("mcp-status-word");
+    append(*word_);
+}
 
-    auto* word = badge(MCPStatusStyle::word(e), {8, 500, true}, MCPStatusStyle::panelWordColor(e),
-                       0.8, 0.1, "2px 5px", 99);
-    word->add_css_class("mcp-status-word");
-    append(*word);
+void MCPServerRow::showEntry() {
+    ++timesDrawn_;
+    const auto& e = entry_;
+    set_opacity(e.isActive ? 1 : kRowInactiveOpacity);
 
+    std::optional<ThemeColor> glow;
+    if (MCPStatusStyle::glows(e))
+        glow = ThemeColor::memberAtAlpha(&VR::teal, kRowGlowAlpha);
+    dot_->set(MCPStatusStyle::panelDotColor(e), glow);
+
+    name_->set_text(MCPShownText::cut(e.name));
+    styleLabel(*name_, kRowNameFont, e.isActive ? &VR::text0 : &VR::text2);
+    source_->set_text(configSourceLabel(e.source));
+    styleBadge(*source_, kRowSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.5, 0.08,
+               "1px 3px", 2);
+    transport_->set_text(MCPShownText::cut(e.transport));
+    time_->set_visible(e.connectionTime.has_value());
+    if (e.connectionTime)
+        time_->set_text(MCPShownText::cut(*e.connectionTime));
+    word_->set_text(MCPStatusStyle::word(e));
+    styleBadge(*word_, kRowWordFont, MCPStatusStyle::panelWordColor(e), 0.8, 0.1, "2px 5px", 99);
+    showMenu();
+}
+
+void MCPServerRow::showMenu() {
     // Context menu: global and local servers can be switched, copied and removed;
     // project servers only copied; cloud servers name who manages them.
+    const auto& e = entry_;
+    const bool editable = MCPConfigPageModel::isEditable(e);
+    const bool cloud = !editable && configSourceIsCloud(e.source);
+    const std::string shape = editable ? (e.isActive ? "Deactivate" : "Re-activate")
+                              : cloud  ? MCPConfigPageModel::cloudNote()
+                                       : "Copy Config";
+    if (shape == menuShape_ || popover_.get_visible())
+        return;
+    menuShape_ = shape;
     auto menu = Gio::Menu::create();
-    if (MCPConfigPageModel::isEditable(e)) {
+    if (editable) {
         auto top = Gio::Menu::create();
-        top->append(e.isActive ? "Deactivate" : "Re-activate", "row.toggle");
+        top->append(shape, "row.toggle");
         top->append("Copy Config", "row.copy");
         menu->append_section(top);
         auto bottom = Gio::Menu::create();
         bottom->append("Remove", "row.remove");
         menu->append_section(bottom);
-    } else if (configSourceIsCloud(e.source)) {
-        menu->append(MCPConfigPageModel::cloudNote(), "row.none");
+    } else if (cloud) {
+        menu->append(shape, "row.none");
     } else {
-        menu->append("Copy Config", "row.copy");
+        menu->append(shape, "row.copy");
     }
     popover_.set_menu_model(menu);
 }

@@ -1,10 +1,13 @@
 // One server in the MCP panel, with its context menu. The row follows its
-// server in place: it is redrawn only when the server's entry changed.
+// server in place: its widgets stay and show the entry's new state, so a
+// status change never replaces what is under the pointer, and the open menu
+// is not rebuilt under it.
 #pragma once
 
 #include "core/mcp/MCPServerEntry.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 #include <gtkmm/popovermenu.h>
 
 #include <functional>
@@ -12,6 +15,7 @@
 namespace vantorel {
 
 class MCPServerRegistry;
+class MCPStatusDot;
 
 class MCPServerRow : public Gtk::Box {
   public:
@@ -21,19 +25,31 @@ class MCPServerRow : public Gtk::Box {
     ~MCPServerRow() override;
 
     const std::string& id() const { return entry_.id; }
-    // Shows `entry` (same id); nothing is redrawn when it is unchanged.
+    // Shows `entry` (same id); nothing changes when it is unchanged.
     void update(const MCPServerEntry& entry);
-    // How many times the row was drawn, for the tests of in-place updates.
+    // How many times the row took a new entry, for the tests of in-place updates.
     int timesDrawn() const { return timesDrawn_; }
 
   private:
-    void draw();
+    void build();
+    void showEntry();
+    // The menu's items follow the entry; an open menu keeps its items until
+    // it closes.
+    void showMenu();
 
     MCPServerEntry entry_;
     MCPServerRegistry& registry_;
     std::function<void()> onTap_;
     std::function<void()> onDelete_;
     Gtk::PopoverMenu popover_;
+    MCPStatusDot* dot_ = nullptr;
+    Gtk::Label* name_ = nullptr;
+    Gtk::Label* source_ = nullptr;
+    Gtk::Label* transport_ = nullptr;
+    Gtk::Label* time_ = nullptr;
+    Gtk::Label* word_ = nullptr;
+    // What the menu was made for: its first item, or the cloud note.
+    std::string menuShape_;
     int timesDrawn_ = 0;
 };
 

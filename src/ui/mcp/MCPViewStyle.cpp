@@ -4,7 +4,7 @@
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
-#include "core/skins/SkinManager.h"
+#include "ui/mcp/MCPStatusDot.h"
 #include "ui/theme/SkinColorNames.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
@@ -13,7 +13,6 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/root.h>
@@ -28,18 +27,26 @@ std::string css(const ThemeColor& c, double opacity) {
 }
 
 void paint(Gtk::Widget& widget, const std::string& declarations) {
-    // One provider per widget, reloaded, so repainting never piles them up.
+    // One provider per widget, reloaded only when the declarations differ:
+    // views set their styles again on every update, and a reload restyles.
     static const char* const kKey = "vantorel-mcp-paint";
+    static const char* const kShown = "vantorel-mcp-paint-text";
     GObject* object = G_OBJECT(widget.gobj());
     auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, kKey));
-    if (!provider) {
+    const std::string text = "* { " + declarations + " }";
+    if (provider) {
+        if (const auto* shown = static_cast<std::string*>(g_object_get_data(object, kShown));
+            shown && *shown == text)
+            return;
+    } else {
         provider = gtk_css_provider_new();
         gtk_style_context_add_provider(gtk_widget_get_style_context(widget.gobj()),
                                        GTK_STYLE_PROVIDER(provider),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
         g_object_set_data_full(object, kKey, provider, g_object_unref);
     }
-    const std::string text = "* { " + declarations + " }";
+    g_object_set_data_full(object, kShown, new std::string(text),
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
     gtk_css_provider_load_from_data(provider, text.c_str(), static_cast<gssize>(text.size()));
 }
 
@@ -68,11 +75,18 @@ Gtk::Label* label(const std::string& text, const Font& font, const ThemeColor& c
     return l;
 }
 
+void styleBadge(Gtk::Label& label, const Font& font, const ThemeColor& color, double opacity,
+                double fillOpacity, const std::string& padding, int radius) {
+    styleLabel(label, font, color, opacity,
+               "padding: " + padding + "; border-radius: " + std::to_string(radius) +
+                   "px; background-color: " + css(color, fillOpacity) + ";");
+}
+
 Gtk::Label* badge(const std::string& text, const Font& font, const ThemeColor& color,
                   double opacity, double fillOpacity, const std::string& padding, int radius) {
-    auto* l = label(text, font, color, opacity,
-                    "padding: " + padding + "; border-radius: " + std::to_string(radius) +
-                        "px; background-color: " + css(color, fillOpacity) + ";");
+    auto* l = Gtk::make_managed<Gtk::Label>(text);
+    l->set_xalign(0);
+    styleBadge(*l, font, color, opacity, fillOpacity, padding, radius);
     l->set_valign(Gtk::Align::CENTER);
     return l;
 }
@@ -108,32 +122,11 @@ Gtk::Button* textButton(const std::string& text, const Font& font, const ThemeCo
     return b;
 }
 
-Gtk::Widget* dot(int diameter, const ThemeColor& fill, std::optional<ThemeColor> glow,
-                 int glowRadius) {
-    auto* area = Gtk::make_managed<Gtk::DrawingArea>();
-    const int margin = glow ? glowRadius : 0;
-    area->set_content_width(diameter + 2 * margin);
-    area->set_content_height(diameter + 2 * margin);
-    area->set_valign(Gtk::Align::CENTER);
-    area->set_draw_func([=](const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) {
-        const double cx = w / 2.0, cy = h / 2.0, r = diameter / 2.0;
-        if (glow) {
-            const RGBA halo = glow->resolve();
-            for (int i = glowRadius; i > 0; --i) {
-                cr->set_source_rgba(halo.red, halo.green, halo.blue, halo.alpha / (glowRadius + 1));
-                cr->arc(cx, cy, r + i, 0, 2 * M_PI);
-                cr->fill();
-            }
-        }
-        const RGBA inside = fill.resolve();
-        cr->set_source_rgba(inside.red, inside.green, inside.blue, inside.alpha);
-        cr->arc(cx, cy, r, 0, 2 * M_PI);
-        cr->fill();
-    });
-    // Colours are read when drawing; the connection goes with the area.
-    SkinManager::shared().signalChanged().connect(
-        sigc::mem_fun(*area, &Gtk::DrawingArea::queue_draw));
-    return area;
+MCPStatusDot* dot(int diameter, const ThemeColor& fill, std::optional<ThemeColor> glow,
+                  int glowRadius) {
+    auto* d = Gtk::make_managed<MCPStatusDot>(diameter, glowRadius);
+    d->set(fill, glow);
+    return d;
 }
 
 void panel(Gtk::Widget& widget, const ThemeColor& fill, const ThemeColor& border, int radius,

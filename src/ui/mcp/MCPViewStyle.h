@@ -21,6 +21,7 @@
 
 namespace vantorel {
 class MCPServerRegistry;
+class MCPStatusDot;
 struct MCPServerEntry;
 } // namespace vantorel
 
@@ -46,6 +47,8 @@ void styleLabel(Gtk::Label& label, const Font& font, const ThemeColor& color, do
 Gtk::Label* label(const std::string& text, const Font& font, const ThemeColor& color,
                   double opacity = 1, const std::string& extra = {});
 // A label on a rounded background of its colour: badges, counts, pills.
+void styleBadge(Gtk::Label& label, const Font& font, const ThemeColor& color, double opacity,
+                double fillOpacity, const std::string& padding, int radius);
 Gtk::Label* badge(const std::string& text, const Font& font, const ThemeColor& color,
                   double opacity, double fillOpacity, const std::string& padding, int radius);
 Gtk::Image* symbol(const std::string& name, double size, const ThemeColor& color,
@@ -57,8 +60,8 @@ Gtk::Button* textButton(const std::string& text, const Font& font, const ThemeCo
                         const std::string& background, int radius, int padV, int padH,
                         std::function<void()> action);
 // A filled circle, optionally with a soft glow; drawn again on a switch.
-Gtk::Widget* dot(int diameter, const ThemeColor& fill,
-                 std::optional<ThemeColor> glow = std::nullopt, int glowRadius = 0);
+MCPStatusDot* dot(int diameter, const ThemeColor& fill,
+                  std::optional<ThemeColor> glow = std::nullopt, int glowRadius = 0);
 // A rounded panel: fill, border, radius, border width.
 void panel(Gtk::Widget& widget, const ThemeColor& fill, const ThemeColor& border, int radius,
            double borderWidth = 0.5);

@@ -5,19 +5,20 @@
 #include "core/VR.h"
 #include "core/panels/RelativeAge.h"
 #include "core/panels/SessionRowModel.h"
+#include "ui/BoxOrder.h"
 #include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/panels/PanelStyles.h"
 #include "ui/panels/PanelWidgets.h"
 #include "ui/status/ActivePill.h"
 #include "ui/status/ActivityBadge.h"
 
-#include <gdkmm/surface.h>
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
+
+#include <algorithm>
 
 namespace vantorel {
 
@@ -118,29 +119,37 @@ bool SessionRowView::isActive() const {
 
 void SessionRowView::update(const Context& context) {
     context_ = context;
-    colorClass_ = PanelStyles::sessionColorClass(session_->colorIndex);
-    if (content_)
-        remove(*content_);
-    closeButton_ = nullptr;
-    renameField_ = nullptr;
-    pill_ = nullptr;
-    badges_.clear();
-    items_.clear();
     hovered_ = model_.hoveredSessionID() == session_->id;
-
-    for (const char* cls : {"vr-tile", "vr-card"})
-        remove_css_class(cls);
-    for (const auto& cls : get_css_classes())
-        if (cls.raw().rfind("sc-", 0) == 0)
+    const std::string colorClass = PanelStyles::sessionColorClass(session_->colorIndex);
+    if (builtCollapsed_ != context_.collapsed || colorClass != colorClass_) {
+        // Tile and card share nothing: the sidebar's mode switch builds anew.
+        colorClass_ = colorClass;
+        if (content_)
+            remove(*content_);
+        content_ = nullptr;
+        initials_ = name_ = path_ = age_ = nullptr;
+        renameField_ = nullptr;
+        nameSlot_ = badgeRow_ = column_ = nullptr;
+        closeButton_ = nullptr;
+        rule_ = nullptr;
+        pill_ = nullptr;
+        badges_.clear();
+        items_.clear();
+        for (const char* cls : {"vr-tile", "vr-card"})
             remove_css_class(cls);
-    set_size_request(-1, -1);
-    set_has_tooltip(false);
-
+        for (const auto& cls : get_css_classes())
+            if (cls.raw().rfind("sc-", 0) == 0)
+                remove_css_class(cls);
+        set_size_request(-1, -1);
+        set_has_tooltip(false);
+        content_ = context_.collapsed ? buildTile() : buildCard();
+        append(*content_);
+        builtCollapsed_ = context_.collapsed;
+    }
     if (context_.collapsed)
-        content_ = buildTile();
+        showTile();
     else
-        content_ = buildCard();
-    append(*content_);
+        showCard();
     if (isActive())
         add_css_class("active");
     else
@@ -167,16 +176,14 @@ Gtk::Widget* SessionRowView::buildTile() {
     setDecoration("vr-tile");
     set_size_request(kTileWidth, kTileHeight);
     set_halign(Gtk::Align::CENTER);
-    set_tooltip_text(session_->name);
 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kTileSpacing);
     column->set_valign(Gtk::Align::CENTER);
     column->set_halign(Gtk::Align::CENTER);
     column->set_vexpand(true);
-    auto* initials =
-        PanelWidgets::label(SessionRowModel::initials(session_->name), "vr-tile-initials");
-    initials->set_xalign(0.5);
-    column->append(*initials);
+    initials_ = PanelWidgets::label({}, "vr-tile-initials");
+    initials_->set_xalign(0.5);
+    column->append(*initials_);
     auto* dot = Gtk::make_managed<Gtk::Box>();
     dot->add_css_class("vr-tile-dot");
     dot->add_css_class(colorClass_);
@@ -185,53 +192,50 @@ Gtk::Widget* SessionRowView::buildTile() {
     return column;
 }
 
+void SessionRowView::showTile() {
+    const std::string initials = SessionRowModel::initials(session_->name);
+    if (initials_->get_text().raw() != initials)
+        initials_->set_text(initials);
+    if (get_tooltip_text().raw() != session_->name)
+        set_tooltip_text(session_->name);
+}
+
 Gtk::Widget* SessionRowView::buildCard() {
     setDecoration("vr-card");
     set_halign(Gtk::Align::FILL);
-    const auto tabs = manager_.tabs(*session_);
 
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     auto* main = Gtk::make_managed<Gtk::Overlay>();
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     row->set_margin_start(kCardPaddingX);
     row->set_margin_end(kCardPaddingX);
     row->set_margin_top(kCardPaddingY);
     row->set_margin_bottom(kCardPaddingY);
-    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
-    auto* pill = Gtk::make_managed<ActivePill>(pillColor(), true);
-    pill_ = pill;
-    pill->set_margin_end(kPillGap);
-    pill->set_margin_top(kPillInset);
-    pill->set_margin_bottom(kPillInset);
-    row->append(*pill);
+    pill_ = Gtk::make_managed<ActivePill>(pillColor(), true);
+    pill_->set_margin_end(kPillGap);
+    pill_->set_margin_top(kPillInset);
+    pill_->set_margin_bottom(kPillInset);
+    row->append(*pill_);
 
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kCardSpacing);
     text->set_hexpand(true);
-    if (isEditing()) {
-        text->append(*buildRenameField());
-    } else {
-        auto* name = PanelWidgets::label(session_->name, "vr-card-name");
-        name->set_ellipsize(Pango::EllipsizeMode::END);
-        name->set_single_line_mode(true);
-        text->append(*name);
-    }
-    auto* path =
-        PanelWidgets::label(shortenedWithTilde(session_->workingDirectory), "vr-card-path");
-    path->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-    path->set_single_line_mode(true);
-    text->append(*path);
+    // The name and, while renaming, the field in its place.
+    nameSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    name_ = PanelWidgets::label({}, "vr-card-name");
+    name_->set_ellipsize(Pango::EllipsizeMode::END);
+    name_->set_single_line_mode(true);
+    nameSlot_->append(*name_);
+    text->append(*nameSlot_);
+    path_ = PanelWidgets::label({}, "vr-card-path");
+    path_->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    path_->set_single_line_mode(true);
+    text->append(*path_);
     auto* facts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kCardSpacing);
-    auto* badges = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kItemSpacing);
-    for (const auto& badge : SessionRowModel::tabBadges(tabs)) {
-        auto* shown = Gtk::make_managed<ActivityBadge>(badge.label, badge.count,
-                                                       tintColor(badge.tint, sessionColor));
-        badges_.emplace_back(shown, badge);
-        badges->append(*shown);
-    }
-    facts->append(*badges);
+    badgeRow_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kItemSpacing);
+    facts->append(*badgeRow_);
     facts->append(*PanelWidgets::flexibleSpace(kMinAgeGap));
-    facts->append(*PanelWidgets::label(RelativeAge::text(session_->lastActivity, Clock::now()),
-                                       "vr-card-age"));
+    age_ = PanelWidgets::label({}, "vr-card-age");
+    facts->append(*age_);
     text->append(*facts);
     row->append(*text);
     main->set_child(*row);
@@ -244,32 +248,130 @@ Gtk::Widget* SessionRowView::buildCard() {
     closeButton_->set_margin(kCloseInset);
     closeButton_->set_visible(false);
     main->add_overlay(*closeButton_);
-    column->append(*main);
+    column_->append(*main);
 
-    const auto& activeTabs = manager_.activeTabID();
-    const auto activeTab = activeTabs.find(session_->id);
-    const auto items = SessionRowModel::claudeItems(
-        tabs, activeTab != activeTabs.end() ? std::optional(activeTab->second) : std::nullopt,
-        isActive(), context_.statusOf);
-    if (!items.empty()) {
-        auto* rule = Gtk::make_managed<Gtk::Box>();
-        rule->add_css_class("vr-card-rule");
-        rule->add_css_class(colorClass_);
-        rule->set_margin_start(kRuleInset);
-        rule->set_margin_end(kRuleInset);
-        column->append(*rule);
-        for (const auto& item : items)
-            column->append(*buildClaudeItem(item));
-    }
-    return column;
+    auto* rule = Gtk::make_managed<Gtk::Box>();
+    rule->add_css_class("vr-card-rule");
+    rule->add_css_class(colorClass_);
+    rule->set_margin_start(kRuleInset);
+    rule->set_margin_end(kRuleInset);
+    rule->set_visible(false);
+    rule_ = rule;
+    column_->append(*rule);
+    return column_;
 }
 
-Gtk::Widget* SessionRowView::buildClaudeItem(const SessionRowModel::ClaudeItem& item) {
-    const auto& tab = item.tab;
-    auto* content = Gtk::make_managed<ClaudeCodeStatusItem>(
-        tab.nickname, item.status, item.isActiveTab, VR::sessionColor(session_->colorIndex));
-    items_.emplace_back(content, item);
+void SessionRowView::showCard() {
+    const auto tabs = manager_.tabs(*session_);
+    pill_->setColor(pillColor());
+    showName();
+    const std::string path = shortenedWithTilde(session_->workingDirectory);
+    if (path_->get_text().raw() != path)
+        path_->set_text(path);
+    showBadges(tabs);
+    const std::string age = RelativeAge::text(session_->lastActivity, Clock::now());
+    if (age_->get_text().raw() != age)
+        age_->set_text(age);
+    showClaudeItems(tabs);
+}
 
+void SessionRowView::showName() {
+    if (name_->get_text().raw() != session_->name)
+        name_->set_text(session_->name);
+    const bool editing = isEditing();
+    if (editing && !renameField_) {
+        renameField_ = Gtk::make_managed<Gtk::Entry>();
+        renameField_->add_css_class("vr-rename");
+        renameField_->add_css_class("vr-card-name");
+        renameField_->set_placeholder_text("Name");
+        renameField_->set_has_frame(false);
+        renameField_->set_width_chars(1);
+        renameField_->signal_changed().connect(
+            [this] { model_.setEditingName(renameField_->get_text()); });
+        // Return is the only way out: no cancel key, and focus loss keeps it open.
+        renameField_->signal_activate().connect([this] { model_.commitRename(); });
+        nameSlot_->append(*renameField_);
+    }
+    // Typing keeps the model's text equal to the field's; a fresh start of
+    // renaming brings the session's name back into the field.
+    if (editing && renameField_->get_text().raw() != model_.editingName())
+        renameField_->set_text(model_.editingName());
+    name_->set_visible(!editing);
+    if (renameField_)
+        renameField_->set_visible(editing);
+}
+
+void SessionRowView::showBadges(const std::vector<SessionTab>& tabs) {
+    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
+    const auto wanted = SessionRowModel::tabBadges(tabs);
+    // Badges by their label, in the model's order; one gone is taken out.
+    std::vector<std::pair<ActivityBadge*, SessionRowModel::TabBadge>> shown;
+    ActivityBadge* previous = nullptr;
+    for (const auto& badge : wanted) {
+        auto it = std::find_if(badges_.begin(), badges_.end(),
+                               [&](const auto& b) { return b.second.label == badge.label; });
+        ActivityBadge* widget = it != badges_.end() ? it->first : nullptr;
+        if (!widget) {
+            widget = Gtk::make_managed<ActivityBadge>(badge.label, badge.count,
+                                                      tintColor(badge.tint, sessionColor));
+            badgeRow_->append(*widget);
+        } else {
+            if (!(it->second == badge))
+                widget->set(badge.label, badge.count, tintColor(badge.tint, sessionColor));
+            badges_.erase(it);
+        }
+        placeAfter(*badgeRow_, *widget, previous);
+        previous = widget;
+        shown.emplace_back(widget, badge);
+    }
+    for (const auto& [widget, badge] : badges_)
+        badgeRow_->remove(*widget);
+    badges_ = std::move(shown);
+}
+
+void SessionRowView::showClaudeItems(const std::vector<SessionTab>& tabs) {
+    const RGBA sessionColor = VR::sessionColor(session_->colorIndex);
+    const auto& activeTabs = manager_.activeTabID();
+    const auto activeTab = activeTabs.find(session_->id);
+    const auto wanted = SessionRowModel::claudeItems(
+        tabs, activeTab != activeTabs.end() ? std::optional(activeTab->second) : std::nullopt,
+        isActive(), context_.statusOf);
+    rule_->set_visible(!wanted.empty());
+    // Items by tab, in tab order after the rule; a closed tab's item goes.
+    std::vector<ShownItem> shown;
+    Gtk::Widget* previous = rule_;
+    for (const auto& item : wanted) {
+        auto it = std::find_if(items_.begin(), items_.end(),
+                               [&](const ShownItem& i) { return i.tabID == item.tab.id; });
+        ShownItem current;
+        if (it != items_.end()) {
+            current = std::move(*it);
+            items_.erase(it);
+        } else {
+            current.tabID = item.tab.id;
+            current.button = buildClaudeItem(item.tab.id);
+            current.item = static_cast<ClaudeCodeStatusItem*>(
+                static_cast<Gtk::Button*>(current.button)->get_child());
+            column_->append(*current.button);
+        }
+        if (!current.shown || current.shown->tab.nickname != item.tab.nickname ||
+            !(current.shown->status == item.status) ||
+            current.shown->isActiveTab != item.isActiveTab)
+            current.item->set(item.tab.nickname, item.status, item.isActiveTab, sessionColor);
+        current.shown = item;
+        column_->reorder_child_after(*current.button, *previous);
+        previous = current.button;
+        shown.push_back(std::move(current));
+    }
+    for (const auto& gone : items_)
+        column_->remove(*gone.button);
+    items_ = std::move(shown);
+}
+
+Gtk::Widget* SessionRowView::buildClaudeItem(const std::string& tabID) {
+    auto* content =
+        Gtk::make_managed<ClaudeCodeStatusItem>(std::string(), ClaudeSessionState::Status::idle(),
+                                                false, VR::sessionColor(session_->colorIndex));
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->add_css_class("vr-plain");
     button->add_css_class("vr-claude-item");
@@ -279,28 +381,12 @@ Gtk::Widget* SessionRowView::buildClaudeItem(const SessionRowModel::ClaudeItem& 
     button->set_margin_end(kItemPaddingX);
     button->set_margin_top(kItemPaddingY);
     button->set_margin_bottom(kItemPaddingY);
-    const std::string tabID = tab.id;
     button->signal_clicked().connect([this, tabID] {
         for (const auto& t : manager_.tabs(*session_))
             if (t.id == tabID)
                 return model_.selectClaudeTab(*session_, t);
     });
     return button;
-}
-
-Gtk::Widget* SessionRowView::buildRenameField() {
-    auto* entry = Gtk::make_managed<Gtk::Entry>();
-    entry->add_css_class("vr-rename");
-    entry->add_css_class("vr-card-name");
-    entry->set_placeholder_text("Name");
-    entry->set_has_frame(false);
-    entry->set_width_chars(1);
-    entry->set_text(model_.editingName());
-    entry->signal_changed().connect([this, entry] { model_.setEditingName(entry->get_text()); });
-    // Return is the only way out: no cancel key, and focus loss keeps it open.
-    entry->signal_activate().connect([this] { model_.commitRename(); });
-    renameField_ = entry;
-    return entry;
 }
 
 RGBA SessionRowView::pillColor() const {
@@ -317,12 +403,13 @@ void SessionRowView::restyle() {
         pill_->setColor(pillColor());
     for (const auto& [shown, badge] : badges_)
         shown->set(badge.label, badge.count, tintColor(badge.tint, sessionColor));
-    for (const auto& [shown, item] : items_)
-        shown->set(item.tab.nickname, item.status, item.isActiveTab, sessionColor);
+    for (const auto& i : items_)
+        if (i.shown)
+            i.item->set(i.shown->tab.nickname, i.shown->status, i.shown->isActiveTab, sessionColor);
 }
 
 void SessionRowView::focusRenameField() {
-    if (renameField_)
+    if (renameField_ && renameField_->get_visible())
         renameField_->grab_focus();
 }
 
@@ -367,24 +454,6 @@ void SessionRowView::showMenu(double x, double y) {
         box->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
         box->append(*close);
         menu_->set_child(*box);
-        // A closed menu gives up its surface at once. Each layout of the
-        // window asks GTK for a made-up motion on the surface the pointer is
-        // on; one asked for while the pointer rested on the open menu comes
-        // after the menu has closed, and GTK then takes the hidden menu as the
-        // pointer's target: this row keeps its hover look and every click in
-        // the window goes to the hidden menu. New layouts keep asking on that
-        // surface, so the rows stayed dead until the pointer left the window.
-        // Closing has already moved the pointer off the menu; a later popup
-        // realizes a fresh surface.
-        menu_->signal_closed().connect([menu = menu_.get()] {
-            if (!menu->get_realized())
-                return;
-            // Held until the loop is idle: the surface may still be reporting
-            // its own unmap when the menu closes.
-            Glib::RefPtr<Gdk::Surface> surface = menu->get_surface();
-            gtk_widget_unrealize(GTK_WIDGET(menu->gobj()));
-            Glib::signal_idle().connect_once([surface] {});
-        });
     }
     if (!menu_->get_parent())
         menu_->set_parent(*this);

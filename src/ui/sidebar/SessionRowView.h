@@ -1,8 +1,10 @@
 // One session in the sidebar: a tile with the initials while the sidebar is
 // collapsed, a card (name, folder, tab badges, age, Claude Code tabs) while it
 // is expanded; renaming puts a field in the name's place and keeps the card's
-// size and look. The row keeps its gestures across
-// redraws, so a double click survives the redraw its first click causes.
+// size and look. The row follows its session in place: its widgets and
+// gestures stay across updates (only a switch between tile and card builds
+// anew), so a double click survives the update its first click causes and
+// nothing under the pointer is replaced.
 #pragma once
 
 #include "core/Color.h"
@@ -13,9 +15,12 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/popover.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +45,7 @@ class SessionRowView : public Gtk::Box {
 
     const std::string& sessionID() const { return session_->id; }
     const SessionManager::SessionRef& session() const { return session_; }
-    // Draws the row afresh from the manager and the sidebar's state.
+    // Shows the row as the manager and the sidebar's state have it now.
     void update(const Context& context);
     // Follows a new skin or mode in place: the same widgets, new colours.
     void restyle();
@@ -58,8 +63,12 @@ class SessionRowView : public Gtk::Box {
     bool isActive() const;
     Gtk::Widget* buildTile();
     Gtk::Widget* buildCard();
-    Gtk::Widget* buildRenameField();
-    Gtk::Widget* buildClaudeItem(const SessionRowModel::ClaudeItem& item);
+    void showTile();
+    void showCard();
+    void showName();
+    void showBadges(const std::vector<SessionTab>& tabs);
+    void showClaudeItems(const std::vector<SessionTab>& tabs);
+    Gtk::Widget* buildClaudeItem(const std::string& tabID);
     RGBA pillColor() const;
     void setDecoration(const char* shape);
     void onPressed(int pressCount, double x, double y);
@@ -73,13 +82,30 @@ class SessionRowView : public Gtk::Box {
     Context context_;
     bool hovered_ = false;
     std::string colorClass_;
+    // Which of tile and card the content is; none before the first update.
+    std::optional<bool> builtCollapsed_;
     Gtk::Widget* content_ = nullptr;
+    Gtk::Label* initials_ = nullptr;
+    Gtk::Label* name_ = nullptr;
+    Gtk::Entry* renameField_ = nullptr;
+    Gtk::Box* nameSlot_ = nullptr;
+    Gtk::Label* path_ = nullptr;
+    Gtk::Box* badgeRow_ = nullptr;
+    Gtk::Label* age_ = nullptr;
     Gtk::Button* closeButton_ = nullptr;
-    Gtk::Widget* renameField_ = nullptr;
+    Gtk::Widget* rule_ = nullptr;
+    Gtk::Box* column_ = nullptr;
     // What the card shows in skin colours, kept for restyle().
     ActivePill* pill_ = nullptr;
     std::vector<std::pair<ActivityBadge*, SessionRowModel::TabBadge>> badges_;
-    std::vector<std::pair<ClaudeCodeStatusItem*, SessionRowModel::ClaudeItem>> items_;
+    // One item per Claude Code tab, by tab id, with what it shows.
+    struct ShownItem {
+        std::string tabID;
+        Gtk::Widget* button = nullptr;
+        ClaudeCodeStatusItem* item = nullptr;
+        std::optional<SessionRowModel::ClaudeItem> shown;
+    };
+    std::vector<ShownItem> items_;
     // Held here, not by GTK: a box's dispose unparents every child, the
     // popover too, and a managed popover would be freed before the row's
     // destructor could reach it.
