@@ -286,7 +286,12 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
     const std::string path = SupportPaths::storePath();
 
     OpenError error;
-    if (auto problem = damageOrLockFound(path)) {
+    // Checked before SQLite opens it: opening a pipe for reading waits for
+    // a writer that never comes.
+    const bool notAFile = isOccupiedByNonFile(path);
+    if (notAFile) {
+        error = {"not a regular file", OpenError::Reason::unavailable};
+    } else if (auto problem = damageOrLockFound(path)) {
         error = *problem;
     } else if (auto store = openFile(path, &error)) {
         if (store->readOnly_) {
@@ -297,7 +302,6 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
     }
 
     std::string notice;
-    const bool notAFile = isOccupiedByNonFile(path);
     if (notAFile || error.reason == OpenError::Reason::damaged) {
         VRLog::error("ModelContainer init failed, resetting database: " + error.description);
         // Never deleted: the old store holds the user's sessions, and
@@ -312,9 +316,10 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         } else {
             VRLog::info("Database files moved aside for fresh start: " + *aside);
             const std::string what =
-                notAFile ? isolated(path) + (isFolder(*aside) ? " is a folder" : " is not a file") +
-                               ", not a session store"
-                         : "The session store could not be read";
+                notAFile
+                    ? isolated(path) + (isFolder(*aside) ? " is a folder" : " is a special file") +
+                          ", not a session store"
+                    : "The session store could not be read";
             notice = what + ". It was moved to " + isolated(*aside);
             if (auto store = openFile(path, &error)) {
                 store->notice_ = notice + ", and a new store was started.";

@@ -92,6 +92,8 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
             out[relative] = "-> " + fs::read_symlink(it->path(), ec).string();
         else if (it->is_directory(ec))
             out[relative] = "/";
+        else if (!it->is_regular_file(ec))
+            out[relative] = "special";
         else
             out[relative] = test::readFile(it->path().string());
     }
@@ -212,6 +214,11 @@ TEST(SessionStore, AStoreThatCannotBeReadIsMovedAsideWithItsSidecars) {
              test::writeFile(store + "-wal", "old log");
          },
          folderNotice},
+        // Opening a pipe for reading would wait for a writer forever.
+        {"a pipe in its place",
+         [](const std::string& store) { ASSERT_EQ(mkfifo(store.c_str(), 0600), 0); },
+         shown(kShownStore) + " is a special file, not a session store. It was moved to " +
+             shown(kShownFolder + "/" + kAsideName) + ", and a new store was started."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
