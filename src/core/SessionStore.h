@@ -36,7 +36,8 @@ class SessionStore {
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
-    // Opens (or creates) the store at path and checks its schema.
+    // Opens (or creates) the store at path, checks the layout of its table
+    // and reads every page once.
     static std::unique_ptr<SessionStore> openFile(const std::string& path, OpenError* error);
     static std::unique_ptr<SessionStore> openInMemory();
 

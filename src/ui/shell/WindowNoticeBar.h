@@ -7,6 +7,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <cstddef>
 #include <string>
 
 namespace vantorel {
