@@ -161,39 +161,37 @@ void MCPConfigView::update() {
     setTextIfChanged(*lastError_, error);
     lastError_->set_visible(!error.empty());
 
-    // Grouped by pointer: entries can hold megabytes of arguments.
-    std::array<std::vector<const MCPServerEntry*>, 4> grouped;
-    for (const auto& e : servers)
-        grouped[MCPConfigPageModel::sectionIndex(e)].push_back(&e);
+    // The list's shared entries, grouped without copying them.
+    std::array<MCPServerSnapshot::Pointers, 4> grouped;
+    for (const auto& e : servers.pointers())
+        grouped[MCPConfigPageModel::sectionIndex(*e)].push_back(e);
     for (size_t i = 0; i < sections_.size(); ++i)
         updateSection(sections_[i], grouped[i]);
     empty_->set_visible(servers.empty());
 }
 
-void MCPConfigView::updateSection(Section& section,
-                                  const std::vector<const MCPServerEntry*>& servers) {
+void MCPConfigView::updateSection(Section& section, const MCPServerSnapshot::Pointers& servers) {
     // Cards of servers that left the section go; the others stay and follow.
     std::vector<MCPServerCard*> kept;
     for (auto* c : section.cards) {
         const bool listed = std::any_of(servers.begin(), servers.end(),
-                                        [&](const auto* e) { return e->id == c->id(); });
+                                        [&](const auto& e) { return e->id == c->id(); });
         if (listed)
             kept.push_back(c);
         else
             section.grid->remove(*c);
     }
     std::vector<MCPServerCard*> ordered;
-    for (const auto* entry : servers) {
-        const auto& e = *entry;
-        const auto found = std::find_if(kept.begin(), kept.end(),
-                                        [&](const MCPServerCard* c) { return c->id() == e.id; });
+    for (const auto& entry : servers) {
+        const auto found = std::find_if(
+            kept.begin(), kept.end(), [&](const MCPServerCard* c) { return c->id() == entry->id; });
         MCPServerCard* c = found != kept.end() ? *found : nullptr;
         const int index = static_cast<int>(ordered.size());
         if (c) {
             place(*section.grid, *c, index % 2, index / 2);
-            c->update(e);
+            c->update(entry);
         } else {
-            c = makeCard(e);
+            c = makeCard(entry);
             section.grid->attach(*c, index % 2, index / 2);
         }
         ordered.push_back(c);
@@ -203,10 +201,10 @@ void MCPConfigView::updateSection(Section& section,
     section.box->set_visible(!section.cards.empty());
 }
 
-MCPServerCard* MCPConfigView::makeCard(const MCPServerEntry& entry) {
+MCPServerCard* MCPConfigView::makeCard(const MCPServerPtr& entry) {
     // Actions find the server by id when they run: the card outlives the
     // entry it was made from.
-    const std::string id = entry.id;
+    const std::string id = entry->id;
     MCPServerCard::Actions actions;
     actions.test = [this, id] { registry_.testConnection(id); };
     actions.copy = [this, id] { copyConfig(*this, registry_, id); };

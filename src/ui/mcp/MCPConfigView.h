@@ -5,6 +5,7 @@
 
 #include "core/ConnectionHolder.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
+#include "core/mcp/MCPServerSnapshot.h"
 #include "core/mcp/views/MCPEditDraft.h"
 
 #include <gtkmm/box.h>
@@ -25,7 +26,6 @@ class MCPAddServerSection;
 class IndicatorDot;
 class MCPDeleteOverlay;
 class MCPServerCard;
-struct MCPServerEntry;
 
 class MCPConfigView : public Gtk::Overlay {
   public:
@@ -59,8 +59,8 @@ class MCPConfigView : public Gtk::Overlay {
     Gtk::Widget* header();
     Gtk::Widget* statistics();
     Gtk::Widget* emptyState();
-    void updateSection(Section& section, const std::vector<const MCPServerEntry*>& servers);
-    MCPServerCard* makeCard(const MCPServerEntry& entry);
+    void updateSection(Section& section, const MCPServerSnapshot::Pointers& servers);
+    MCPServerCard* makeCard(const MCPServerPtr& entry);
     void startEdit(const std::string& id);
     void saveEdit(const std::string& id);
 

@@ -35,7 +35,7 @@ std::string MCPPasteForm::addButtonLabel() const {
 }
 
 std::vector<std::string>
-MCPPasteForm::existingNames(const std::vector<MCPServerEntry>& servers) const {
+MCPPasteForm::existingNames(const MCPServerSnapshot& servers) const {
     std::vector<std::string> out;
     if (!result_ || !result_->isValid())
         return out;
