@@ -171,8 +171,7 @@ void MCPServerRegistry::publishReread(Pointers list, std::string error) {
     noteLoadError(std::move(error));
     if (!refused) {
         std::set<std::string> ids = idsOf(list);
-        if (auto merged =
-                MCPRereadMerge::merge(servers_.pointers(), std::move(list), lastReadIds_))
+        if (auto merged = MCPRereadMerge::merge(servers_.pointers(), std::move(list), lastReadIds_))
             setServers(std::move(*merged));
         lastReadIds_ = std::move(ids);
     }
@@ -264,7 +263,8 @@ void MCPServerRegistry::testConnection(const std::string& id) {
     if (!entry)
         return;
     Pointers list = servers_.pointers();
-    MCPServerSnapshot::change(list, id, [](MCPServerEntry& e) { e.status = MCPStatus::connecting(); });
+    MCPServerSnapshot::change(list, id,
+                              [](MCPServerEntry& e) { e.status = MCPStatus::connecting(); });
     setServers(std::move(list));
     if (!MCPStatusMerge::isRemoteAddress(entry->url)) {
         refreshAllStatuses();
@@ -336,17 +336,16 @@ bool MCPServerRegistry::addServer(const std::string& name, const std::string& co
     e.isFirstParty = MCPServerNames::isFirstParty(n);
     const MCPServerPtr added = MCPServerSnapshot::share(std::move(e));
     pendingAdds_.push_back(n);
-    worker_->run<Result<void>>([added, headers] { return MCPServerWrites::add(*added, headers); },
-                               [this, added, done = std::move(done)](Result<void> written) {
-                                   std::erase(pendingAdds_, added->id);
-                                   finishEdit(written, done, [&](Pointers& list) {
-                                       if (std::none_of(list.begin(), list.end(),
-                                                        [&](const auto& x) {
-                                                            return x->id == added->id;
-                                                        }))
-                                           list.push_back(added);
-                                   });
-                               });
+    worker_->run<Result<void>>(
+        [added, headers] { return MCPServerWrites::add(*added, headers); },
+        [this, added, done = std::move(done)](Result<void> written) {
+            std::erase(pendingAdds_, added->id);
+            finishEdit(written, done, [&](Pointers& list) {
+                if (std::none_of(list.begin(), list.end(),
+                                 [&](const auto& x) { return x->id == added->id; }))
+                    list.push_back(added);
+            });
+        });
     return true;
 }
 
@@ -355,7 +354,9 @@ bool MCPServerRegistry::toggleServer(const std::string& name, EditDone done) {
     if (!e || !configSourceIsEditable(e->source))
         return false;
     worker_->run<Result<void>>(
-        [e] { return e->isActive ? MCPServerWrites::switchOff(*e) : MCPServerWrites::switchOn(*e); },
+        [e] {
+            return e->isActive ? MCPServerWrites::switchOff(*e) : MCPServerWrites::switchOn(*e);
+        },
         [this, e, done = std::move(done)](Result<void> written) {
             finishEdit(written, done, [&](Pointers& list) {
                 MCPServerSnapshot::change(list, e->id, [&](MCPServerEntry& changed) {
@@ -389,15 +390,14 @@ bool MCPServerRegistry::updateServer(const std::string& id, const std::string& c
         e.transport = url ? "http" : "stdio";
     e.status = MCPStatus::unknown();
     const MCPServerPtr edited = MCPServerSnapshot::share(std::move(e));
-    worker_->run<Result<void>>(
-        [edited] { return MCPServerWrites::edit(*edited); },
-        [this, edited, done = std::move(done)](Result<void> written) {
-            finishEdit(written, done, [&](Pointers& list) {
-                for (auto& x : list)
-                    if (x->id == edited->id)
-                        x = edited;
-            });
-        });
+    worker_->run<Result<void>>([edited] { return MCPServerWrites::edit(*edited); },
+                               [this, edited, done = std::move(done)](Result<void> written) {
+                                   finishEdit(written, done, [&](Pointers& list) {
+                                       for (auto& x : list)
+                                           if (x->id == edited->id)
+                                               x = edited;
+                                   });
+                               });
     return true;
 }
 

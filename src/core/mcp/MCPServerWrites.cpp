@@ -20,7 +20,8 @@ Result<void> MCPServerWrites::switchOff(const MCPServerEntry& e) {
     bool stored = false;
     auto written = ClaudeConfigFile::changeServer(
         e.id,
-        [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<nlohmann::json>> {
+        [&](const ClaudeConfigFile::CurrentServer& current)
+            -> Result<std::optional<nlohmann::json>> {
             auto put = current.value.is_object()
                            ? MCPDeactivatedStore::put(e.id, current.spelling, e.localFolder)
                            : MCPDeactivatedStore::put(e.id, e.configObject(), e.localFolder);
@@ -41,9 +42,11 @@ Result<void> MCPServerWrites::switchOn(const MCPServerEntry& e) {
     e.applyModelledFields(object);
     auto written = ClaudeConfigFile::changeServer(
         e.id,
-        [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<nlohmann::json>> {
+        [&](const ClaudeConfigFile::CurrentServer& current)
+            -> Result<std::optional<nlohmann::json>> {
             if (!current.value.is_null())
-                return std::optional<nlohmann::json>(current.value); // defined again meanwhile: keep that
+                return std::optional<nlohmann::json>(
+                    current.value); // defined again meanwhile: keep that
             return std::optional<nlohmann::json>(object);
         },
         e.localFolder,
@@ -58,8 +61,10 @@ Result<void> MCPServerWrites::edit(const MCPServerEntry& e) {
     if (e.isActive)
         return ClaudeConfigFile::changeServer(
             e.id,
-            [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<nlohmann::json>> {
-                nlohmann::json object = current.value.is_object() ? current.value : nlohmann::json::object();
+            [&](const ClaudeConfigFile::CurrentServer& current)
+                -> Result<std::optional<nlohmann::json>> {
+                nlohmann::json object =
+                    current.value.is_object() ? current.value : nlohmann::json::object();
                 e.applyModelledFields(object);
                 return std::optional<nlohmann::json>(std::move(object));
             },
@@ -73,7 +78,9 @@ Result<void> MCPServerWrites::edit(const MCPServerEntry& e) {
 Result<void> MCPServerWrites::add(const MCPServerEntry& e,
                                   const std::map<std::string, std::string>& headers) {
     return ClaudeConfigFile::changeServer(
-        e.id, [&](const ClaudeConfigFile::CurrentServer& current) -> Result<std::optional<nlohmann::json>> {
+        e.id,
+        [&](const ClaudeConfigFile::CurrentServer& current)
+            -> Result<std::optional<nlohmann::json>> {
             // Our list may be older than the file: never replace a server we do not know.
             if (!current.value.is_null())
                 return makeError("a server named \"" + e.id + "\" is already in claude.json");

@@ -107,7 +107,8 @@ void MCPStatusMerge::forgetUnreportedChecks(Pointers& list,
                                             const std::vector<DiscoveredServer>& found) {
     MCPServerSnapshot::changeEach(list, [&](MCPServerEntry& e) {
         if (e.status.kind != MCPStatus::Kind::connecting || isRemoteAddress(e.url) ||
-            std::any_of(found.begin(), found.end(), [&](const auto& d) { return d.name == e.name; }))
+            std::any_of(found.begin(), found.end(),
+                        [&](const auto& d) { return d.name == e.name; }))
             return false;
         e.status = MCPStatus::unknown();
         return true;
@@ -154,4 +155,3 @@ MCPStatusMerge::Checks MCPStatusMerge::startChecks(Pointers& list,
 }
 
 } // namespace vantorel
-

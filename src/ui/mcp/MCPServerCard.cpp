@@ -122,9 +122,9 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
 
 MCPServerCard::MCPServerCard(MCPServerPtr entry, MCPEditDraft& draft, Actions actions)
     : ThemedFrame(frameStyle(*entry)), entry_(std::move(entry)), draft_(draft),
-      actions_(std::move(actions)),
-      content_(Gtk::Orientation::VERTICAL), header_(Gtk::Orientation::HORIZONTAL, 8),
-      body_(Gtk::Orientation::VERTICAL), footer_(Gtk::Orientation::HORIZONTAL) {
+      actions_(std::move(actions)), content_(Gtk::Orientation::VERTICAL),
+      header_(Gtk::Orientation::HORIZONTAL, 8), body_(Gtk::Orientation::VERTICAL),
+      footer_(Gtk::Orientation::HORIZONTAL) {
     set_name("mcp-card-" + entry_->id);
     set_hexpand(true);
     content_.add_css_class("mcp-server-card");

@@ -60,7 +60,8 @@ TEST(MCPServerSnapshotTest, SharedValuesCopyNoTextAndCompareByIdentityFirst) {
     EXPECT_NE(copy, big);
 
     // Empty values need no text of their own, however they were made.
-    EXPECT_TRUE(MCPServerEntry::Env().sharesWith(MCPServerEntry::Env(std::map<std::string, std::string>{})));
+    EXPECT_TRUE(MCPServerEntry::Env().sharesWith(
+        MCPServerEntry::Env(std::map<std::string, std::string>{})));
     EXPECT_EQ(MCPServerEntry::Env({{"K", "v"}}), (std::map<std::string, std::string>{{"K", "v"}}));
 }
 
@@ -77,17 +78,18 @@ TEST(MCPServerSnapshotTest, ANewSnapshotKeepsEveryEqualEntryOfTheOldOne) {
     const MCPServerSnapshot after = before.sharingWith(fresh);
     EXPECT_EQ(replaced(held, after), (Names{"c", "d"}));
     EXPECT_FALSE(after.isSameAs(before));
-    EXPECT_TRUE(before.sharingWith(MCPServerSnapshot::Pointers(before.pointers())).isSameAs(before));
+    EXPECT_TRUE(
+        before.sharingWith(MCPServerSnapshot::Pointers(before.pointers())).isSameAs(before));
 
     // A change makes a new entry for the one server only, and the old
     // snapshot, which a view may still hold, stays as it was.
     auto list = before.pointers();
-    EXPECT_TRUE(MCPServerSnapshot::change(list, "b", [](MCPServerEntry& e) {
-        e.status = MCPStatus::connected();
-    }));
+    EXPECT_TRUE(MCPServerSnapshot::change(
+        list, "b", [](MCPServerEntry& e) { e.status = MCPStatus::connected(); }));
     EXPECT_FALSE(MCPServerSnapshot::change(list, "a", [](MCPServerEntry&) {}))
         << "a change that changes nothing keeps the entry";
-    EXPECT_FALSE(MCPServerSnapshot::change(list, "nope", [](MCPServerEntry& e) { e.command = "x"; }));
+    EXPECT_FALSE(
+        MCPServerSnapshot::change(list, "nope", [](MCPServerEntry& e) { e.command = "x"; }));
     const MCPServerSnapshot changed(list);
     EXPECT_EQ(replaced(held, changed), (Names{"b"}));
     EXPECT_TRUE(changed.find("b")->args.sharesWith(before.find("b")->args))
@@ -146,9 +148,9 @@ TEST_F(MCPServerSnapshotRegistryTest, EachChangeReplacesOnlyTheEntriesItIsAbout)
          {}},
         {"an edit",
          [&] {
-             ASSERT_TRUE(test::settle(
-                 registry, registry.updateServer("alpha", "a2", std::vector<std::string>{"1"}, {},
-                                                 std::nullopt)));
+             ASSERT_TRUE(test::settle(registry, registry.updateServer("alpha", "a2",
+                                                                      std::vector<std::string>{"1"},
+                                                                      {}, std::nullopt)));
          },
          {"alpha"}},
         {"another program changing one server",

@@ -12,8 +12,7 @@ std::string MCPConfigPageModel::cloudNote() {
     return std::string("Managed by ") + MCPServerRegistry::kCloudServicePrefix;
 }
 
-std::vector<MCPServerSection>
-MCPConfigPageModel::sections(const MCPServerSnapshot& servers) {
+std::vector<MCPServerSection> MCPConfigPageModel::sections(const MCPServerSnapshot& servers) {
     MCPServerSection global{"Global Servers", "~/.claude.json \u2014 all projects", {}, true};
     MCPServerSection local{"Local Servers", "~/.claude.json \u2014 this folder only", {}, true};
     MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, false};
