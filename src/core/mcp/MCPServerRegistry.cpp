@@ -221,16 +221,14 @@ void MCPServerRegistry::onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& 
     if (outcome.request.generation == generation_) {
         Pointers list = servers_.pointers();
         auto unknown = MCPStatusMerge::mergeDiscovered(list, outcome.servers);
-        setServers(std::move(list));
-        classifyFromFiles(std::move(unknown));
         // A local server being checked that the tool did not report (it
         // failed to run, or the run began before the server was written)
         // goes back to waiting rather than showing "connecting" for ever.
-        if (outcome.request.isRefresh) {
-            list = servers_.pointers();
+        if (outcome.request.isRefresh)
             MCPStatusMerge::forgetUnreportedChecks(list, outcome.servers);
-            setServers(std::move(list));
-        }
+        // One new list for the whole run.
+        setServers(std::move(list));
+        classifyFromFiles(std::move(unknown));
     }
     if (outcome.request.isRefresh)
         setIsRefreshing(false);
