@@ -123,6 +123,68 @@ class StallMeter {
 
 StallMeter meter;
 
+// STALL_PHASES=1: where a flow's main-thread time goes. The skin signals'
+// first and last handlers bracket the switch itself (sheets rewritten,
+// views told); each window's frame clock times the following frames'
+// layout (styles and sizes) and paint (snapshot and render) phases.
+class PhaseProbe {
+  public:
+    void watchSkins(bool first) {
+        auto& skins = SkinManager::shared();
+        if (first) {
+            const auto begin = [this] {
+                if (!inSwitch_)
+                    switchStart_ = Steady::now();
+                inSwitch_ = true;
+            };
+            skins.signalIsDarkChanged().connect(begin);
+            skins.signalActiveSkinIDChanged().connect(begin);
+            skins.signalCurrentSkinChanged().connect(begin);
+        } else {
+            skins.signalChanged().connect([this] {
+                if (inSwitch_)
+                    switchMs_ = std::max(switchMs_, since(switchStart_));
+                inSwitch_ = false;
+            });
+        }
+    }
+    void watchFrames(Gtk::Widget& window) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
+        if (!clock)
+            return;
+        g_signal_connect(clock, "update", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             static_cast<PhaseProbe*>(p)->mark_ = Steady::now();
+                         }),
+                         this);
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<PhaseProbe*>(p);
+                             self->layoutMs_ = std::max(self->layoutMs_, since(self->mark_));
+                             self->mark_ = Steady::now();
+                         }),
+                         this);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<PhaseProbe*>(p);
+                             self->paintMs_ = std::max(self->paintMs_, since(self->mark_));
+                         }),
+                         this);
+    }
+    void reset() { switchMs_ = layoutMs_ = paintMs_ = 0; }
+    std::string summary() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "switch %.1f, longest layout %.1f, longest paint %.1f",
+                      switchMs_, layoutMs_, paintMs_);
+        return text;
+    }
+
+  private:
+    Steady::time_point switchStart_, mark_;
+    bool inSwitch_ = false;
+    double switchMs_ = 0, layoutMs_ = 0, paintMs_ = 0;
+};
+
+PhaseProbe phases;
+const bool kShowPhases = std::getenv("STALL_PHASES") != nullptr;
+
 // Runs the main loop until `done` holds (or the limit passes), then on for
 // `settle` milliseconds so the work the flow queued is measured too.
 bool runUntil(const std::function<bool()>& done, double limitMs = 20000, double settleMs = 300) {
@@ -356,9 +418,20 @@ void flow(const std::string& name, double target, bool loaded, std::vector<Step>
           const std::function<bool()>& done, double settleMs = 300) {
     settle(300);
     Script script(std::move(steps));
+    const auto begin = Steady::now();
+    phases.reset();
     meter.start();
     const bool finished = runUntil([&] { return script.poll() && done(); }, 30000, settleMs);
     meter.stop();
+    // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
+    // profile (perf record -k CLOCK_MONOTONIC, perf report --time A,B).
+    if (kShowPhases)
+        std::fprintf(stderr, "  phases of %s: %s\n", name.c_str(), phases.summary().c_str());
+    if (std::getenv("STALL_TIMES"))
+        std::fprintf(stderr, "span %.6f,%.6f %s\n",
+                     std::chrono::duration<double>(begin.time_since_epoch()).count(),
+                     std::chrono::duration<double>(Steady::now().time_since_epoch()).count(),
+                     name.c_str());
     hand.join();
     // STALL_FLOWS=text prints only the flows whose name holds the text;
     // the others still run, since later flows start where they end.
@@ -464,6 +537,9 @@ int main(int argc, char** argv) {
     skinManager.setApplicationSkinsDirectory(skins);
     skinManager.discoverSkins();
 
+    if (kShowPhases)
+        phases.watchSkins(true);
+
     AppActions actions;
     auto store = SessionStore::openInMemory();
     MainWindow window(actions, *store);
@@ -499,6 +575,11 @@ int main(int argc, char** argv) {
     // Without a window manager both windows would open at the same place.
     xdo("windowmove --sync " + xidOf(side) + " " + std::to_string(kSideWindowX) + " 0");
     settle(500);
+    if (kShowPhases) {
+        phases.watchSkins(false);
+        phases.watchFrames(window);
+        phases.watchFrames(side);
+    }
 
     const auto windowFocus = [](Gtk::Widget& w) { xdo("windowfocus --sync " + xidOf(w)); };
     const auto page = [&]() -> MCPConfigView* {
