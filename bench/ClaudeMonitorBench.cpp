@@ -13,6 +13,7 @@
 // against `cat` of the same file and, when installed, `ccusage session
 // --json`, each a process of its own, measured in the same run, three times
 // each, every figure printed.
+#include "ProcessCpu.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/TranscriptRecord.h"
@@ -235,47 +236,10 @@ double processCpuMs() {
     return cpuMs(r);
 }
 
-// `cat` of the cached file to /dev/null, timed as the CPU the cat process
-// itself spends (user and system), without a shell and without the time
-// to start a process: the anchor the attach target is set against.
-double catCpuMs(const std::string& path) {
-    struct rusage before;
-    ::getrusage(RUSAGE_CHILDREN, &before);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "cat failed\n");
-    struct rusage after;
-    ::getrusage(RUSAGE_CHILDREN, &after);
-    return cpuMs(after) - cpuMs(before);
-}
-
 double threadCpuMs() {
     struct timespec t;
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The CPU of all a process's threads so far, in milliseconds, from the
-// scheduler's own count (/proc's clock ticks are 10 ms).
-double liveCpuMs(pid_t pid) {
-    double ns = 0;
-    std::error_code ignored;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            ns += onCpu;
-    }
-    return ns / 1e6;
 }
 
 struct FreshAttach {
@@ -307,7 +271,7 @@ FreshAttach freshProbe(const std::string& probe, const std::string& dir, int64_t
     for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
         pending.append(chunk, static_cast<size_t>(n));
         if (pending.find(wanted) != std::string::npos) {
-            result.cpuMs = liveCpuMs(pid);
+            result.cpuMs = vantorel::bench::processCpuMs(pid);
             result.wallMs = ms(Clock::now() - t0);
             break;
         }
@@ -438,7 +402,7 @@ int main(int argc, char** argv) {
     double readMs = 1e9, catMs = 1e9;
     for (int i = 0; i < 3; ++i) {
         readMs = std::min(readMs, readOnce(transcript, readBuffer));
-        catMs = std::min(catMs, catCpuMs(transcript));
+        catMs = std::min(catMs, childCpuMs({"cat", transcript}));
     }
 
     const auto& s = monitor.state();

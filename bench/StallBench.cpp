@@ -8,7 +8,7 @@
 // xdotool from a helper thread while the main loop runs, as a person's come.
 //
 // Every flow runs twice: calm, and with one CPU-bound thread per core at
-// normal priority (a build beside the app). While a flow runs, a
+// normal priority (a build beside the app; see BusyMachine for where). While a flow runs, a
 // high-priority 5 ms timer notes how late each of its turns comes: the main
 // loop could serve nothing else meanwhile. The idle floor is the same meter
 // over a second with nothing to do, in each condition. Printed per flow: the
@@ -40,7 +40,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -502,6 +505,51 @@ void writeClaudeFiles(const std::string& home, const std::string& project) {
     chmod(claude.c_str(), 0755);
 }
 
+// Every core busy for as long as the object lives. By default the busy
+// threads run in a process of their own session, as a build started from a
+// terminal does: the kernel then shares the CPU between the two sessions'
+// groups before it shares it between threads. STALL_BUSY=inprocess runs them
+// in the bench's own process instead, the app's main thread competing with
+// each of them as an equal: the harsher case of a desktop without
+// per-session groups.
+class BusyMachine {
+  public:
+    BusyMachine() {
+        const char* where = std::getenv("STALL_BUSY");
+        if (where && std::string(where) == "inprocess") {
+            inProcess_ = std::make_unique<test::BusyCores>();
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::execl("/proc/self/exe", "stall_bench", kBusyArgument, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Until every thread spins.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ~BusyMachine() {
+        if (child_ > 0) {
+            ::kill(child_, SIGTERM);
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+        }
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+    static constexpr const char* kBusyArgument = "--busy-cores";
+    static const char* where() {
+        const char* w = std::getenv("STALL_BUSY");
+        return w && std::string(w) == "inprocess" ? "in the bench's process"
+                                                  : "in a session of their own";
+    }
+
+  private:
+    std::unique_ptr<test::BusyCores> inProcess_;
+    pid_t child_ = -1;
+};
+
 const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id) {
     for (const auto& e : registry.servers())
         if (e.id == id)
@@ -512,6 +560,12 @@ const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id)
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == BusyMachine::kBusyArgument) {
+        ::setsid();
+        test::BusyCores busy;
+        ::pause();
+        return 0;
+    }
     const std::string skins =
         argc > 1 ? argv[1] : std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
     const std::string home = sealedHome();
@@ -612,9 +666,9 @@ int main(int argc, char** argv) {
 
     std::printf("Each flow through the real widgets: longest main-loop stall and p99 in ms\n");
     for (const bool loaded : {false, true}) {
-        std::unique_ptr<test::BusyCores> busy;
+        std::unique_ptr<BusyMachine> busy;
         if (loaded)
-            busy = std::make_unique<test::BusyCores>();
+            busy = std::make_unique<BusyMachine>();
         idleFloor(loaded);
 
         // The status bar's MCP chip opens the page.
@@ -748,8 +802,9 @@ int main(int argc, char** argv) {
                     r.target > 0 ? std::to_string(int(r.target)).c_str() : "-", r.calm.longest,
                     r.calm.p99, r.loaded.longest, r.loaded.p99, miss ? "  MISS" : "");
     }
-    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads)\n",
-                floor.calm.longest, floor.loaded.longest, std::thread::hardware_concurrency());
+    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads %s)\n",
+                floor.calm.longest, floor.loaded.longest, std::thread::hardware_concurrency(),
+                BusyMachine::where());
     std::printf("%d of %zu flows miss their target\n", misses, rows.size() - 1);
 
     side.hide();
