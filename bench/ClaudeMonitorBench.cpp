@@ -436,8 +436,10 @@ int main(int argc, char** argv) {
     row("claude-probe to full state, CPU ms", probeCpu);
     row("claude-probe to full state, wall ms", probeWall);
     row("cat, CPU ms", freshCat);
-    if (haveCcusage)
+    if (haveCcusage && *std::min_element(ccusage.begin(), ccusage.end()) >= 0)
         row("ccusage session --json, CPU ms", ccusage);
+    else if (haveCcusage)
+        std::printf("  ccusage session --json failed (run it by hand to see why)\n");
     else
         std::printf("  ccusage is not installed\n");
     std::vector<double> ratios;
