@@ -24,6 +24,7 @@
 #include "core/skins/SkinManager.h"
 #include "core/skins/SkinSelectorModel.h"
 #include "support/BusyCores.h"
+#include "support/WidgetTree.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPConfigView.h"
@@ -247,11 +248,7 @@ std::string xidOf(Gtk::Widget& widget) {
     return surface ? std::to_string(gdk_x11_surface_get_xid(surface)) : std::string();
 }
 
-template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
-    fn(widget);
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling())
-        walk(*child, fn);
-}
+using test::walk;
 
 Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
     Gtk::Widget* found = nullptr;
