@@ -6,11 +6,20 @@
 // against the bare file checks such a tick cannot do without,
 // and processing a 1 MB append. Each figure is the best of three rounds:
 // on a shared machine the best round is the one least disturbed.
+//
+// Attaching as a user meets it comes first: a fresh `claude-probe` process
+// (the tool beside the bench in the build tree, or the path given as the
+// first argument) following the folder until it prints the full state,
+// against `cat` of the same file and, when installed, `ccusage session
+// --json`, each a process of its own, measured in the same run, three times
+// each, every figure printed.
+#include "ProcessCpu.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/ClaudeSessionMonitor.h"
 #include "core/claude/TranscriptRecord.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -227,32 +236,91 @@ double processCpuMs() {
     return cpuMs(r);
 }
 
-// `cat` of the cached file to /dev/null, timed as the CPU the cat process
-// itself spends (user and system), without a shell and without the time
-// to start a process: the anchor the attach target is set against.
-double catCpuMs(const std::string& path) {
+double threadCpuMs() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct FreshAttach {
+    double cpuMs = -1;  // the process's CPU when the full state came out
+    double wallMs = -1; // from the start to the full state
+};
+
+// Starts `probe DIR` and reads what it prints until a state with `messages`
+// messages comes: the first full state. The process's CPU is read at that
+// moment, then it is stopped.
+FreshAttach freshProbe(const std::string& probe, const std::string& dir, int64_t messages) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const auto t0 = Clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(probe.c_str(), probe.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FreshAttach result;
+    const std::string wanted = "\"messageCount\":" + std::to_string(messages) + ",";
+    std::string pending;
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
+        pending.append(chunk, static_cast<size_t>(n));
+        if (pending.find(wanted) != std::string::npos) {
+            result.cpuMs = vantorel::bench::processCpuMs(pid);
+            result.wallMs = ms(Clock::now() - t0);
+            break;
+        }
+        // Keep only the unfinished last line.
+        const auto newline = pending.rfind('\n');
+        if (newline != std::string::npos)
+            pending.erase(0, newline + 1);
+    }
+    ::kill(pid, SIGTERM);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+// CPU of a whole child process run to its end (user and system), its
+// output thrown away; -1 when it could not run.
+double childCpuMs(const std::vector<std::string>& argv) {
     struct rusage before;
     ::getrusage(RUSAGE_CHILDREN, &before);
     pid_t pid = ::fork();
     if (pid == 0) {
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        ::execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+        ::dup2(null, STDERR_FILENO);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "cat failed\n");
+        return -1;
     struct rusage after;
     ::getrusage(RUSAGE_CHILDREN, &after);
     return cpuMs(after) - cpuMs(before);
 }
 
-double threadCpuMs() {
-    struct timespec t;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+bool onPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+double loadAverage() {
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
 const char* verdict(bool ok) {
@@ -261,7 +329,8 @@ const char* verdict(bool ok) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string probe = argc > 1 ? argv[1] : VANTOREL_CLAUDE_PROBE;
     std::string home = fs::temp_directory_path() / ("vantorel-bench-" + std::to_string(::getpid()));
     fs::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
@@ -333,7 +402,7 @@ int main() {
     double readMs = 1e9, catMs = 1e9;
     for (int i = 0; i < 3; ++i) {
         readMs = std::min(readMs, readOnce(transcript, readBuffer));
-        catMs = std::min(catMs, catCpuMs(transcript));
+        catMs = std::min(catMs, childCpuMs({"cat", transcript}));
     }
 
     const auto& s = monitor.state();
@@ -343,6 +412,43 @@ int main() {
                 static_cast<long long>(s.inputTokens), static_cast<long long>(s.outputTokens),
                 s.contextPercent(), s.subagents.size(), s.mcpServers.size(),
                 s.status.label().c_str());
+
+    // A fresh process, as a user meets attaching, beside `cat` and ccusage
+    // in the same run, three times each.
+    const bool haveCcusage = onPath("ccusage");
+    std::printf("\nfresh processes on the same file (load %.1f):\n", loadAverage());
+    std::printf("  %-36s %10s %10s %10s\n", "", "round 1", "round 2", "round 3");
+    std::vector<double> probeCpu, probeWall, freshCat, ccusage;
+    for (int round = 0; round < 3; ++round) {
+        const FreshAttach fresh = freshProbe(probe, kCwd, s.messageCount);
+        probeCpu.push_back(fresh.cpuMs);
+        probeWall.push_back(fresh.wallMs);
+        freshCat.push_back(childCpuMs({"cat", transcript}));
+        if (haveCcusage)
+            ccusage.push_back(childCpuMs({"ccusage", "session", "--json"}));
+    }
+    const auto row = [](const char* what, const std::vector<double>& v) {
+        std::printf("  %-36s", what);
+        for (double x : v)
+            std::printf(" %10.1f", x);
+        std::printf("\n");
+    };
+    row("claude-probe to full state, CPU ms", probeCpu);
+    row("claude-probe to full state, wall ms", probeWall);
+    row("cat, CPU ms", freshCat);
+    if (haveCcusage && *std::min_element(ccusage.begin(), ccusage.end()) >= 0)
+        row("ccusage session --json, CPU ms", ccusage);
+    else if (haveCcusage)
+        std::printf("  ccusage session --json failed (run it by hand to see why)\n");
+    else
+        std::printf("  ccusage is not installed\n");
+    std::vector<double> ratios;
+    for (size_t i = 0; i < probeCpu.size(); ++i)
+        ratios.push_back(probeCpu[i] / freshCat[i]);
+    row("claude-probe / cat, same round", ratios);
+    const double worst = *std::max_element(ratios.begin(), ratios.end());
+    std::printf("fresh attach: up to %.2fx cat's CPU (target <= 3x) %s\n\n", worst,
+                verdict(worst <= 3 && *std::min_element(probeCpu.begin(), probeCpu.end()) >= 0));
 
     monitor.runPendingWork(); // first tick settles
     std::vector<double> idle;
@@ -387,7 +493,7 @@ int main() {
             : "portable");
     std::printf("read once into a kept buffer: %8.1f ms\n", readMs);
     std::printf("cat to /dev/null, CPU:        %8.1f ms\n", catMs);
-    std::printf("attach CPU, whole process:    %8.1f ms  (%.2fx cat CPU; target <= 3x) %s\n",
+    std::printf("warm attach CPU, best of 3:   %8.1f ms  (%.2fx cat CPU; target <= 3x) %s\n",
                 attachProcessCpuMs, attachProcessCpuMs / catMs,
                 verdict(attachProcessCpuMs <= 3 * catMs));
     std::printf("attach CPU, monitor thread:   %8.1f ms\n", attachCpuMs);
@@ -411,6 +517,11 @@ int main() {
         appendMs / (readMs * static_cast<double>(append.size()) /
                     static_cast<double>(fs::file_size(transcript))),
         verdict(appendMs <= 20));
-    fs::remove_all(home);
+    // CLAUDE_BENCH_KEEP=1 keeps the sealed home, for profiling claude-probe
+    // on the same transcript (HOME=that folder claude-probe /tmp/bench-project).
+    if (std::getenv("CLAUDE_BENCH_KEEP"))
+        std::printf("kept: %s\n", home.c_str());
+    else
+        fs::remove_all(home);
     return 0;
 }

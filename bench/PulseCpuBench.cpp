@@ -19,6 +19,7 @@
 // PULSE_SKIN names a skin for the main window.
 // With a window manager running, minimising is the desktop's; without one
 // the X window is unmapped behind the application's back, as it would be.
+#include "ProcessCpu.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
 #include "core/SessionManager.h"
@@ -101,24 +102,6 @@ pid_t xServer() {
     return found;
 }
 
-// The CPU time of all a process's threads, in nanoseconds from the
-// scheduler's own count: /proc's clock ticks are 10 ms, too coarse for a
-// server that works a fraction of a millisecond a frame.
-double processCpuMs(pid_t pid) {
-    if (pid <= 0)
-        return 0;
-    double ns = 0;
-    std::error_code ignored;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            ns += onCpu;
-    }
-    return ns / 1e6;
-}
-
 // The window whose frames are counted; the main loop runs for it.
 Gtk::Widget* counted = nullptr;
 
@@ -147,14 +130,14 @@ void header(pid_t x) {
 
 // Runs the main loop for a phase and prints what it cost.
 void report(const std::string& what, pid_t x) {
-    const double app0 = selfCpuMs(), x0 = processCpuMs(x);
+    const double app0 = selfCpuMs(), x0 = bench::processCpuMs(x);
     const long pulse0 = PulseClock::shared().wakeups();
     const auto t0 = Steady::now();
     const auto woke = test::wakeupsDuring(*counted, kSpan);
     const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
     const double perMinute = 60.0 / seconds;
     const double app = (selfCpuMs() - app0) * perMinute,
-                 server = (processCpuMs(x) - x0) * perMinute;
+                 server = (bench::processCpuMs(x) - x0) * perMinute;
     std::printf(
         "%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what.c_str(), app, server, app + server,
         static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,

@@ -1,37 +1,50 @@
-// Main-loop stall meter. Builds the real main window (and the MCP panel and
-// drawer forms on its registry) under the current display, in a sealed home
-// whose ~/.claude.json is several megabytes and holds a 3 MB argument and a
-// 1 MB environment value, and whose project's .mcp.json holds 2,000
-// arguments of 2.5 KB. It then drives the flows people hit: opening the MCP
-// page, Test All, a status change, an add, a toggle, another program
-// rewriting ~/.claude.json a hundred times a second, the typed removal, a
-// paste into the drawer, skin and mode switches, and a 5 MB document.
+// Main-loop stall meter that acts as a user does. Builds the real main
+// window (and, in a window beside it, the MCP panel, the drawer's add form
+// and the skin selector on the same registry) in a sealed home whose
+// ~/.claude.json is several megabytes and holds a 3 MB argument and a 1 MB
+// environment value, and whose project's .mcp.json holds 2,000 arguments of
+// 2.5 KB. It then drives each flow of the responsiveness table through the
+// real widgets: pointer moves, clicks and keys sent to the X server by
+// xdotool from a helper thread while the main loop runs, as a person's come.
 //
-// While each flow runs, a high-priority 5 ms timer notes how late each of its
-// turns comes: the main loop can serve nothing else meanwhile. Printed per
-// flow: the longest stall and the 99th percentile, in milliseconds; then the
-// memory the big arguments cost and the time a card with a 1 MB argument
-// takes to be built and drawn.
+// Every flow runs twice: calm, and with one CPU-bound thread per core at
+// normal priority (a build beside the app; see BusyMachine for where). While a flow runs, a
+// high-priority 5 ms timer notes how late each of its turns comes: the main
+// loop could serve nothing else meanwhile. The idle floor is the same meter
+// over a second with nothing to do, in each condition. Printed per flow: the
+// longest stall and the 99th percentile beside the target, calm and loaded;
+// then how many flows miss their target.
+//
+// Run under Xvfb with a screen wide enough for both windows (see README).
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
 #include "core/SessionManager.h"
 #include "core/SessionStore.h"
 #include "core/mcp/MCPServerRegistry.h"
-#include "core/mcp/views/MCPEditDraft.h"
 #include "core/skins/SkinManager.h"
+#include "core/skins/SkinSelectorModel.h"
+#include "support/BusyCores.h"
+#include "support/WidgetTree.h"
 #include "ui/mcp/MCPAddServerForm.h"
+#include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPConfigView.h"
-#include "ui/mcp/MCPDeleteOverlay.h"
 #include "ui/mcp/MCPPanel.h"
-#include "ui/mcp/MCPServerCard.h"
-#include "ui/mcp/MCPServerDetailForm.h"
 #include "ui/mcp/MCPTextEditor.h"
+#include "ui/settings/SkinSelectorView.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtkmm/application.h>
+#include <gtkmm/label.h>
+#include <gtkmm/popovermenu.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,9 +54,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+// From gdk/x11/gdkx.h, which is not included: Xlib's macros break gtkmm.
+extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -53,6 +72,13 @@ using namespace vantorel;
 namespace {
 
 constexpr int kTickMilliseconds = 5;
+constexpr double kIdleFloorMs = 1000;
+// Where the side window goes, right of the 1400-wide main window.
+constexpr int kSideWindowX = 1420;
+// The table's targets for the longest stall.
+constexpr double kMCPTargetMs = 50;
+constexpr double kLookTargetMs = 100;
+constexpr double kDocumentTargetMs = 100;
 
 double since(Steady::time_point start) {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
@@ -84,7 +110,6 @@ class StallMeter {
         std::sort(sorted.begin(), sorted.end());
         return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     }
-    size_t turns() const { return stalls_.size(); }
 
   private:
     static gboolean tick(gpointer data) {
@@ -102,6 +127,68 @@ class StallMeter {
 
 StallMeter meter;
 
+// STALL_PHASES=1: where a flow's main-thread time goes. The skin signals'
+// first and last handlers bracket the switch itself (sheets rewritten,
+// views told); each window's frame clock times the following frames'
+// layout (styles and sizes) and paint (snapshot and render) phases.
+class PhaseProbe {
+  public:
+    void watchSkins(bool first) {
+        auto& skins = SkinManager::shared();
+        if (first) {
+            const auto begin = [this] {
+                if (!inSwitch_)
+                    switchStart_ = Steady::now();
+                inSwitch_ = true;
+            };
+            skins.signalIsDarkChanged().connect(begin);
+            skins.signalActiveSkinIDChanged().connect(begin);
+            skins.signalCurrentSkinChanged().connect(begin);
+        } else {
+            skins.signalChanged().connect([this] {
+                if (inSwitch_)
+                    switchMs_ = std::max(switchMs_, since(switchStart_));
+                inSwitch_ = false;
+            });
+        }
+    }
+    void watchFrames(Gtk::Widget& window) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
+        if (!clock)
+            return;
+        g_signal_connect(clock, "update", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             static_cast<PhaseProbe*>(p)->mark_ = Steady::now();
+                         }),
+                         this);
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<PhaseProbe*>(p);
+                             self->layoutMs_ = std::max(self->layoutMs_, since(self->mark_));
+                             self->mark_ = Steady::now();
+                         }),
+                         this);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<PhaseProbe*>(p);
+                             self->paintMs_ = std::max(self->paintMs_, since(self->mark_));
+                         }),
+                         this);
+    }
+    void reset() { switchMs_ = layoutMs_ = paintMs_ = 0; }
+    std::string summary() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "switch %.1f, longest layout %.1f, longest paint %.1f",
+                      switchMs_, layoutMs_, paintMs_);
+        return text;
+    }
+
+  private:
+    Steady::time_point switchStart_, mark_;
+    bool inSwitch_ = false;
+    double switchMs_ = 0, layoutMs_ = 0, paintMs_ = 0;
+};
+
+PhaseProbe phases;
+const bool kShowPhases = std::getenv("STALL_PHASES") != nullptr;
+
 // Runs the main loop until `done` holds (or the limit passes), then on for
 // `settle` milliseconds so the work the flow queued is measured too.
 bool runUntil(const std::function<bool()>& done, double limitMs = 20000, double settleMs = 300) {
@@ -109,11 +196,14 @@ bool runUntil(const std::function<bool()>& done, double limitMs = 20000, double 
     while (!done()) {
         if (since(start) > limitMs)
             return false;
-        g_main_context_iteration(nullptr, TRUE);
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
     }
     const auto end = Steady::now();
-    while (since(end) < settleMs)
-        g_main_context_iteration(nullptr, TRUE);
+    while (since(end) < settleMs) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
     return true;
 }
 
@@ -121,25 +211,241 @@ void settle(double ms) {
     runUntil([] { return true; }, 0, ms);
 }
 
-void flow(const std::string& name, const std::function<void()>& action,
-          const std::function<bool()>& done, double settleMs = 300) {
-    settle(200);
-    meter.start();
-    action();
-    const bool finished = runUntil(done, 30000, settleMs);
-    meter.stop();
-    std::printf("%-44s %9.1f %9.1f %7zu%s\n", name.c_str(), meter.longest(), meter.percentile99(),
-                meter.turns(), finished ? "" : "  (did not finish)");
+// xdotool, blocking: for setting a scene up, never while a flow is measured.
+bool xdo(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// xdotool from a helper thread, so the main loop turns while the X server
+// delivers the events, as it does for a person's hand.
+class Hand {
+  public:
+    ~Hand() { join(); }
+    void send(const std::string& arguments) {
+        join();
+        busy_ = true;
+        thread_ = std::thread([this, arguments] {
+            xdo(arguments);
+            busy_ = false;
+        });
+    }
+    bool idle() const { return !busy_; }
+    void join() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+    std::atomic<bool> busy_ = false;
+};
+
+Hand hand;
+
+std::string xidOf(Gtk::Widget& widget) {
+    auto* native = widget.get_native();
+    GdkSurface* surface = native ? gtk_native_get_surface(native->gobj()) : nullptr;
+    return surface ? std::to_string(gdk_x11_surface_get_xid(surface)) : std::string();
+}
+
+using test::walk;
+
+Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
+    Gtk::Widget* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        if (!found && w.get_name().raw() == name)
+            found = &w;
+    });
+    return found;
+}
+
+template <class T> T* first(Gtk::Widget& root) {
+    T* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        if (!found)
+            found = dynamic_cast<T*>(&w);
+    });
+    return found;
+}
+
+// The innermost button around a label showing `text` (a menu item, a chip,
+// a skin card), or the label itself when no button holds it.
+Gtk::Widget* showing(Gtk::Widget& root, const std::string& text) {
+    Gtk::Widget* found = nullptr;
+    walk(root, [&](Gtk::Widget& w) {
+        auto* l = dynamic_cast<Gtk::Label*>(&w);
+        if (found || !l || l->get_text().raw() != text || !l->is_drawable())
+            return;
+        found = l;
+        for (Gtk::Widget* up = l; up && up != &root; up = up->get_parent())
+            if (dynamic_cast<Gtk::Button*>(up) || GTK_IS_BUTTON(up->gobj()) ||
+                G_TYPE_CHECK_INSTANCE_TYPE(up->gobj(), g_type_from_name("GtkModelButton"))) {
+                found = up;
+                break;
+            }
+    });
+    return found;
+}
+
+using Finder = std::function<Gtk::Widget*()>;
+
+// Scrolls the outermost scrolled window around the widget until the widget
+// is wholly shown; true when it already was (a person's wheel, done directly).
+bool inView(Gtk::Widget& widget) {
+    Gtk::ScrolledWindow* outer = nullptr;
+    for (Gtk::Widget* w = widget.get_parent(); w; w = w->get_parent())
+        if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w))
+            outer = scroller;
+    double x = 0, y = 0;
+    if (!outer || !widget.translate_coordinates(*outer, 0, 0, x, y))
+        return true;
+    const double height = outer->get_height();
+    if (y >= 0 && y + widget.get_height() <= height)
+        return true;
+    auto adjustment = outer->get_vadjustment();
+    adjustment->set_value(adjustment->get_value() + y -
+                          std::max(0.0, (height - widget.get_height()) / 2));
+    return false;
+}
+
+// Where xdotool points at the widget's centre, in its window.
+std::optional<std::string> pointerAt(Gtk::Widget& widget) {
+    auto* native = widget.get_native();
+    auto* nativeWidget = dynamic_cast<Gtk::Widget*>(native);
+    if (!native || !nativeWidget || !widget.get_mapped() || widget.get_width() <= 0)
+        return std::nullopt;
+    double nx = 0, ny = 0, sx = 0, sy = 0;
+    if (!widget.translate_coordinates(*nativeWidget, widget.get_width() / 2.0,
+                                      widget.get_height() / 2.0, nx, ny))
+        return std::nullopt;
+    gtk_native_get_surface_transform(native->gobj(), &sx, &sy);
+    return "mousemove --window " + xidOf(widget) + " " + std::to_string(int(nx + sx)) + " " +
+           std::to_string(int(ny + sy));
+}
+
+// One thing the hand does: a pointer action on what `find` returns once it
+// is shown (found afresh: views change under it), or keys where the
+// keyboard is when there is nothing to find.
+struct Step {
+    Finder find;
+    std::string action;
+};
+
+Step click(Finder find, int button = 1) {
+    return {std::move(find), "click " + std::to_string(button)};
+}
+Step keys(const std::string& keys) {
+    return {nullptr, "key --clearmodifiers " + keys};
+}
+Step typed(const std::string& text) {
+    return {nullptr, "type --delay 20 '" + text + "'"};
+}
+
+// Plays the steps one after the other as the main loop turns: polled from
+// the flow's loop, never blocking it.
+class Script {
+  public:
+    explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    // True once every step has been sent and delivered.
+    bool poll() {
+        if (!hand.idle())
+            return false;
+        if (next_ == steps_.size())
+            return true;
+        // A short pause between steps, as a hand takes: the toolkit sees the
+        // pointer arrive, a menu opens, a field takes the focus.
+        if (next_ > 0 && since(sent_) < kStepPauseMs)
+            return false;
+        const Step& step = steps_[next_];
+        std::string arguments = step.action;
+        if (step.find) {
+            Gtk::Widget* widget = step.find();
+            if (!widget || !inView(*widget))
+                return false;
+            const auto at = pointerAt(*widget);
+            // Placed at the next frame: wait for it to hold still.
+            if (!at || *at != lastAt_) {
+                lastAt_ = at.value_or("");
+                return false;
+            }
+            arguments = *at + " " + arguments;
+        }
+        hand.send(arguments);
+        sent_ = Steady::now();
+        lastAt_.clear();
+        ++next_;
+        return false;
+    }
+    bool finished() const { return next_ == steps_.size() && hand.idle(); }
+
+  private:
+    static constexpr double kStepPauseMs = 150;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    std::string lastAt_;
+    Steady::time_point sent_;
+};
+
+struct Figures {
+    double longest = 0;
+    double p99 = 0;
+    bool finished = true;
+};
+
+struct Row {
+    std::string name;
+    double target = 0; // 0: the idle floor, no target
+    Figures calm, loaded;
+};
+
+std::vector<Row> rows;
+
+void note(const std::string& name, double target, bool loaded, const Figures& f) {
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == name; });
+    if (row == rows.end()) {
+        rows.push_back({name, target, {}, {}});
+        row = rows.end() - 1;
+    }
+    (loaded ? row->loaded : row->calm) = f;
+    std::printf("  %-8s %-46s %8.1f %8.1f%s\n", loaded ? "loaded" : "calm", name.c_str(), f.longest,
+                f.p99, f.finished ? "" : "  (did not finish)");
     std::fflush(stdout);
 }
 
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
+// Sets the scene (unmeasured), then measures the steps and whatever they
+// set off until `done` holds and `settleMs` more have passed.
+void flow(const std::string& name, double target, bool loaded, std::vector<Step> steps,
+          const std::function<bool()>& done, double settleMs = 300) {
+    settle(300);
+    Script script(std::move(steps));
+    const auto begin = Steady::now();
+    phases.reset();
+    meter.start();
+    const bool finished = runUntil([&] { return script.poll() && done(); }, 30000, settleMs);
+    meter.stop();
+    // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
+    // profile (perf record -k CLOCK_MONOTONIC, perf report --time A,B).
+    if (kShowPhases)
+        std::fprintf(stderr, "  phases of %s: %s\n", name.c_str(), phases.summary().c_str());
+    if (std::getenv("STALL_TIMES"))
+        std::fprintf(stderr, "span %.6f,%.6f %s\n",
+                     std::chrono::duration<double>(begin.time_since_epoch()).count(),
+                     std::chrono::duration<double>(Steady::now().time_since_epoch()).count(),
+                     name.c_str());
+    hand.join();
+    // STALL_FLOWS=text prints only the flows whose name holds the text;
+    // the others still run, since later flows start where they end.
+    const char* only = std::getenv("STALL_FLOWS");
+    if (!only || name.find(only) != std::string::npos)
+        note(name, target, loaded, {meter.longest(), meter.percentile99(), finished});
+}
+
+void idleFloor(bool loaded) {
+    settle(300);
+    meter.start();
+    settle(kIdleFloorMs);
+    meter.stop();
+    note("idle floor (nothing to do)", 0, loaded, {meter.longest(), meter.percentile99(), true});
 }
 
 void writeFile(const std::string& path, const std::string& data) {
@@ -196,14 +502,50 @@ void writeClaudeFiles(const std::string& home, const std::string& project) {
     chmod(claude.c_str(), 0755);
 }
 
-template <class T> T* findIn(Gtk::Widget& root) {
-    if (auto* found = dynamic_cast<T*>(&root))
-        return found;
-    for (auto* child = root.get_first_child(); child; child = child->get_next_sibling())
-        if (auto* found = findIn<T>(*child))
-            return found;
-    return nullptr;
-}
+// Every core busy for as long as the object lives. By default the busy
+// threads run in a process of their own session, as a build started from a
+// terminal does: the kernel then shares the CPU between the two sessions'
+// groups before it shares it between threads. STALL_BUSY=inprocess runs them
+// in the bench's own process instead, the app's main thread competing with
+// each of them as an equal: the harsher case of a desktop without
+// per-session groups.
+class BusyMachine {
+  public:
+    BusyMachine() {
+        const char* where = std::getenv("STALL_BUSY");
+        if (where && std::string(where) == "inprocess") {
+            inProcess_ = std::make_unique<test::BusyCores>();
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::execl("/proc/self/exe", "stall_bench", kBusyArgument, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Until every thread spins.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ~BusyMachine() {
+        if (child_ > 0) {
+            ::kill(child_, SIGTERM);
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+        }
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+    static constexpr const char* kBusyArgument = "--busy-cores";
+    static const char* where() {
+        const char* w = std::getenv("STALL_BUSY");
+        return w && std::string(w) == "inprocess" ? "in the bench's process"
+                                                  : "in a session of their own";
+    }
+
+  private:
+    std::unique_ptr<test::BusyCores> inProcess_;
+    pid_t child_ = -1;
+};
 
 const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id) {
     for (const auto& e : registry.servers())
@@ -215,18 +557,39 @@ const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id)
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == BusyMachine::kBusyArgument) {
+        ::setsid();
+        test::BusyCores busy;
+        ::pause();
+        return 0;
+    }
     const std::string skins =
         argc > 1 ? argv[1] : std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
     const std::string home = sealedHome();
     const std::string project = home + "/project";
     writeClaudeFiles(home, project);
+    const std::string document = home + "/big.md";
+    {
+        std::string text;
+        while (text.size() < 5 * 1024 * 1024)
+            text += "## Heading\n\nSome *emphasis*, `code` and a [link](https://example.com) in a "
+                    "paragraph that goes on for a while.\n\n- item one\n- item two\n\n";
+        writeFile(document, text);
+    }
 
     auto app =
         Gtk::Application::create("dev.vantorel.stallbench", Gio::Application::Flags::NON_UNIQUE);
     gtk_init();
+    if (std::system("xdotool version >/dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "stall_bench acts through xdotool, which is not installed\n");
+        return 1;
+    }
     auto& skinManager = SkinManager::shared();
     skinManager.setApplicationSkinsDirectory(skins);
     skinManager.discoverSkins();
+
+    if (kShowPhases)
+        phases.watchSkins(true);
 
     AppActions actions;
     auto store = SessionStore::openInMemory();
@@ -236,213 +599,215 @@ int main(int argc, char** argv) {
     auto& shell = window.shell();
     auto& manager = shell.sessionManager();
     auto& registry = shell.mcpRegistry();
-    settle(500);
-
-    std::printf("%-44s %9s %9s %7s\n", "flow", "longest", "p99", "turns");
-
     const auto quiet = [&] { return !registry.isRefreshing() && !registry.hasPendingFileWork(); };
-    const long idleKilobytes = residentKilobytes();
 
     // The session in the project folder: the registry loads both files.
-    SessionManager::SessionRef session;
-    flow(
-        "session in a folder with big .mcp.json",
-        [&] { session = manager.createSession("bench", project); },
-        [&] { return listed(registry, "project-many-args") && quiet(); });
-    MCPConfigView* page = nullptr;
-    flow(
-        "open the MCP page (big args)", [&] { manager.addTab(TabKind::mcpConfig(), *session); },
-        [&] {
-            page = findIn<MCPConfigView>(window);
-            return page && page->get_mapped() && page->card("big-args");
-        },
-        600);
-    const long pageKilobytes = residentKilobytes();
-    if (!page) {
-        std::printf("the MCP page did not open\n");
-        return 1;
-    }
+    auto session = manager.createSession("bench", project);
+    runUntil([&] { return listed(registry, "project-many-args") && quiet(); });
 
-    // The panel and the drawer's forms on the same registry, beside the window.
+    // The panel, the drawer's add form and the skin selector on the same
+    // registry and skins, in a window beside the main one.
     Gtk::Window side;
+    auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     auto* panel = Gtk::make_managed<MCPPanel>(registry, MCPPanel::Callbacks{});
     auto* addForm = Gtk::make_managed<MCPAddServerForm>(registry);
-    auto* detail = Gtk::make_managed<MCPServerDetailForm>(registry, "big-args", [] {});
     column->append(*panel);
     column->append(*addForm);
-    column->append(*detail);
-    side.set_child(*column);
+    column->set_size_request(420, -1);
+    columns->append(*column);
+    auto* selector = Gtk::make_managed<SkinSelectorView>();
+    selector->set_valign(Gtk::Align::START);
+    columns->append(*selector);
+    side.set_child(*columns);
     side.set_default_size(900, 900);
-    flow(
-        "open the panel and drawer forms", [&] { side.present(); },
-        [&] { return panel->get_mapped(); });
+    side.present();
+    runUntil([&] { return panel->get_mapped() && !xidOf(side).empty(); });
+    // Without a window manager both windows would open at the same place.
+    xdo("windowmove --sync " + xidOf(side) + " " + std::to_string(kSideWindowX) + " 0");
+    settle(500);
+    if (kShowPhases) {
+        phases.watchSkins(false);
+        phases.watchFrames(window);
+        phases.watchFrames(side);
+    }
 
-    flow(
-        "Test All", [&] { registry.refreshAllStatuses(); }, quiet);
-    flow(
-        "Test All, twice more",
-        [&] {
-            registry.refreshAllStatuses();
-            registry.refreshAllStatuses();
-        },
-        quiet);
-    flow(
-        "one server's status changes",
-        [&] {
-            registry.updateServerStatus("server-3", MCPStatus::failed("refused"), std::nullopt,
-                                        std::nullopt);
-        },
-        [] { return true; });
-    flow(
-        "add a server to the big file",
-        [&] {
-            registry.addServer("bench-added", "npx", {"-y", "x"}, {}, std::nullopt);
-        },
-        [&] { return listed(registry, "bench-added") && quiet(); });
-    flow(
-        "switch a server off", [&] { registry.toggleServer("server-5"); },
-        [&] {
-            return listed(registry, "server-5") && !listed(registry, "server-5")->isActive &&
-                   quiet();
+    const auto windowFocus = [](Gtk::Widget& w) { xdo("windowfocus --sync " + xidOf(w)); };
+    const auto page = [&]() -> MCPConfigView* {
+        auto* p = first<MCPConfigView>(window);
+        return p && p->get_mapped() ? p : nullptr;
+    };
+    const auto closeTabs = [&](TabKind::Case kind) {
+        for (const auto& tab : manager.tabs(*session))
+            if (tab.kind.kase == kind)
+                manager.forceCloseTab(tab, *session, std::nullopt);
+        settle(300);
+    };
+    // Puts text on the clipboard and the keyboard focus into a paste box.
+    const auto readyToPaste = [&](MCPTextEditor& editor, const std::string& text) {
+        editor.textView().get_buffer()->set_text("");
+        windowFocus(editor);
+        Script focus({click([&] { return &editor.textView(); })});
+        runUntil([&] { return focus.poll() && editor.textView().has_focus(); }, 10000, 100);
+        auto clipboard = editor.get_clipboard();
+        clipboard->set_text(text);
+        runUntil([&] { return clipboard->is_local(); }, 5000, 100);
+    };
+    const auto cardPart = [&](const std::string& card, const std::string& part) -> Finder {
+        return [&page, card, part]() -> Gtk::Widget* {
+            auto* p = page();
+            auto* c = p ? named(*p, "mcp-card-" + card) : nullptr;
+            return c ? named(*c, part) : nullptr;
+        };
+    };
+
+    std::printf("Each flow through the real widgets: longest main-loop stall and p99 in ms\n");
+    for (const bool loaded : {false, true}) {
+        std::unique_ptr<BusyMachine> busy;
+        if (loaded)
+            busy = std::make_unique<BusyMachine>();
+        idleFloor(loaded);
+
+        // The status bar's MCP chip opens the page.
+        closeTabs(TabKind::Case::mcpConfig);
+        flow(
+            "open the MCP page (big arguments)", kMCPTargetMs, loaded,
+            {click([&] { return showing(window, "MCP"); })},
+            [&] { return page() && page()->card("big-args") && quiet(); }, 600);
+        if (!page()) {
+            std::printf("the MCP page did not open\n");
+            return 1;
+        }
+
+        bool sawTest = false;
+        flow("Test All", kMCPTargetMs, loaded,
+             {click([&] { return page() ? named(*page(), "mcp-test-all") : nullptr; })}, [&] {
+                 sawTest = sawTest || registry.isRefreshing();
+                 return sawTest && quiet();
+             });
+
+        // Off from the row's menu, unmeasured; on again the same way.
+        const auto rowMenuItem = [&](const std::string& text) -> Finder {
+            return [&, text]() -> Gtk::Widget* {
+                auto* row = named(*panel, "mcp-row-server-5");
+                auto* menu = row ? first<Gtk::PopoverMenu>(*row) : nullptr;
+                return menu && menu->get_mapped() ? showing(*menu, text) : nullptr;
+            };
+        };
+        const Finder row = [&] { return named(*panel, "mcp-row-server-5"); };
+        Script off({click(row, 3), click(rowMenuItem("Deactivate"))});
+        runUntil([&] { return off.poll() && !listed(registry, "server-5")->isActive && quiet(); });
+        flow("switch a server on again", kMCPTargetMs, loaded,
+             {click(row, 3), click(rowMenuItem("Re-activate"))},
+             [&] { return listed(registry, "server-5")->isActive && quiet(); });
+
+        // Pasted into the page's add section, then its add button clicked.
+        const std::string added = loaded ? "bench-added-loaded" : "bench-added-calm";
+        readyToPaste(page()->addSection().editor(),
+                     "{\"" + added + "\": {\"command\": \"npx\", \"args\": [\"-y\", \"x\"]}}");
+        Script paste({keys("ctrl+v")});
+        runUntil([&] {
+            return paste.poll() && named(page()->addSection(), "mcp-add-parsed") != nullptr;
         });
-    flow(
-        "switch it on again", [&] { registry.toggleServer("server-5"); },
-        [&] { return listed(registry, "server-5")->isActive && quiet(); });
-    {
-        // Another program rewriting the big file by renames, 100 times a
-        // second for a second; its last write adds a server.
-        constexpr int kWrites = 100;
-        const std::string path = home + "/.claude.json";
-        const uint64_t readsBefore = registry.rereadCount();
-        std::atomic<bool> writing = true;
-        std::thread writer;
-        flow(
-            "another program rewrites the big file 100/s",
-            [&] {
-                writer = std::thread([&] {
-                    json doc = json::parse(std::ifstream(path), nullptr, false);
-                    const std::string same = doc.dump(2);
-                    doc["mcpServers"]["bench-outside"] = {{"command", "x"}};
-                    const std::string last = doc.dump(2);
-                    for (int i = 0; i < kWrites; ++i) {
-                        const auto next = Steady::now() + std::chrono::milliseconds(10);
-                        writeFile(path + ".tmp.bench", i + 1 < kWrites ? same : last);
-                        fs::rename(path + ".tmp.bench", path);
-                        std::this_thread::sleep_until(next);
-                    }
-                    writing = false;
-                });
-            },
-            [&] { return !writing && listed(registry, "bench-outside") && quiet(); });
-        writer.join();
-        std::printf("  %d rewrites read %llu times\n", kWrites,
-                    static_cast<unsigned long long>(registry.rereadCount() - readsBefore));
-    }
+        flow("add a server", kMCPTargetMs, loaded, {click([&] {
+                 return page() ? named(page()->addSection(), "mcp-add-parsed") : nullptr;
+             })},
+             [&] { return listed(registry, added) && quiet(); });
 
-    auto& deletion = page->deleteConfirmation();
-    flow(
-        "open the delete overlay", [&] { deletion.open(*listed(registry, "bench-added")); },
-        [&] { return deletion.isOpen(); });
-    const std::string word = MCPDeleteConfirmation::kConfirmWord;
-    for (size_t n = 1; n <= word.size(); ++n)
-        flow(
-            "type \"" + word.substr(0, n) + "\"",
-            [&] { deletion.setConfirmText(word.substr(0, n)); }, [] { return true; }, 100);
-    flow(
-        "remove from the big file",
-        [&] {
-            auto* overlay = findIn<MCPDeleteOverlay>(*page);
-            g_signal_emit_by_name(overlay->removeButton().gobj(), "clicked");
-        },
-        [&] { return !deletion.isOpen() && quiet(); });
+        // Edit, one more letter at the end of the command, Save.
+        for (const auto& [id, what] :
+             {std::pair<std::string, std::string>{"server-1", "small"}, {"big-args", "4 MB"}}) {
+            const std::string before = listed(registry, id)->command;
+            windowFocus(window);
+            flow("Edit -> Save (" + what + " server)", kMCPTargetMs, loaded,
+                 {click(cardPart(id, "mcp-button-Edit")), click(cardPart(id, "mcp-edit-Command")),
+                  keys("End"), typed("x"), click(cardPart(id, "mcp-button-Save"))},
+                 [&] {
+                     auto* e = listed(registry, id);
+                     auto* save = cardPart(id, "mcp-button-Save")();
+                     return e && e->command == before + "x" && quiet() &&
+                            !(save && save->is_drawable());
+                 });
+        }
 
-    std::string pasted = "{\n";
-    for (int i = 0; i < 20; ++i)
-        pasted += "  \"pasted-" + std::to_string(i) + "\": {\"command\": \"c\"}" +
-                  (i < 19 ? ",\n" : "\n");
-    pasted += "}";
-    flow(
-        "paste 20 servers into the drawer form",
-        [&] { addForm->editor().textView().get_buffer()->set_text(pasted); },
-        [&] { return addForm->form().result().has_value(); });
-    flow(
-        "edit the big server in the drawer",
-        [&] { detail->startEdit(*listed(registry, "big-args")); }, [] { return true; });
+        std::string pasted = "{\n";
+        for (int i = 0; i < 20; ++i)
+            pasted += "  \"pasted-" + std::to_string(i) + "\": {\"command\": \"c\"}" +
+                      (i < 19 ? ",\n" : "\n");
+        pasted += "}";
+        readyToPaste(addForm->editor(), pasted);
+        flow("paste 20 servers into the drawer form", kMCPTargetMs, loaded, {keys("ctrl+v")},
+             [&] { return addForm->form().result().has_value(); });
 
-    // A card for a server with a 1 MB argument, built and drawn on its own.
-    {
-        MCPServerEntry entry;
-        entry.id = entry.name = "one-megabyte";
-        entry.command = "node";
-        entry.args = {"--blob", std::string(1024 * 1024, 'm')};
-        MCPEditDraft draft;
-        Gtk::Window cardWindow;
-        cardWindow.set_default_size(600, 300);
-        MCPServerCard* card = nullptr;
-        bool drawn = false;
-        Steady::time_point start;
-        double builtMs = 0;
-        double shownMs = 0;
-        flow(
-            "a card with a 1 MB argument",
-            [&] {
-                start = Steady::now();
-                card = Gtk::make_managed<MCPServerCard>(entry, draft, MCPServerCard::Actions{});
-                builtMs = since(start);
-                cardWindow.set_child(*card);
-                cardWindow.present();
-            },
-            [&] {
-                if (!drawn && card && card->get_mapped() && card->get_width() > 0) {
-                    drawn = true;
-                    shownMs = since(start);
-                }
-                return drawn;
+        // The sidebar's mode button, there and back; then each skin's card in
+        // the selector, ending where it began.
+        const auto looks = [&](std::optional<std::string> id, bool dark) {
+            return [&skinManager, id, dark] {
+                return skinManager.activeSkinID().value_or("") == id.value_or("") &&
+                       skinManager.isDark() == dark;
+            };
+        };
+        const Finder modeButton = [&]() -> Gtk::Widget* {
+            Gtk::Widget* found = nullptr;
+            walk(window, [&](Gtk::Widget& w) {
+                if (!found && w.has_css_class("vr-appearance") && w.is_drawable())
+                    found = &w;
             });
-        std::printf("  1 MB card: built in %.1f ms, built and laid out in %.1f ms "
-                    "(a frame is 16.7 ms)\n",
-                    builtMs, shownMs);
-        cardWindow.hide();
+            return found;
+        };
+        for (int i = 0; i < 2; ++i) {
+            const bool dark = !skinManager.isDark();
+            flow(std::string("mode switch to ") + (dark ? "dark" : "light"), kLookTargetMs, loaded,
+                 {click(modeButton)}, looks(skinManager.activeSkinID(), dark), 1500);
+        }
+        std::vector<std::pair<std::optional<std::string>, std::string>> cards;
+        for (const auto& skin : skinManager.availableSkins())
+            if (!skin.id.empty() && skin.id != "default")
+                cards.emplace_back(skin.id, skin.name);
+        cards.emplace_back(std::nullopt, SkinSelectorModel::kDefaultName);
+        for (const auto& [id, name] : cards)
+            flow("skin " + name + " (selector card)", kLookTargetMs, loaded,
+                 {click([&, name = name] { return showing(*selector, name); })},
+                 looks(id, skinManager.isDark()), 1500);
+
+        // No click opens a document here: the tab is added as the file
+        // chooser's answer would add it.
+        closeTabs(TabKind::Case::markdown);
+        bool opened = false;
+        flow(
+            "open a 5 MB document", kDocumentTargetMs, loaded, {{nullptr, "sleep 0"}},
+            [&] {
+                if (!opened) {
+                    opened = true;
+                    manager.addTab(TabKind::markdown("big.md", document), *session, true);
+                }
+                return true;
+            },
+            5000);
     }
 
-    // Skin and mode switches across the built-in skins, with the MCP page shown.
-    std::vector<std::optional<std::string>> ids = {std::nullopt};
-    for (const auto& skin : skinManager.availableSkins())
-        if (!skin.id.empty() && skin.id != "default")
-            ids.push_back(skin.id);
-    for (const auto& id : ids)
-        for (bool dark : {false, true})
-            flow(
-                "skin " + id.value_or("default") + (dark ? " dark" : " light"),
-                [&] {
-                    skinManager.setIsDark(dark);
-                    skinManager.setActiveSkinID(id);
-                },
-                [] { return true; }, 1500);
-
-    // A 5 MB Markdown document opened in a tab.
-    const std::string document = home + "/big.md";
-    {
-        std::string text;
-        while (text.size() < 5 * 1024 * 1024)
-            text += "## Heading\n\nSome *emphasis*, `code` and a [link](https://example.com) in a "
-                    "paragraph that goes on for a while.\n\n- item one\n- item two\n\n";
-        writeFile(document, text);
+    // The table: each flow calm and loaded beside its target and the floor.
+    const Row& floor = rows.front();
+    std::printf("\n%-40s %7s %17s %17s\n", "flow (ms: longest / p99)", "target", "calm", "loaded");
+    int misses = 0;
+    for (const Row& r : rows) {
+        const bool miss =
+            r.target > 0 && (r.calm.longest > r.target || r.loaded.longest > r.target ||
+                             !r.calm.finished || !r.loaded.finished);
+        misses += miss ? 1 : 0;
+        std::printf("%-40s %7s %8.1f / %6.1f %8.1f / %6.1f%s\n", r.name.c_str(),
+                    r.target > 0 ? std::to_string(int(r.target)).c_str() : "-", r.calm.longest,
+                    r.calm.p99, r.loaded.longest, r.loaded.p99, miss ? "  MISS" : "");
     }
-    flow(
-        "open a 5 MB document",
-        [&] { manager.addTab(TabKind::markdown("big.md", document), *session, true); },
-        [] { return true; }, 5000);
-
-    std::printf("\nresident memory: %ld MB idle, %ld MB with the MCP page of big args "
-                "(+%ld MB)\n",
-                idleKilobytes / 1024, pageKilobytes / 1024, (pageKilobytes - idleKilobytes) / 1024);
+    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads %s)\n",
+                floor.calm.longest, floor.loaded.longest, std::thread::hardware_concurrency(),
+                BusyMachine::where());
+    std::printf("%d of %zu flows miss their target\n", misses, rows.size() - 1);
 
     side.hide();
     window.hide();
     settle(100);
     std::error_code ignored;
     fs::remove_all(home, ignored);
-    return 0;
+    return misses == 0 ? 0 : 2;
 }

@@ -65,8 +65,11 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
         return Outcome::Unchanged;
 
     while (offset_ < size) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(size - offset_, kChunkBytes));
         size_t kept = carry_.size();
+        // A line longer than a chunk is read on in steps as long as what is
+        // held of it, so carrying it costs the copies of a doubling buffer.
+        size_t want =
+            static_cast<size_t>(std::min<uint64_t>(size - offset_, std::max(kChunkBytes, kept)));
         buffer_.resize(kept + want + kPadding);
         if (kept)
             std::memcpy(buffer_.data(), carry_.data(), kept);

@@ -32,7 +32,10 @@ class TailReader {
     // How much of what was read last, just before the offset, is compared
     // with the file at each change.
     static constexpr size_t kSeenBytes = 4096;
-    static constexpr size_t kChunkBytes = size_t{4} << 20;
+    // Small enough that a chunk is still in the core's cache when the lines
+    // are split and parsed after the read: 4 MB chunks made a fresh attach
+    // of a 100 MB transcript about a fifth slower.
+    static constexpr size_t kChunkBytes = size_t{256} << 10;
     // A line longer than this is skipped rather than held.
     static constexpr size_t kMaxLineBytes = size_t{64} << 20;
 

@@ -283,15 +283,12 @@ void SkinManager::reloadCurrentSkin() {
     const SkinDefinition* skin = findSkin(activeSkinID_);
     ResolvedSkin next = skin ? SkinResolver::resolve(*skin, isDark_, skinDirectoryURL(skin->id))
                              : ResolvedSkin::builtinDefault(isDark_);
-    // The same skin's fonts stay registered across a mode switch: every
-    // change of the registered fonts makes the toolkit measure all text
-    // again, the longest part of a switch.
-    const bool sameFonts = !registeredFontPaths_.empty() && next.terminalFontName &&
-                           next.skinDirectory && next.skinDirectory == fontsFolder_;
-    if (!sameFonts)
-        unregisterFonts();
+    // Fonts stay registered once a skin has brought them, across mode and
+    // skin switches: every change of the registered fonts makes the toolkit
+    // measure and draw all text again, the longest part of a switch. Only a
+    // skin with fonts not yet registered changes the font map.
     setCurrentSkin(std::move(next));
-    if (skin && !sameFonts)
+    if (skin)
         registerFonts(currentSkin_);
     applyToWindow();
     NotificationCenter::defaultCenter().post(Notifications::themeChanged);
@@ -310,16 +307,8 @@ void SkinManager::registerFonts(const ResolvedSkin& skin) {
         return;
     for (auto& path : *added)
         registeredFontPaths_.push_back(std::move(path));
-    fontsFolder_ = skin.skinDirectory;
     if (!SkinFontRegistry::fontExists(*skin.terminalFontName))
         VRLog::debug("Skin font '" + *skin.terminalFontName + "' not found after registration");
-}
-
-void SkinManager::unregisterFonts() {
-    if (!registeredFontPaths_.empty())
-        SkinFontRegistry::unregisterAll();
-    registeredFontPaths_.clear();
-    fontsFolder_.reset();
 }
 
 } // namespace vantorel

@@ -37,7 +37,7 @@ class SkinManager {
     // Every assignment reloads, also one of the same value; observers hear of
     // a different value only.
     void setActiveSkinID(const std::optional<std::string>& id);
-    // Fonts registered for the current skin.
+    // Fonts this manager has registered, for every skin shown so far.
     const std::vector<std::string>& registeredFontPaths() const { return registeredFontPaths_; }
     // The number of session colours of the current skin (at least one).
     int sessionColorCount() const { return static_cast<int>(currentSkin_.sessionColors.size()); }
@@ -99,7 +99,6 @@ class SkinManager {
     const SkinDefinition* findSkin(const std::optional<std::string>& id) const;
     void setCurrentSkin(ResolvedSkin skin);
     void registerFonts(const ResolvedSkin& skin);
-    void unregisterFonts();
 
     // Starts decoding the look's chrome on a worker thread when it is large;
     // false when the look can be applied at once.
@@ -117,8 +116,6 @@ class SkinManager {
     std::vector<SkinDefinition> availableSkins_;
     std::optional<std::string> activeSkinID_;
     std::vector<std::string> registeredFontPaths_;
-    // The skin folder the registered fonts came from.
-    std::optional<std::string> fontsFolder_;
     bool skipReload_ = false;
 
     std::optional<std::optional<std::string>> applicationSkinsOverride_;

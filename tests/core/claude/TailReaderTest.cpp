@@ -63,6 +63,46 @@ TEST_F(TailReaderTest, EveryLineArrivesOnceWhateverByteTheWritesStopAt) {
         }
 }
 
+// The file is read in chunks: lines that end at, just before or just after a
+// chunk's edge, and lines several chunks long, arrive whole, once and in
+// order, read in one go or with the writer stopping inside a long line; the
+// padding after each line is readable (the parser reads into it).
+TEST_F(TailReaderTest, LinesAcrossChunkEdgesArriveWhole) {
+    constexpr size_t chunk = TailReader::kChunkBytes;
+    std::vector<std::string> expected;
+    std::string text;
+    for (size_t length : {chunk - 1, size_t{1}, chunk - 2, chunk, size_t{5}, chunk + 1,
+                          3 * chunk + 17, size_t{2}, 9 * chunk / 2}) {
+        std::string line(length, static_cast<char>('a' + expected.size()));
+        expected.push_back(line);
+        text += line + "\n";
+    }
+    for (size_t cut : {text.size(), chunk / 2, 4 * chunk + 3, text.size() - 7}) {
+        const std::string path = dir_ + "/chunks" + std::to_string(cut);
+        TailReader r(path);
+        std::vector<std::string> lines;
+        const auto read = [&] {
+            r.poll(
+                [&](std::string_view line, size_t capacity) {
+                    ASSERT_GE(capacity, line.size() + TailReader::kPadding);
+                    // Read the padding, as the parser does; the sanitizer
+                    // catches a read past the buffer.
+                    volatile char last = line.data()[line.size() + TailReader::kPadding - 1];
+                    (void)last;
+                    lines.emplace_back(line);
+                },
+                TailReader::TailCheck());
+        };
+        append(path, text.substr(0, cut));
+        read();
+        append(path, text.substr(cut));
+        read();
+        ASSERT_EQ(lines.size(), expected.size()) << "cut at " << cut;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], expected[i]) << "line " << i << ", cut at " << cut;
+    }
+}
+
 TEST_F(TailReaderTest, CompleteLastObjectWithoutLineFeedIsHandedOverOnce) {
     std::string path = dir_ + "/t.jsonl";
     TailReader r(path);
@@ -148,15 +188,30 @@ TEST_F(TailReaderTest, RewriteInPlaceIsToldFromAnAppendWhateverItsFirstBytes) {
         bool restart;
         std::vector<std::string> lines; // what the poll after the rewrite hands over
     } cases[] = {
-        {"same start, longer", old, start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2, longer\"}\n",
-         true, {start, "{\"n\":\"new 1\"}", "{\"n\":\"new 2, longer\"}"}},
-        {"same start, shorter", old, start + "\n{\"n\":\"new\"}\n", true,
+        {"same start, longer",
+         old,
+         start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2, longer\"}\n",
+         true,
+         {start, "{\"n\":\"new 1\"}", "{\"n\":\"new 2, longer\"}"}},
+        {"same start, shorter",
+         old,
+         start + "\n{\"n\":\"new\"}\n",
+         true,
          {start, "{\"n\":\"new\"}"}},
-        {"same start, same length", old, start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2\"}\n", true,
+        {"same start, same length",
+         old,
+         start + "\n{\"n\":\"new 1\"}\n{\"n\":\"new 2\"}\n",
+         true,
          {start, "{\"n\":\"new 1\"}", "{\"n\":\"new 2\"}"}},
-        {"other start, same end", "{\"x\":0}" + old.substr(7), old, true,
+        {"other start, same end",
+         "{\"x\":0}" + old.substr(7),
+         old,
+         true,
          {start, "{\"n\":\"old 1\"}", "{\"n\":\"old 2\"}"}},
-        {"long file, only its last record other", longOld, longNew + "{\"n\":\"more\"}\n", true,
+        {"long file, only its last record other",
+         longOld,
+         longNew + "{\"n\":\"more\"}\n",
+         true,
          {}},
         {"identical", old, old, false, {}},
         {"identical, then more", old, old + "{\"n\":\"more\"}\n", false, {"{\"n\":\"more\"}"}},

@@ -65,7 +65,7 @@ class SkinFonts : public ::testing::Test {
 };
 
 // A family no system has: the fixture is a small font renamed for these tests.
-TEST_F(SkinFonts, RegisteredFontIsVisibleToPangoUntilTheSkinChanges) {
+TEST_F(SkinFonts, RegisteredFontStaysVisibleToPangoAfterTheSkinChanges) {
     const std::string family = "Vantorel Fixture Mono";
     ASSERT_FALSE(pangoHasFamily(family));
     const std::string folder = makeSkin("fixture", family);
@@ -79,13 +79,14 @@ TEST_F(SkinFonts, RegisteredFontIsVisibleToPangoUntilTheSkinChanges) {
         EXPECT_EQ(SkinFontRegistry::familyForName(name), family) << name;
 
     manager.toggle();
-    EXPECT_EQ(manager.registeredFontPaths().size(), 1u) << "a reload registers the files again";
+    EXPECT_EQ(manager.registeredFontPaths().size(), 1u) << "a mode switch registers nothing more";
     EXPECT_TRUE(pangoHasFamily(family));
 
     manager.setActiveSkinID(std::nullopt);
-    EXPECT_TRUE(manager.registeredFontPaths().empty());
-    EXPECT_FALSE(pangoHasFamily(family));
-    EXPECT_FALSE(SkinFontRegistry::fontExists(family));
+    EXPECT_EQ(manager.registeredFontPaths().size(), 1u);
+    EXPECT_TRUE(pangoHasFamily(family)) << "unregistering would re-measure all text";
+    manager.setActiveSkinID("fixture");
+    EXPECT_EQ(manager.registeredFontPaths().size(), 1u) << "not registered twice";
 }
 
 TEST_F(SkinFonts, OnlyPlainTopLevelFontFilesWithinTheLimitRegister) {
@@ -129,30 +130,38 @@ TEST_F(SkinFonts, MissingFontIsLoggedOncePerActivation) {
     EXPECT_EQ(manager.currentSkin().id, "missing") << "the skin still becomes current";
 }
 
-// A mode switch keeps the skin's fonts registered: the font map, whose every
-// change makes the toolkit measure all text again, stays as it is. Another
-// skin, or none, changes it.
-TEST_F(SkinFonts, AModeSwitchLeavesTheFontMapAlone) {
+// Mode and skin switches leave the font map alone once the skins' fonts are
+// registered: its every change makes the toolkit measure and draw all text
+// again. Only a skin bringing fonts not yet registered changes it.
+TEST_F(SkinFonts, SwitchesLeaveTheFontMapAloneOnceFontsAreRegistered) {
     for (const char* id : {"first", "second"}) {
         const std::string folder = makeSkin(id, "Hack");
         std::filesystem::copy_file(kHackFile, folder + "/Hack-Regular.ttf");
     }
+    makeSkin("fontless", std::nullopt);
     manager.discoverSkins();
     PangoFontMap* map = pango_cairo_font_map_get_default();
     manager.setActiveSkinID("first");
     ASSERT_EQ(manager.registeredFontPaths().size(), 1u);
-    const guint serial = pango_font_map_get_serial(map);
+    guint serial = pango_font_map_get_serial(map);
 
     manager.toggle();
     manager.toggle();
     manager.reloadCurrentSkin();
+    manager.setActiveSkinID("fontless");
+    manager.setActiveSkinID(std::nullopt);
+    manager.setActiveSkinID("first");
     EXPECT_EQ(pango_font_map_get_serial(map), serial);
     EXPECT_EQ(baseNames(manager.registeredFontPaths()),
               (std::vector<std::string>{"Hack-Regular.ttf"}));
 
     manager.setActiveSkinID("second");
     EXPECT_NE(pango_font_map_get_serial(map), serial) << "another skin's fonts";
-    EXPECT_EQ(manager.registeredFontPaths().front().rfind(appFolder + "/second/", 0), 0u);
+    ASSERT_EQ(manager.registeredFontPaths().size(), 2u);
+    EXPECT_EQ(manager.registeredFontPaths().back().rfind(appFolder + "/second/", 0), 0u);
+    serial = pango_font_map_get_serial(map);
+    manager.setActiveSkinID("first");
     manager.setActiveSkinID(std::nullopt);
-    EXPECT_TRUE(manager.registeredFontPaths().empty());
+    manager.setActiveSkinID("second");
+    EXPECT_EQ(pango_font_map_get_serial(map), serial);
 }
