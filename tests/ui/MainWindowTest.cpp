@@ -3,6 +3,8 @@
 #include "core/SessionStore.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
+#include "core/UserNotices.h"
+#include "core/config/VantorelConfig.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
@@ -24,6 +26,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -423,6 +426,54 @@ class MainWindowByHand : public ::testing::Test {
     std::unique_ptr<SessionStore> store_;
     std::unique_ptr<MainWindow> window_;
 };
+
+// A damaged settings file is told in the status bar, where the user reads and
+// dismisses it: a value of the wrong type when the window opens, then a file
+// grown too large when a new session reads it; the grown file stays as it is.
+TEST_F(MainWindowByHand, SettingsFileProblemsShowInTheStatusBarUntilDismissed) {
+    while (!UserNotices::shared().pending().empty())
+        UserNotices::shared().dismissFirst();
+    const std::string config = support_ + "/config.json";
+    close();
+    nlohmann::json file = VantorelConfig{}.encode();
+    file["terminalFontSize"] = "big";
+    file["defaultShell"] = "/bin/sh";
+    test::writeFile(config, file.dump(2));
+    open();
+
+    const auto noticeText = [&]() -> std::string {
+        auto* label = withClass<Gtk::Label>(*window_, "vr-status-notice-text");
+        return label && label->get_mapped() ? label->get_text().raw() : std::string();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return noticeText().find("terminalFontSize (was not a number)") != std::string::npos;
+    })) << "shown: "
+        << noticeText();
+    EXPECT_EQ(nlohmann::json::parse(test::readFile(config))["defaultShell"], "/bin/sh");
+    auto* dismiss = withClass<Gtk::Button>(*window_, "vr-status-notice-dismiss");
+    ASSERT_NE(dismiss, nullptr);
+    ASSERT_TRUE(test::clickOn(*dismiss));
+    ASSERT_TRUE(test::pumpUntil([&] { return noticeText().empty(); }))
+        << "still shown: " << noticeText();
+
+    // An unknown key nested a million deep: 2 MB.
+    std::string grown = file.dump();
+    grown.pop_back();
+    grown += ",\"x\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+    test::writeFile(config, grown);
+    addSessionWithThePlusButton();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return noticeText().find("is larger than 1 MB") != std::string::npos;
+    })) << "shown: "
+        << noticeText();
+    EXPECT_EQ(test::readFile(config), grown);
+    ASSERT_TRUE(test::clickOn(*dismiss));
+    ASSERT_TRUE(test::pumpUntil([&] { return noticeText().empty(); }));
+    addSessionWithThePlusButton();
+    test::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(noticeText(), "") << "told once for the same file";
+    EXPECT_EQ(test::readFile(config), grown);
+}
 
 // The session menu opened and dismissed, then sessions added and closed, a
 // session renamed and one closed from the menu; after a restart the closed
