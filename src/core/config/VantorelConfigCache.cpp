@@ -159,7 +159,7 @@ VantorelConfig interpret(const std::string& path, const std::string& text) {
             fixed.erase(key);
     }
     if (replace(path, text, pretty(fixed)) && backup)
-        UserNotices::shared().post("Settings file " + shown(path) + ": set back to the default: " +
+        UserNotices::shared().post("Settings file config.json: set back to the default: " +
                                    setBack + ". The old file is kept as " + shown(*backup) + ".");
     return config;
 }
