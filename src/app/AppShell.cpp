@@ -108,6 +108,7 @@ void AppShell::buildLayout() {
 
     centre_.add_css_class("centre-column");
     centre_.set_hexpand(true);
+    centre_.append(noticeBar_);
     centre_.append(*WorkspacePanels::tabBar(context_));
     stage_ = Gtk::make_managed<TabStage>(context_);
     centre_.append(*stage_);
@@ -284,6 +285,10 @@ void AppShell::onAppear() {
     sessionManager_.setStore(&store_);
     sessionManager_.setScoreTracker(&scoreTracker_);
     sessionManager_.restoreSessions();
+    // What start-up did to the store, or that nothing of this run will be
+    // kept: the sessions list alone would not say.
+    if (auto notice = store_.takeStartupNotice())
+        showNotice(*notice);
     scoreTracker_.recordAppLaunch();
     const auto& session = sessionManager_.activeSession();
     mcpRegistry_.setProjectDirectory(session ? std::optional(session->workingDirectory)

@@ -15,6 +15,7 @@
 #include "ui/shell/ShellContext.h"
 #include "ui/shell/TabStage.h"
 #include "ui/shell/WindowBadge.h"
+#include "ui/shell/WindowNoticeBar.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/revealer.h>
@@ -41,6 +42,9 @@ class AppShell : public Gtk::Box {
     void focusActiveTerminal();
     // The active tab's live terminal, if it is a terminal or Claude Code tab.
     std::shared_ptr<TerminalView> activeTerminal() const;
+    // One line the user must read, at the top of the window until dismissed.
+    void showNotice(const std::string& line) { noticeBar_.addLine(line); }
+    WindowNoticeBar& noticeBar() { return noticeBar_; }
 
   private:
     void buildLayout();
@@ -81,6 +85,7 @@ class AppShell : public Gtk::Box {
 
     Gtk::Box row_;
     Gtk::Box centre_;
+    WindowNoticeBar noticeBar_;
     TabStage* stage_ = nullptr;
     Gtk::Revealer drawerRevealer_;
     Gtk::Box infoPanel_;

@@ -1,23 +1,25 @@
-// SQLite session store and its reset-and-retry start-up.
+// SQLite session store and its start-up: a store that cannot be read is
+// moved aside, never deleted, and the user is told.
 #include "core/SessionStore.h"
 
 #include "base/VRLog.h"
+#include "core/PathText.h"
+#include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <dirent.h>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vantorel {
 
 namespace {
+
+using OpenError = SessionStore::OpenError;
 
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -50,11 +52,6 @@ std::string text(sqlite3_stmt* st, int column) {
              : std::string();
 }
 
-bool isBusy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 struct Statement {
     sqlite3_stmt* st = nullptr;
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
@@ -72,30 +69,146 @@ Result<void> exec(sqlite3* db, const char* sql) {
     return {};
 }
 
-// The reset removes the store and its sidecars: every entry of the support
-// folder whose name begins with the store's name, folders included (a folder
-// in the store's place would otherwise disable saving for good). Links are
-// removed themselves, never followed. Failures are ignored.
-void deleteStoreFiles(const std::string& storePath) {
-    const auto slash = storePath.rfind('/');
-    const std::string folder = storePath.substr(0, slash);
-    const std::string prefix = storePath.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> doomed;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.rfind(prefix, 0) == 0)
-            doomed.push_back(folder + "/" + name);
+OpenError::Reason reasonOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenError::Reason::busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return OpenError::Reason::damaged;
+    case SQLITE_READONLY:
+        return OpenError::Reason::readOnly;
+    default:
+        return OpenError::Reason::unavailable;
     }
-    closedir(dir);
-    for (const auto& path : doomed) {
-        std::error_code ignored;
-        // remove_all deletes a symbolic link, not what it points to, at
-        // every level of the tree.
-        std::filesystem::remove_all(path, ignored);
+}
+
+// Reads the store once through: the layout of our table (none yet is
+// fine), then every page, since a store cut short can open and still fail
+// at its first read of the records. The store is small.
+std::optional<OpenError> problemInContents(sqlite3* db) {
+    auto failure = [&](std::string description) {
+        return OpenError{std::move(description), reasonOf(sqlite3_extended_errcode(db))};
+    };
+    Statement info(db, "PRAGMA table_info(TerminalSession)");
+    if (!info)
+        return failure(sqlite3_errmsg(db));
+    size_t index = 0;
+    bool compatible = true;
+    int rc;
+    while ((rc = sqlite3_step(info.st)) == SQLITE_ROW) {
+        if (index >= std::size(kColumns) || text(info.st, 1) != kColumns[index])
+            compatible = false;
+        ++index;
     }
+    if (rc != SQLITE_DONE)
+        return failure(sqlite3_errmsg(db));
+    // A table of an incompatible layout cannot hold our records.
+    if (index > 0 && (!compatible || index != std::size(kColumns)))
+        return OpenError{"The store's schema is not compatible with TerminalSession.",
+                         OpenError::Reason::damaged};
+    Statement check(db, "PRAGMA quick_check");
+    if (!check || sqlite3_step(check.st) != SQLITE_ROW)
+        return failure(sqlite3_errmsg(db));
+    if (const std::string verdict = text(check.st, 0); verdict != "ok")
+        return OpenError{"database disk image is malformed: " + verdict,
+                         OpenError::Reason::damaged};
+    return std::nullopt;
+}
+
+// Looks for damage through a connection that cannot write: one that can
+// would fold the sidecars into a damaged store, or drop them, as it closes.
+// A store kept busy is reported too, so start-up waits for it only once.
+std::optional<OpenError> damageOrLockFound(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::optional<OpenError> problem;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        problem = problemInContents(db);
+    }
+    sqlite3_close_v2(db);
+    // Anything else (a journal to replay) is for the real opening.
+    if (problem && problem->reason != OpenError::Reason::damaged &&
+        problem->reason != OpenError::Reason::busy)
+        problem.reset();
+    return problem;
+}
+
+// The store's file, then the sidecars where SQLite keeps its unfinished
+// work under the same name: a store moved without them loses what they hold.
+constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
+// Enough for several damaged stores within one second.
+constexpr int kMaxAsideAttempts = 100;
+
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Something other than a file (a folder, a socket) where the store belongs.
+bool isOccupiedByNonFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "vantorel.store.damaged-20250131-142502" in local time, with "-2", "-3"...
+// when that name (or one of its sidecars) is taken.
+std::string freeAsideName(const std::string& storePath, std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = storePath + ".damaged-" + stamp;
+    for (int attempt = 1; attempt < kMaxAsideAttempts; ++attempt) {
+        const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        bool taken = false;
+        for (const char* suffix : kStoreSuffixes)
+            taken = taken || entryExists(name + suffix);
+        if (!taken)
+            return name;
+    }
+    return {};
+}
+
+// Moves the store and its sidecars aside under one new name, so SQLite
+// still reads them together there. Nothing is deleted and nothing replaced.
+// On success the new name. When a sidecar cannot follow, what moved goes
+// back: a new store must not start beside an old one's log.
+Result<std::string> moveStoreAside(const std::string& storePath, std::time_t now) {
+    const std::string aside = freeAsideName(storePath, now);
+    if (aside.empty())
+        return makeError("no free name beside it");
+    std::vector<std::string> moved;
+    for (const std::string suffix : kStoreSuffixes) {
+        if (!suffix.empty() && !entryExists(storePath + suffix))
+            continue;
+        if (auto done = FileIO::moveWithoutReplacing(storePath + suffix, aside + suffix); !done) {
+            for (auto back = moved.rbegin(); back != moved.rend(); ++back)
+                (void)FileIO::moveWithoutReplacing(aside + *back, storePath + *back);
+            return makeError(suffix.empty() ? done.error()
+                                            : "its " + suffix.substr(1) + " file: " + done.error());
+        }
+        moved.push_back(suffix);
+    }
+    return aside;
+}
+
+// Paths inside a sentence keep their own direction: a name holding a
+// right-to-left mark cannot reverse the words after it.
+std::string isolated(const std::string& path) {
+    return "\u2068" + shortenedWithTilde(path) + "\u2069";
+}
+
+std::string cannotSave(const std::string& why) {
+    return "Sessions can't be saved: " + why + ".";
 }
 
 } // namespace
@@ -105,38 +218,39 @@ SessionStore::~SessionStore() {
 }
 
 std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, OpenError* error) {
-    auto fail = [&](int code, const std::string& description) -> std::unique_ptr<SessionStore> {
+    auto fail = [&](OpenError::Reason reason,
+                    const std::string& description) -> std::unique_ptr<SessionStore> {
         if (error) {
             error->description = description;
-            error->busy = isBusy(code);
+            error->reason = reason;
         }
         sqlite3_close_v2(db);
         return nullptr;
     };
+    auto failWithCode = [&](const std::string& description) {
+        return fail(reasonOf(sqlite3_extended_errcode(db)), description);
+    };
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    if (kind == Kind::File) {
+    // SQLite opens a file it may not write for reading only, without a word.
+    const bool readOnly = kind == Kind::File && sqlite3_db_readonly(db, "main") == 1;
+    if (kind == Kind::File && !readOnly) {
         // WAL gives the store its "-wal" and "-shm" sidecars and lets readers
         // run beside the writer.
         if (auto r = exec(db, "PRAGMA journal_mode=WAL"); !r)
-            return fail(sqlite3_extended_errcode(db), r.error());
+            return failWithCode(r.error());
     }
     if (auto r = exec(db, kCreateTable); !r)
-        return fail(sqlite3_extended_errcode(db), r.error());
-    // A table of an incompatible layout cannot hold our records.
-    Statement info(db, "PRAGMA table_info(TerminalSession)");
-    if (!info)
-        return fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-    size_t index = 0;
-    bool compatible = true;
-    while (sqlite3_step(info.st) == SQLITE_ROW) {
-        if (index >= std::size(kColumns) || text(info.st, 1) != kColumns[index])
-            compatible = false;
-        ++index;
+        return failWithCode(r.error());
+    if (auto problem = problemInContents(db)) {
+        if (error)
+            *error = *problem;
+        sqlite3_close_v2(db);
+        return nullptr;
     }
-    if (!compatible || index != std::size(kColumns))
-        return fail(SQLITE_ERROR, "The store's schema is not compatible with TerminalSession.");
-    return std::unique_ptr<SessionStore>(new SessionStore(db, kind));
+    std::unique_ptr<SessionStore> store(new SessionStore(db, kind));
+    store->readOnly_ = readOnly;
+    return store;
 }
 
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error) {
@@ -147,7 +261,7 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
     if (rc != SQLITE_OK) {
         if (error) {
             error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            error->busy = isBusy(rc);
+            error->reason = reasonOf(rc);
         }
         sqlite3_close_v2(db);
         return nullptr;
@@ -165,32 +279,80 @@ std::unique_ptr<SessionStore> SessionStore::openInMemory() {
     return prepare(db, Kind::Memory, nullptr);
 }
 
-std::unique_ptr<SessionStore> SessionStore::openAtStartup() {
-    if (const auto folderError = SupportPaths::ensureSupportFolder(); !folderError.empty())
+std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
+    const std::string folderError = SupportPaths::ensureSupportFolder();
+    if (!folderError.empty())
         VRLog::error("Failed to create app support directory: " + folderError);
     const std::string path = SupportPaths::storePath();
 
     OpenError error;
-    if (auto store = openFile(path, &error))
+    // Checked before SQLite opens it: opening a pipe for reading waits for
+    // a writer that never comes.
+    const bool notAFile = isOccupiedByNonFile(path);
+    if (notAFile) {
+        error = {"not a regular file", OpenError::Reason::unavailable};
+    } else if (auto problem = damageOrLockFound(path)) {
+        error = *problem;
+    } else if (auto store = openFile(path, &error)) {
+        if (store->readOnly_) {
+            VRLog::error("Session store is read-only, sessions will not be saved: " + path);
+            store->notice_ = cannotSave(isolated(path) + " is read-only");
+        }
         return store;
-    if (error.busy) {
-        // Deleting a store another instance is using would destroy its data.
+    }
+
+    std::string notice;
+    if (notAFile || error.reason == OpenError::Reason::damaged) {
+        VRLog::error("ModelContainer init failed, resetting database: " + error.description);
+        // Never deleted: the old store holds the user's sessions, and
+        // whatever else sits in its place is not ours to remove.
+        auto aside = moveStoreAside(path, now);
+        if (!aside) {
+            VRLog::error("Failed to move the session store aside, using memory for this run: " +
+                         path + ": " + aside.error());
+            notice = cannotSave("the session store " + isolated(path) +
+                                " could not be read and could not be moved aside (" +
+                                aside.error() + ")");
+        } else {
+            VRLog::info("Database files moved aside for fresh start: " + *aside);
+            const std::string what =
+                notAFile
+                    ? isolated(path) + (isFolder(*aside) ? " is a folder" : " is a special file") +
+                          ", not a session store"
+                    : "The session store could not be read";
+            notice = what + ". It was moved to " + isolated(*aside);
+            if (auto store = openFile(path, &error)) {
+                store->notice_ = notice + ", and a new store was started.";
+                return store;
+            }
+            VRLog::error("Failed to create ModelContainer after reset: " + error.description +
+                         " (" + path + ")");
+            notice +=
+                ". " + cannotSave("a new store could not be created (" + error.description + ")");
+        }
+    } else if (error.reason == OpenError::Reason::busy) {
+        // Moving a store another instance is using would take it from under it.
         VRLog::error("ModelContainer init failed, store is busy, using memory for this run: " +
                      error.description);
+        notice = cannotSave(isolated(path) + " is in use by another program");
     } else {
-        VRLog::error("ModelContainer init failed, resetting database: " + error.description);
-        deleteStoreFiles(path);
-        VRLog::info("Database files cleaned for fresh start");
-        if (auto store = openFile(path, &error))
-            return store;
-        VRLog::error("Failed to create ModelContainer after reset: " + error.description + " (" +
-                     path + ")");
+        VRLog::error("ModelContainer init failed, using memory for this run: " + error.description +
+                     " (" + path + ")");
+        if (error.reason == OpenError::Reason::readOnly)
+            notice = cannotSave(isolated(path) + " is read-only");
+        else if (!folderError.empty())
+            notice = cannotSave("the folder " + isolated(SupportPaths::supportFolder()) +
+                                " could not be created (" + folderError + ")");
+        else
+            notice =
+                cannotSave(isolated(path) + " could not be opened (" + error.description + ")");
     }
     auto memory = openInMemory();
     if (!memory) {
         VRLog::error("Failed to create an in-memory ModelContainer");
         std::abort();
     }
+    memory->notice_ = notice;
     return memory;
 }
 

@@ -220,6 +220,23 @@ Result<void> FileIO::createExclusively(const std::string& path, const std::strin
     return {};
 }
 
+Result<void> FileIO::moveWithoutReplacing(const std::string& source, const std::string& target) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return makeError(std::strerror(errno));
+    // File systems without the no-replace flag: a hard link fails on an
+    // existing target just as atomically (folders cannot be moved there).
+    if (::link(source.c_str(), target.c_str()) != 0)
+        return makeError(std::strerror(errno));
+    if (::unlink(source.c_str()) != 0) {
+        const std::string error = std::strerror(errno);
+        ::unlink(target.c_str());
+        return makeError(error);
+    }
+    return {};
+}
+
 int FileIO::removeStaleTemporaryFiles(const std::string& path, std::chrono::seconds olderThan) {
     const std::string target = resolveWriteTarget(path);
     const std::string folder = dirName(target);

@@ -36,6 +36,11 @@ class FileIO {
     static Result<void> createExclusively(const std::string& path, const std::string& data,
                                           mode_t mode);
 
+    // Renames source to target in one step, failing when target exists: a
+    // move never replaces anything. Files, links and folders alike; the error
+    // is the system's description alone.
+    static Result<void> moveWithoutReplacing(const std::string& source, const std::string& target);
+
     // Removes what killed writes to path left behind: our own temporary
     // files beside the file (or beside a link's target) that are regular
     // files of this user, unchanged for at least olderThan. Returns how many.

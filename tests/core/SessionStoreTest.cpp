@@ -7,9 +7,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sqlite3.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,44 +45,362 @@ TEST(SessionStore, RoundTripsRecordsOldestFirst) {
     EXPECT_EQ(again->fetchAll()->size(), 1u);
 }
 
-TEST(SessionStore, JunkStoreIsResetKeepingConfigAndRank) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2025-01-31 14:25:02 in the tests' time zone (UTC).
+constexpr std::time_t kStartTime = 1738333502;
+const std::string kAsideName = "vantorel.store.damaged-20250131-142502";
+
+// Paths in notices are isolated from the text around them.
+std::string shown(const std::string& path) {
+    return "\u2068" + path + "\u2069";
+}
+const std::string kShownFolder = "~/.local/share/dev.vantorel";
+const std::string kShownStore = kShownFolder + "/vantorel.store";
+
+// A store of ours holding sessions over several pages, then closed; in
+// rollback-journal mode (as older SQLite files are) unless wal.
+void writeStore(const std::string& path, int sessions, bool wal = true) {
+    {
+        auto store = SessionStore::openFile(path, nullptr);
+        ASSERT_TRUE(store);
+        std::vector<TerminalSession> records;
+        for (int i = 0; i < sessions; ++i)
+            records.emplace_back("session " + std::to_string(i) + std::string(300, 'x'), "/tmp",
+                                 "/bin/sh", i);
+        ASSERT_TRUE(store->saveAll(records));
+    }
+    if (!wal) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+}
+
+// Every entry of a folder tree with its contents (links by their target).
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string relative = fs::relative(it->path(), root).string();
+        if (it->is_symlink(ec))
+            out[relative] = "-> " + fs::read_symlink(it->path(), ec).string();
+        else if (it->is_directory(ec))
+            out[relative] = "/";
+        else if (!it->is_regular_file(ec))
+            out[relative] = "special";
+        else
+            out[relative] = test::readFile(it->path().string());
+    }
+    return out;
+}
+
+// Runs body in a child process that the file permissions bind even when
+// the tests run as root, and returns what it printed.
+std::string withoutPermissionOverride(const std::function<std::string()>& body) {
+    int out[2];
+    if (pipe(out) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        std::string result = "capabilities not dropped";
+        if (syscall(SYS_capget, &header, caps) == 0) {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                caps[cap / 32].effective &= ~(1u << (cap % 32));
+                caps[cap / 32].permitted &= ~(1u << (cap % 32));
+            }
+            if (syscall(SYS_capset, &header, caps) == 0)
+                result = body();
+        }
+        (void)!write(out[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
+} // namespace
+
+// Whatever stands where the store belongs and cannot serve as one is moved
+// aside whole, with its sidecars, under a dated name; a new store takes its
+// place and the user is told once where the old one went. Nothing is
+// deleted: not the store, not what a folder holds, not the neighbours.
+TEST(SessionStore, AStoreThatCannotBeReadIsMovedAsideWithItsSidecars) {
+    const std::string movedNotice = "The session store could not be read. It was moved to " +
+                                    shown(kShownFolder + "/" + kAsideName) +
+                                    ", and a new store was started.";
+    const std::string folderNotice =
+        shown(kShownStore) + " is a folder, not a session store. It was moved to " +
+        shown(kShownFolder + "/" + kAsideName) + ", and a new store was started.";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& store)> damage;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"cut short",
+         [](const std::string& store) {
+             writeStore(store, 60);
+             fs::resize_file(store, fs::file_size(store) / 2);
+         },
+         movedNotice},
+        {"cut inside its records",
+         [](const std::string& store) {
+             writeStore(store, 60, false);
+             // The header still says how long the file was; the last pages are gone.
+             std::string bytes = test::readFile(store);
+             bytes.resize(bytes.size() - 4096);
+             test::writeFile(store, bytes);
+         },
+         movedNotice},
+        {"garbage",
+         [](const std::string& store) { test::writeFile(store, std::string(4096, 'Z')); },
+         movedNotice},
+        // (SQLite itself replays or drops a "-journal" beside a file it can
+        // open, as in any start.)
+        {"garbage with its log and index",
+         [](const std::string& store) {
+             test::writeFile(store, std::string(4096, 'Z'));
+             test::writeFile(store + "-wal", "old log");
+             test::writeFile(store + "-shm", "old index");
+         },
+         movedNotice},
+        {"a page overwritten, its last changes in the log",
+         [](const std::string& store) {
+             writeStore(store, 60);
+             const pid_t child = fork();
+             if (child == 0) {
+                 // Killed with changes in the log only.
+                 auto open = SessionStore::openFile(store, nullptr);
+                 std::vector<TerminalSession> more = *open->fetchAll();
+                 more.emplace_back("only in the log", "/", "/bin/sh", 0);
+                 open->saveAll(more);
+                 _exit(0);
+             }
+             waitpid(child, nullptr, 0);
+             std::string bytes = test::readFile(store);
+             std::fill_n(bytes.begin() + 4096, 4096, '\xff');
+             test::writeFile(store, bytes);
+         },
+         movedNotice},
+        {"another program's layout",
+         [](const std::string& store) {
+             sqlite3* db = nullptr;
+             sqlite3_open(store.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE TerminalSession (id TEXT, title TEXT)", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         movedNotice},
+        {"a folder in its place, sidecars beside it",
+         [](const std::string& store) {
+             test::writeFile(store + "/inner/notes.txt", "keep me");
+             fs::create_directory_symlink("/nonexistent", store + "/link");
+             test::writeFile(store + "-journal", "old journal");
+             test::writeFile(store + "-wal", "old log");
+         },
+         folderNotice},
+        // Opening a pipe for reading would wait for a writer forever.
+        {"a pipe in its place",
+         [](const std::string& store) { ASSERT_EQ(mkfifo(store.c_str(), 0600), 0); },
+         shown(kShownStore) + " is a special file, not a session store. It was moved to " +
+             shown(kShownFolder + "/" + kAsideName) + ", and a new store was started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        SupportPaths::ensureSupportFolder();
+        const std::string folder = SupportPaths::supportFolder();
+        const std::string storePath = SupportPaths::storePath();
+        c.damage(storePath);
+        const std::string outside = home.file("outside.txt");
+        test::writeFile(outside, "not ours");
+        test::writeFile(folder + "/config.json", "{\"keep\":1}");
+        test::writeFile(folder + "/.rank", "c2NvcmU=");
+        test::writeFile(folder + "/vantorel.store.copy", "a copy the user made");
+        test::writeFile(folder + "/xvantorel.store", "unrelated");
+        std::map<std::string, std::string> damaged;
+        for (const auto& [name, bytes] : snapshot(folder))
+            if (name.rfind("vantorel.store", 0) == 0 && name != "vantorel.store.copy")
+                damaged[kAsideName + name.substr(std::strlen("vantorel.store"))] = bytes;
+        const auto before = snapshot(folder);
+
+        test::LogCapture logs;
+        auto store = SessionStore::openAtStartup(kStartTime);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->kind(), SessionStore::Kind::File);
+        EXPECT_FALSE(store->isReadOnly());
+        EXPECT_EQ(store->takeStartupNotice(), c.notice);
+        EXPECT_EQ(store->takeStartupNotice(), std::nullopt) << "told once";
+        ASSERT_TRUE(store->fetchAll().ok());
+        EXPECT_TRUE(store->fetchAll()->empty());
+        EXPECT_TRUE(store->saveAll({TerminalSession("new", "/", "/bin/sh", 0)}).ok());
+
+        const auto after = snapshot(folder);
+        for (const auto& [name, bytes] : damaged) {
+            ASSERT_TRUE(after.count(name)) << name << " was not moved aside";
+            // The index beside a log is SQLite's to rebuild whenever it reads.
+            if (!name.ends_with("-shm")) {
+                EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+            }
+        }
+        for (const auto& [name, bytes] : before) {
+            if (name.rfind("vantorel.store", 0) != 0 || name == "vantorel.store.copy") {
+                EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name << " changed";
+            }
+        }
+        EXPECT_EQ(test::readFile(outside), "not ours");
+
+        const auto messages = logs.messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].rfind("ModelContainer init failed, resetting database: ", 0), 0u);
+        EXPECT_EQ(messages[1],
+                  "Database files moved aside for fresh start: " + folder + "/" + kAsideName);
+
+        // The next start finds the new store, and says nothing.
+        store.reset();
+        auto next = SessionStore::openAtStartup(kStartTime + 60);
+        EXPECT_EQ(next->fetchAll()->size(), 1u);
+        EXPECT_EQ(next->takeStartupNotice(), std::nullopt);
+    }
+}
+
+// A healthy store that a killed run left with its log beside it keeps
+// every session; nothing is moved.
+TEST(SessionStore, AStoreWithItsLogLeftBesideItOpensAsItIs) {
+    test::TempHome home;
+    SupportPaths::ensureSupportFolder();
+    const std::string path = SupportPaths::storePath();
+    writeStore(path, 3);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed with a change in the log only.
+        auto store = SessionStore::openFile(path, nullptr);
+        std::vector<TerminalSession> records = *store->fetchAll();
+        records.emplace_back("only in the log", "/", "/bin/sh", 0);
+        store->saveAll(records);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(fs::exists(path + "-wal"));
+    auto store = SessionStore::openAtStartup(kStartTime);
+    EXPECT_EQ(store->kind(), SessionStore::Kind::File);
+    EXPECT_EQ(store->fetchAll()->size(), 4u);
+    EXPECT_EQ(store->takeStartupNotice(), std::nullopt);
+    EXPECT_FALSE(fs::exists(SupportPaths::supportFolder() + "/" + kAsideName));
+}
+
+// Two damaged stores in one second: the second never replaces the first.
+TEST(SessionStore, AMovedAsideStoreIsNeverReplaced) {
     test::TempHome home;
     SupportPaths::ensureSupportFolder();
     const std::string folder = SupportPaths::supportFolder();
-    test::writeFile(folder + "/vantorel.store", std::string(4096, '\x5a'));
-    test::writeFile(folder + "/vantorel.store-wal", "junk");
-    test::writeFile(folder + "/vantorel.store.copy", "old copy");
-    test::writeFile(folder + "/config.json", "{\"keep\":1}");
-    test::writeFile(folder + "/.rank", "c2NvcmU=");
-    test::writeFile(folder + "/xvantorel.store", "unrelated");
-
-    test::LogCapture logs;
-    auto store = SessionStore::openAtStartup();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->kind(), SessionStore::Kind::File);
-    EXPECT_TRUE(store->fetchAll()->empty());
-    EXPECT_EQ(test::readFile(folder + "/config.json"), "{\"keep\":1}");
-    EXPECT_EQ(test::readFile(folder + "/.rank"), "c2NvcmU=");
-    EXPECT_EQ(test::readFile(folder + "/xvantorel.store"), "unrelated");
-    EXPECT_FALSE(std::filesystem::exists(folder + "/vantorel.store.copy"));
-    const auto messages = logs.messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("ModelContainer init failed, resetting database: ", 0), 0u);
-    EXPECT_EQ(messages[1], "Database files cleaned for fresh start");
+    test::writeFile(folder + "/" + kAsideName, "first damaged store");
+    test::writeFile(folder + "/" + kAsideName + "-2-wal", "an older log");
+    test::writeFile(SupportPaths::storePath(), "second damaged store");
+    auto store = SessionStore::openAtStartup(kStartTime);
+    ASSERT_EQ(store->kind(), SessionStore::Kind::File);
+    EXPECT_EQ(test::readFile(folder + "/" + kAsideName), "first damaged store");
+    EXPECT_EQ(test::readFile(folder + "/" + kAsideName + "-2-wal"), "an older log");
+    EXPECT_FALSE(fs::exists(folder + "/" + kAsideName + "-2"));
+    EXPECT_EQ(test::readFile(folder + "/" + kAsideName + "-3"), "second damaged store");
+    EXPECT_NE(store->takeStartupNotice()->find(shown(kShownFolder + "/" + kAsideName + "-3")),
+              std::string::npos);
 }
 
-TEST(SessionStore, IncompatibleSchemaIsReset) {
-    test::TempHome home;
-    SupportPaths::ensureSupportFolder();
-    sqlite3* db = nullptr;
-    sqlite3_open(SupportPaths::storePath().c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE TerminalSession (id TEXT, title TEXT)", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
-    test::LogCapture logs;
-    auto store = SessionStore::openAtStartup();
-    EXPECT_EQ(store->kind(), SessionStore::Kind::File);
-    EXPECT_EQ(logs.messages().size(), 2u);
+// A store that cannot be written is read as it is and never moved or
+// changed; the user learns that sessions will not be saved. Where it cannot
+// be read or moved either, sessions live in memory and the user learns that.
+TEST(SessionStore, AStoreThatCannotBeWrittenIsKeptAndSaidSo) {
+    const std::string readOnly =
+        "Sessions can't be saved: " + shown(kShownStore) + " is read-only.";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder, const std::string& store)> prepare;
+        SessionStore::Kind kind;
+        size_t sessions;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"read-only store",
+         [](const std::string&, const std::string& store) {
+             writeStore(store, 2);
+             chmod(store.c_str(), 0444);
+         },
+         SessionStore::Kind::File, 2, readOnly},
+        {"read-only store in rollback mode",
+         [](const std::string&, const std::string& store) {
+             writeStore(store, 2, false);
+             chmod(store.c_str(), 0444);
+         },
+         SessionStore::Kind::File, 2, readOnly},
+        {"read-only empty file",
+         [](const std::string&, const std::string& store) {
+             test::writeFile(store, "");
+             chmod(store.c_str(), 0444);
+         },
+         SessionStore::Kind::Memory, 0, readOnly},
+        {"unreadable store",
+         [](const std::string&, const std::string& store) {
+             writeStore(store, 2);
+             chmod(store.c_str(), 0000);
+         },
+         SessionStore::Kind::Memory, 0,
+         "Sessions can't be saved: " + shown(kShownStore) +
+             " could not be opened (unable to open database file)."},
+        {"damaged store in a read-only folder",
+         [](const std::string& folder, const std::string& store) {
+             test::writeFile(store, std::string(4096, 'Z'));
+             chmod(folder.c_str(), 0555);
+         },
+         SessionStore::Kind::Memory, 0,
+         "Sessions can't be saved: the session store " + shown(kShownStore) +
+             " could not be read and could not be moved aside (Permission denied)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        SupportPaths::ensureSupportFolder();
+        const std::string folder = SupportPaths::supportFolder();
+        c.prepare(folder, SupportPaths::storePath());
+        const auto before = snapshot(folder);
+        const std::string report = withoutPermissionOverride([] {
+            auto store = SessionStore::openAtStartup(kStartTime);
+            auto fetched = store->fetchAll();
+            const bool saved = store->saveAll({TerminalSession("new", "/", "/bin/sh", 0)}).ok();
+            return std::to_string(static_cast<int>(store->kind())) + "\n" +
+                   std::to_string(fetched ? fetched->size() : 99) + "\n" +
+                   (saved ? "saved" : "not saved") + "\n" +
+                   store->takeStartupNotice().value_or("no notice");
+        });
+        chmod(folder.c_str(), 0700);
+        const bool inMemory = c.kind == SessionStore::Kind::Memory;
+        EXPECT_EQ(report, std::to_string(static_cast<int>(c.kind)) + "\n" +
+                              std::to_string(c.sessions) + "\n" +
+                              (inMemory ? "saved" : "not saved") + "\n" + c.notice);
+        // Reading a store in WAL mode may leave its index and log beside it.
+        auto after = snapshot(folder);
+        after.erase("vantorel.store-shm");
+        after.erase("vantorel.store-wal");
+        auto expected = before;
+        expected.erase("vantorel.store-shm");
+        expected.erase("vantorel.store-wal");
+        EXPECT_EQ(after, expected);
+    }
 }
 
 TEST(SessionStore, SupportFolderTakenByAFileFallsBackToMemory) {
@@ -87,11 +411,13 @@ TEST(SessionStore, SupportFolderTakenByAFileFallsBackToMemory) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->kind(), SessionStore::Kind::Memory);
     const auto m = logs.messages();
-    ASSERT_EQ(m.size(), 4u);
+    ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].rfind("Failed to create app support directory: ", 0), 0u);
-    EXPECT_EQ(m[1].rfind("ModelContainer init failed, resetting database: ", 0), 0u);
-    EXPECT_EQ(m[2], "Database files cleaned for fresh start");
-    EXPECT_EQ(m[3].rfind("Failed to create ModelContainer after reset: ", 0), 0u);
+    EXPECT_EQ(m[1].rfind("ModelContainer init failed, using memory for this run: ", 0), 0u);
+    EXPECT_EQ(store->takeStartupNotice()->rfind("Sessions can't be saved: the folder " +
+                                                    shown(kShownFolder) + " could not be created (",
+                                                0),
+              0u);
     EXPECT_EQ(test::readFile(SupportPaths::supportFolder()), "a plain file");
     EXPECT_TRUE(store->saveAll({TerminalSession("x", "/", "/bin/sh", 0)}).ok());
 }
@@ -120,6 +446,8 @@ TEST(SessionStore, BusyStoreIsNotDeleted) {
     test::LogCapture logs;
     auto store = SessionStore::openAtStartup();
     EXPECT_EQ(store->kind(), SessionStore::Kind::Memory);
+    EXPECT_EQ(store->takeStartupNotice(),
+              "Sessions can't be saved: " + shown(kShownStore) + " is in use by another program.");
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     auto reopened = SessionStore::openAtStartup();
@@ -165,35 +493,4 @@ TEST(SessionStore, TwoInstancesKeepEachOthersSessions) {
     ASSERT_TRUE(second->saveAll({renamed}).ok());
     EXPECT_EQ(names(*third->fetchAll()),
               (std::vector<std::string>{"first's, renamed", "renamed by second"}));
-}
-
-// Folders named like the store are removed by the reset, without following a
-// link out of the support folder.
-TEST(SessionStore, FoldersInTheStoresPlaceAreReset) {
-    test::TempHome home;
-    SupportPaths::ensureSupportFolder();
-    const std::string folder = SupportPaths::supportFolder();
-    const std::string outside = home.file("outside");
-    test::writeFile(outside + "/precious.txt", "keep me");
-    test::writeFile(home.file("outside-file"), "keep me too");
-    std::filesystem::create_directories(folder + "/vantorel.store/inner");
-    test::writeFile(folder + "/vantorel.store/inner/x", "x");
-    std::filesystem::create_directories(folder + "/vantorel.store-old");
-    std::filesystem::create_directory_symlink(outside, folder + "/vantorel.store-old/link");
-    std::filesystem::create_directory_symlink(outside, folder + "/vantorel.store-linked");
-    std::filesystem::create_symlink(home.file("outside-file"), folder + "/vantorel.store-wal");
-
-    test::LogCapture logs;
-    auto store = SessionStore::openAtStartup();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->kind(), SessionStore::Kind::File);
-    ASSERT_TRUE(store->saveAll({TerminalSession("saved", "/", "/bin/sh", 0)}).ok());
-    for (const char* gone : {"/vantorel.store-old", "/vantorel.store-linked"})
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + gone)))
-            << gone;
-    EXPECT_EQ(test::readFile(outside + "/precious.txt"), "keep me");
-    EXPECT_EQ(test::readFile(home.file("outside-file")), "keep me too");
-    auto reopened = SessionStore::openAtStartup();
-    EXPECT_EQ(reopened->kind(), SessionStore::Kind::File);
-    EXPECT_EQ(reopened->fetchAll()->size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "core/help/HelpContent.h"
 #include "core/panels/CheatSheet.h"
 #include "core/shell/QuitConfirmation.h"
+#include "core/shell/ShellLayout.h"
 #include "platform/SupportPaths.h"
 #include "platform/WindowFrame.h"
 #include "support/AppProcess.h"
@@ -1150,5 +1151,35 @@ TEST_F(DesktopWindow, ClosingTheDrawerGivesItsSpaceBack) {
                 EXPECT_TRUE(runUntil([&] { return gap() == 0; }, 5s)) << gap() << " px left blank";
             }
         }
+    }
+}
+
+TEST_F(DesktopWindow, AMenuOpenedRightAfterASessionSwitchStaysOpen) {
+    auto& manager = window_->shell().sessionManager();
+    const auto first = manager.activeSession();
+    ASSERT_TRUE(first);
+    const auto second = manager.createSession("other", home_.path());
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(runUntil([&] { return terminal() != nullptr; }));
+
+    // The terminal takes the keys a moment after a switch; a menu the user
+    // opened in that moment stays open when it does (the call below stands
+    // for the delayed focus, which a slow click may otherwise miss).
+    for (const auto* session : {first.get(), second.get()}) {
+        manager.selectSession(*session);
+        Gtk::Widget* add = nullptr;
+        ASSERT_TRUE(runUntil(
+            [&] { return (add = widgetWithClass("vr-add-menu")) && add->get_width() > 0; }, 5s));
+        click(add->gobj(), 1);
+        auto* button = dynamic_cast<Gtk::MenuButton*>(add);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(runUntil([&] { return button->get_popover()->get_mapped(); }, 5s));
+        window_->shell().focusActiveTerminal();
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(4 * ShellLayout::kFocusDelayMilliseconds);
+        runUntil([&] { return std::chrono::steady_clock::now() > until; });
+        EXPECT_TRUE(button->get_popover()->get_mapped()) << "the menu closed by itself";
+        button->get_popover()->popdown();
+        ASSERT_TRUE(runUntil([&] { return !button->get_popover()->get_mapped(); }));
     }
 }

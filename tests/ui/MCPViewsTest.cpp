@@ -383,6 +383,37 @@ TEST_F(MCPViewsTest, AStatusChangeTouchesOnlyItsOwnCardAndRow) {
     EXPECT_EQ(text(page, "mcp-stat-Total"), "2");
 }
 
+// A page of many servers comes a few cards at a time; once the main loop has
+// run, every server has its card, in the list's order, and the cards made
+// first are still the same widgets.
+TEST_F(MCPViewsTest, APageOfManyServersEndsWithEveryCardInOrder) {
+    nlohmann::json doc;
+    for (int i = 0; i < 11; ++i)
+        doc["mcpServers"]["s" + std::to_string(i / 10) + std::to_string(i % 10)] = {
+            {"command", "c"}};
+    test::writeFile(home.file(".claude.json"), doc.dump());
+    registry->loadFromClaudeConfig();
+    drain();
+    MCPConfigView page(*registry);
+    MCPServerCard* first = page.card("s00");
+    ASSERT_NE(first, nullptr) << "the first cards come at once";
+    drain();
+    std::vector<std::string> shown;
+    walk(page, [&](Gtk::Widget& w) {
+        if (auto* card = dynamic_cast<MCPServerCard*>(&w))
+            shown.push_back(card->id());
+    });
+    std::vector<std::string> listed;
+    for (const auto& e : registry->servers())
+        if (e.source == ConfigSource::claudeJson)
+            listed.push_back(e.id);
+    ASSERT_EQ(listed.size(), 11u);
+    ASSERT_GE(shown.size(), listed.size());
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 11), listed);
+    EXPECT_EQ(page.card("s00"), first);
+    EXPECT_EQ(text(page, "mcp-stat-Total"), std::to_string(registry->servers().size()));
+}
+
 // While a server is tested, its card and the page's Test All button show
 // that it runs by a pulse on the shared pulse clock: a few frames a second,
 // not one every frame, and none while the page is not on screen.

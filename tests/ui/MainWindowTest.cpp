@@ -323,7 +323,8 @@ class MainWindowByHand : public ::testing::Test {
 
     void open() {
         SessionStore::OpenError error;
-        store_ = SessionStore::openFile(support_ + "/vantorel.store", &error);
+        store_ = startUpRules_ ? SessionStore::openAtStartup()
+                               : SessionStore::openFile(support_ + "/vantorel.store", &error);
         ASSERT_TRUE(store_) << error.description;
         window_ = std::make_unique<MainWindow>(actions_, *store_);
         window_->set_default_size(1200, 800);
@@ -425,6 +426,8 @@ class MainWindowByHand : public ::testing::Test {
     AppActions actions_;
     std::unique_ptr<SessionStore> store_;
     std::unique_ptr<MainWindow> window_;
+    // Opens the store as the application's start-up does.
+    bool startUpRules_ = false;
 };
 
 // A damaged settings file is told in the status bar, where the user reads and
@@ -554,6 +557,44 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
     ASSERT_EQ(manager().sessions().size(), 1u) << "a closed session came back";
     EXPECT_EQ(manager().sessions()[0]->id, second);
     EXPECT_EQ(manager().sessions()[0]->name, "Renamed by hand");
+}
+
+// A store that cannot be read is moved aside, not lost, and the window says
+// where it went; the user reads the line, puts it away, and the next start
+// is quiet.
+TEST_F(MainWindowByHand, AMovedAsideStoreIsNamedInTheWindowUntilDismissed) {
+    close();
+    const std::string damaged = "SQLite format 3" + std::string(4096, '\x5a');
+    test::writeFile(support_ + "/vantorel.store", damaged);
+    startUpRules_ = true;
+    open();
+    auto& bar = window_->shell().noticeBar();
+    ASSERT_TRUE(test::pumpUntil([&] { return bar.isShown() && bar.get_mapped(); }));
+    const std::string text = bar.text();
+    const std::string prefix =
+        "The session store could not be read. It was moved to \u2068~/.local/share/dev.vantorel/";
+    const std::string suffix = "\u2069, and a new store was started.";
+    ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+    ASSERT_GT(text.size(), prefix.size() + suffix.size());
+    ASSERT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
+    const std::string aside =
+        text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(aside.rfind("vantorel.store.damaged-", 0), 0u) << aside;
+    EXPECT_EQ(test::readFile(support_ + "/" + aside), damaged);
+    // The window goes on with a new session beside the line.
+    ASSERT_EQ(manager().sessions().size(), 1u);
+    EXPECT_TRUE(test::pumpUntil([&] {
+        return row(manager().sessions()[0]->id) && row(manager().sessions()[0]->id)->get_mapped();
+    }));
+
+    ASSERT_TRUE(test::clickWidget(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown() && !bar.get_mapped(); }));
+
+    restart();
+    test::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(window_->shell().noticeBar().isShown());
+    EXPECT_EQ(manager().sessions().size(), 1u) << "the new store kept the new session";
+    EXPECT_EQ(test::readFile(support_ + "/" + aside), damaged);
 }
 
 // Pills clicked and hovered while tabs are added from the add menu and

@@ -55,20 +55,7 @@ DocumentFile::Loaded DocumentFile::loadOrCreate(const std::string& path,
 
 Result<void> DocumentFile::moveWithoutReplacing(const std::string& source,
                                                 const std::string& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (errno != EINVAL && errno != ENOSYS)
-        return makeError(lastError());
-    // File systems without the no-replace flag: a hard link fails on an
-    // existing target just as atomically.
-    if (::link(source.c_str(), target.c_str()) != 0)
-        return makeError(lastError());
-    if (::unlink(source.c_str()) != 0) {
-        const std::string error = lastError();
-        ::unlink(target.c_str());
-        return makeError(error);
-    }
-    return {};
+    return FileIO::moveWithoutReplacing(source, target);
 }
 
 Result<void> DocumentFile::remove(const std::string& path) {

@@ -48,51 +48,59 @@ bool takeReported(MCPServerEntry& read, const MCPServerEntry& shown) {
 
 } // namespace
 
-std::optional<std::vector<MCPServerEntry>>
-MCPRereadMerge::merge(const std::vector<MCPServerEntry>& shown, std::vector<MCPServerEntry> read,
+std::optional<MCPServerSnapshot::Pointers>
+MCPRereadMerge::merge(const MCPServerSnapshot::Pointers& shown, MCPServerSnapshot::Pointers read,
                       const std::set<std::string>& readBefore) {
-    std::map<std::string, const MCPServerEntry*> shownById;
+    std::map<std::string, const MCPServerPtr*> shownById;
     for (const auto& s : shown)
-        shownById.emplace(s.id, &s);
+        shownById.emplace(s->id, &s);
     std::set<std::string> reread;
     // A server we just added stands at the end of the list until something
     // changes: reading it back alone does not move it.
     bool unchanged = true;
 
-    std::vector<MCPServerEntry> out;
+    MCPServerSnapshot::Pointers out;
     out.reserve(shown.size() + read.size());
-    for (auto& r : read) {
-        reread.insert(r.id);
-        const auto it = shownById.find(r.id);
-        const MCPServerEntry* s = it == shownById.end() ? nullptr : it->second;
-        if (!s || !takeReported(r, *s)) {
-            unchanged = false;
-            if (s && s->source == ConfigSource::discovered) {
-                // Known so far only from the tool or the session: what they
-                // reported is about the server the files now define.
-                if (r.isActive)
-                    r.status = s->status;
-                r.serverVersion = s->serverVersion;
-                r.connectionTime = s->connectionTime;
-            }
-            // A server defined anew starts afresh: what was reported was
-            // about its old definition.
+    for (auto& readEntry : read) {
+        reread.insert(readEntry->id);
+        const auto it = shownById.find(readEntry->id);
+        const MCPServerPtr* shownEntry = it == shownById.end() ? nullptr : it->second;
+        // Shared with the list before the read when unchanged (the reader
+        // makes that cheap): a copy costs no argument text.
+        MCPServerEntry r = *readEntry;
+        const MCPServerEntry* s = shownEntry ? shownEntry->get() : nullptr;
+        if (s && takeReported(r, *s)) {
+            out.push_back(*shownEntry);
+            continue;
         }
-        out.push_back(std::move(r));
+        unchanged = false;
+        if (s && s->source == ConfigSource::discovered) {
+            // Known so far only from the tool or the session: what they
+            // reported is about the server the files now define.
+            if (r.isActive)
+                r.status = s->status;
+            r.serverVersion = s->serverVersion;
+            r.connectionTime = s->connectionTime;
+        }
+        // A server defined anew starts afresh: what was reported was about
+        // its old definition.
+        out.push_back(MCPServerSnapshot::share(std::move(r)));
     }
     // Servers the tool or the session reported and no file holds stay until
     // the next discovery; one the files held and no longer hold has gone.
     for (const auto& s : shown) {
-        if (reread.count(s.id))
+        if (reread.count(s->id))
             continue;
-        if (configSourceIsCloud(s.source) && !readBefore.count(s.id))
+        if (configSourceIsCloud(s->source) && !readBefore.count(s->id))
             out.push_back(s);
         else
             unchanged = false;
     }
     if (unchanged && out.size() == shown.size())
         return std::nullopt;
-    std::stable_sort(out.begin(), out.end(), MCPServerNames::orderBefore);
+    std::stable_sort(out.begin(), out.end(), [](const MCPServerPtr& a, const MCPServerPtr& b) {
+        return MCPServerNames::orderBefore(*a, *b);
+    });
     return out;
 }
 

@@ -5,7 +5,7 @@
 // definition did not change.
 #pragma once
 
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 
 #include <optional>
 #include <set>
@@ -19,10 +19,10 @@ class MCPRereadMerge {
     // `shown`: the list as it stands; `read`: the files' servers read just
     // now; `readBefore`: the names the previous read of the files gave.
     // Returns the new list in the list's order, or nothing when the list
-    // stays as it is (the files changed elsewhere, as they mostly do). The
-    // entries of `read` are reused, so no server's text is copied here.
-    static std::optional<std::vector<MCPServerEntry>>
-    merge(const std::vector<MCPServerEntry>& shown, std::vector<MCPServerEntry> read,
+    // stays as it is (the files changed elsewhere, as they mostly do). A
+    // server that stays keeps its shown entry, pointer and all.
+    static std::optional<MCPServerSnapshot::Pointers>
+    merge(const MCPServerSnapshot::Pointers& shown, MCPServerSnapshot::Pointers read,
           const std::set<std::string>& readBefore);
 };
 

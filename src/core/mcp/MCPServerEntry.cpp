@@ -50,22 +50,27 @@ MCPServerEntry MCPServerEntry::fromConfig(const std::string& name, const nlohman
     if (auto it = conf.find("command"); it != conf.end() && it->is_string())
         e.command = it->get<std::string>();
     if (auto it = conf.find("args"); it != conf.end() && it->is_array()) {
+        std::vector<std::string> args;
+        args.reserve(it->size());
         for (const auto& a : *it) {
             if (!a.is_string()) {
-                e.args.clear();
+                args.clear();
                 break;
             }
-            e.args.push_back(a.get<std::string>());
+            args.push_back(a.get<std::string>());
         }
+        e.args = std::move(args);
     }
     if (auto it = conf.find("env"); it != conf.end() && it->is_object()) {
+        std::map<std::string, std::string> env;
         for (const auto& [k, v] : it->items()) {
             if (!v.is_string()) {
-                e.envVars.clear();
+                env.clear();
                 break;
             }
-            e.envVars[k] = v.get<std::string>();
+            env[k] = v.get<std::string>();
         }
+        e.envVars = std::move(env);
     }
     if (auto it = conf.find("type"); it != conf.end() && it->is_string())
         e.transport = it->get<std::string>();
@@ -89,9 +94,9 @@ void MCPServerEntry::applyModelledFields(nlohmann::json& object) const {
     if (current.command != command)
         put("command", !command.empty(), command);
     if (current.args != args)
-        put("args", !args.empty(), args);
+        put("args", !args.empty(), args.get());
     if (current.envVars != envVars)
-        put("env", !envVars.empty(), envVars);
+        put("env", !envVars.empty(), envVars.get());
     if (current.transport != transport)
         put("type", transport != "stdio", transport);
     if (current.url != url)

@@ -1,6 +1,8 @@
 // One MCP server as the lists show it: where it is defined, how it runs, its state.
 #pragma once
 
+#include "base/SharedValue.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -45,11 +47,16 @@ inline bool configSourceIsEditable(ConfigSource source) {
 }
 
 struct MCPServerEntry {
+    // Arguments and environments are shared between copies of an entry: a
+    // status change or a draft never copies their text.
+    using Args = SharedValue<std::vector<std::string>>;
+    using Env = SharedValue<std::map<std::string, std::string>>;
+
     std::string id;
     std::string name;
     std::string command;
-    std::vector<std::string> args;
-    std::map<std::string, std::string> envVars;
+    Args args;
+    Env envVars;
     std::string transport = "stdio";
     bool isActive = true;
     MCPStatus status;

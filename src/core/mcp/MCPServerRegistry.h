@@ -8,7 +8,7 @@
 #include "base/Result.h"
 #include "core/mcp/ClaudeMCPListRunner.h"
 #include "core/mcp/MCPRemoveResult.h"
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 
 #include <sigc++/signal.h>
 
@@ -38,7 +38,10 @@ class MCPServerRegistry {
     MCPServerRegistry(const MCPServerRegistry&) = delete;
     MCPServerRegistry& operator=(const MCPServerRegistry&) = delete;
 
-    const std::vector<MCPServerEntry>& servers() const { return servers_; }
+    // The list as it stands: a snapshot that stays as it is while the
+    // registry publishes newer ones (signalServersChanged), sharing with
+    // them every entry that did not change.
+    const MCPServerSnapshot& servers() const { return servers_; }
     bool isRefreshing() const { return isRefreshing_; }
     const std::optional<std::string>& projectDirectory() const { return projectDirectory_; }
     void setProjectDirectory(std::optional<std::string> directory);
@@ -93,13 +96,12 @@ class MCPServerRegistry {
     // Switching a server on also starts its check.
     bool toggleServer(const std::string& name, EditDone done = {});
     // Adds to the global servers.
-    bool addServer(const std::string& name, const std::string& command,
-                   const std::vector<std::string>& args, const StringMap& env,
-                   const std::optional<std::string>& url, const StringMap& headers = {},
-                   EditDone done = {});
-    bool updateServer(const std::string& id, const std::string& command,
-                      const std::vector<std::string>& args, const StringMap& env,
-                      const std::optional<std::string>& url, EditDone done = {});
+    bool addServer(const std::string& name, const std::string& command, MCPServerEntry::Args args,
+                   MCPServerEntry::Env env, const std::optional<std::string>& url,
+                   const StringMap& headers = {}, EditDone done = {});
+    bool updateServer(const std::string& id, const std::string& command, MCPServerEntry::Args args,
+                      MCPServerEntry::Env env, const std::optional<std::string>& url,
+                      EditDone done = {});
     // A refusal (notFound, cloudServer, projectServer) at once; otherwise
     // pending, and the outcome goes to `done` (and, for a failure, lastError).
     RemoveResult removeServer(const std::string& name, RemoveDone done = {});
@@ -121,31 +123,30 @@ class MCPServerRegistry {
     static constexpr const char* kCloudServicePrefix = "claude.ai";
 
   private:
-    MCPServerEntry* find(const std::string& id);
-    void setServers(std::vector<MCPServerEntry> servers);
+    using Pointers = MCPServerSnapshot::Pointers;
+
+    MCPServerPtr find(const std::string& id) const { return servers_.find(id); }
+    // Publishes `servers` as the new snapshot, sharing each entry equal to
+    // one shown now; emits only when something changed.
+    void setServers(Pointers servers);
     void setIsRefreshing(bool value);
     void setLastError(std::string message);
     bool failEdit(const std::string& message);
     // Applies a finished edit: `apply` changes the list after a success.
     void finishEdit(const Result<void>& written, const EditDone& done,
-                    const std::function<void(std::vector<MCPServerEntry>&)>& apply);
-    void replaceEntry(const std::string& id, const MCPServerEntry& entry,
-                      std::vector<MCPServerEntry>& list);
+                    const std::function<void(Pointers&)>& apply);
     // The files followFiles watches, for the current project directory.
     std::vector<std::string> followedFiles() const;
     void requestRead(bool full, std::function<void()> finished);
-    void publishLoad(std::vector<MCPServerEntry> list, std::string error);
-    void publishReread(std::vector<MCPServerEntry> list, std::string error);
+    void publishLoad(Pointers list, std::string error);
+    void publishReread(Pointers list, std::string error);
     void noteLoadError(std::string error);
     bool hasPendingLoad() const;
     void requestDiscovery(bool isRefresh);
     void onDiscoveryFinished(const ClaudeMCPListRunner::Outcome& outcome);
-    void mergeDiscoveredServers(const std::vector<DiscoveredServer>& found);
     void classifyFromFiles(std::vector<std::string> names);
-    void forgetUnreportedChecks(const std::vector<DiscoveredServer>& found);
-    static void sortServers(std::vector<MCPServerEntry>& servers);
 
-    std::vector<MCPServerEntry> servers_;
+    MCPServerSnapshot servers_;
     bool isRefreshing_ = false;
     std::optional<std::string> projectDirectory_;
     std::string lastError_;

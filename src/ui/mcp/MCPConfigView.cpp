@@ -17,12 +17,19 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vantorel {
 
 using namespace MCPViewStyle;
 
 namespace {
+// A page of many servers is made a few cards per main-loop turn, each turn
+// drawn before the next: a card is some fifty widgets to style, measure and
+// draw, and on a busy machine the whole list at once held the window for
+// a tenth of a second and more.
+constexpr size_t kNewCardsPerTurn = 4;
+
 // The page's sections in their order, as the page model names them.
 struct SectionName {
     const char* title;
@@ -94,11 +101,11 @@ void MCPConfigView::paintBackground() {
 
 // Cards change after the click that changed the list has returned.
 void MCPConfigView::scheduleUpdate() {
-    deferOnce(idle_, [this] { update(); });
+    deferOnce(idle_, [this] { update(kNewCardsPerTurn); });
 }
 
 void MCPConfigView::rebuildNow() {
-    update();
+    update(SIZE_MAX);
 }
 
 MCPServerCard* MCPConfigView::card(const std::string& id) const {
@@ -137,10 +144,10 @@ void MCPConfigView::build() {
     }
     empty_ = emptyState();
     servers_.append(*empty_);
-    update();
+    update(kNewCardsPerTurn);
 }
 
-void MCPConfigView::update() {
+void MCPConfigView::update(size_t newCards) {
     idle_.disconnect();
     const auto& servers = registry_.servers();
     setTextIfChanged(
@@ -161,39 +168,46 @@ void MCPConfigView::update() {
     setTextIfChanged(*lastError_, error);
     lastError_->set_visible(!error.empty());
 
-    // Grouped by pointer: entries can hold megabytes of arguments.
-    std::array<std::vector<const MCPServerEntry*>, 4> grouped;
-    for (const auto& e : servers)
-        grouped[MCPConfigPageModel::sectionIndex(e)].push_back(&e);
+    // The list's shared entries, grouped without copying them.
+    std::array<MCPServerSnapshot::Pointers, 4> grouped;
+    for (const auto& e : servers.pointers())
+        grouped[MCPConfigPageModel::sectionIndex(*e)].push_back(e);
+    bool leftOut = false;
     for (size_t i = 0; i < sections_.size(); ++i)
-        updateSection(sections_[i], grouped[i]);
+        leftOut = updateSection(sections_[i], grouped[i], newCards) || leftOut;
     empty_->set_visible(servers.empty());
+    if (leftOut)
+        scheduleUpdate();
 }
 
-void MCPConfigView::updateSection(Section& section,
-                                  const std::vector<const MCPServerEntry*>& servers) {
+bool MCPConfigView::updateSection(Section& section, const MCPServerSnapshot::Pointers& servers,
+                                  size_t& newCards) {
     // Cards of servers that left the section go; the others stay and follow.
     std::vector<MCPServerCard*> kept;
     for (auto* c : section.cards) {
         const bool listed = std::any_of(servers.begin(), servers.end(),
-                                        [&](const auto* e) { return e->id == c->id(); });
+                                        [&](const auto& e) { return e->id == c->id(); });
         if (listed)
             kept.push_back(c);
         else
             section.grid->remove(*c);
     }
     std::vector<MCPServerCard*> ordered;
-    for (const auto* entry : servers) {
-        const auto& e = *entry;
-        const auto found = std::find_if(kept.begin(), kept.end(),
-                                        [&](const MCPServerCard* c) { return c->id() == e.id; });
+    bool leftOut = false;
+    for (const auto& entry : servers) {
+        const auto found = std::find_if(
+            kept.begin(), kept.end(), [&](const MCPServerCard* c) { return c->id() == entry->id; });
         MCPServerCard* c = found != kept.end() ? *found : nullptr;
         const int index = static_cast<int>(ordered.size());
         if (c) {
             place(*section.grid, *c, index % 2, index / 2);
-            c->update(e);
+            c->update(entry);
+        } else if (newCards == 0) {
+            leftOut = true;
+            continue;
         } else {
-            c = makeCard(e);
+            --newCards;
+            c = makeCard(entry);
             section.grid->attach(*c, index % 2, index / 2);
         }
         ordered.push_back(c);
@@ -201,12 +215,13 @@ void MCPConfigView::updateSection(Section& section,
     section.cards = std::move(ordered);
     section.filler->set_visible(section.cards.size() == 1);
     section.box->set_visible(!section.cards.empty());
+    return leftOut;
 }
 
-MCPServerCard* MCPConfigView::makeCard(const MCPServerEntry& entry) {
+MCPServerCard* MCPConfigView::makeCard(const MCPServerPtr& entry) {
     // Actions find the server by id when they run: the card outlives the
     // entry it was made from.
-    const std::string id = entry.id;
+    const std::string id = entry->id;
     MCPServerCard::Actions actions;
     actions.test = [this, id] { registry_.testConnection(id); };
     actions.copy = [this, id] { copyConfig(*this, registry_, id); };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ConnectionHolder.h"
+#include "core/mcp/MCPServerSnapshot.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPEditDraft.h"
 
@@ -25,7 +26,6 @@ class MCPAddServerSection;
 class IndicatorDot;
 class MCPDeleteOverlay;
 class MCPServerCard;
-struct MCPServerEntry;
 
 class MCPConfigView : public Gtk::Overlay {
   public:
@@ -51,16 +51,19 @@ class MCPConfigView : public Gtk::Overlay {
 
     void scheduleUpdate();
     // Follows the registry in place: counters and lines get their new text,
-    // cards are added, moved, updated or removed by server.
-    void update();
+    // cards are added (at most `newCards` of them), moved, updated or
+    // removed by server. Cards left to add come on the next idle turn.
+    void update(size_t newCards);
     // Makes the page's lines and sections once; update() follows the registry.
     void build();
     void paintBackground();
     Gtk::Widget* header();
     Gtk::Widget* statistics();
     Gtk::Widget* emptyState();
-    void updateSection(Section& section, const std::vector<const MCPServerEntry*>& servers);
-    MCPServerCard* makeCard(const MCPServerEntry& entry);
+    // Returns whether a card was left to add for want of `newCards`.
+    bool updateSection(Section& section, const MCPServerSnapshot::Pointers& servers,
+                       size_t& newCards);
+    MCPServerCard* makeCard(const MCPServerPtr& entry);
     void startEdit(const std::string& id);
     void saveEdit(const std::string& id);
 

@@ -116,20 +116,20 @@ void MCPPanel::update() {
 
     std::vector<MCPServerRow*> kept;
     for (auto* r : rows_) {
-        if (listedServer(registry_, r->id()))
+        if (servers.contains(r->id()))
             kept.push_back(r);
         else
             list_->remove(*r);
     }
     std::vector<MCPServerRow*> ordered;
-    for (const auto& e : servers) {
+    for (const auto& e : servers.pointers()) {
         const auto found = std::find_if(kept.begin(), kept.end(),
-                                        [&](const MCPServerRow* r) { return r->id() == e.id; });
+                                        [&](const MCPServerRow* r) { return r->id() == e->id; });
         MCPServerRow* r = found != kept.end() ? *found : nullptr;
         if (r) {
             r->update(e);
         } else {
-            const std::string id = e.id;
+            const std::string id = e->id;
             r = Gtk::make_managed<MCPServerRow>(
                 e, registry_,
                 [this, id] {

@@ -118,10 +118,14 @@ Gtk::Widget* keepLine(Gtk::Box& box, Gtk::Widget*& slot, Gtk::Widget* previous, 
 } // namespace
 
 MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, Actions actions)
-    : ThemedFrame(frameStyle(entry)), entry_(entry), draft_(draft), actions_(std::move(actions)),
-      content_(Gtk::Orientation::VERTICAL), header_(Gtk::Orientation::HORIZONTAL, 8),
-      body_(Gtk::Orientation::VERTICAL), footer_(Gtk::Orientation::HORIZONTAL) {
-    set_name("mcp-card-" + entry.id);
+    : MCPServerCard(MCPServerSnapshot::share(entry), draft, std::move(actions)) {}
+
+MCPServerCard::MCPServerCard(MCPServerPtr entry, MCPEditDraft& draft, Actions actions)
+    : ThemedFrame(frameStyle(*entry)), entry_(std::move(entry)), draft_(draft),
+      actions_(std::move(actions)), content_(Gtk::Orientation::VERTICAL),
+      header_(Gtk::Orientation::HORIZONTAL, 8), body_(Gtk::Orientation::VERTICAL),
+      footer_(Gtk::Orientation::HORIZONTAL) {
+    set_name("mcp-card-" + entry_->id);
     set_hexpand(true);
     content_.add_css_class("mcp-server-card");
     inset(header_, kInset, 12, 8);
@@ -132,7 +136,7 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
     content_.append(*divider());
     content_.append(footer_);
     setChild(content_);
-    editing_ = draft_.isEditing(entry_.id);
+    editing_ = draft_.isEditing(entry_->id);
     buildHeader();
     buildInfoBody();
     buildFooter();
@@ -143,31 +147,30 @@ MCPServerCard::MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, A
     showFooter();
 }
 
-void MCPServerCard::update(const MCPServerEntry& entry) {
-    // Entries can hold megabytes of arguments: an unchanged one is not copied.
-    if (!editing_ && !draft_.isEditing(entry.id) && entry == entry_)
+void MCPServerCard::update(const MCPServerPtr& entry) {
+    // The list shares unchanged entries: the same pointer is the same server.
+    if (!editing_ && !draft_.isEditing(entry->id) && entry == entry_)
         return;
-    const MCPServerEntry before = std::move(entry_);
-    entry_ = entry;
-    const bool editing = draft_.isEditing(entry_.id);
+    const MCPServerPtr before = std::exchange(entry_, entry);
+    const bool editing = draft_.isEditing(entry_->id);
     const bool modeChanged = editing != editing_;
     editing_ = editing;
-    if (!sameHeader(before, entry_))
+    if (!sameHeader(*before, *entry_))
         showHeader();
-    if (!sameBody(before, entry_))
+    if (!sameBody(*before, *entry_))
         showInfo();
     if (modeChanged)
         showEditFields();
     else if (editing_)
         showEditError();
-    if (modeChanged || !sameFooter(before, entry_))
+    if (modeChanged || !sameFooter(*before, *entry_))
         showFooter();
-    if (MCPStatusStyle::glows(before) != MCPStatusStyle::glows(entry_))
-        setStyle(frameStyle(entry_));
+    if (MCPStatusStyle::glows(*before) != MCPStatusStyle::glows(*entry_))
+        setStyle(frameStyle(*entry_));
 }
 
 ThemeColor MCPServerCard::statusColor() const {
-    return MCPStatusStyle::statusColor(entry_);
+    return MCPStatusStyle::statusColor(*entry_);
 }
 
 void MCPServerCard::buildHeader() {
@@ -185,7 +188,7 @@ void MCPServerCard::buildHeader() {
 
 void MCPServerCard::showHeader() {
     ++partsDrawn_;
-    const auto& e = entry_;
+    const auto& e = *entry_;
     std::optional<ThemeColor> glow;
     if (MCPStatusStyle::glows(e))
         glow = ThemeColor::memberAtAlpha(&VR::teal, kHeaderGlowAlpha);
@@ -205,7 +208,7 @@ void MCPServerCard::buildInfoBody() {
 
 void MCPServerCard::showInfo() {
     ++partsDrawn_;
-    const auto& e = entry_;
+    const auto& e = *entry_;
     const std::map<std::string, std::optional<std::string>> values = {
         {"Command", e.command.empty() ? std::nullopt : std::optional(MCPShownText::cut(e.command))},
         {"Args", e.args.empty() ? std::nullopt : std::optional(MCPShownText::joined(e.args))},
@@ -330,16 +333,16 @@ void MCPServerCard::buildFooter() {
 void MCPServerCard::showFooter() {
     ++partsDrawn_;
     const ThemeColor color = statusColor();
-    const bool connecting = entry_.status.kind == MCPStatus::Kind::connecting;
+    const bool connecting = entry_->status.kind == MCPStatus::Kind::connecting;
     pulse_->setFill(color.resolve());
     pulse_->set_visible(connecting);
     pulse_->setPulsing(connecting);
-    word_->set_text(MCPStatusStyle::word(entry_));
+    word_->set_text(MCPStatusStyle::word(*entry_));
     styleLabel(*word_, kPillFont, color, kPillTextOpacity);
     paint(*pill_, kPillPadding + ("background-color: " + css(color, kPillFillOpacity) + ";"));
     // The buttons stay while they apply; the mode picks the ones shown. Only
     // servers of a file we write offer Edit and Remove.
-    const bool editable = MCPConfigPageModel::isEditable(entry_);
+    const bool editable = MCPConfigPageModel::isEditable(*entry_);
     Gtk::Widget* previous = pill_->get_next_sibling(); // the spacer
     for (const auto& [name, color, opacity, action] : {
              std::tuple{"Cancel", ThemeColor(&VR::text2), 1.0, &actions_.cancelEdit},

@@ -4,7 +4,7 @@
 // save never replaces a button under the pointer.
 #pragma once
 
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 #include "core/theme/ThemeColor.h"
 #include "ui/theme/ThemedFrame.h"
 
@@ -35,12 +35,14 @@ class MCPServerCard : public ThemedFrame {
 
     // `draft` holds the page's edit texts; the card edits them while it is
     // the one in edit mode.
+    // The card keeps the list's shared entry; it never copies its text.
+    MCPServerCard(MCPServerPtr entry, MCPEditDraft& draft, Actions actions);
     MCPServerCard(const MCPServerEntry& entry, MCPEditDraft& draft, Actions actions);
 
-    const std::string& id() const { return entry_.id; }
+    const std::string& id() const { return entry_->id; }
     // Shows `entry` (same id) and the draft's state for it; parts whose
-    // content is the same stay as they are.
-    void update(const MCPServerEntry& entry);
+    // content is the same stay as they are, and the same entry changes nothing.
+    void update(const MCPServerPtr& entry);
 
     // How many times a part took new content, for the tests of in-place updates.
     int partsDrawn() const { return partsDrawn_; }
@@ -56,7 +58,7 @@ class MCPServerCard : public ThemedFrame {
     void showFooter();
     ThemeColor statusColor() const;
 
-    MCPServerEntry entry_;
+    MCPServerPtr entry_;
     MCPEditDraft& draft_;
     Actions actions_;
     bool editing_ = false;

@@ -79,10 +79,10 @@ void MCPServerDetailForm::setServerName(const std::string& name) {
     scheduleRebuild();
 }
 
-const MCPServerEntry* MCPServerDetailForm::shown() const {
-    for (const auto& e : registry_.servers())
-        if (e.name == serverName_)
-            return &e;
+MCPServerPtr MCPServerDetailForm::shown() const {
+    for (const auto& e : registry_.servers().pointers())
+        if (e->name == serverName_)
+            return e;
     return nullptr;
 }
 
@@ -119,16 +119,14 @@ void MCPServerDetailForm::rebuild() {
     idle_.disconnect();
     // A list change that leaves this server, its edit and its messages as
     // they were leaves the form alone.
-    const MCPServerEntry* current = shown();
-    Shown now{current ? std::optional<MCPServerEntry>(*current) : std::nullopt,
-              current && draft_.isEditing(current->id), draft_.error(), removeError_};
+    const MCPServerPtr entry = shown();
+    Shown now{entry, entry && draft_.isEditing(entry->id), draft_.error(), removeError_};
     if (shown_ && *shown_ == now)
         return;
     shown_ = std::move(now);
     const auto focused = focusedEntry(*this);
     while (auto* child = get_first_child())
         remove(*child);
-    const MCPServerEntry* entry = shown();
     if (!entry) {
         auto* missing = label("Server not found", {11}, &VR::text2);
         missing->set_valign(Gtk::Align::START);

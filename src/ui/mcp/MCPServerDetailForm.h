@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ConnectionHolder.h"
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 #include "core/mcp/views/MCPEditDraft.h"
 
 #include <gtkmm/box.h>
@@ -36,7 +36,7 @@ class MCPServerDetailForm : public Gtk::Box {
     void removeServer(const MCPServerEntry& entry);
 
   private:
-    const MCPServerEntry* shown() const;
+    MCPServerPtr shown() const;
     void scheduleRebuild();
     void rebuild();
     Gtk::Widget* leftColumn(const MCPServerEntry& entry, bool editing);
@@ -49,11 +49,15 @@ class MCPServerDetailForm : public Gtk::Box {
     std::optional<std::string> removeError_;
     // What the form shows now; none until drawn or after a skin change.
     struct Shown {
-        std::optional<MCPServerEntry> entry;
+        // The list's shared entry, never a copy of its text.
+        MCPServerPtr entry;
         bool editing = false;
         std::optional<std::string> editError;
         std::optional<std::string> removeError;
-        bool operator==(const Shown&) const = default;
+        bool operator==(const Shown& other) const {
+            return sameEntry(entry, other.entry) && editing == other.editing &&
+                   editError == other.editError && removeError == other.removeError;
+        }
     };
     std::optional<Shown> shown_;
     ConnectionHolder connections_;

@@ -34,12 +34,12 @@ const Font kRowDetailFont{8, 400, true};
 const Font kRowWordFont{8, 500, true};
 } // namespace
 
-MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
+MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
                            std::function<void()> onTap, std::function<void()> onDelete)
-    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 6), entry_(e), registry_(registry),
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 6), entry_(std::move(entry)), registry_(registry),
       onTap_(std::move(onTap)), onDelete_(std::move(onDelete)) {
     add_css_class("mcp-server-row");
-    set_name("mcp-row-" + e.id);
+    set_name("mcp-row-" + entry_->id);
     paint(*this, kRowCss);
 
     const std::string hoverFill = css(&VR::overlay3);
@@ -60,7 +60,7 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
 
     // The actions act on the row's server by id, whatever its entry shows now.
     auto actions = Gio::SimpleActionGroup::create();
-    const std::string id = e.id;
+    const std::string id = entry_->id;
     actions->add_action("toggle", [this, id] { registry_.toggleServer(id); });
     actions->add_action("copy", [this, id] { copyConfig(*this, registry_, id); });
     actions->add_action("remove", [this] {
@@ -91,8 +91,8 @@ MCPServerRow::~MCPServerRow() {
     popover_.unparent();
 }
 
-void MCPServerRow::update(const MCPServerEntry& entry) {
-    if (entry == entry_)
+void MCPServerRow::update(const MCPServerPtr& entry) {
+    if (sameEntry(entry, entry_))
         return;
     entry_ = entry;
     showEntry();
@@ -126,7 +126,7 @@ void MCPServerRow::build() {
 
 void MCPServerRow::showEntry() {
     ++timesDrawn_;
-    const auto& e = entry_;
+    const auto& e = *entry_;
     set_opacity(e.isActive ? 1 : kRowInactiveOpacity);
 
     std::optional<ThemeColor> glow;
@@ -151,7 +151,7 @@ void MCPServerRow::showEntry() {
 void MCPServerRow::showMenu() {
     // Context menu: global and local servers can be switched, copied and removed;
     // project servers only copied; cloud servers name who manages them.
-    const auto& e = entry_;
+    const auto& e = *entry_;
     const bool editable = MCPConfigPageModel::isEditable(e);
     const bool cloud = !editable && configSourceIsCloud(e.source);
     const std::string shape = editable ? (e.isActive ? "Deactivate" : "Re-activate")

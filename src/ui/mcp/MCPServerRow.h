@@ -4,7 +4,7 @@
 // is not rebuilt under it.
 #pragma once
 
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -20,13 +20,15 @@ class MCPStatusDot;
 class MCPServerRow : public Gtk::Box {
   public:
     // `onTap` for a click on the row, `onDelete` for the menu's "Remove".
-    MCPServerRow(const MCPServerEntry& entry, MCPServerRegistry& registry,
-                 std::function<void()> onTap, std::function<void()> onDelete);
+    // The row keeps the list's shared entry; it never copies its text.
+    MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry, std::function<void()> onTap,
+                 std::function<void()> onDelete);
     ~MCPServerRow() override;
 
-    const std::string& id() const { return entry_.id; }
-    // Shows `entry` (same id); nothing changes when it is unchanged.
-    void update(const MCPServerEntry& entry);
+    const std::string& id() const { return entry_->id; }
+    // Shows `entry` (same id); nothing changes when it is the same entry or
+    // an equal one.
+    void update(const MCPServerPtr& entry);
     // How many times the row took a new entry, for the tests of in-place updates.
     int timesDrawn() const { return timesDrawn_; }
 
@@ -37,7 +39,7 @@ class MCPServerRow : public Gtk::Box {
     // it closes.
     void showMenu();
 
-    MCPServerEntry entry_;
+    MCPServerPtr entry_;
     MCPServerRegistry& registry_;
     std::function<void()> onTap_;
     std::function<void()> onDelete_;

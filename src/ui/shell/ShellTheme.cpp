@@ -61,6 +61,16 @@ std::string baseCss(const ShellTheme::Palette& p) {
            ".standin-panel { padding: 10px; }\n"
            ".standin-title { font-weight: 600; }\n"
            ".status-bar, .tab-bar { padding: 2px 6px; }\n"
+           ".vr-notice-bar { margin: 8px; padding: 6px 12px; border-radius: 8px; "
+           "background-color: " +
+           cssColor(p.bg1) + "; border: 1px solid " + cssColor(p.warning) +
+           "; }\n"
+           ".vr-notice-icon { color: " +
+           cssColor(p.warning) +
+           "; }\n"
+           ".vr-notice-text { color: " +
+           cssColor(p.text2) +
+           "; }\n"
            ".session-row.active, .tab-button.active { font-weight: 700; }\n";
 }
 
@@ -81,6 +91,7 @@ ShellTheme::Palette ShellTheme::palette() {
     p.borderWeak = VR::borderWeak();
     p.text2 = VR::text2();
     p.text3 = VR::text3();
+    p.warning = VR::amber();
     p.isDark = SkinManager::shared().isDark();
     return p;
 }
@@ -118,7 +129,8 @@ void ShellTheme::applyCurrentSkin() {
     // whole theme even when it is the same, and a reloaded sheet restyles
     // every widget; a switch reaches here more than once.
     if (auto settings = Gtk::Settings::get_default();
-        settings && settings->property_gtk_application_prefer_dark_theme() != p.prefersDarkToolkit())
+        settings &&
+        settings->property_gtk_application_prefer_dark_theme() != p.prefersDarkToolkit())
         settings->property_gtk_application_prefer_dark_theme() = p.prefersDarkToolkit();
     static std::string loaded;
     std::string css = baseCss(p);

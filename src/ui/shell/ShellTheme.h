@@ -17,6 +17,7 @@ class ShellTheme {
         RGBA borderWeak;
         RGBA text2;
         RGBA text3;
+        RGBA warning;
         RGBA sessionColor(int colorIndex) const;
         bool isDark = true;
         // Whether the toolkit's dark variant reads on the window background;

@@ -22,7 +22,8 @@ namespace {
 
 // The servers by name: a reload after a refusal may publish them in
 // another order, which is no change.
-std::vector<vantorel::MCPServerEntry> byName(std::vector<vantorel::MCPServerEntry> list) {
+std::vector<vantorel::MCPServerEntry> byName(const vantorel::MCPServerSnapshot& servers) {
+    std::vector<vantorel::MCPServerEntry> list(servers.begin(), servers.end());
     std::stable_sort(list.begin(), list.end(),
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     return list;
@@ -273,7 +274,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     }
     EXPECT_EQ(older, 3);
     EXPECT_EQ(ours, 1);
-    auto remaining = list;
+    auto remaining = byName(list);
     std::erase_if(remaining, [](const auto& e) { return e.id == "fs"; });
 
     test::writeFile(file, R"({"numStartups": 1})");
@@ -281,7 +282,7 @@ TEST_F(MCPServerEditTest, RemovalRefusalsChangeNothing) {
     EXPECT_EQ(noServers.kind, Kind::aborted);
     EXPECT_EQ(noServers.message, "Could not parse claude.json");
     EXPECT_EQ(test::readFile(file), R"({"numStartups": 1})");
-    EXPECT_EQ(byName(registry.servers()), byName(remaining));
+    EXPECT_EQ(byName(registry.servers()), remaining);
 }
 
 TEST_F(MCPServerEditTest, RestoresOnlyItsOwnWrite) {

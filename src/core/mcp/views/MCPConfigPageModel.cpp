@@ -12,19 +12,22 @@ std::string MCPConfigPageModel::cloudNote() {
     return std::string("Managed by ") + MCPServerRegistry::kCloudServicePrefix;
 }
 
-std::vector<MCPServerSection>
-MCPConfigPageModel::sections(const std::vector<MCPServerEntry>& servers) {
+std::vector<MCPServerSection> MCPConfigPageModel::sections(const MCPServerSnapshot& servers) {
     MCPServerSection global{"Global Servers", "~/.claude.json \u2014 all projects", {}, true};
     MCPServerSection local{"Local Servers", "~/.claude.json \u2014 this folder only", {}, true};
     MCPServerSection project{"Project Servers", ".mcp.json \u2014 this project only", {}, false};
     MCPServerSection cloud{"Cloud Servers", cloudNote(), {}, false};
     const std::array<MCPServerSection*, 4> ordered = {&global, &local, &project, &cloud};
-    for (const auto& e : servers)
-        ordered[sectionIndex(e)]->servers.push_back(e);
+    std::array<MCPServerSnapshot::Pointers, 4> grouped;
+    for (const auto& e : servers.pointers())
+        grouped[sectionIndex(*e)].push_back(e);
     std::vector<MCPServerSection> out;
-    for (auto* s : ordered)
-        if (!s->servers.empty())
-            out.push_back(std::move(*s));
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (grouped[i].empty())
+            continue;
+        ordered[i]->servers = MCPServerSnapshot(std::move(grouped[i]));
+        out.push_back(std::move(*ordered[i]));
+    }
     return out;
 }
 
@@ -38,7 +41,7 @@ size_t MCPConfigPageModel::sectionIndex(const MCPServerEntry& e) {
     return 0;
 }
 
-MCPServerStatistics MCPConfigPageModel::statistics(const std::vector<MCPServerEntry>& servers) {
+MCPServerStatistics MCPConfigPageModel::statistics(const MCPServerSnapshot& servers) {
     MCPServerStatistics s;
     s.total = static_cast<int>(servers.size());
     for (const auto& e : servers) {

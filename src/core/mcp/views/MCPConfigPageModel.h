@@ -2,7 +2,7 @@
 // the source sections, the counters, the folder line.
 #pragma once
 
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +13,8 @@ namespace vantorel {
 struct MCPServerSection {
     std::string title;
     std::string subtitle;
-    std::vector<MCPServerEntry> servers;
+    // The section's entries, shared with the list.
+    MCPServerSnapshot servers;
     bool editable = false;
     bool operator==(const MCPServerSection&) const = default;
 };
@@ -32,11 +33,11 @@ class MCPConfigPageModel {
     // Global, local, project and cloud sections in that order, each keeping the
     // list's order; sections without servers are left out. Global and local
     // servers are editable; project servers belong to the project's file.
-    static std::vector<MCPServerSection> sections(const std::vector<MCPServerEntry>& servers);
+    static std::vector<MCPServerSection> sections(const MCPServerSnapshot& servers);
     // The place of the server's section in that order (0 global ... 3 cloud),
     // for views that group the list without copying its entries.
     static size_t sectionIndex(const MCPServerEntry& entry);
-    static MCPServerStatistics statistics(const std::vector<MCPServerEntry>& servers);
+    static MCPServerStatistics statistics(const MCPServerSnapshot& servers);
     // The project folder with the home folder as "~"; "~" without a folder.
     static std::string folderLine(const std::optional<std::string>& projectDirectory);
     static std::string testAllLabel(bool isRefreshing);

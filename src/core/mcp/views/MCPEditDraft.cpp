@@ -82,10 +82,8 @@ bool MCPEditDraft::saveTo(MCPServerRegistry& registry, const MCPServerEntry& sho
     if (saving_)
         return false;
     // The list as it is now: a field left alone keeps the server's current value.
-    const auto& servers = registry.servers();
-    auto it = std::find_if(servers.begin(), servers.end(),
-                           [&](const auto& e) { return e.id == shown.id; });
-    const MCPServerEntry entry = it == servers.end() ? shown : *it;
+    const MCPServerPtr current = registry.servers().find(shown.id);
+    const MCPServerEntry& entry = current ? *current : shown;
     auto edit = prepare(entry);
     if (!edit)
         return false;

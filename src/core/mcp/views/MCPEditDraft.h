@@ -20,13 +20,13 @@ class MCPEditDraft {
   public:
     struct Edit {
         std::string command;
-        std::vector<std::string> args;
+        MCPServerEntry::Args args;
         std::optional<std::string> url;
         bool operator==(const Edit&) const = default;
     };
     // Hands an edit on; returns why it was refused, or nothing when taken.
     using Updater = std::function<std::optional<std::string>(
-        const std::string& id, const Edit& edit, const std::map<std::string, std::string>& env)>;
+        const std::string& id, const Edit& edit, const MCPServerEntry::Env& env)>;
 
     // Loads the texts from `entry` and edits it; any earlier draft and its
     // message are dropped.

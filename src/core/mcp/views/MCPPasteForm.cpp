@@ -34,8 +34,7 @@ std::string MCPPasteForm::addButtonLabel() const {
     return n < 2 ? "Add server" : "Add " + std::to_string(n) + " servers";
 }
 
-std::vector<std::string>
-MCPPasteForm::existingNames(const std::vector<MCPServerEntry>& servers) const {
+std::vector<std::string> MCPPasteForm::existingNames(const MCPServerSnapshot& servers) const {
     std::vector<std::string> out;
     if (!result_ || !result_->isValid())
         return out;

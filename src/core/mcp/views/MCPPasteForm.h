@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/mcp/MCPConfigParser.h"
-#include "core/mcp/MCPServerEntry.h"
+#include "core/mcp/MCPServerSnapshot.h"
 
 #include <sigc++/signal.h>
 
@@ -34,7 +34,7 @@ class MCPPasteForm {
     // "Add server" for one parsed server, "Add N servers" for more.
     std::string addButtonLabel() const;
     // Parsed names that `servers` already lists, in parse order.
-    std::vector<std::string> existingNames(const std::vector<MCPServerEntry>& servers) const;
+    std::vector<std::string> existingNames(const MCPServerSnapshot& servers) const;
     // "Already exists: a, b", or empty when none exists.
     static std::string existingLine(const std::vector<std::string>& names);
 
