@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantorel {
 
@@ -39,7 +40,7 @@ void UserNotices::post(std::string text) {
         texts_.push_back(text);
     }
     VRLog::info(text);
-    MainThread::post([this] { changed_.emit(); });
+    MainThread::post([this] { posted_.emit(); });
 }
 
 std::vector<std::string> UserNotices::pending() const {
@@ -47,14 +48,9 @@ std::vector<std::string> UserNotices::pending() const {
     return texts_;
 }
 
-void UserNotices::dismissFirst() {
-    {
-        std::lock_guard lock(mutex_);
-        if (texts_.empty())
-            return;
-        texts_.erase(texts_.begin());
-    }
-    changed_.emit();
+std::vector<std::string> UserNotices::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(texts_, {});
 }
 
 } // namespace vantorel

@@ -1,6 +1,6 @@
 // One-line messages the user must see about our own files (a setting set
-// back to its default, a file left unread), kept until the window shows them
-// and the user dismisses them. The core posts; the window decides how to show.
+// back to its default, a file left unread), kept until a window takes them
+// to show. The core posts; the window decides how to show.
 #pragma once
 
 #include <sigc++/signal.h>
@@ -21,16 +21,16 @@ class UserNotices {
     UserNotices(const UserNotices&) = delete;
     UserNotices& operator=(const UserNotices&) = delete;
 
-    // Any thread. A text equal to one still shown is not added again. The
-    // change signal follows on the main loop.
+    // Any thread. A text equal to one still waiting is not added again. The
+    // posted signal follows on the main loop.
     void post(std::string text);
-    // Oldest first.
+    // The notices waiting, oldest first.
     std::vector<std::string> pending() const;
-    // Removes the oldest notice, the one a view shows.
-    void dismissFirst();
+    // The notices waiting, oldest first, no longer waiting.
+    std::vector<std::string> take();
 
-    // Main thread, after each post or dismissal.
-    sigc::signal<void()>& signalChanged() { return changed_; }
+    // Main thread, after each post.
+    sigc::signal<void()>& signalPosted() { return posted_; }
 
     // Longer texts are cut (with an ellipsis) before they reach a label.
     static constexpr size_t kMaxTextBytes = 600;
@@ -38,7 +38,7 @@ class UserNotices {
   private:
     mutable std::mutex mutex_;
     std::vector<std::string> texts_;
-    sigc::signal<void()> changed_;
+    sigc::signal<void()> posted_;
 };
 
 } // namespace vantorel

@@ -14,13 +14,14 @@ void drain() {
 }
 } // namespace
 
-// Notices wait in order until dismissed; one already waiting is not added
-// twice; a post from a worker thread reaches the view's signal on the main
-// loop; a runaway text is cut at a character before it reaches a label.
+// Notices wait in order until a window takes them; one already waiting is
+// not added twice; a post from a worker thread reaches the window's signal on
+// the main loop; a runaway text is cut at a character before it reaches a
+// label.
 TEST(UserNotices, WaitInOrderOnceEachAndAreBounded) {
     UserNotices notices;
-    int changes = 0;
-    notices.signalChanged().connect([&] { ++changes; });
+    int posts = 0;
+    notices.signalPosted().connect([&] { ++posts; });
 
     notices.post("first");
     notices.post("second");
@@ -28,17 +29,13 @@ TEST(UserNotices, WaitInOrderOnceEachAndAreBounded) {
     EXPECT_EQ(notices.pending(), (std::vector<std::string>{"first", "second"}));
     std::thread([&] { notices.post("from a worker"); }).join();
     drain();
-    EXPECT_EQ(changes, 3);
-    EXPECT_EQ(notices.pending().size(), 3u);
-
-    notices.dismissFirst();
-    EXPECT_EQ(notices.pending().front(), "second");
-    EXPECT_EQ(changes, 4);
-    notices.dismissFirst();
-    notices.dismissFirst();
-    notices.dismissFirst();
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(notices.take(), (std::vector<std::string>{"first", "second", "from a worker"}));
     EXPECT_TRUE(notices.pending().empty());
-    EXPECT_EQ(changes, 6) << "dismissing nothing changes nothing";
+    EXPECT_TRUE(notices.take().empty());
+    notices.post("first");
+    EXPECT_EQ(notices.pending(), std::vector<std::string>{"first"}) << "shown before, posted anew";
+    (void)notices.take();
 
     // Two-byte characters across the bound: the cut keeps whole characters.
     std::string longText;

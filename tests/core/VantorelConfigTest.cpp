@@ -86,9 +86,9 @@ std::vector<std::string> noticesNow() {
     return UserNotices::shared().pending();
 }
 
+// As the window does when it shows them.
 void dismissNotices() {
-    while (!UserNotices::shared().pending().empty())
-        UserNotices::shared().dismissFirst();
+    (void)UserNotices::shared().take();
 }
 
 // The backups beside the configuration file.

@@ -430,12 +430,12 @@ class MainWindowByHand : public ::testing::Test {
     bool startUpRules_ = false;
 };
 
-// A damaged settings file is told in the status bar, where the user reads and
-// dismisses it: a value of the wrong type when the window opens, then a file
-// grown too large when a new session reads it; the grown file stays as it is.
-TEST_F(MainWindowByHand, SettingsFileProblemsShowInTheStatusBarUntilDismissed) {
-    while (!UserNotices::shared().pending().empty())
-        UserNotices::shared().dismissFirst();
+// A damaged settings file is told at the top of the window, where the user
+// reads and dismisses it: a value of the wrong type when the window opens,
+// then a file grown too large when a new session reads it; the grown file
+// stays as it is.
+TEST_F(MainWindowByHand, SettingsFileProblemsAreToldUntilDismissed) {
+    (void)UserNotices::shared().take();
     const std::string config = support_ + "/config.json";
     close();
     nlohmann::json file = VantorelConfig{}.encode();
@@ -444,20 +444,16 @@ TEST_F(MainWindowByHand, SettingsFileProblemsShowInTheStatusBarUntilDismissed) {
     test::writeFile(config, file.dump(2));
     open();
 
-    const auto noticeText = [&]() -> std::string {
-        auto* label = withClass<Gtk::Label>(*window_, "vr-status-notice-text");
-        return label && label->get_mapped() ? label->get_text().raw() : std::string();
+    auto& bar = window_->shell().noticeBar();
+    const auto shown = [&]() -> std::string {
+        return bar.isShown() && bar.get_mapped() ? bar.text() : std::string();
     };
     ASSERT_TRUE(test::pumpUntil([&] {
-        return noticeText().find("terminalFontSize (was not a number)") != std::string::npos;
-    })) << "shown: "
-        << noticeText();
+        return shown().find("terminalFontSize (was not a number)") != std::string::npos;
+    })) << "shown: " << shown();
     EXPECT_EQ(nlohmann::json::parse(test::readFile(config))["defaultShell"], "/bin/sh");
-    auto* dismiss = withClass<Gtk::Button>(*window_, "vr-status-notice-dismiss");
-    ASSERT_NE(dismiss, nullptr);
-    ASSERT_TRUE(test::clickOn(*dismiss));
-    ASSERT_TRUE(test::pumpUntil([&] { return noticeText().empty(); }))
-        << "still shown: " << noticeText();
+    ASSERT_TRUE(test::clickOn(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); })) << "still shown: " << shown();
 
     // An unknown key nested a million deep: 2 MB.
     std::string grown = file.dump();
@@ -465,16 +461,15 @@ TEST_F(MainWindowByHand, SettingsFileProblemsShowInTheStatusBarUntilDismissed) {
     grown += ",\"x\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
     test::writeFile(config, grown);
     addSessionWithThePlusButton();
-    ASSERT_TRUE(test::pumpUntil([&] {
-        return noticeText().find("is larger than 1 MB") != std::string::npos;
-    })) << "shown: "
-        << noticeText();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return shown().find("is larger than 1 MB") != std::string::npos; }))
+        << "shown: " << shown();
     EXPECT_EQ(test::readFile(config), grown);
-    ASSERT_TRUE(test::clickOn(*dismiss));
-    ASSERT_TRUE(test::pumpUntil([&] { return noticeText().empty(); }));
+    ASSERT_TRUE(test::clickOn(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); }));
     addSessionWithThePlusButton();
     test::pumpFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(noticeText(), "") << "told once for the same file";
+    EXPECT_FALSE(bar.isShown()) << "told once for the same file: " << shown();
     EXPECT_EQ(test::readFile(config), grown);
 }
 

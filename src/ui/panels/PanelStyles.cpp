@@ -132,9 +132,6 @@ std::string statusBar() {
                 "min-width: 1px; min-height: 14px; margin: 0 4px; " + background(VR::borderWeak()));
     css += rule(".vr-shortcuts", color(VR::purple(), 0.55));
     css += rule(".vr-shortcuts.lit", color(VR::teal()));
-    css += rule(".vr-status-notice", color(VR::amber()));
-    css += rule(".vr-status-notice-text", color(VR::text1()));
-    css += rule(".vr-status-notice-dismiss", color(VR::text2()) + " padding: 2px 4px;");
     return css;
 }
 

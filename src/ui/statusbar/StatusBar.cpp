@@ -2,7 +2,6 @@
 #include "ui/statusbar/StatusBar.h"
 
 #include "core/PathText.h"
-#include "core/UserNotices.h"
 #include "core/VR.h"
 #include "core/panels/HomeDirectoryToggle.h"
 #include "ui/panels/PanelStyles.h"
@@ -24,9 +23,6 @@ constexpr int kChipSpacing = 3;
 constexpr int kChipIconSize = 8;
 constexpr int kShortcutsSpacing = 4;
 constexpr int kShortcutsIconSize = 9;
-constexpr int kNoticeSpacing = 5;
-constexpr int kNoticeMargin = 12;
-constexpr int kNoticeIconSize = 10;
 
 Gtk::Button* chip(const std::string& symbol, const std::string& text, const std::string& help,
                   std::function<void()> action) {
@@ -47,8 +43,7 @@ Gtk::Button* chip(const std::string& symbol, const std::string& text, const std:
 
 StatusBar::StatusBar(ShellContext& context)
     : Gtk::Box(Gtk::Orientation::VERTICAL), context_(context),
-      homeLabel_(Gtk::Orientation::HORIZONTAL, kHomeSpacing),
-      notice_(Gtk::Orientation::HORIZONTAL, kNoticeSpacing) {
+      homeLabel_(Gtk::Orientation::HORIZONTAL, kHomeSpacing) {
     PanelStyles::install();
     add_css_class("vr-status-bar-frame");
 
@@ -68,34 +63,7 @@ StatusBar::StatusBar(ShellContext& context)
     home_.set_valign(Gtk::Align::CENTER);
     home_.signal_clicked().connect([this] { setAsHome(); });
     row->append(home_);
-
-    // The notice takes the free middle of the bar; its whole text is in
-    // the tooltip when the bar is too narrow.
-    notice_.add_css_class("vr-status-notice");
-    notice_.set_hexpand(true);
-    notice_.set_margin_start(kNoticeMargin);
-    notice_.set_margin_end(kNoticeMargin);
-    noticeIcon_.set_from_icon_name(SymbolIcons::iconName("exclamationmark.triangle.fill"));
-    noticeIcon_.set_pixel_size(kNoticeIconSize);
-    noticeText_.set_ellipsize(Pango::EllipsizeMode::END);
-    noticeText_.set_xalign(0);
-    noticeText_.set_hexpand(true);
-    noticeText_.add_css_class("vr-status-notice-text");
-    noticeDismiss_.set_child(*PanelWidgets::icon("xmark", kNoticeIconSize));
-    noticeDismiss_.add_css_class("vr-plain");
-    noticeDismiss_.add_css_class("vr-status-notice-dismiss");
-    noticeDismiss_.set_focus_on_click(false);
-    noticeDismiss_.set_valign(Gtk::Align::CENTER);
-    noticeDismiss_.set_tooltip_text("Dismiss");
-    PanelStyles::setAccessibleLabel(noticeDismiss_, "Dismiss notice");
-    noticeDismiss_.signal_clicked().connect([] { UserNotices::shared().dismissFirst(); });
-    notice_.append(noticeIcon_);
-    notice_.append(noticeText_);
-    notice_.append(noticeDismiss_);
-    row->append(notice_);
-    // Holds the chips at the end while no notice does.
-    space_ = PanelWidgets::flexibleSpace();
-    row->append(*space_);
+    row->append(*PanelWidgets::flexibleSpace());
 
     auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kChipRowSpacing);
     chips->set_margin_end(kChipRowPaddingEnd);
@@ -132,12 +100,9 @@ StatusBar::StatusBar(ShellContext& context)
     connections_ +=
         context_.state.signalDrawerModeChanged().connect([this](auto&&...) { showDrawerMode(); });
 
-    connections_ += UserNotices::shared().signalChanged().connect([this] { showNotice(); });
-
     directory_ = m.activeWorkingDirectory();
     showHome();
     showDrawerMode();
-    showNotice();
     // The configuration is first read when the bar is shown.
     signal_map().connect([this] {
         if (!checkedOnce_) {
@@ -196,18 +161,6 @@ void StatusBar::showHome() {
     else
         homeIcon_.remove_css_class("active");
     home_.set_tooltip_text(isHomeActive_ ? "Home directory (active)" : "Set as home directory");
-}
-
-void StatusBar::showNotice() {
-    const auto notices = UserNotices::shared().pending();
-    notice_.set_visible(!notices.empty());
-    space_->set_visible(notices.empty());
-    if (notices.empty())
-        return;
-    if (noticeText_.get_text().raw() != notices.front()) {
-        noticeText_.set_text(notices.front());
-        noticeText_.set_tooltip_text(notices.front());
-    }
 }
 
 void StatusBar::showDrawerMode() {

@@ -1,8 +1,7 @@
 // The bar at the bottom of the window: the active working directory as a
 // button that makes it the home directory of new sessions (or clears that),
-// the oldest notice about our own files waiting for the user (with a button
-// that dismisses it), chips that open the settings editors and the MCP page,
-// and the toggle of the shortcut cheat sheet.
+// chips that open the settings editors and the MCP page, and the toggle of
+// the shortcut cheat sheet.
 #pragma once
 
 #include "core/ConnectionHolder.h"
@@ -33,7 +32,6 @@ class StatusBar : public Gtk::Box {
     void setAsHome();
     void showHome();
     void showDrawerMode();
-    void showNotice();
 
     ShellContext& context_;
     std::optional<std::string> directory_;
@@ -44,11 +42,6 @@ class StatusBar : public Gtk::Box {
     Gtk::Box homeLabel_;
     Gtk::Image homeIcon_;
     Gtk::Label homeText_;
-    Gtk::Widget* space_ = nullptr;
-    Gtk::Box notice_;
-    Gtk::Image noticeIcon_;
-    Gtk::Label noticeText_;
-    Gtk::Button noticeDismiss_;
     Gtk::Button shortcuts_;
     ConnectionHolder connections_;
 };
