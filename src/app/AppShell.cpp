@@ -4,6 +4,7 @@
 #include "app/MenuActionStates.h"
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
+#include "core/UserNotices.h"
 #include "core/editor/TimerScheduler.h"
 #include "core/shell/ShellLayout.h"
 #include "core/shell/TabSelection.h"
@@ -278,6 +279,11 @@ void AppShell::showInfoPanelForm() {
     infoForms_.set_visible_child(kExpandedForm);
 }
 
+void AppShell::showPostedNotices() {
+    for (const auto& line : UserNotices::shared().take())
+        showNotice(line);
+}
+
 void AppShell::onAppear() {
     if (appeared_)
         return;
@@ -289,6 +295,10 @@ void AppShell::onAppear() {
     // kept: the sessions list alone would not say.
     if (auto notice = store_.takeStartupNotice())
         showNotice(*notice);
+    // What happened to our own files (a setting set back, a settings file
+    // left unread), at start-up and whenever a later read finds it.
+    showPostedNotices();
+    connections_ += UserNotices::shared().signalPosted().connect([this] { showPostedNotices(); });
     scoreTracker_.recordAppLaunch();
     const auto& session = sessionManager_.activeSession();
     mcpRegistry_.setProjectDirectory(session ? std::optional(session->workingDirectory)

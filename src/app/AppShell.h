@@ -58,6 +58,7 @@ class AppShell : public Gtk::Box {
     // credits the launch, points the MCP registry at the active session and
     // styles the window. Runs once even when the view is mapped again.
     void onAppear();
+    void showPostedNotices();
     void configureWindowAppearance();
 
     void selectOrAddTab(const TabKind& kind);

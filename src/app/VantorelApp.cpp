@@ -76,6 +76,13 @@ void VantorelApp::on_startup() {
     });
 }
 
+void VantorelApp::on_shutdown() {
+    // Quitting while a large skin decodes: the decode reads the process's
+    // statics, which exit destroys right after this.
+    SkinManager::shared().waitForDecodes();
+    Gtk::Application::on_shutdown();
+}
+
 void VantorelApp::on_activate() {
     if (auto windows = get_windows(); !windows.empty()) {
         windows.front()->present();

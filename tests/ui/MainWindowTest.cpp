@@ -3,6 +3,8 @@
 #include "core/SessionStore.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
+#include "core/UserNotices.h"
+#include "core/config/VantorelConfig.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
@@ -24,6 +26,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -426,6 +429,49 @@ class MainWindowByHand : public ::testing::Test {
     // Opens the store as the application's start-up does.
     bool startUpRules_ = false;
 };
+
+// A damaged settings file is told at the top of the window, where the user
+// reads and dismisses it: a value of the wrong type when the window opens,
+// then a file grown too large when a new session reads it; the grown file
+// stays as it is.
+TEST_F(MainWindowByHand, SettingsFileProblemsAreToldUntilDismissed) {
+    (void)UserNotices::shared().take();
+    const std::string config = support_ + "/config.json";
+    close();
+    nlohmann::json file = VantorelConfig{}.encode();
+    file["terminalFontSize"] = "big";
+    file["defaultShell"] = "/bin/sh";
+    test::writeFile(config, file.dump(2));
+    open();
+
+    auto& bar = window_->shell().noticeBar();
+    const auto shown = [&]() -> std::string {
+        return bar.isShown() && bar.get_mapped() ? bar.text() : std::string();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return shown().find("terminalFontSize (was not a number)") != std::string::npos;
+    })) << "shown: " << shown();
+    EXPECT_EQ(nlohmann::json::parse(test::readFile(config))["defaultShell"], "/bin/sh");
+    ASSERT_TRUE(test::clickOn(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); })) << "still shown: " << shown();
+
+    // An unknown key nested a million deep: 2 MB.
+    std::string grown = file.dump();
+    grown.pop_back();
+    grown += ",\"x\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+    test::writeFile(config, grown);
+    addSessionWithThePlusButton();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return shown().find("is larger than 1 MB") != std::string::npos; }))
+        << "shown: " << shown();
+    EXPECT_EQ(test::readFile(config), grown);
+    ASSERT_TRUE(test::clickOn(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); }));
+    addSessionWithThePlusButton();
+    test::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(bar.isShown()) << "told once for the same file: " << shown();
+    EXPECT_EQ(test::readFile(config), grown);
+}
 
 // The session menu opened and dismissed, then sessions added and closed, a
 // session renamed and one closed from the menu; after a restart the closed

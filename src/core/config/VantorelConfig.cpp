@@ -1,59 +1,51 @@
-// Loading, strict decoding, repair and atomic saving of "config.json".
+// Decoding key by key, encoding and atomic saving of "config.json".
 #include "core/config/VantorelConfig.h"
 
 #include "base/VRLog.h"
+#include "core/config/VantorelConfigCache.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <mutex>
+#include <algorithm>
 
 namespace vantorel {
 
 namespace {
 
-constexpr size_t kMaxConfigBytes = 16 * 1024 * 1024;
-
-// One process-wide, non-recursive lock around load(); save() never takes it.
-std::mutex& loadLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 using json = nlohmann::json;
 
-bool readString(const json& j, const char* key, std::string& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string())
+// Each reader takes one present value; false when its JSON type is not the
+// key's. Integers are accepted for floating-point keys; booleans are not
+// numbers here; a list holding a non-string is the wrong type as a whole.
+bool take(const json& value, std::string& out) {
+    if (!value.is_string())
         return false;
-    out = it->get<std::string>();
+    out = value.get<std::string>();
     return true;
 }
 
-bool readBool(const json& j, const char* key, bool& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_boolean())
+bool take(const json& value, bool& out) {
+    if (!value.is_boolean())
         return false;
-    out = it->get<bool>();
+    out = value.get<bool>();
     return true;
 }
 
-// Integers are accepted for floating-point keys; booleans are not numbers here.
-bool readDouble(const json& j, const char* key, double& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number())
+bool take(const json& value, double& out) {
+    if (!value.is_number())
         return false;
-    out = it->get<double>();
+    out = value.get<double>();
     return true;
 }
 
-bool readStrings(const json& j, const char* key, std::vector<std::string>& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_array())
+bool take(const json& value, std::vector<std::string>& out) {
+    if (!value.is_array())
         return false;
     std::vector<std::string> values;
-    for (const auto& element : *it) {
+    values.reserve(value.size());
+    for (const auto& element : value) {
         if (!element.is_string())
             return false;
         values.push_back(element.get<std::string>());
@@ -62,40 +54,98 @@ bool readStrings(const json& j, const char* key, std::vector<std::string>& out) 
     return true;
 }
 
-// Optional keys: missing and null are absent; any other type makes the file unreadable.
-bool readOptionalString(const json& j, const char* key, std::optional<std::string>& out) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) {
+// Optional keys: null is absent.
+bool take(const json& value, std::optional<std::string>& out) {
+    if (value.is_null()) {
         out.reset();
         return true;
     }
-    if (!it->is_string())
+    std::string text;
+    if (!take(value, text))
         return false;
-    out = it->get<std::string>();
+    out = std::move(text);
     return true;
 }
 
+template <auto Member> bool takeInto(const json& value, VantorelConfig& config) {
+    return take(value, config.*Member);
+}
+
+// Every key of the file, with whether it must be present; the defaults are
+// the member initialisers of VantorelConfig.
+struct KeyRule {
+    const char* name;
+    bool required;
+    bool (*take)(const json& value, VantorelConfig& config);
+    // What the value must be, as the user is told.
+    const char* kind;
+};
+
+constexpr KeyRule kKeys[] = {
+    {"allowedDirectories", true, takeInto<&VantorelConfig::allowedDirectories>, "a list of text"},
+    {"blockedCommands", true, takeInto<&VantorelConfig::blockedCommands>, "a list of text"},
+    {"claudeConfigPath", true, takeInto<&VantorelConfig::claudeConfigPath>, "text"},
+    {"claudeProjectsPath", true, takeInto<&VantorelConfig::claudeProjectsPath>, "text"},
+    {"autoSaveMarkdown", true, takeInto<&VantorelConfig::autoSaveMarkdown>, "true or false"},
+    {"autoSaveDelaySeconds", true, takeInto<&VantorelConfig::autoSaveDelaySeconds>, "a number"},
+    {"deleteEmptyMarkdownOnClose", true, takeInto<&VantorelConfig::deleteEmptyMarkdownOnClose>,
+     "true or false"},
+    {"sessionColorPalette", true, takeInto<&VantorelConfig::sessionColorPalette>, "a list of text"},
+    {"defaultShell", true, takeInto<&VantorelConfig::defaultShell>, "text"},
+    {"terminalFontSize", true, takeInto<&VantorelConfig::terminalFontSize>, "a number"},
+    {"homeDirectory", false, takeInto<&VantorelConfig::homeDirectory>, "text"},
+    {"activeSkinID", false, takeInto<&VantorelConfig::activeSkinID>, "text"},
+};
+
 } // namespace
 
-std::optional<VantorelConfig> VantorelConfig::decode(const json& j) {
+std::string VantorelConfig::expectedKind(const std::string& key) {
+    for (const auto& rule : kKeys)
+        if (key == rule.name)
+            return rule.kind;
+    return {};
+}
+
+std::vector<std::string> VantorelConfig::keyNames() {
+    std::vector<std::string> names;
+    for (const auto& key : kKeys)
+        names.emplace_back(key.name);
+    return names;
+}
+
+VantorelConfig::KeyReading VantorelConfig::decodeEachKey(const json& j) {
+    KeyReading reading;
     if (!j.is_object())
+        return reading;
+    reading.isObject = true;
+    // Absent optional keys stay absent; defaults of the rest come from the
+    // initialisers.
+    reading.config.homeDirectory.reset();
+    reading.config.activeSkinID.reset();
+    for (const auto& key : kKeys) {
+        const auto it = j.find(key.name);
+        if (it == j.end()) {
+            if (key.required)
+                reading.missing.emplace_back(key.name);
+            continue;
+        }
+        // A reader changes its member only when it takes the value.
+        if (!key.take(*it, reading.config))
+            reading.wrongType.emplace_back(key.name);
+    }
+    // A value set back takes the key's default, which for homeDirectory is
+    // a folder, not absence.
+    const auto& wrong = reading.wrongType;
+    if (std::find(wrong.begin(), wrong.end(), "homeDirectory") != wrong.end())
+        reading.config.homeDirectory = kDefaultHomeDirectory;
+    return reading;
+}
+
+std::optional<VantorelConfig> VantorelConfig::decode(const json& j) {
+    auto reading = decodeEachKey(j);
+    if (!reading.isObject || !reading.missing.empty() || !reading.wrongType.empty())
         return std::nullopt;
-    VantorelConfig c;
-    const bool ok = readStrings(j, "allowedDirectories", c.allowedDirectories) &&
-                    readStrings(j, "blockedCommands", c.blockedCommands) &&
-                    readString(j, "claudeConfigPath", c.claudeConfigPath) &&
-                    readString(j, "claudeProjectsPath", c.claudeProjectsPath) &&
-                    readBool(j, "autoSaveMarkdown", c.autoSaveMarkdown) &&
-                    readDouble(j, "autoSaveDelaySeconds", c.autoSaveDelaySeconds) &&
-                    readBool(j, "deleteEmptyMarkdownOnClose", c.deleteEmptyMarkdownOnClose) &&
-                    readStrings(j, "sessionColorPalette", c.sessionColorPalette) &&
-                    readString(j, "defaultShell", c.defaultShell) &&
-                    readDouble(j, "terminalFontSize", c.terminalFontSize) &&
-                    readOptionalString(j, "homeDirectory", c.homeDirectory) &&
-                    readOptionalString(j, "activeSkinID", c.activeSkinID);
-    if (!ok)
-        return std::nullopt;
-    return c;
+    return std::move(reading.config);
 }
 
 json VantorelConfig::encode() const {
@@ -141,21 +191,7 @@ Result<void> VantorelConfig::save() const {
 }
 
 VantorelConfig VantorelConfig::load() {
-    std::lock_guard lock(loadLock());
-    const auto bytes = FileIO::readRegularFile(configURL(), kMaxConfigBytes);
-    if (bytes) {
-        const json parsed = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-        if (auto config = decode(parsed)) {
-            if (!config->homeDirectory) {
-                config->homeDirectory = kDefaultHomeDirectory;
-                (void)config->save();
-            }
-            return *config;
-        }
-    }
-    VantorelConfig defaults;
-    (void)defaults.save();
-    return defaults;
+    return VantorelConfigCache::load();
 }
 
 } // namespace vantorel

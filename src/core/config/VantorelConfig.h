@@ -1,5 +1,6 @@
 // The application's own configuration, "config.json" in the support folder.
-// No cache: every reader loads afresh, every writer saves the whole value.
+// Every reader loads (parsed again only when the file changed); writers save
+// the keys they changed onto what the file holds.
 #pragma once
 
 #include "base/Result.h"
@@ -30,8 +31,12 @@ struct VantorelConfig {
 
     static constexpr const char* kDefaultHomeDirectory = "~/development";
 
-    // Reads the file afresh; creates it with the defaults when missing or
-    // unreadable, and writes back a repaired homeDirectory. Never fails.
+    // The file's values: parsed again only when it changed since the last
+    // load. Creates it with the defaults when missing; a value of the wrong
+    // type or a missing key takes its default alone (written back, the old
+    // text kept beside the file, the user told); a file too large or nested
+    // too deep is left untouched and the defaults are used. Never fails.
+    // See VantorelConfigCache.
     static VantorelConfig load();
     // Writes all keys, sorted and pretty-printed, atomically. A failure is
     // logged; callers that must know (the settings editor) read the result.
@@ -41,9 +46,26 @@ struct VantorelConfig {
 
     // Strict decoding: every required key present with exactly its JSON type.
     static std::optional<VantorelConfig> decode(const nlohmann::json& json);
+    // Key by key: each key of the wrong type or missing takes its default,
+    // the others keep their values.
+    struct KeyReading;
+    static KeyReading decodeEachKey(const nlohmann::json& json);
+    // What a key's value must be, in words ("a number", "text").
+    static std::string expectedKind(const std::string& key);
+    // The JSON keys, in declaration order.
+    static std::vector<std::string> keyNames();
     nlohmann::json encode() const;
 
     friend bool operator==(const VantorelConfig&, const VantorelConfig&) = default;
+};
+
+struct VantorelConfig::KeyReading {
+    VantorelConfig config;
+    bool isObject = false;
+    // Present with another JSON type (a null for a required key too).
+    std::vector<std::string> wrongType;
+    // Required keys not in the object.
+    std::vector<std::string> missing;
 };
 
 } // namespace vantorel

@@ -2,9 +2,12 @@
 #include "core/config/VantorelConfigWriter.h"
 
 #include "base/VRLog.h"
+#include "core/config/VantorelConfigCache.h"
 #include "platform/GuardedWrite.h"
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 namespace vantorel {
 
@@ -12,8 +15,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// The file's object with the changed keys laid on; the editor's whole copy
-// when the file holds nothing this version can read back.
+// The file's object with the changed keys laid on; where that still holds a
+// value this version cannot read back, all of the editor's keys, the file's
+// other keys kept.
 json merged(const std::optional<std::string>& text, const json& before, const json& after) {
     json base = text ? json::parse(*text, nullptr, /*allow_exceptions=*/false) : json();
     if (!base.is_object())
@@ -32,7 +36,15 @@ json merged(const std::optional<std::string>& text, const json& before, const js
         else
             base[key] = *now;
     }
-    return VantorelConfig::decode(base) ? base : after;
+    if (VantorelConfig::decode(base))
+        return base;
+    for (const auto& key : VantorelConfig::keyNames()) {
+        if (const auto now = after.find(key); now != after.end())
+            base[key] = *now;
+        else
+            base.erase(key);
+    }
+    return base;
 }
 
 Result<VantorelConfig> failure(const std::string& why) {
@@ -46,9 +58,17 @@ Result<VantorelConfig> VantorelConfigWriter::saveChanges(const VantorelConfig& w
                                                          const VantorelConfig& now) {
     const std::string path = VantorelConfig::configURL();
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        // A file the configuration is not read from is not written either.
+        if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                              static_cast<size_t>(st.st_size) > kMaxConfigBytes)
+            return failure("\"" + path + "\" " + VantorelConfigCache::tooLarge() +
+                           "; it was left as it is");
         auto seen = GuardedWrite::read(path, kMaxConfigBytes);
         if (!seen)
             return failure(seen.error());
+        if (*seen)
+            if (auto why = VantorelConfigCache::refusal(**seen))
+                return failure("\"" + path + "\" " + *why + "; it was left as it is");
         std::string text;
         json next;
         try {

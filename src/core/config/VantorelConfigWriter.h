@@ -5,6 +5,7 @@
 
 #include "base/Result.h"
 #include "core/config/VantorelConfig.h"
+#include "core/config/VantorelConfigCache.h"
 
 namespace vantorel {
 
@@ -18,7 +19,7 @@ class VantorelConfigWriter {
 
     // Another writer changing the file during each of these gives up.
     static constexpr int kWriteAttempts = 3;
-    static constexpr size_t kMaxConfigBytes = size_t{16} * 1024 * 1024;
+    static constexpr size_t kMaxConfigBytes = VantorelConfigCache::kMaxFileBytes;
 };
 
 } // namespace vantorel

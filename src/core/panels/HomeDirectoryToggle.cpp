@@ -31,7 +31,10 @@ bool toggle(const std::string& directory) {
     const VantorelConfig loaded = VantorelConfig::load();
     VantorelConfig config = loaded;
     config.homeDirectory = toggled(config.homeDirectory, directory);
-    (void)VantorelConfigWriter::saveChanges(loaded, config);
+    // A file that cannot be written (one left unread for its size) keeps
+    // what it holds, and the button shows that.
+    if (!VantorelConfigWriter::saveChanges(loaded, config))
+        return isActive(loaded.homeDirectory, directory);
     return config.homeDirectory.has_value();
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +87,25 @@ SkinManager& SkinManager::shared() {
 
 SkinManager::SkinManager() = default;
 
+SkinManager::~SkinManager() {
+    waitForDecodes();
+}
+
+void SkinManager::waitForDecodes() {
+    for (auto& decode : decodes_)
+        decode.thread.join();
+    decodes_.clear();
+}
+
+void SkinManager::reapDecodes() {
+    std::erase_if(decodes_, [](Decode& decode) {
+        if (!decode.ended->load(std::memory_order_acquire))
+            return false;
+        decode.thread.join();
+        return true;
+    });
+}
+
 void SkinManager::noteChange() {
     if (batchDepth_ > 0)
         batchChanged_ = true;
@@ -149,7 +169,10 @@ bool SkinManager::decodeFirst(const std::optional<std::string>& id, bool dark) {
     pending_ = PendingLook{id, dark};
     const uint64_t request = ++lookRequests_;
     std::weak_ptr<int> alive = lifetime_;
-    std::thread([this, alive, request, skin = *skin, dark, folder] {
+    reapDecodes();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([this, alive, request, skin = *skin, dark, folder, ended] {
+        pthread_setname_np(pthread_self(), kDecodeThreadName);
         // Decoding fills the shared image cache; the resolved skin keeps the
         // images alive until the main thread has taken them from there.
         auto resolved =
@@ -159,11 +182,14 @@ bool SkinManager::decodeFirst(const std::optional<std::string>& id, bool dark) {
                 finishSwitch(request);
             (void)resolved;
         });
-    }).detach();
+        ended->store(true, std::memory_order_release);
+    });
+    decodes_.push_back(Decode{std::move(worker), std::move(ended)});
     return true;
 }
 
 void SkinManager::finishSwitch(uint64_t request) {
+    reapDecodes();
     if (request != lookRequests_ || !pending_)
         return;
     const PendingLook look = *pending_;

@@ -7,12 +7,14 @@
 
 #include <sigc++/signal.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantorel {
@@ -25,6 +27,8 @@ class SkinManager {
     // A separate instance with the start values (dark, built-in theme), for
     // tests; the application uses shared() only.
     SkinManager();
+    // Waits for the decodes still running.
+    ~SkinManager();
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
 
@@ -49,6 +53,10 @@ class SkinManager {
     void toggle();
     // A switch is waiting for its images.
     bool isSwitchPending() const { return pending_.has_value(); }
+    // Blocks until every decode started so far has ended; the switch they
+    // were for stays pending until the main loop runs. The application calls
+    // this when it shuts down, before anything a decode reads is destroyed.
+    void waitForDecodes();
     // Rebuilds availableSkins from the user and the application skin folders.
     void discoverSkins();
     // Start-up activation of the configured id: no reload, no window update,
@@ -88,6 +96,9 @@ class SkinManager {
     // Undecoded chrome pixels from which a switch decodes off the main thread.
     static constexpr uint64_t kBackgroundDecodePixels = 512 * 512;
 
+    // The name of a decode's thread (at most 15 bytes), as the system shows it.
+    static constexpr const char* kDecodeThreadName = "skin-decode";
+
     // A user "skin.json" above this size is skipped.
     static constexpr size_t kMaxUserSkinFileBytes = 1'024'000;
     // Application skins ship with us; the bound only keeps a broken install
@@ -106,6 +117,8 @@ class SkinManager {
     // Sets the id and the mode and reloads, as one change.
     void applyLook(const std::optional<std::string>& id, bool dark);
     void finishSwitch(uint64_t request);
+    // Joins the decodes that have ended.
+    void reapDecodes();
 
     // Collects change notices inside one operation and emits signalChanged once.
     class ChangeBatch;
@@ -127,8 +140,16 @@ class SkinManager {
     std::optional<PendingLook> pending_;
     // Each request outdates the ones before it.
     uint64_t lookRequests_ = 0;
-    // Lets a decode that finishes after the manager is gone do nothing.
+    // Lets a decode's hand-back that runs after the manager is gone do nothing.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // Every decode thread is joined by the manager (at the latest when it
+    // goes), so none still reads the process's statics while they are
+    // destroyed at exit.
+    struct Decode {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Decode> decodes_;
     int batchDepth_ = 0;
     bool batchChanged_ = false;
 

@@ -6,8 +6,7 @@
 #include <clocale>
 #include <locale.h>
 #include <set>
-
-extern char** environ;
+#include <unistd.h> // environ (with _GNU_SOURCE, which g++ defines)
 
 namespace vantorel {
 

@@ -51,6 +51,12 @@ TEST(HomeDirectoryToggle, SetsAndClearsTheStoredHomeDirectory) {
     EXPECT_EQ(VantorelConfig::load().homeDirectory, VantorelConfig::kDefaultHomeDirectory);
     EXPECT_FALSE(HomeDirectoryToggle::check(dir));
     EXPECT_TRUE(HomeDirectoryToggle::check(home.path() + "/development"));
+
+    // A file too large to read is not written: the button stays off.
+    const std::string large = "{\"pad\": \"" + std::string(2 * 1024 * 1024, 'x') + "\"}";
+    test::writeFile(VantorelConfig::configURL(), large);
+    EXPECT_FALSE(HomeDirectoryToggle::toggle(dir));
+    EXPECT_EQ(test::readFile(VantorelConfig::configURL()), large);
 }
 
 // The settings editor (or another window) writes config.json right before

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include <glib.h>
@@ -31,6 +32,19 @@ std::string paddedSkin(const std::string& id, size_t size) {
     std::string text = test::minimalSkin(id).dump();
     text.append(size - text.size(), ' ');
     return text;
+}
+
+// This process's threads running a skin decode.
+int decodeThreads() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name = test::readFile(task.path().string() + "/comm");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        n += name == SkinManager::kDecodeThreadName;
+    }
+    return n;
 }
 
 struct Counter {
@@ -363,4 +377,39 @@ TEST_F(SkinManagerTest, LargeChromeDecodesAsideThenSwitchesEverythingAtOnce) {
     EXPECT_FALSE(manager.isSwitchPending());
     EXPECT_FALSE(manager.activeSkinID());
     EXPECT_FALSE(manager.currentSkin().chrome);
+}
+
+// A manager that goes while a large skin decodes (as the application does
+// when it quits) waits for the decode: no thread of ours keeps reading the
+// skin, the image cache or the process's statics after its owner is gone,
+// and the decode's late hand-back does nothing.
+TEST_F(SkinManagerTest, AManagerThatGoesWhileItDecodesWaitsForTheDecode) {
+    json skin = test::minimalSkin("big", "big");
+    skin["chrome"] = {{"panel", {{"image", "p.png"}}}};
+    test::writeSkin(appFolder, "big", skin);
+    test::writePng(appFolder + "/big/p.png", 2048, 2048);
+    ASSERT_EQ(decodeThreads(), 0);
+    {
+        SkinManager leaving;
+        leaving.setApplicationSkinsDirectory(appFolder);
+        leaving.discoverSkins();
+        leaving.setActiveSkinID("big");
+        ASSERT_TRUE(leaving.isSwitchPending());
+        leaving.toggle();
+        EXPECT_TRUE(leaving.isSwitchPending());
+    }
+    EXPECT_EQ(decodeThreads(), 0) << "a decode outlived its manager";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until)
+        g_main_context_iteration(nullptr, false);
+
+    // The shared manager waits the same way when the application shuts down.
+    manager.discoverSkins();
+    manager.setActiveSkinID("big");
+    ASSERT_TRUE(manager.isSwitchPending());
+    manager.waitForDecodes();
+    EXPECT_EQ(decodeThreads(), 0);
+    EXPECT_TRUE(manager.isSwitchPending()) << "applied on the main loop, not inside the wait";
+    ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }));
+    EXPECT_EQ(manager.activeSkinID(), "big");
 }

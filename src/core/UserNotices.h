@@ -1,0 +1,44 @@
+// One-line messages the user must see about our own files (a setting set
+// back to its default, a file left unread), kept until a window takes them
+// to show. The core posts; the window decides how to show.
+#pragma once
+
+#include <sigc++/signal.h>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class UserNotices {
+  public:
+    // The instance the window shows; never destroyed.
+    static UserNotices& shared();
+
+    UserNotices() = default;
+    UserNotices(const UserNotices&) = delete;
+    UserNotices& operator=(const UserNotices&) = delete;
+
+    // Any thread. A text equal to one still waiting is not added again. The
+    // posted signal follows on the main loop.
+    void post(std::string text);
+    // The notices waiting, oldest first.
+    std::vector<std::string> pending() const;
+    // The notices waiting, oldest first, no longer waiting.
+    std::vector<std::string> take();
+
+    // Main thread, after each post.
+    sigc::signal<void()>& signalPosted() { return posted_; }
+
+    // Longer texts are cut (with an ellipsis) before they reach a label.
+    static constexpr size_t kMaxTextBytes = 600;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> texts_;
+    sigc::signal<void()> posted_;
+};
+
+} // namespace vantorel
