@@ -125,6 +125,18 @@ TEST(TabBar, NewMarkdownOpensACreatedDocumentAndTheTitleShowsItsName) {
     EXPECT_EQ(b.bar->title().breadcrumbText(), TitleBreadcrumb::shortBreadcrumb(b.home.path()));
 }
 
+// A folder named with U+202E once turned the breadcrumb's tail around.
+TEST(TabBar, TheBreadcrumbShowsEachFolderIsolated) {
+    Bar b;
+    const std::string rlo = "\u202e", fsi = "\u2068", pdi = "\u2069";
+    const std::string folder = b.home.path() + "/x/" + rlo + "evil/src";
+    fs::create_directories(folder);
+    b.manager.selectSession(*b.manager.createSession("other", folder));
+    EXPECT_TRUE(pumpUntil([&] {
+        return b.bar->title().breadcrumbText() == fsi + rlo + "evil" + pdi + "/src";
+    })) << b.bar->title().breadcrumbText();
+}
+
 TEST(TabBar, CloseClaudeCodeAsksAndQuitNowCloses) {
     Bar b;
     const SessionTab claude = *b.manager.addTab(TabKind::claudeCode(), *b.session);

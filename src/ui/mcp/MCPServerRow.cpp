@@ -134,7 +134,7 @@ void MCPServerRow::showEntry() {
         glow = ThemeColor::memberAtAlpha(&VR::teal, kRowGlowAlpha);
     dot_->set(MCPStatusStyle::panelDotColor(e), glow);
 
-    name_->set_text(MCPShownText::cut(e.name));
+    name_->set_text(MCPShownText::name(e.name));
     styleLabel(*name_, kRowNameFont, e.isActive ? &VR::text0 : &VR::text2);
     source_->set_text(configSourceLabel(e.source));
     styleBadge(*source_, kRowSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.5, 0.08,

@@ -1,6 +1,7 @@
 // Session tile, card and rename field.
 #include "ui/sidebar/SessionRowView.h"
 
+#include "core/BidiIsolation.h"
 #include "core/PathText.h"
 #include "core/VR.h"
 #include "core/panels/RelativeAge.h"
@@ -196,8 +197,9 @@ void SessionRowView::showTile() {
     const std::string initials = SessionRowModel::initials(session_->name);
     if (initials_->get_text().raw() != initials)
         initials_->set_text(initials);
-    if (get_tooltip_text().raw() != session_->name)
-        set_tooltip_text(session_->name);
+    const std::string name = BidiIsolation::isolate(session_->name);
+    if (get_tooltip_text().raw() != name)
+        set_tooltip_text(name);
 }
 
 Gtk::Widget* SessionRowView::buildCard() {
@@ -265,7 +267,8 @@ void SessionRowView::showCard() {
     const auto tabs = manager_.tabs(*session_);
     pill_->setColor(pillColor());
     showName();
-    const std::string path = shortenedWithTilde(session_->workingDirectory);
+    const std::string path =
+        BidiIsolation::isolatePath(shortenedWithTilde(session_->workingDirectory));
     if (path_->get_text().raw() != path)
         path_->set_text(path);
     showBadges(tabs);
@@ -276,8 +279,9 @@ void SessionRowView::showCard() {
 }
 
 void SessionRowView::showName() {
-    if (name_->get_text().raw() != session_->name)
-        name_->set_text(session_->name);
+    const std::string name = BidiIsolation::isolate(session_->name);
+    if (name_->get_text().raw() != name)
+        name_->set_text(name);
     const bool editing = isEditing();
     if (editing && !renameField_) {
         renameField_ = Gtk::make_managed<Gtk::Entry>();
