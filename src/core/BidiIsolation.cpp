@@ -72,7 +72,8 @@ std::string BidiIsolation::isolate(std::string_view utf8) {
     if (!movesText(utf8))
         return std::string(utf8);
     std::string out;
-    out.reserve(utf8.size() + 2 * kFirstStrongIsolate.size() + 16);
+    out.reserve(utf8.size() + 3 * kFirstStrongIsolate.size() + 16);
+    out += kLeftToRightMark;
     out += kFirstStrongIsolate;
     // A PDI of the text's own with no isolate of its own open would end
     // ours early and let the rest act on the label; one left open would
@@ -99,11 +100,16 @@ std::string BidiIsolation::isolate(std::string_view utf8) {
 std::string BidiIsolation::isolatePath(std::string_view path) {
     if (!movesText(path))
         return std::string(path);
-    std::string out;
+    std::string out(kLeftToRightMark);
     size_t start = 0;
     for (;;) {
         const size_t slash = path.find('/', start);
-        out += isolate(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        const auto piece =
+            path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        std::string shown = isolate(piece);
+        if (shown.size() != piece.size())
+            shown.erase(0, kLeftToRightMark.size());
+        out += shown;
         if (slash == std::string_view::npos)
             return out;
         out += '/';

@@ -7,7 +7,10 @@
 using namespace vantorel;
 
 namespace {
-const std::string FSI = "\u2068", PDI = "\u2069", RLO = "\u202e", LRI = "\u2066", RLI = "\u2067";
+const std::string LRM = "\u200e", FSI = "\u2068", PDI = "\u2069", RLO = "\u202e", LRI = "\u2066",
+                  RLI = "\u2067";
+// What opens an isolated name: the label stays left to right whatever the name starts with.
+const std::string OPEN = LRM + FSI;
 } // namespace
 
 TEST(BidiIsolation, WrapsOnlyTextThatMovesTextAndBalancesItsOwnIsolates) {
@@ -20,18 +23,18 @@ TEST(BidiIsolation, WrapsOnlyTextThatMovesTextAndBalancesItsOwnIsolates) {
         {"empty", "", ""},
         {"latin and cyrillic letters", "caf\u00e9-\u0434\u043e\u043c",
          "caf\u00e9-\u0434\u043e\u043c"},
-        {"right-to-left override", RLO + "evil", FSI + RLO + "evil" + PDI},
-        {"override in the middle", "my" + RLO + "gnp.exe", FSI + "my" + RLO + "gnp.exe" + PDI},
-        {"hebrew letters", "\u05e9\u05dc\u05d5\u05dd", FSI + "\u05e9\u05dc\u05d5\u05dd" + PDI},
-        {"arabic letter mark", "a\u061cb", FSI + "a\u061cb" + PDI},
-        {"right-to-left mark", "a\u200fb", FSI + "a\u200fb" + PDI},
-        {"embedding and pop", "\u202bx\u202c", FSI + "\u202bx\u202c" + PDI},
+        {"right-to-left override", RLO + "evil", OPEN + RLO + "evil" + PDI},
+        {"override in the middle", "my" + RLO + "gnp.exe", OPEN + "my" + RLO + "gnp.exe" + PDI},
+        {"hebrew letters", "\u05e9\u05dc\u05d5\u05dd", OPEN + "\u05e9\u05dc\u05d5\u05dd" + PDI},
+        {"arabic letter mark", "a\u061cb", OPEN + "a\u061cb" + PDI},
+        {"right-to-left mark", "a\u200fb", OPEN + "a\u200fb" + PDI},
+        {"embedding and pop", "\u202bx\u202c", OPEN + "\u202bx\u202c" + PDI},
         {"a pop of its own would end ours early", "a" + PDI + RLO + "b",
-         FSI + "a" + RLO + "b" + PDI},
-        {"an isolate left open would take our pop", RLI + "x", FSI + RLI + "x" + PDI + PDI},
+         OPEN + "a" + RLO + "b" + PDI},
+        {"an isolate left open would take our pop", RLI + "x", OPEN + RLI + "x" + PDI + PDI},
         {"matched isolates stay", LRI + "a" + PDI + "b" + PDI + "c",
-         FSI + LRI + "a" + PDI + "bc" + PDI},
-        {"invalid bytes are kept", "\xff" + RLO + "\xc3", FSI + "\xff" + RLO + "\xc3" + PDI},
+         OPEN + LRI + "a" + PDI + "bc" + PDI},
+        {"invalid bytes are kept", "\xff" + RLO + "\xc3", OPEN + "\xff" + RLO + "\xc3" + PDI},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BidiIsolation::isolate(c.text), c.shown) << c.what;
@@ -46,9 +49,9 @@ TEST(BidiIsolation, PathsAreIsolatedPieceByPiece) {
     } cases[] = {
         {"~/work/app", "~/work/app"},
         {"/", "/"},
-        {"~/" + RLO + "evil/src", "~/" + FSI + RLO + "evil" + PDI + "/src"},
-        {RLO + "a/" + RLO + "b", FSI + RLO + "a" + PDI + "/" + FSI + RLO + "b" + PDI},
-        {"/x/" + RLO + "tail", "/x/" + FSI + RLO + "tail" + PDI},
+        {"~/" + RLO + "evil/src", LRM + "~/" + FSI + RLO + "evil" + PDI + "/src"},
+        {RLO + "a/" + RLO + "b", LRM + FSI + RLO + "a" + PDI + "/" + FSI + RLO + "b" + PDI},
+        {"/x/" + RLO + "tail", LRM + "/x/" + FSI + RLO + "tail" + PDI},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BidiIsolation::isolatePath(c.path), c.shown) << c.path;

@@ -230,7 +230,7 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
 TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
     const std::string name = "\u202e"
                              "evil";
-    const std::string shown = "\u2068" + name + "\u2069";
+    const std::string shown = "\u200e\u2068" + name + "\u2069";
     test::writeFile(home.file(".claude.json"),
                     R"({"mcpServers": {")" + name + R"(": {"command": "x"}}})");
     registry->loadFromClaudeConfig();
