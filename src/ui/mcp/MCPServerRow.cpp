@@ -71,9 +71,13 @@ MCPServerRow::MCPServerRow(const MCPServerEntry& e, MCPServerRegistry& registry,
     popover_.set_parent(*this);
     popover_.set_has_arrow(false);
     auto* popover = &popover_;
+    // Opened when the button is let go, as the session rows' menu.
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(3);
-    secondary->signal_pressed().connect([popover](int, double x, double y) {
+    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
+        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
+    });
+    secondary->signal_released().connect([popover](int, double x, double y) {
         popover->set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
         popover->popup();
     });

@@ -72,9 +72,15 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
     click->signal_pressed().connect(sigc::mem_fun(*this, &SessionRowView::onPressed));
     add_controller(click);
 
+    // The menu opens when the button is let go: mapped under the pointer
+    // while it is still down, it got a release it never saw pressed, and GTK
+    // warned of broken active-state accounting.
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([this](int, double x, double y) {
+    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
+        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
+    });
+    secondary->signal_released().connect([this](int, double x, double y) {
         if (!context_.collapsed && !isEditing())
             showMenu(x, y);
     });
