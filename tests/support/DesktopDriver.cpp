@@ -3,11 +3,19 @@
 
 #include "support/AppProcess.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 namespace vantorel::test {
+
+namespace {
+// How long pressKeys keeps trying to find and focus its window.
+constexpr auto kPressKeysDeadline = std::chrono::seconds(20);
+constexpr auto kPressKeysRetry = std::chrono::milliseconds(100);
+} // namespace
 
 std::string shellWord(const std::string& text) {
     std::string out = "'";
@@ -36,11 +44,21 @@ bool hasWindow(const std::string& title) {
 }
 
 bool pressKeys(const std::string& title, const std::string& keys) {
-    const std::string id = windowTitled(title);
-    if (id.empty())
-        return false;
-    return focusWindow(id) &&
-           std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
+    // A dialog that has just appeared may still be mapping, or be mapped
+    // again under another id, and without a window manager X refuses the
+    // focus of a window that is not viewable yet: each attempt looks the
+    // window up afresh, until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + kPressKeysDeadline;
+    for (;;) {
+        const std::string id = windowTitled(title);
+        if (!id.empty() && isViewable(id) &&
+            std::system(("xdotool windowfocus --sync " + id + " >/dev/null 2>&1").c_str()) == 0 &&
+            std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPressKeysRetry);
+    }
 }
 
 bool activateAppAction(const std::string& action) {

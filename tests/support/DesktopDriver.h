@@ -12,7 +12,8 @@ namespace vantorel::test {
 std::string windowTitled(const std::string& title);
 bool hasWindow(const std::string& title);
 
-// Focuses the window titled title and presses keys ("ctrl+shift+t", "Escape").
+// Focuses the window titled title and presses keys ("ctrl+shift+t", "Escape");
+// false when the window could not be found and focused within 20 seconds.
 bool pressKeys(const std::string& title, const std::string& keys);
 
 // Activates an "app." action of the running instance on the session bus.

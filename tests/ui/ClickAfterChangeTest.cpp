@@ -43,6 +43,13 @@ void xdo(const std::string& arguments) {
     test::capture("xdotool " + arguments + " 2>&1");
 }
 
+// A right-click as a person makes it: the button stays down a moment, long
+// enough for a menu opened on the press to be mapped under the pointer
+// before the release.
+void rightClick() {
+    xdo("mousedown 3 sleep 0.15 mouseup 3");
+}
+
 void pointAt(const std::string& windowID, int x, int y) {
     xdo("mousemove --window " + windowID + " " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -414,7 +421,10 @@ class ClickAfterChange : public ::testing::TestWithParam<Case> {
         }
         expectPopup();
         pointAt(window_, x, y);
-        xdo("click " + std::to_string(button));
+        if (button == 3)
+            rightClick();
+        else
+            xdo("click " + std::to_string(button));
         const std::string popup = newPopup();
         EXPECT_FALSE(popup.empty()) << "no menu opened";
         // As a person reading it: onto the menu's middle, unless it opened
@@ -619,7 +629,7 @@ TEST_P(ClickAfterChange, TheNextClickLands) {
             kOutcome))
             << "the click on the second session did not select it; drawn: " << describe(now);
         expectPopup();
-        xdo("click 3");
+        rightClick();
         const std::string again = newPopup(kOutcome);
         EXPECT_FALSE(again.empty()) << "the right-click on the second session opened no menu";
         keys("Escape");
@@ -627,7 +637,7 @@ TEST_P(ClickAfterChange, TheNextClickLands) {
         pointAt(window_, rows[1].left - 20, rows[1].middleY());
         aim();
         expectPopup();
-        xdo("click 3");
+        rightClick();
         const std::string again = newPopup(kOutcome);
         EXPECT_FALSE(again.empty()) << "the right-click on the next server opened no menu";
         keys("Escape");

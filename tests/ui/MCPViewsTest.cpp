@@ -224,6 +224,81 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
     EXPECT_FALSE(section.form().result());
 }
 
+// A server named U+202E + "evil" once showed as "live" and turned the text
+// after it around: names from the file are shown isolated, and what follows
+// them in a label stays in place.
+TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
+    const std::string name = "\u202e"
+                             "evil";
+    const std::string shown = "\u200e\u2068" + name + "\u2069";
+    test::writeFile(home.file(".claude.json"),
+                    R"({"mcpServers": {")" + name + R"(": {"command": "x"}}})");
+    registry->loadFromClaudeConfig();
+    drain();
+    MCPConfigView page(*registry);
+    MCPPanel panel(*registry, {nullptr, nullptr, nullptr});
+    auto* card = byName(page, "mcp-card-" + name);
+    auto* row = byName(panel, "mcp-row-" + name);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(text(*card, "mcp-card-name"), shown);
+    EXPECT_TRUE(contains(labels(*row), shown));
+
+    click(byName(*card, "mcp-button-Remove"));
+    Gtk::Label* title = nullptr;
+    walk(*byName(page, "mcp-delete-overlay"), [&](Gtk::Widget& w) {
+        auto* l = dynamic_cast<Gtk::Label*>(&w);
+        if (l && l->get_text().raw().rfind("Remove ", 0) == 0 && l->get_text().raw().back() == '?')
+            title = l;
+    });
+    ASSERT_NE(title, nullptr);
+    const std::string heading = title->get_text();
+    EXPECT_EQ(heading, "Remove " + shown + "?");
+    // Laid out, the question mark still ends the line: the override is
+    // over where the name is. (A right-to-left character's position is its
+    // leading, right edge.)
+    const auto layout = title->get_layout();
+    const auto xOf = [&](size_t byte) {
+        return layout->index_to_pos(static_cast<int>(byte)).get_x();
+    };
+    const size_t mark = heading.rfind('?');
+    for (size_t at : {heading.find('R'), heading.find('e', 7), heading.find('l')})
+        EXPECT_LE(xOf(at), xOf(mark)) << at;
+    EXPECT_TRUE(servers().contains(name)) << "the file holds the name as it is";
+}
+
+// A failed add once emptied the paste box, and the pasted JSON was gone.
+TEST_F(MCPViewsTest, PasteBoxKeepsTheTextUntilItsServersAreSaved) {
+    MCPConfigView page(*registry);
+    auto& section = page.addSection();
+    auto buffer = section.editor().textView().get_buffer();
+    const std::string pasted = R"({"late": {"command": "mine"}, "!!!": {"command": "x"}})";
+    buffer->set_text(pasted);
+    drain();
+    // Another program writes a server of the same name first: the write is refused.
+    test::writeFile(home.file(".claude.json"), R"({"mcpServers": {
+        "alpha": {"command": "npx", "args": ["-y", "a"], "env": {"TOKEN": "t"}},
+        "web": {"type": "http", "url": "https://w"}, "late": {"command": "theirs"}}})");
+    click(byName(section, "mcp-add-parsed"));
+    EXPECT_EQ(buffer->get_text().raw(), pasted);
+    EXPECT_FALSE(section.editor().isShowingPlaceholder());
+    ASSERT_TRUE(section.form().result());
+    EXPECT_NE(byName(section, "mcp-add-parsed"), nullptr) << "it can be tried again";
+    const std::string why = text(section, "mcp-add-skipped");
+    EXPECT_EQ(why.rfind("Nothing added. Skipped !!! (no usable name); late (", 0), 0u) << why;
+    EXPECT_NE(why.find("already in claude.json"), std::string::npos) << why;
+    EXPECT_EQ(servers()["late"]["command"], "theirs");
+
+    // Fixed and added: saved, so the box empties.
+    buffer->set_text(R"({"later": {"command": "mine"}})");
+    drain();
+    EXPECT_EQ(byName(section, "mcp-add-skipped"), nullptr) << "the old refusal goes with its text";
+    click(byName(section, "mcp-add-parsed"));
+    EXPECT_EQ(servers()["later"]["command"], "mine");
+    EXPECT_EQ(buffer->get_text(), "");
+    EXPECT_TRUE(section.editor().isShowingPlaceholder());
+}
+
 TEST_F(MCPViewsTest, PanelCountsActiveServersAndCollapses) {
     int adds = 0;
     std::string clicked;

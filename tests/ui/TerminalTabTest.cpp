@@ -24,9 +24,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 namespace vantorel {
@@ -36,6 +38,12 @@ using namespace std::chrono_literals;
 
 // Upper bound for a shell to start and answer; a wait, not a timing check.
 constexpr auto kPatience = 30s;
+// VTE's redraw timer, left running for a terminal nobody sees, wakes the
+// main loop this often.
+constexpr long kRedrawTimerWakeupsPerSecond = 30;
+// Seconds watched for the quietest one: a one-off burst of wake-ups fills
+// one of them, a running timer every one.
+constexpr int kQuietSeconds = 3;
 
 template <typename Pred> bool waitUntil(Pred pred) {
     return test::runMainLoopUntil(pred, kPatience);
@@ -267,9 +275,9 @@ TEST_F(TerminalTabTest, ShellWithoutDirectoryReportsFallsBackToProc) {
 // next theme change; a font this machine lacks falls back to monospace.
 TEST_F(TerminalTabTest, NewTabsUseTheSkinsTerminalFont) {
     const std::string fonts = work_ + "/fonts";
-    test::writeFile(fonts + "/VantorelFixtureMono.ttf",
-                    test::readFile(std::string(VANTOREL_FIXTURES_DIR) +
-                                   "/fonts/VantorelFixtureMono.ttf"));
+    test::writeFile(
+        fonts + "/VantorelFixtureMono.ttf",
+        test::readFile(std::string(VANTOREL_FIXTURES_DIR) + "/fonts/VantorelFixtureMono.ttf"));
     ASSERT_TRUE(SkinFontRegistry::registerFonts(fonts));
     struct Case {
         std::string skinFont;
@@ -285,8 +293,7 @@ TEST_F(TerminalTabTest, NewTabsUseTheSkinsTerminalFont) {
         TerminalSkinSource::setOverrideForTesting([&] { return skin; });
         auto s = session("Session F", "/bin/bash", work_);
         const std::string tab = "tab-f" + std::to_string(++n);
-        auto* view =
-            mount(TerminalHostView{s, manager_, tab, std::nullopt}.makeView(), tab, false);
+        auto* view = mount(TerminalHostView{s, manager_, tab, std::nullopt}.makeView(), tab, false);
         const PangoFontDescription* font = vte_terminal_get_font(view->terminal()->terminal());
         ASSERT_TRUE(font);
         EXPECT_EQ(std::string(pango_font_description_get_family(font)), c.shown) << c.skinFont;
@@ -421,10 +428,16 @@ TEST_F(TerminalTabTest, TabThatPrintsOffScreenLetsTheApplicationSleep) {
         ASSERT_TRUE(waitUntil([&] {
             return exists(done) && screen(back).find(word + "\n" + word) != std::string::npos;
         })) << screen(back);
-        // Left alone now, nothing needs the application: a few wake-ups at
-        // most where the terminal's redraw timer alone makes thirty.
+        // Left alone now, nothing needs the application. The terminal's
+        // redraw timer would wake it thirty times in every second for good;
+        // the prompt's last output, X and the shell may still wake it a
+        // handful of times in one of them. So the quietest of a few seconds
+        // counts, against half the timer's rate.
         drainIdle();
-        EXPECT_LT(test::wakeupsDuring(*window_, 1000ms).loop, 10);
+        long quietest = std::numeric_limits<long>::max();
+        for (int second = 0; second < kQuietSeconds; ++second)
+            quietest = std::min(quietest, test::wakeupsDuring(*window_, 1000ms).loop);
+        EXPECT_LT(quietest, kRedrawTimerWakeupsPerSecond / 2);
 
         way.show();
         ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(back->terminal()->widget()); }));

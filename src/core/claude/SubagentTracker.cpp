@@ -103,6 +103,8 @@ bool SubagentTracker::poll(TimePoint now) {
     // entry being read in reading_, so they fit in std::function as they are.
     const TailReader::LineHandler onLine = [this](std::string_view line, size_t capacity) {
         applyLine(line, capacity, *reading_.info, *reading_.follow, reading_.now);
+        // Applied: the record's views are not read again before the next parse.
+        parser_.releaseLongLineRoom();
     };
     const TailReader::TailCheck whole = [this](std::string_view line, size_t capacity) {
         return parser_.isCompleteObject(line, capacity);

@@ -40,6 +40,7 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
         st.st_mtim.tv_nsec == seenMtime_.tv_nsec) {
         if (quietTailIsComplete_ && !carry_.empty() && !carryDelivered_) {
             deliverCarry(onLine, [](std::string_view, size_t) { return true; });
+            releaseLongLineRoom();
             return Outcome::Read;
         }
         return Outcome::Unchanged;
@@ -99,7 +100,18 @@ TailReader::Outcome TailReader::poll(const LineHandler& onLine, const TailCheck&
     // else keep it until its line feed arrives.
     if (!carry_.empty() && !carryDelivered_ && tailIsComplete)
         deliverCarry(onLine, tailIsComplete);
+    releaseLongLineRoom();
     return Outcome::Read;
+}
+
+void TailReader::releaseLongLineRoom() {
+    // Only a fresh object gives the memory back: clear() and resize() keep
+    // it, and shrink_to_fit is a mere request.
+    if (buffer_.capacity() > kKeptBufferBytes)
+        std::vector<char>().swap(buffer_);
+    // An unended line still being written keeps what it needs.
+    if (carry_.capacity() > kKeptBufferBytes && carry_.capacity() > 2 * carry_.size())
+        std::string(carry_).swap(carry_);
 }
 
 void TailReader::deliverCarry(const LineHandler& onLine, const TailCheck& tailIsComplete) {
@@ -135,6 +147,7 @@ void TailReader::restart() {
     carry_.clear();
     carryDelivered_ = false;
     skippingLongLine_ = false;
+    releaseLongLineRoom();
     if (onRestart_)
         onRestart_();
 }
@@ -152,6 +165,7 @@ void TailReader::deliver(const char* data, size_t size, const LineHandler& onLin
             if (rest > kMaxLineBytes) {
                 skippingLongLine_ = true;
                 carryDelivered_ = false;
+                std::string().swap(carry_);
                 return;
             }
             carry_.assign(p, rest);

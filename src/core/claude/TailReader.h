@@ -38,6 +38,9 @@ class TailReader {
     static constexpr size_t kChunkBytes = size_t{256} << 10;
     // A line longer than this is skipped rather than held.
     static constexpr size_t kMaxLineBytes = size_t{64} << 20;
+    // Room kept between polls; what a long line made the buffers grow
+    // beyond it is given back once that line has been handed over or skipped.
+    static constexpr size_t kKeptBufferBytes = 2 * kChunkBytes;
 
     explicit TailReader(std::string path) : path_(std::move(path)) {}
 
@@ -56,11 +59,14 @@ class TailReader {
     std::chrono::system_clock::time_point lastModified() const { return modified_; }
     // Whether the last poll found a regular file at the path.
     bool found() const { return found_; }
+    // The room the reader's buffers hold between polls.
+    size_t heldBytes() const { return buffer_.capacity() + carry_.capacity(); }
 
   private:
     void deliver(const char* data, size_t size, const LineHandler& onLine);
     void deliverCarry(const LineHandler& onLine, const TailCheck& tailIsComplete);
     void restart();
+    void releaseLongLineRoom();
     // Whether the file still holds the bytes read from it at its start and
     // just before the offset.
     bool sameAsRead(int fd);

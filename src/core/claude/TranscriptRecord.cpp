@@ -79,6 +79,16 @@ bool TranscriptRecordParser::isCompleteObject(std::string_view line, size_t capa
     return kernel_->isCompleteObject(line, capacity);
 }
 
+void TranscriptRecordParser::releaseLongLineRoom() {
+    kernel_->release(kKeptLineBytes);
+    if (scratch_.size() > kKeptLineBytes)
+        scratch_ = simdjson::padded_string();
+}
+
+size_t TranscriptRecordParser::roomBytes() const {
+    return std::max(kernel_->roomBytes(), scratch_.size());
+}
+
 bool TranscriptRecordParser::parse(std::string_view line, size_t capacity, TranscriptRecord& out) {
     return kernel_->parse(line, capacity, out);
 }

@@ -86,6 +86,14 @@ class TranscriptRecordParser {
     // no line feed yet).
     bool isCompleteObject(std::string_view line, size_t capacity);
 
+    // Lines up to this length leave the parser its room for the next one.
+    static constexpr size_t kKeptLineBytes = size_t{1} << 20;
+    // Gives back what a line longer than kKeptLineBytes made the parser
+    // hold. Views of the last record are invalid afterwards.
+    void releaseLongLineRoom();
+    // The longest line the parser has room for now.
+    size_t roomBytes() const;
+
   private:
     std::unique_ptr<TranscriptRecordKernel> kernel_;
     simdjson::padded_string scratch_;

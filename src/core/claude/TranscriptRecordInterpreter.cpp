@@ -242,11 +242,14 @@ MessageUsageCounter::Delta MessageUsageCounter::count(const TranscriptRecord& r)
 void TranscriptRecordInterpreter::parseLine(std::string_view line, size_t capacity) {
     if (!skippableByItsType(line) && parser_.parse(line, capacity, record_))
         apply(record_);
+    // Applied: the record's views are not read again before the next parse.
+    parser_.releaseLongLineRoom();
 }
 
 void TranscriptRecordInterpreter::parseLine(std::string_view line) {
     if (!skippableByItsType(line) && parser_.parse(line, record_))
         apply(record_);
+    parser_.releaseLongLineRoom();
 }
 
 std::optional<Status> TranscriptRecordInterpreter::statusFor(const TranscriptRecord& r,

@@ -16,6 +16,11 @@ class TranscriptRecordKernel {
     virtual ~TranscriptRecordKernel() = default;
     virtual bool parse(std::string_view line, size_t capacity, TranscriptRecord& out) = 0;
     virtual bool isCompleteObject(std::string_view line, size_t capacity) = 0;
+    // The longest line the parser has room for (its buffers hold several
+    // times that).
+    virtual size_t roomBytes() const = 0;
+    // Gives that room back when it is beyond `kept`.
+    virtual void release(size_t kept) = 0;
 };
 
 // The kernel the compiler flags allow everywhere (the portable one on plain x86-64).

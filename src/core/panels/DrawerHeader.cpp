@@ -1,6 +1,8 @@
 // Drawer headers.
 #include "core/panels/DrawerHeader.h"
 
+#include "core/mcp/views/MCPShownText.h"
+
 namespace vantorel {
 
 DrawerHeader DrawerHeader::forMode(const BottomDrawerMode& mode) {
@@ -10,7 +12,7 @@ DrawerHeader DrawerHeader::forMode(const BottomDrawerMode& mode) {
     case BottomDrawerMode::Case::addMCP:
         return {"server.rack", "Add MCP Server"};
     case BottomDrawerMode::Case::mcpDetail:
-        return {"server.rack", mode.serverName};
+        return {"server.rack", MCPShownText::name(mode.serverName)};
     case BottomDrawerMode::Case::closed:
         break;
     }

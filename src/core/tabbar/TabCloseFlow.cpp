@@ -1,6 +1,7 @@
 // Closing tabs from the tab bar, with its two questions.
 #include "core/tabbar/TabCloseFlow.h"
 
+#include "core/BidiIsolation.h"
 #include "core/TerminalRegistry.h"
 #include "core/TextLimits.h"
 
@@ -108,7 +109,8 @@ bool TabCloseFlow::asksAboutUnsavedText() const {
 std::string TabCloseFlow::unsavedTextTitle() const {
     const auto& pending = manager_.pendingFileCleanup();
     const std::string name = pending ? pending->tab.kind.filename : std::string();
-    return "Save changes to " + prefixGraphemes(name, kMaxProblemCharacters / 3) + "?";
+    return "Save changes to " +
+           BidiIsolation::isolate(prefixGraphemes(name, kMaxProblemCharacters / 3)) + "?";
 }
 
 std::string TabCloseFlow::unsavedTextMessage() const {

@@ -1,6 +1,7 @@
 // One Claude Code tab in the session sidebar with its status badge.
 #include "ui/claude/ClaudeCodeStatusItem.h"
 
+#include "core/BidiIsolation.h"
 #include "core/StatusMarkStyle.h"
 #include "core/skins/SkinManager.h"
 #include "ui/claude/ClaudeViewStyle.h"
@@ -31,7 +32,7 @@ ClaudeCodeStatusItem::ClaudeCodeStatusItem(const std::string& tabName,
 
 void ClaudeCodeStatusItem::set(const std::string& tabName, const ClaudeSessionState::Status& status,
                                bool isActiveTab, const RGBA& sessionColor) {
-    name_.set_text(tabName);
+    name_.set_text(BidiIsolation::isolate(tabName));
     isActiveTab ? name_.add_css_class("active") : name_.remove_css_class("active");
     badge_.set_text(status.shortLabel());
     status_ = status;

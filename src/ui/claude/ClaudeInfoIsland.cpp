@@ -1,6 +1,7 @@
 // The live figures of the followed Claude Code session.
 #include "ui/claude/ClaudeInfoIsland.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "core/claude/ClaudeFigureFormat.h"
 #include "core/claude/ClaudeInfoIslandModel.h"
@@ -74,9 +75,9 @@ struct ClaudeInfoIsland::SubagentCard {
             active ? w->add_css_class("active") : w->remove_css_class("active");
         dot.setFill(active ? VR::teal() : VR::dotIdle());
         dot.setPulsing(active);
-        type.set_text(agent.agentType);
+        type.set_text(BidiIsolation::isolate(agent.agentType));
         status.set_text(agent.status.shortLabel());
-        prompt.set_text(agent.prompt);
+        prompt.set_text(BidiIsolation::isolate(agent.prompt));
         prompt.set_visible(!agent.prompt.empty());
         while (auto* child = figures.get_first_child())
             figures.remove(*child);
@@ -140,7 +141,7 @@ ClaudeInfoIsland::~ClaudeInfoIsland() {
 }
 
 void ClaudeInfoIsland::setTabName(const std::string& tabName) {
-    tabName_.set_text(tabName);
+    tabName_.set_text(BidiIsolation::isolate(tabName));
 }
 
 void ClaudeInfoIsland::toggleSection(const std::string& key) {
@@ -163,7 +164,7 @@ AccordionSection* ClaudeInfoIsland::section(const std::string& key) const {
 void ClaudeInfoIsland::render() {
     const auto& state = monitor_.state();
     const bool active = state.status.isActive();
-    status_.set_text(state.status.label());
+    status_.set_text(BidiIsolation::isolate(state.status.label()));
     active ? status_.add_css_class("active") : status_.remove_css_class("active");
 
     for (auto* s : shown_)
@@ -286,7 +287,7 @@ Gtk::Widget* ClaudeInfoIsland::mcpContent(const ClaudeSessionState& state) {
         auto* dot = Gtk::make_managed<IndicatorDot>(5);
         dot->setFill(server.connected ? VR::teal() : VR::dotIdle());
         row->append(*dot);
-        auto* name = label(server.name, "ci-mcp-name");
+        auto* name = label(BidiIsolation::isolate(server.name), "ci-mcp-name");
         name->set_hexpand(true);
         name->set_ellipsize(Pango::EllipsizeMode::END);
         row->append(*name);

@@ -85,13 +85,7 @@ void MCPAddServerSection::showResult() {
         hints->append(*hint("Single server config object"));
         hints->append(*hint(kWrapHint));
         result_.append(*hints);
-        if (!skipped_.empty()) {
-            auto* line =
-                label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, &VR::amber, 0.7);
-            line->set_name("mcp-add-skipped");
-            line->set_wrap(true);
-            result_.append(*line);
-        }
+        appendSkipped();
         return;
     }
     if (!result->isValid()) {
@@ -104,23 +98,36 @@ void MCPAddServerSection::showResult() {
         result_.append(*row);
     }
     result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));
+    // Kept text: the servers it still holds are shown with why they are not saved.
+    appendSkipped();
+}
+
+void MCPAddServerSection::appendSkipped() {
+    if (skipped_.empty())
+        return;
+    auto* line = label(MCPShownText::cut(skipped_, MCPShownText::kMessage), {9}, &VR::amber, 0.7);
+    line->set_name("mcp-add-skipped");
+    line->set_wrap(true);
+    result_.append(*line);
 }
 
 void MCPAddServerSection::addParsedServers() {
-    // The box empties at once; what was skipped shows once the writes are over.
+    // The box keeps the text until its servers are saved: after a failed
+    // write the pasted JSON is still there to fix or to try again.
     const MCPPasteForm pasted = form_;
-    form_.clear();
-    editor_->setText({});
     std::weak_ptr<bool> alive = alive_;
-    pasted.addParsedServers(registry_, [this, alive](const MCPPasteForm::AddOutcome& outcome) {
-        // A refusal that came with a write still reaches the emptied box;
-        // once something new is typed, the page's error line carries it.
-        if (alive.expired() || form_.result())
-            return;
-        skipped_ = MCPPasteForm::notAddedLine(outcome);
-        scheduleShowResult();
-    });
-    scheduleShowResult();
+    pasted.addParsedServers(
+        registry_, [this, alive, text = pasted.input()](const MCPPasteForm::AddOutcome& outcome) {
+            // Once something new is typed, the page's error line carries a refusal.
+            if (alive.expired() || form_.input() != text)
+                return;
+            if (!outcome.leftSomethingUnsaved()) {
+                form_.clear();
+                editor_->setText({});
+            }
+            skipped_ = MCPPasteForm::notAddedLine(outcome);
+            scheduleShowResult();
+        });
 }
 
 } // namespace vantorel

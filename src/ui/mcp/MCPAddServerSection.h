@@ -22,8 +22,8 @@ class MCPAddServerSection : public Gtk::Box {
 
     MCPTextEditor& editor() { return *editor_; }
     const MCPPasteForm& form() const { return form_; }
-    // Adds the parsed servers, empties the box and, once the writes are
-    // over, says what was skipped.
+    // Adds the parsed servers and, once the writes are over, says what was
+    // skipped; the box empties only when every pasted server is saved.
     void addParsedServers();
 
     static constexpr const char* kWrapHint = R"(Wrap in name: { "my-server": { ... } })";
@@ -32,6 +32,7 @@ class MCPAddServerSection : public Gtk::Box {
     void restyle();
     void scheduleShowResult();
     void showResult();
+    void appendSkipped();
 
     MCPServerRegistry& registry_;
     MCPPasteForm form_;

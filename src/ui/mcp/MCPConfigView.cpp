@@ -1,6 +1,7 @@
 // The MCP configuration tab.
 #include "ui/mcp/MCPConfigView.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPConfigPageModel.h"
@@ -150,8 +151,8 @@ void MCPConfigView::build() {
 void MCPConfigView::update(size_t newCards) {
     idle_.disconnect();
     const auto& servers = registry_.servers();
-    setTextIfChanged(
-        *folder_, MCPShownText::cut(MCPConfigPageModel::folderLine(registry_.projectDirectory())));
+    setTextIfChanged(*folder_, BidiIsolation::isolatePath(MCPShownText::cut(
+                                   MCPConfigPageModel::folderLine(registry_.projectDirectory()))));
     const bool refreshing = registry_.isRefreshing();
     testPulse_->set_visible(refreshing);
     testPulse_->setPulsing(refreshing);

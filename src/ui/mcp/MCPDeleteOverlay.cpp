@@ -101,7 +101,7 @@ void MCPDeleteOverlay::update() {
     set_visible(confirmation_.isOpen());
     if (!confirmation_.isOpen())
         return;
-    title_.set_text("Remove " + MCPShownText::cut(confirmation_.target()->name) + "?");
+    title_.set_text("Remove " + MCPShownText::name(confirmation_.target()->name) + "?");
     if (std::string(field_.get_text()) != confirmation_.confirmText())
         field_.set_text(confirmation_.confirmText());
     const bool armed = confirmation_.isArmed();

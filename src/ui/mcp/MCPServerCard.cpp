@@ -193,7 +193,7 @@ void MCPServerCard::showHeader() {
     if (MCPStatusStyle::glows(e))
         glow = ThemeColor::memberAtAlpha(&VR::teal, kHeaderGlowAlpha);
     dot_->set(statusColor(), glow);
-    name_->set_text(MCPShownText::cut(e.name));
+    name_->set_text(MCPShownText::name(e.name));
     source_->set_text(configSourceLabel(e.source));
     styleBadge(*source_, kSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.6, 0.08,
                "2px 4px", 3);

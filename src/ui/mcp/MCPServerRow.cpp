@@ -71,9 +71,13 @@ MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
     popover_.set_parent(*this);
     popover_.set_has_arrow(false);
     auto* popover = &popover_;
+    // Opened when the button is let go, as the session rows' menu.
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(3);
-    secondary->signal_pressed().connect([popover](int, double x, double y) {
+    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
+        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
+    });
+    secondary->signal_released().connect([popover](int, double x, double y) {
         popover->set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
         popover->popup();
     });
@@ -134,7 +138,7 @@ void MCPServerRow::showEntry() {
         glow = ThemeColor::memberAtAlpha(&VR::teal, kRowGlowAlpha);
     dot_->set(MCPStatusStyle::panelDotColor(e), glow);
 
-    name_->set_text(MCPShownText::cut(e.name));
+    name_->set_text(MCPShownText::name(e.name));
     styleLabel(*name_, kRowNameFont, e.isActive ? &VR::text0 : &VR::text2);
     source_->set_text(configSourceLabel(e.source));
     styleBadge(*source_, kRowSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.5, 0.08,

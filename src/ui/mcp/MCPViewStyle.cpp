@@ -194,7 +194,7 @@ Gtk::Widget* parseMessageRow(const std::string& message, const ThemeColor& color
 Gtk::Box* parsedServerRow(const std::string& name) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
     row->append(*symbol("checkmark.circle.fill", 10, &VR::teal));
-    auto* text = label(MCPShownText::cut(name), {10, 600, true}, &VR::text0);
+    auto* text = label(MCPShownText::name(name), {10, 600, true}, &VR::text0);
     text->set_ellipsize(Pango::EllipsizeMode::END);
     row->append(*text);
     return row;

@@ -1,6 +1,7 @@
 // Session tile, card and rename field.
 #include "ui/sidebar/SessionRowView.h"
 
+#include "core/BidiIsolation.h"
 #include "core/PathText.h"
 #include "core/VR.h"
 #include "core/panels/RelativeAge.h"
@@ -71,9 +72,15 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
     click->signal_pressed().connect(sigc::mem_fun(*this, &SessionRowView::onPressed));
     add_controller(click);
 
+    // The menu opens when the button is let go: mapped under the pointer
+    // while it is still down, it got a release it never saw pressed, and GTK
+    // warned of broken active-state accounting.
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([this](int, double x, double y) {
+    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
+        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
+    });
+    secondary->signal_released().connect([this](int, double x, double y) {
         if (!context_.collapsed && !isEditing())
             showMenu(x, y);
     });
@@ -196,8 +203,9 @@ void SessionRowView::showTile() {
     const std::string initials = SessionRowModel::initials(session_->name);
     if (initials_->get_text().raw() != initials)
         initials_->set_text(initials);
-    if (get_tooltip_text().raw() != session_->name)
-        set_tooltip_text(session_->name);
+    const std::string name = BidiIsolation::isolate(session_->name);
+    if (get_tooltip_text().raw() != name)
+        set_tooltip_text(name);
 }
 
 Gtk::Widget* SessionRowView::buildCard() {
@@ -265,7 +273,8 @@ void SessionRowView::showCard() {
     const auto tabs = manager_.tabs(*session_);
     pill_->setColor(pillColor());
     showName();
-    const std::string path = shortenedWithTilde(session_->workingDirectory);
+    const std::string path =
+        BidiIsolation::isolatePath(shortenedWithTilde(session_->workingDirectory));
     if (path_->get_text().raw() != path)
         path_->set_text(path);
     showBadges(tabs);
@@ -276,8 +285,9 @@ void SessionRowView::showCard() {
 }
 
 void SessionRowView::showName() {
-    if (name_->get_text().raw() != session_->name)
-        name_->set_text(session_->name);
+    const std::string name = BidiIsolation::isolate(session_->name);
+    if (name_->get_text().raw() != name)
+        name_->set_text(name);
     const bool editing = isEditing();
     if (editing && !renameField_) {
         renameField_ = Gtk::make_managed<Gtk::Entry>();

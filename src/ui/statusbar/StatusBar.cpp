@@ -1,6 +1,7 @@
 // Status bar layout and the home directory button.
 #include "ui/statusbar/StatusBar.h"
 
+#include "core/BidiIsolation.h"
 #include "core/PathText.h"
 #include "core/VR.h"
 #include "core/panels/HomeDirectoryToggle.h"
@@ -154,7 +155,7 @@ void StatusBar::showHome() {
     home_.set_visible(directory_.has_value());
     if (!directory_)
         return;
-    homeText_.set_text(shortenedWithTilde(*directory_));
+    homeText_.set_text(BidiIsolation::isolatePath(shortenedWithTilde(*directory_)));
     homeIcon_.set_from_icon_name(SymbolIcons::iconName(isHomeActive_ ? "house.fill" : "house"));
     if (isHomeActive_)
         homeIcon_.add_css_class("active");

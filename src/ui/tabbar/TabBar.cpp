@@ -1,9 +1,10 @@
 // Tab bar view: strip layout, pills, menus, title row and the questions.
 #include "ui/tabbar/TabBar.h"
 
+#include "base/VRLog.h"
+#include "core/BidiIsolation.h"
 #include "core/TerminalRegistry.h"
 #include "core/VR.h"
-#include "base/VRLog.h"
 #include "platform/ChosenFiles.h"
 #include "platform/FileIO.h"
 #include "ui/BoxOrder.h"
@@ -368,7 +369,7 @@ Gtk::Widget* TabBar::overflowMenu(const std::vector<SessionTab>& tabs) {
     const auto active = activeTabID();
     for (const auto& tab : tabs) {
         const std::string id = tab.id;
-        appendItem(*popover, *menuItem(tab.kind.icon(), tab.nickname,
+        appendItem(*popover, *menuItem(tab.kind.icon(), BidiIsolation::isolate(tab.nickname),
                                        active == id ? "checkmark" : "", [this, popover, id] {
                                            popover->popdown();
                                            for (const auto& t : currentTabs())

@@ -1,6 +1,7 @@
 // Tab pill widgets and pointer handling.
 #include "ui/tabbar/TabPill.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "ui/tabbar/TabBarStyle.h"
 #include "ui/theme/SymbolIcons.h"
@@ -87,8 +88,9 @@ TabPill::TabPill(const SessionTab& tab, Callbacks callbacks)
 }
 
 void TabPill::showTab(const SessionTab& tab) {
-    if (name_.get_text().raw() != tab.nickname)
-        name_.set_text(tab.nickname);
+    const std::string shown = BidiIsolation::isolate(tab.nickname);
+    if (name_.get_text().raw() != shown)
+        name_.set_text(shown);
 }
 
 void TabPill::applyLook(const TabStripLayout::PillLook& look, bool isActive, bool isHovered) {

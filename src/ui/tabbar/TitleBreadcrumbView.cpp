@@ -1,6 +1,7 @@
 // Title row widgets.
 #include "ui/tabbar/TitleBreadcrumbView.h"
 
+#include "core/BidiIsolation.h"
 #include "ui/tabbar/TabBarStyle.h"
 #include "ui/theme/SymbolIcons.h"
 
@@ -63,8 +64,8 @@ void TitleBreadcrumbView::show(const std::optional<TitleBreadcrumb::Content>& co
         circle_.set_visible(false);
         return;
     }
-    breadcrumb_.set_text(content->breadcrumb);
-    label_.set_text(content->label.text);
+    breadcrumb_.set_text(BidiIsolation::isolatePath(content->breadcrumb));
+    label_.set_text(BidiIsolation::isolate(content->label.text));
     setColorClass(label_, TabBarStyle::colorClass(content->label.textColor));
     circle_.set_visible(content->label.circleColor.has_value());
     if (content->label.circleColor)

@@ -247,6 +247,7 @@ void VteTerminalView::installContextMenu() {
     secondaryPress_ = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondaryPress_), GDK_BUTTON_SECONDARY);
     g_signal_connect(secondaryPress_, "pressed", G_CALLBACK(onSecondaryPress), this);
+    g_signal_connect(secondaryPress_, "released", G_CALLBACK(onSecondaryRelease), this);
     // The widget owns the gesture.
     gtk_widget_add_controller(GTK_WIDGET(terminal_), GTK_EVENT_CONTROLLER(secondaryPress_));
 }
@@ -272,9 +273,16 @@ void VteTerminalView::showContextMenu(double x, double y) {
     gtk_popover_popup(GTK_POPOVER(contextMenu_));
 }
 
-void VteTerminalView::onSecondaryPress(GtkGesture* gesture, int, double x, double y, void* data) {
-    auto* self = static_cast<VteTerminalView*>(data);
+// The press is the terminal's own (no selection or paste starts); the menu
+// opens when the button is let go. A menu mapped under the pointer while the
+// button is still down got a release it never saw pressed, and GTK warned of
+// broken active-state accounting at each right-click of a person.
+void VteTerminalView::onSecondaryPress(GtkGesture* gesture, int, double, double, void*) {
     gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_CLAIMED);
+}
+
+void VteTerminalView::onSecondaryRelease(GtkGesture*, int, double x, double y, void* data) {
+    auto* self = static_cast<VteTerminalView*>(data);
     gtk_widget_grab_focus(self->widget());
     self->showContextMenu(x, y);
 }

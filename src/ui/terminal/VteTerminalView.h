@@ -119,6 +119,8 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     static void onSelectionChanged(VteTerminal*, void* self);
     static void onMenuAction(GSimpleAction* action, GVariant*, void* self);
     static void onSecondaryPress(GtkGesture* gesture, int presses, double x, double y, void* self);
+    static void onSecondaryRelease(GtkGesture* gesture, int presses, double x, double y,
+                                   void* self);
     void installContextMenu();
     void showContextMenu(double x, double y);
     void spawnFinished(pid_t pid, GError* error);

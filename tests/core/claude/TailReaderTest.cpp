@@ -315,3 +315,66 @@ TEST_F(TailReaderTest, InvalidBytesSpoilOnlyTheirOwnLine) {
     r.poll(onLine);
     EXPECT_EQ(parsed, (std::vector<std::string>{"{\"b\":1}", "{\"c\":\"€\"}"}));
 }
+
+// A 100 MB transcript line once left the reader and its parser holding
+// hundreds of megabytes for good: whatever a long line made them grow,
+// handed over or skipped, written at once or while it was polled, is given
+// back once that line is over.
+TEST_F(TailReaderTest, LongLinesGiveTheirRoomBack) {
+    struct Case {
+        const char* what;
+        size_t length;
+        bool handedOver;
+        bool writtenInParts;
+    };
+    const Case cases[] = {
+        {"long line handed over", 3 * TailReader::kChunkBytes, true, false},
+        {"long line polled while written", 3 * TailReader::kChunkBytes, true, true},
+        {"oversized line skipped", TailReader::kMaxLineBytes + TailReader::kChunkBytes, false,
+         false},
+        {"oversized line polled while written", TailReader::kMaxLineBytes + TailReader::kChunkBytes,
+         false, true},
+    };
+    const size_t kept = 2 * TailReader::kKeptBufferBytes;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/long" + std::to_string(++n) + ".jsonl";
+        const std::string line = "{\"t\":\"" + std::string(c.length - 8, 'x') + "\"}";
+        TailReader r(path);
+        vantorel::TranscriptRecordParser parser;
+        vantorel::TranscriptRecord record;
+        std::vector<size_t> lengths;
+        const auto pollOnce = [&] {
+            r.poll(
+                [&](std::string_view l, size_t capacity) {
+                    lengths.push_back(l.size());
+                    parser.parse(l, capacity, record);
+                    parser.releaseLongLineRoom();
+                },
+                [&](std::string_view l, size_t capacity) {
+                    return parser.isCompleteObject(l, capacity);
+                });
+        };
+        append(path, "{\"a\":1}\n");
+        if (c.writtenInParts) {
+            // Polled with most of the line there: its carried part is held.
+            append(path, line.substr(0, line.size() - 100));
+            pollOnce();
+            append(path, line.substr(line.size() - 100));
+        } else {
+            append(path, line);
+        }
+        append(path, "\n{\"b\":2}\n");
+        pollOnce();
+        const std::vector<size_t> expected =
+            c.handedOver ? std::vector<size_t>{7, line.size(), 7} : std::vector<size_t>{7, 7};
+        EXPECT_EQ(lengths, expected);
+        EXPECT_LE(r.heldBytes(), kept);
+        EXPECT_LE(parser.roomBytes(), vantorel::TranscriptRecordParser::kKeptLineBytes);
+        // Short lines after it keep working.
+        append(path, "{\"c\":3}\n");
+        pollOnce();
+        EXPECT_EQ(lengths.back(), 7u);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "core/PathText.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 
 namespace vantorel {
 
@@ -66,7 +67,8 @@ std::optional<std::string> MCPConfigPageModel::editRefusal(const MCPServerEntry&
         return std::nullopt;
     if (configSourceIsCloud(entry.source))
         return "Cloud servers can't be edited locally";
-    return "\"" + entry.name + "\" is defined in the project's .mcp.json; edit it there";
+    return "\"" + MCPShownText::name(entry.name) +
+           "\" is defined in the project's .mcp.json; edit it there";
 }
 
 std::string MCPConfigPageModel::testAllLabel(bool isRefreshing) {

@@ -3,6 +3,7 @@
 
 #include "core/mcp/MCPServerNames.h"
 #include "core/mcp/MCPServerRegistry.h"
+#include "core/mcp/views/MCPShownText.h"
 
 #include <algorithm>
 #include <memory>
@@ -50,7 +51,7 @@ std::string MCPPasteForm::existingLine(const std::vector<std::string>& names) {
         return {};
     std::string line = "Already exists: ";
     for (size_t i = 0; i < names.size(); ++i)
-        line += (i ? ", " : "") + names[i];
+        line += (i ? ", " : "") + MCPShownText::name(names[i]);
     return line;
 }
 
@@ -95,12 +96,14 @@ MCPPasteForm::AddOutcome MCPPasteForm::addParsedServers(MCPServerRegistry& regis
     };
     for (const auto& parsed : result_->servers()) {
         const std::string stored = MCPServerNames::sanitize(parsed.name);
+        const bool listedAsPasted = isListed(parsed.name);
+        const bool listedAsStored = !listedAsPasted && !stored.empty() && isListed(stored);
         std::string reason;
-        if (isListed(parsed.name))
+        if (listedAsPasted)
             reason = "already exists";
         else if (stored.empty())
             reason = "no usable name";
-        else if (isListed(stored))
+        else if (listedAsStored)
             reason = "already exists as \"" + stored + "\"";
         else if (!registry.addServer(parsed.name, parsed.command, parsed.args, parsed.env,
                                      parsed.url, parsed.headers, written(parsed.name, stored)))
@@ -108,7 +111,8 @@ MCPPasteForm::AddOutcome MCPPasteForm::addParsedServers(MCPServerRegistry& regis
             // being written from an earlier press.
             reason = "already being added";
         if (!reason.empty()) {
-            outcome.skipped.push_back({parsed.name, std::move(reason)});
+            outcome.skipped.push_back(
+                {parsed.name, std::move(reason), listedAsPasted || listedAsStored});
             continue;
         }
         outcome.added.push_back(stored);
@@ -120,12 +124,17 @@ MCPPasteForm::AddOutcome MCPPasteForm::addParsedServers(MCPServerRegistry& regis
     return accepted;
 }
 
+bool MCPPasteForm::AddOutcome::leftSomethingUnsaved() const {
+    return std::any_of(skipped.begin(), skipped.end(), [](const auto& s) { return !s.listed; });
+}
+
 std::string MCPPasteForm::skippedLine(const AddOutcome& outcome) {
     if (outcome.skipped.empty())
         return {};
     std::string line = "Skipped ";
     for (size_t i = 0; i < outcome.skipped.size(); ++i)
-        line += (i ? "; " : "") + outcome.skipped[i].name + " (" + outcome.skipped[i].reason + ")";
+        line += (i ? "; " : "") + MCPShownText::name(outcome.skipped[i].name) + " (" +
+                outcome.skipped[i].reason + ")";
     return line;
 }
 

@@ -43,11 +43,17 @@ class MCPPasteForm {
         struct Skipped {
             std::string name; // as pasted
             std::string reason;
+            // The list already holds a server of that name.
+            bool listed = false;
             bool operator==(const Skipped&) const = default;
         };
         std::vector<std::string> added; // as stored, after sanitising
         std::vector<Skipped> skipped;
         bool operator==(const AddOutcome&) const = default;
+        // Whether a pasted server is neither added nor listed already (its
+        // write failed, it had no usable name, it was still being added):
+        // the pasted text is then the only copy of it.
+        bool leftSomethingUnsaved() const;
     };
 
     using AddDone = std::function<void(const AddOutcome&)>;

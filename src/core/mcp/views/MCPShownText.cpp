@@ -1,6 +1,7 @@
 // Bounded texts of MCP server fields.
 #include "core/mcp/views/MCPShownText.h"
 
+#include "core/BidiIsolation.h"
 #include "core/TextLimits.h"
 
 namespace vantorel {
@@ -21,6 +22,10 @@ std::string utf8Prefix(const std::string& text, size_t bytes) {
     return text.substr(0, end);
 }
 } // namespace
+
+std::string MCPShownText::name(const std::string& text) {
+    return BidiIsolation::isolate(cut(text));
+}
 
 std::string MCPShownText::cut(const std::string& text, size_t count) {
     if (text.size() <= count)

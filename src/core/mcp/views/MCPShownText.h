@@ -22,6 +22,9 @@ class MCPShownText {
     // The first `count` characters (grapheme clusters) and "…" when the text
     // has more; the work done is bounded by `count`, not by the text.
     static std::string cut(const std::string& text, size_t count = kLine);
+    // A server's name as a label shows it: cut, and isolated from the text
+    // around it (see BidiIsolation). Never for an edit field.
+    static std::string name(const std::string& text);
     // The arguments joined by single spaces as a person reads them, cut
     // like cut(); arguments past the cut are never copied.
     static std::string joined(const std::vector<std::string>& args, size_t count = kLine);

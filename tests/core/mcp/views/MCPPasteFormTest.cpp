@@ -84,8 +84,11 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     EXPECT_EQ(again.skipped.back(), (Outcome::Skipped{"my tool!", "already being added"}));
     ASSERT_TRUE(test::settle(registry));
     const Outcome first = pressed;
-    EXPECT_EQ(first, (Outcome{{"web", "my tool"},
-                              {{"old", "already exists"}, {"cloudy", "already exists"}}}));
+    EXPECT_EQ(first,
+              (Outcome{{"web", "my tool"},
+                       {{"old", "already exists", true}, {"cloudy", "already exists", true}}}));
+    EXPECT_FALSE(first.leftSomethingUnsaved()) << "every pasted server is listed now";
+    EXPECT_TRUE(again.leftSomethingUnsaved()) << "its writes were another press's";
     EXPECT_EQ(MCPPasteForm::addedLine(first), "2 servers added! Restart Claude Code to connect.");
     EXPECT_EQ(MCPPasteForm::skippedLine(first),
               "Skipped old (already exists); cloudy (already exists)");
@@ -102,7 +105,9 @@ TEST_F(MCPPasteFormAddTest, AddsOnlyNewServersWithWhatWasPasted) {
     const Outcome second = addAndWait(form, registry);
     EXPECT_TRUE(second.added.empty()) << "a second press adds nothing new";
     EXPECT_EQ(second.skipped.size(), 4u);
-    EXPECT_EQ(second.skipped[3], (Outcome::Skipped{"my tool!", "already exists as \"my tool\""}));
+    EXPECT_EQ(second.skipped[3],
+              (Outcome::Skipped{"my tool!", "already exists as \"my tool\"", true}));
+    EXPECT_FALSE(second.leftSomethingUnsaved());
     EXPECT_EQ(MCPPasteForm::addedLine(second), "Nothing added");
     EXPECT_EQ(MCPPasteForm::notAddedLine(second).rfind(
                   "Nothing added. Skipped old (already exists); ", 0),
@@ -135,6 +140,8 @@ TEST_F(MCPPasteFormAddTest, SaysWhyEachSkippedServerWasNotAdded) {
         << outcome.skipped[1].reason;
     EXPECT_EQ(test::readJson(home.file(".claude.json"))["mcpServers"]["late"]["command"], "l");
     EXPECT_EQ(MCPPasteForm::addedLine(outcome), "Server added! Restart Claude Code to connect.");
+    EXPECT_TRUE(outcome.leftSomethingUnsaved())
+        << "neither \"!!!\" nor the pasted \"late\" is saved";
 }
 
 TEST_F(MCPPasteFormAddTest, AddedServersAreCheckedAtOnce) {
