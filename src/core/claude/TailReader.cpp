@@ -178,6 +178,9 @@ void TailReader::deliver(const char* data, size_t size, const LineHandler& onLin
             // The line handed over early has got its line feed. Anything
             // written after it on the same line cannot be a record of its own.
             carryDelivered_ = false;
+        } else if (len > kMaxLineBytes) {
+            // Read whole in one step, it is still over the limit: passed
+            // over as if it had been met while still unended.
         } else if (len > 0) {
             onLine(std::string_view(p, len), static_cast<size_t>(end - p) + kPadding);
         }
