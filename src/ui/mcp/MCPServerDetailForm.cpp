@@ -7,6 +7,7 @@
 #include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "core/mcp/views/MCPStatusStyle.h"
+#include "ui/mcp/MCPStatusDot.h"
 #include "ui/mcp/MCPViewStyle.h"
 
 #include <glibmm/main.h>
