@@ -1,13 +1,14 @@
 #include "app/MainWindow.h"
 #include "core/PathText.h"
 #include "core/SessionStore.h"
-#include "core/claude/TabTranscriptFinder.h"
 #include "core/TerminalRegistry.h"
 #include "core/UserNotices.h"
-#include "core/config/VantorelConfig.h"
 #include "core/claude/ClaudeProjectLocator.h"
+#include "core/claude/TabTranscriptFinder.h"
+#include "core/config/VantorelConfig.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/GtkWarnings.h"
 #include "support/LoginPathClaude.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
@@ -260,7 +261,8 @@ TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded
         << R"({"type":"assistant","message":{"id":"m1","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","name":"Read","input":{}}],"usage":{"input_tokens":1500,"output_tokens":20}}})"
         << "\n";
     std::ofstream(folder + "/someone-else.jsonl")
-        << R"({"type":"user","message":{"role":"user","content":"not this tab"}})" << "\n";
+        << R"({"type":"user","message":{"role":"user","content":"not this tab"}})"
+        << "\n";
     ASSERT_TRUE(runUntil([&] { return shell.claudeMonitor().state().messageCount == 2; }))
         << "the active Claude tab's session was not followed";
 
@@ -361,7 +363,8 @@ class MainWindowByHand : public ::testing::Test {
     }
     size_t rowCount() {
         size_t n = 0;
-        test::walk(*window_, [&](Gtk::Widget& w) { n += dynamic_cast<SessionRowView*>(&w) != nullptr; });
+        test::walk(*window_,
+                   [&](Gtk::Widget& w) { n += dynamic_cast<SessionRowView*>(&w) != nullptr; });
         return n;
     }
     template <class T = Gtk::Widget> T* withClass(Gtk::Widget& root, const char* cssClass) {
@@ -450,7 +453,8 @@ TEST_F(MainWindowByHand, SettingsFileProblemsAreToldUntilDismissed) {
     };
     ASSERT_TRUE(test::pumpUntil([&] {
         return shown().find("terminalFontSize (was not a number)") != std::string::npos;
-    })) << "shown: " << shown();
+    })) << "shown: "
+        << shown();
     EXPECT_EQ(nlohmann::json::parse(test::readFile(config))["defaultShell"], "/bin/sh");
     ASSERT_TRUE(test::clickOn(bar.dismissButton()));
     ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); })) << "still shown: " << shown();
@@ -461,9 +465,10 @@ TEST_F(MainWindowByHand, SettingsFileProblemsAreToldUntilDismissed) {
     grown += ",\"x\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
     test::writeFile(config, grown);
     addSessionWithThePlusButton();
-    ASSERT_TRUE(test::pumpUntil(
-        [&] { return shown().find("is larger than 1 MB") != std::string::npos; }))
-        << "shown: " << shown();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return shown().find("is larger than 1 MB") != std::string::npos;
+    })) << "shown: "
+        << shown();
     EXPECT_EQ(test::readFile(config), grown);
     ASSERT_TRUE(test::clickOn(bar.dismissButton()));
     ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); }));
@@ -502,7 +507,8 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
     }));
     ASSERT_TRUE(test::clickOn(*x));
     confirmClose();
-    ASSERT_TRUE(test::pumpUntil([&] { return manager().sessions().size() == 2 && rowCount() == 2; }));
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return manager().sessions().size() == 2 && rowCount() == 2; }));
 
     // Rename from the menu: the name becomes a field, the card keeps its
     // size and look.
@@ -543,7 +549,8 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
     ASSERT_NE(closeItem, nullptr);
     ASSERT_TRUE(test::clickOn(*closeItem));
     confirmClose();
-    ASSERT_TRUE(test::pumpUntil([&] { return manager().sessions().size() == 1 && rowCount() == 1; }));
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return manager().sessions().size() == 1 && rowCount() == 1; }));
     ASSERT_TRUE(openMenu(second));
     ASSERT_TRUE(test::pressKey("Escape"));
     test::pumpFor(std::chrono::milliseconds(100));
@@ -558,14 +565,26 @@ TEST_F(MainWindowByHand, SessionMenuThenSessionsAddedRenamedAndClosedSurviveARes
 // where it went; the user reads the line, puts it away, and the next start
 // is quiet.
 TEST_F(MainWindowByHand, AMovedAsideStoreIsNamedInTheWindowUntilDismissed) {
+    (void)UserNotices::shared().take();
     close();
     const std::string damaged = "SQLite format 3" + std::string(4096, '\x5a');
     test::writeFile(support_ + "/vantorel.store", damaged);
+    // A second problem at the same start: the strip holds both, wrapped.
+    nlohmann::json config = VantorelConfig{}.encode();
+    config["terminalFontSize"] = "big";
+    test::writeFile(support_ + "/config.json", config.dump(2));
+    test::WarningsAreFatal strict;
     startUpRules_ = true;
     open();
     auto& bar = window_->shell().noticeBar();
-    ASSERT_TRUE(test::pumpUntil([&] { return bar.isShown() && bar.get_mapped(); }));
-    const std::string text = bar.text();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return bar.isShown() && bar.get_mapped() && bar.text().find('\n') != std::string::npos;
+    }));
+    const std::string lines = bar.text();
+    const std::string text = lines.substr(0, lines.find('\n'));
+    EXPECT_NE(lines.find("\nSettings file config.json: set back to the default: terminalFontSize"),
+              std::string::npos)
+        << lines;
     const std::string prefix =
         "The session store could not be read. It was moved to \u2068~/.local/share/dev.vantorel/";
     const std::string suffix = "\u2069, and a new store was started.";

@@ -41,9 +41,14 @@ WindowNoticeBar::WindowNoticeBar() : Gtk::Box(Gtk::Orientation::HORIZONTAL, kSpa
     text_.set_selectable(true);
     append(text_);
     dismiss_.add_css_class("vr-notice-dismiss");
-    dismiss_.set_valign(Gtk::Align::CENTER);
     dismiss_.signal_clicked().connect(sigc::mem_fun(*this, &WindowNoticeBar::dismiss));
-    append(dismiss_);
+    // Centred by a box of its own: GTK 4.8 gives a button centred in a row
+    // beside wrapped text more height at a great width than at none, which
+    // it reports as a critical on every layout.
+    auto* centred = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    centred->set_valign(Gtk::Align::CENTER);
+    centred->append(dismiss_);
+    append(*centred);
 }
 
 void WindowNoticeBar::addLine(const std::string& line) {
