@@ -2,6 +2,7 @@
 #include "core/UserNotices.h"
 #include "core/config/VantorelConfigCache.h"
 #include "core/config/VantorelConfigWriter.h"
+#include "support/GuardedWriteHook.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
@@ -381,4 +382,29 @@ TEST(VantorelConfig, ConcurrentLoadsWriteTheDefaultsOnce) {
     struct stat st {};
     ASSERT_EQ(stat(VantorelConfig::configURL().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Another program writes the file between our read and the rename of the
+// repaired text: its text stays, and ours is not forced over it.
+TEST(VantorelConfig, ARepairDoesNotOverwriteAWriteThatCameFirst) {
+    test::TempHome home;
+    dismissNotices();
+    const auto path = VantorelConfig::configURL();
+    json file = usersFile();
+    file["terminalFontSize"] = "big";
+    test::writeFile(path, file.dump(2));
+    json theirs = usersFile();
+    theirs["defaultShell"] = "/bin/dash";
+    const std::string theirText = theirs.dump(2);
+    int writes = 0;
+    {
+        test::GuardedWriteHook other([&](const std::string& target) {
+            if (target == path && ++writes == 1)
+                test::writeFile(target, theirText);
+        });
+        (void)VantorelConfig::load();
+    }
+    EXPECT_GE(writes, 1) << "the repair was not written";
+    EXPECT_EQ(test::readFile(path), theirText);
+    dismissNotices();
 }
