@@ -568,7 +568,15 @@ TEST_F(DesktopWindow, EveryShownKeyDoesWhatTheMenusAndSheetsSay) {
     ASSERT_TRUE(runUntil([&] { return terminalFocused(); })) << "the + menu kept the keyboard";
 
     runLine("echo MARK''ER; touch " + out + "/marker", out + "/marker");
-    ASSERT_TRUE(runUntil([&] { return screen(*terminal()).find("MARKER") != std::string::npos; }));
+    // The shell's next prompt is in before Clear Screen: output arriving
+    // after it would rightly go on the cleared screen, and the shell's
+    // answer to the redraw key would then push it into the scrollback.
+    ASSERT_TRUE(runUntil([&] {
+        const std::string text = screen(*terminal());
+        const auto output = text.rfind("MARKER\n"); // the command line reads MARK''ER
+        return output != std::string::npos &&
+               text.find_first_not_of(" \n", output + 7) != std::string::npos;
+    })) << screen(*terminal());
 
     // Clear Screen empties screen and scrollback; the shell draws its prompt.
     press("ctrl+shift+k");

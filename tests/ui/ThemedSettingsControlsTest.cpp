@@ -3,6 +3,7 @@
 // pointer is over it.
 #include "core/skins/SkinManager.h"
 #include "support/AppProcess.h"
+#include "support/PointerDriver.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
@@ -16,9 +17,6 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
-
-// Last: the X11 headers define names (None, Bool) that gtest uses.
-#include <gdk/x11/gdkx.h>
 
 using namespace vantorel;
 
@@ -105,14 +103,17 @@ TEST(ThemedSettingsControls, DrawTheSkinsChromeInItsModeAndHoverUnderThePointer)
     EXPECT_EQ(buttons, 1) << "the quick-add preset";
 
     // The pointer moved over Save, through the X server as a person moves it.
-    const auto xid = gdk_x11_surface_get_xid(window.get_surface()->gobj());
-    graphene_rect_t bounds;
-    ASSERT_TRUE(
-        gtk_widget_compute_bounds(GTK_WIDGET(save->gobj()), GTK_WIDGET(window.gobj()), &bounds));
-    test::capture("xdotool mousemove --window " + std::to_string(xid) + " " +
-                  std::to_string(static_cast<int>(bounds.origin.x + bounds.size.width / 2)) + " " +
-                  std::to_string(static_cast<int>(bounds.origin.y + bounds.size.height / 2)));
-    ASSERT_TRUE(test::runLoopUntil([&] { return save->isHovered(); }));
+    // A window manager places and maps the window after present() returns:
+    // a move made before that lands nowhere, so it comes again from the
+    // field below, which gives GTK a crossing to see.
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return save->get_mapped() && save->get_width() > 0; }));
+    bool hovered = false;
+    for (int attempt = 0; attempt < 3 && !hovered; ++attempt) {
+        ASSERT_TRUE(test::pointAt(*field, 0.5, 0.9));
+        ASSERT_TRUE(test::pointAt(*save));
+        hovered = test::runLoopUntil([&] { return save->isHovered(); }, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(hovered);
     EXPECT_EQ(drawn(*save), chromeImage(ChromeSlot::buttonHover));
     EXPECT_EQ(drawn(*revert), chromeImage(ChromeSlot::button));
 
