@@ -127,10 +127,11 @@ TEST(IndicatorDot, DotsThatPulseTogetherShareOneTimer) {
     a->setPulsing(true);
     b->setPulsing(true);
     const long wakeups = PulseClock::shared().wakeups();
-    runFor(1000ms);
+    // Longer than a swing, which holds one step.
+    runFor(1500ms);
     const long woke = PulseClock::shared().wakeups() - wakeups;
     EXPECT_GT(woke, 0);
-    EXPECT_LE(woke, PulseClock::kWakeupsPerSwing * swingsIn(1000ms)) << "two dots, one timer";
+    EXPECT_LE(woke, PulseClock::kWakeupsPerSwing * swingsIn(1500ms)) << "two dots, one timer";
     a->setPulsing(false);
     EXPECT_TRUE(PulseClock::shared().isRunning()) << "the other dot still pulses";
     b->setPulsing(false);

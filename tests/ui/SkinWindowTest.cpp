@@ -18,13 +18,14 @@
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/sidebar/SessionRowView.h"
+#include "ui/shell/ShellTheme.h"
 #include "ui/status/ActivePill.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
-#include <gtkmm/settings.h>
+#include <gtkmm/label.h>
 
 #include <cstdio>
 #include <functional>
@@ -173,10 +174,20 @@ TEST_F(SkinWindow, TabNamesAndTheEmptyStateShowInTheirColoursInEverySkinAndMode)
         ASSERT_TRUE(activeName && inactiveName) << where;
         // Menus and other toolkit widgets take the variant that reads on
         // the window: Phosphor stays dark in light mode.
-        EXPECT_EQ(
-            Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(),
-            dark || id == "phosphor")
-            << where;
+        const bool toolkitDark = dark || id == "phosphor";
+        EXPECT_EQ(ShellTheme::toolkitVariantIsDark(), toolkitDark) << where;
+        {
+            // A label the toolkit alone styles writes light on dark, or dark on light.
+            Gtk::Window plain;
+            auto* text = Gtk::make_managed<Gtk::Label>("menu");
+            plain.set_child(*text);
+            GdkRGBA ink{};
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_style_context_get_color(gtk_widget_get_style_context(GTK_WIDGET(text->gobj())),
+                                        &ink);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            EXPECT_EQ(ink.red + ink.green + ink.blue > 1.5, toolkitDark) << where;
+        }
         const test::Screenshot shot(*window_);
         expectInk(shot, *activeName, VR::text0(), where + ", active tab name");
         expectInk(shot, *inactiveName, VR::text2(), where + ", inactive tab name");

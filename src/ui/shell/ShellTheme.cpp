@@ -9,6 +9,7 @@
 #include "ui/theme/ThemedStyles.h"
 
 #include <gdkmm/display.h>
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -31,6 +32,56 @@ Glib::RefPtr<Gtk::CssProvider>& baseProvider() {
 Glib::RefPtr<Gtk::CssProvider>& tintProvider() {
     static Glib::RefPtr<Gtk::CssProvider> provider;
     return provider;
+}
+
+// The toolkit's dark variant, parsed once and laid over its light theme
+// while a dark background asks for it. Switching GTK's own dark setting
+// parses the whole theme again at every switch: 10 to 60 ms of the main
+// thread, most of a mode switch's frame on a busy machine.
+struct DarkVariant {
+    Glib::RefPtr<Gtk::CssProvider> provider;
+    Glib::ustring theme; // the theme it was read for
+    bool shown = false;
+};
+
+DarkVariant& darkVariant() {
+    static DarkVariant variant;
+    return variant;
+}
+
+void prepareDarkVariant(const Glib::ustring& theme) {
+    auto& v = darkVariant();
+    if (v.provider && v.theme == theme)
+        return;
+    if (v.provider && v.shown)
+        Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), v.provider);
+    v.shown = false;
+    v.provider = Gtk::CssProvider::create();
+    v.provider->load_named(theme, "dark");
+    v.theme = theme;
+}
+
+void showToolkitVariant(bool dark) {
+    const auto settings = Gtk::Settings::get_default();
+    const auto display = Gdk::Display::get_default();
+    if (!settings || !display)
+        return;
+    // The light theme stays underneath, also where the desktop asks for dark.
+    if (settings->property_gtk_application_prefer_dark_theme())
+        settings->property_gtk_application_prefer_dark_theme() = false;
+    auto& v = darkVariant();
+    if (dark)
+        prepareDarkVariant(settings->property_gtk_theme_name().get_value());
+    if (dark == v.shown || !v.provider)
+        return;
+    // Just above the theme, which GTK 4 lays at the settings' priority:
+    // every sheet of ours still wins over it.
+    if (dark)
+        Gtk::StyleContext::add_provider_for_display(display, v.provider,
+                                                    GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 1);
+    else
+        Gtk::StyleContext::remove_provider_for_display(display, v.provider);
+    v.shown = dark;
 }
 
 std::string baseCss(const ShellTheme::Palette& p) {
@@ -115,6 +166,24 @@ void ShellTheme::install() {
     // and every colour of the window follow the current skin and mode.
     SkinManager::shared().setWindowApplier([](const ResolvedSkin&, bool) { applyCurrentSkin(); });
     applyCurrentSkin();
+    // Read ahead while the window idles, so that even the first switch to a
+    // dark background parses nothing.
+    Glib::signal_idle().connect_once(
+        [] {
+            if (const auto settings = Gtk::Settings::get_default())
+                prepareDarkVariant(settings->property_gtk_theme_name().get_value());
+        },
+        Glib::PRIORITY_LOW);
+    // A desktop that changes its theme while we run gets its own dark variant.
+    if (const auto settings = Gtk::Settings::get_default())
+        settings->property_gtk_theme_name().signal_changed().connect([] {
+            if (darkVariant().shown)
+                showToolkitVariant(true);
+        });
+}
+
+bool ShellTheme::toolkitVariantIsDark() {
+    return darkVariant().shown;
 }
 
 void ShellTheme::applyCurrentSkin() {
@@ -124,14 +193,9 @@ void ShellTheme::applyCurrentSkin() {
     // The toolkit's own widgets (menu bar, menus, popovers) draw their text
     // for the light or dark variant; pick the one that reads on the window's
     // background, so a single-palette dark skin keeps light menu text in
-    // light mode.
-    // Both only on a real change: setting the variant reloads the toolkit's
-    // whole theme even when it is the same, and a reloaded sheet restyles
-    // every widget; a switch reaches here more than once.
-    if (auto settings = Gtk::Settings::get_default();
-        settings &&
-        settings->property_gtk_application_prefer_dark_theme() != p.prefersDarkToolkit())
-        settings->property_gtk_application_prefer_dark_theme() = p.prefersDarkToolkit();
+    // light mode. Only a real change restyles: a switch reaches here more
+    // than once.
+    showToolkitVariant(p.prefersDarkToolkit());
     static std::string loaded;
     std::string css = baseCss(p);
     if (css == loaded)

@@ -34,6 +34,8 @@ class ShellTheme {
     static void install();
     // Re-reads the current skin and mode into the style sheet.
     static void applyCurrentSkin();
+    // Whether the toolkit's own widgets draw in their dark variant now.
+    static bool toolkitVariantIsDark();
     // The session colour shown over the centre column and panel; none
     // leaves the plain background.
     static void setSessionTint(std::optional<RGBA> color);

@@ -29,14 +29,14 @@ class PulseClock {
     // Wake-ups of the clock since the process started, for tests and benches.
     long wakeups() const { return wakeups_; }
 
-    // Steps between the normal and the pulsed look: on an 8-pixel dot each
-    // grows the radius by 0.6 of a pixel and fades it by 0.15, at two frames
-    // a second. The step count is the budget: GTK's cairo renderer walks the
-    // whole window for every frame, however small the dot, at close to a
-    // millisecond of the application's time a frame in the main window, so
-    // three steps cost a focused Working window 200 to 220 ms a minute, two
-    // about 150.
-    static constexpr int kLevels = 2;
+    // Steps between the normal and the pulsed look: one, so the dot swaps
+    // between them once a second. The step count is the budget: GTK's cairo
+    // renderer walks the whole window for every frame, however small the
+    // dot, at one to three milliseconds of the application's and the X
+    // server's time a frame in the main window on a shared machine. Three
+    // looks (a frame every half second) took a focused Working window to
+    // 200-450 ms a minute; two keep it near 150.
+    static constexpr int kLevels = 1;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
 
