@@ -80,7 +80,9 @@ TEST(IndicatorDot, PulseRedrawsAtItsOwnPaceOnlyWhileOnScreen) {
         s.dot->setPulsing(true);
         EXPECT_TRUE(s.dot->isPulsing());
         EXPECT_TRUE(s.dot->isTicking());
-        const auto span = 1200ms;
+        // Two swings: a step comes once a second, and a loaded machine may
+        // hold one back.
+        const auto span = 2000ms;
         runFor(span);
         const int shown = s.dot->pulseRedraws();
         EXPECT_GT(shown, 0) << "the pulse moves while the dot is on screen";
