@@ -941,12 +941,15 @@ TEST_F(DesktopWindow, EveryMenuCommandIsOnExactlyWhereItCanAct) {
     ASSERT_TRUE(runUntil([&] { return (page = activeView()) && page->get_mapped(); }));
     // The keyboard on one of the page's buttons, where the window may also
     // put it; the page's first control can be its paste box.
-    bool onButton = false;
-    test::walk(*page, [&](Gtk::Widget& w) {
-        if (!onButton && dynamic_cast<Gtk::Button*>(&w) && w.get_mapped())
-            onButton = w.grab_focus();
-    });
-    ASSERT_TRUE(onButton);
+    // The page builds its cards over several turns of the main loop.
+    ASSERT_TRUE(runUntil([&] {
+        bool onButton = false;
+        test::walk(*page, [&](Gtk::Widget& w) {
+            if (!onButton && dynamic_cast<Gtk::Button*>(&w) && w.get_mapped())
+                onButton = w.grab_focus();
+        });
+        return onButton;
+    }));
     check(3, "the MCP page");
     Gtk::TextView* pasteBox = nullptr;
     test::walk(*page, [&](Gtk::Widget& w) {
