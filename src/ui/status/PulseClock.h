@@ -35,7 +35,7 @@ class PulseClock {
     // dot, at one to three milliseconds of the application's and the X
     // server's time a frame in the main window on a shared machine. Three
     // looks (a frame every half second) took a focused Working window to
-    // 200-450 ms a minute; two keep it near 150.
+    // 200-450 ms a minute; two looks (a frame a second) to 90-200.
     static constexpr int kLevels = 1;
     // Wake-ups in one whole swing, there and back (one per level change).
     static constexpr int kWakeupsPerSwing = 2 * kLevels;
