@@ -68,8 +68,8 @@ const std::vector<std::string>* SubagentTracker::transcriptNames() {
     return &listing_->names;
 }
 
-const std::string& SubagentTracker::agentType(const std::string& id, Follow& follow) {
-    std::string path = folder_ + "/" + id + ".meta.json";
+const std::string& SubagentTracker::agentType(Follow& follow) {
+    const std::string& path = follow.metaPath;
     struct stat st;
     Meta& meta = follow.meta;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -117,11 +117,13 @@ bool SubagentTracker::poll(TimePoint now) {
             at = follows_.emplace(std::string(id), Follow{}).first;
         const std::string& key = at->first;
         Follow& follow = at->second;
-        if (!follow.reader)
+        if (!follow.reader) {
             follow.reader = std::make_unique<TailReader>(folder_ + "/" + name);
+            follow.metaPath = folder_ + "/" + key + ".meta.json";
+        }
         // The type file can be rewritten at any moment, also while the
         // subagent is quiet: it is looked at on every tick.
-        const std::string& type = agentType(key, follow);
+        const std::string& type = agentType(follow);
 
         if (building_.size() == count)
             building_.emplace_back();

@@ -57,6 +57,8 @@ class SubagentTracker {
     };
     struct Follow {
         std::unique_ptr<TailReader> reader;
+        // The type file's path, made once: every tick looks at it.
+        std::string metaPath;
         MessageUsageCounter usage;
         Meta meta;
         // The last record was an answer without a tool call: the subagent's
@@ -81,7 +83,7 @@ class SubagentTracker {
     // The subagent transcripts in the folder; nothing when it cannot be
     // listed. Read again only when the folder has changed since.
     const std::vector<std::string>* transcriptNames();
-    const std::string& agentType(const std::string& id, Follow& follow);
+    static const std::string& agentType(Follow& follow);
     static void countOpenToolCalls(const TranscriptRecord& r, Follow& follow);
     void applyLine(std::string_view line, size_t capacity, ClaudeSessionState::SubagentInfo& info,
                    Follow& follow, TimePoint now);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantorel {
 
 namespace {
@@ -90,14 +94,27 @@ size_t skipSpace(std::string_view s, size_t i) {
 }
 
 // The closing quote of the string whose text starts at `from`. Keys, ids
-// and times are short: eight bytes at a time up to the first quote or
+// and times are short: a block at a time up to the first quote or
 // backslash; long text and escapes go the general way.
 [[gnu::always_inline]] inline size_t stringEnd(std::string_view s, size_t from) {
+    size_t at = from;
+    const size_t near = std::min(s.size(), from + 64);
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; at + 16 <= near; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
+        if (hits) {
+            at += static_cast<size_t>(__builtin_ctz(hits));
+            return s[at] == '"' ? at : stringEndFrom(s, from, from);
+        }
+    }
+#else
     static_assert(std::endian::native == std::endian::little);
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
-    size_t at = from;
-    for (const size_t near = std::min(s.size(), from + 64); at + 8 <= near; at += 8) {
+    for (; at + 8 <= near; at += 8) {
         uint64_t word;
         std::memcpy(&word, s.data() + at, 8);
         // The lowest flagged byte is exact; only bytes above it may be flagged wrongly.
@@ -107,6 +124,7 @@ size_t skipSpace(std::string_view s, size_t i) {
             return s[at] == '"' ? at : stringEndFrom(s, from, from);
         }
     }
+#endif
     return stringEndFrom(s, from, at);
 }
 

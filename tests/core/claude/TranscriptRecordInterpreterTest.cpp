@@ -239,6 +239,19 @@ TEST(TranscriptRecordInterpreterTest, TypeAfterOtherValuesDecidesWhatIsRead) {
         {R"({"attachment":{"type":"attachment"},)" + prompt + R"(,"type":"user"})", 1},
         {R"({"attachment":{"x":"y"},"type":"us\u0065r",)" + prompt + "}", 1},
         {R"({"attachment":{"x":"y"},"type":"attachment")", 0}, // cut
+        // Strings read a block at a time: quotes and escapes at each block's edges.
+        {R"({"n":"0123456789abcdef","type":"attachment"})", 0},
+        {R"({"n":"0123456789abcde","type":"attachment"})", 0},
+        {R"({"a key longer than one block":"0123456789abcdef0123456789abcdef","type":"attachment"})",
+         0},
+        {R"({"note":"0123456789abcdef\",\"type\":\"attachment\"","type":"user",)" + prompt + "}",
+         1},
+        {R"({"note":"0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrs\",\"type\":\"attachment\"","type":"user",)" +
+             prompt + "}",
+         1},
+        {R"({"note":"0123456789abcdef\\","type":"attachment"})", 0},
+        {R"({"note":"0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnop","type":"attachment"})",
+         0},
     };
     for (const auto& c : cases) {
         Session s;
