@@ -7,13 +7,14 @@
 // real widgets: pointer moves, clicks and keys sent to the X server by
 // xdotool from a helper thread while the main loop runs, as a person's come.
 //
-// Every flow runs twice: calm, and with one CPU-bound thread per core at
-// normal priority (a build beside the app; see BusyMachine for where). While a flow runs, a
-// high-priority 5 ms timer notes how late each of its turns comes: the main
-// loop could serve nothing else meanwhile. The idle floor is the same meter
-// over a second with nothing to do, in each condition. Printed per flow: the
-// longest stall and the 99th percentile beside the target, calm and loaded;
-// then how many flows miss their target.
+// Every flow runs calm, and with one CPU-bound thread per core at normal
+// priority (a build beside the app; see BusyMachine for where), in three
+// rounds. While a flow runs, a high-priority 5 ms timer notes how late each
+// of its turns comes: the main loop could serve nothing else meanwhile. The
+// idle floor is the same meter over a second with nothing to do, in each
+// condition. Printed per flow and condition: the longest stall and the 99th
+// percentile of its median round beside the target, and the longest stall of
+// all rounds; then how many flows miss their target in their median round.
 //
 // Run under Xvfb with a screen wide enough for both windows (see README).
 #include "app/MainWindow.h"
@@ -188,6 +189,14 @@ class PhaseProbe {
 
 PhaseProbe phases;
 const bool kShowPhases = std::getenv("STALL_PHASES") != nullptr;
+// The whole run is made this many times (STALL_ROUNDS=n), each round a
+// process of its own that starts from a fresh home: one round on a shared
+// machine now and then meets a pause of the host's that no code of ours
+// makes, in whichever flow it falls.
+const int kRounds = [] {
+    const char* n = std::getenv("STALL_ROUNDS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 3;
+}();
 
 // Runs the main loop until `done` holds (or the limit passes), then on for
 // `settle` milliseconds so the work the flow queued is measured too.
@@ -395,8 +404,30 @@ struct Figures {
 struct Row {
     std::string name;
     double target = 0; // 0: the idle floor, no target
-    Figures calm, loaded;
+    // One per round.
+    std::vector<Figures> calm, loaded;
 };
+
+// The round whose longest stall is the median one, and the longest stall
+// of all rounds; whether every round finished.
+struct Summary {
+    Figures median;
+    double worst = 0;
+    bool finished = true;
+};
+
+Summary summarize(std::vector<Figures> rounds) {
+    Summary s;
+    if (rounds.empty())
+        return s;
+    std::sort(rounds.begin(), rounds.end(),
+              [](const Figures& a, const Figures& b) { return a.longest < b.longest; });
+    s.median = rounds[rounds.size() / 2];
+    s.worst = rounds.back().longest;
+    for (const Figures& f : rounds)
+        s.finished = s.finished && f.finished;
+    return s;
+}
 
 std::vector<Row> rows;
 
@@ -406,7 +437,7 @@ void note(const std::string& name, double target, bool loaded, const Figures& f)
         rows.push_back({name, target, {}, {}});
         row = rows.end() - 1;
     }
-    (loaded ? row->loaded : row->calm) = f;
+    (loaded ? row->loaded : row->calm).push_back(f);
     std::printf("  %-8s %-46s %8.1f %8.1f%s\n", loaded ? "loaded" : "calm", name.c_str(), f.longest,
                 f.p99, f.finished ? "" : "  (did not finish)");
     std::fflush(stdout);
@@ -547,6 +578,88 @@ class BusyMachine {
     pid_t child_ = -1;
 };
 
+// The table: each flow calm and loaded beside its target and the floor, in
+// its median round, with the longest stall of all rounds beside it. Returns
+// how many flows miss their target.
+int printTable() {
+    if (rows.empty())
+        return 1;
+    const Summary floorCalm = summarize(rows.front().calm),
+                  floorLoaded = summarize(rows.front().loaded);
+    std::printf("\n%-40s %7s %24s %24s\n", "flow (ms: longest / p99 / worst)", "target", "calm",
+                "loaded");
+    int misses = 0;
+    for (const Row& r : rows) {
+        const Summary calm = summarize(r.calm), loaded = summarize(r.loaded);
+        const bool miss =
+            r.target > 0 && (calm.median.longest > r.target || loaded.median.longest > r.target ||
+                             !calm.finished || !loaded.finished);
+        misses += miss ? 1 : 0;
+        std::printf("%-40s %7s %8.1f / %5.1f / %5.1f %8.1f / %5.1f / %5.1f%s\n", r.name.c_str(),
+                    r.target > 0 ? std::to_string(int(r.target)).c_str() : "-", calm.median.longest,
+                    calm.median.p99, calm.worst, loaded.median.longest, loaded.median.p99,
+                    loaded.worst, miss ? "  MISS" : "");
+    }
+    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads %s); %d rounds\n",
+                floorCalm.median.longest, floorLoaded.median.longest,
+                std::thread::hardware_concurrency(), BusyMachine::where(), kRounds);
+    std::printf("%d of %zu flows miss their target in their median round\n", misses,
+                rows.size() - 1);
+    return misses;
+}
+
+constexpr const char* kRoundOut = "STALL_ROUND_OUT";
+
+bool writeRound(const std::string& path) {
+    std::ofstream out(path);
+    for (const Row& r : rows)
+        for (const bool loaded : {false, true})
+            for (const Figures& f : loaded ? r.loaded : r.calm)
+                out << loaded << '\t' << f.longest << '\t' << f.p99 << '\t' << f.finished << '\t'
+                    << r.target << '\t' << r.name << '\n';
+    return static_cast<bool>(out);
+}
+
+// Runs the whole bench kRounds times, each in a process of its own, and
+// prints the table of all rounds.
+int runRounds(char** argv) {
+    const std::string path =
+        (fs::temp_directory_path() / ("stall-round-" + std::to_string(::getpid()))).string();
+    for (int round = 1; round <= kRounds; ++round) {
+        std::printf("round %d of %d\n", round, kRounds);
+        std::fflush(stdout);
+        fs::remove(path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(kRoundOut, path.c_str(), 1);
+            ::execv("/proc/self/exe", argv);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::ifstream in(path);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in) {
+            std::printf("round %d failed\n", round);
+            return 1;
+        }
+        int loaded = 0, finished = 0;
+        double longest = 0, p99 = 0, target = 0;
+        std::string name;
+        while (in >> loaded >> longest >> p99 >> finished >> target && std::getline(in, name)) {
+            name.erase(0, 1); // the tab before it
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const Row& r) { return r.name == name; });
+            if (row == rows.end()) {
+                rows.push_back({name, target, {}, {}});
+                row = rows.end() - 1;
+            }
+            (loaded ? row->loaded : row->calm).push_back({longest, p99, finished != 0});
+        }
+    }
+    fs::remove(path);
+    return printTable() == 0 ? 0 : 2;
+}
+
 const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id) {
     for (const auto& e : registry.servers())
         if (e.id == id)
@@ -563,6 +676,8 @@ int main(int argc, char** argv) {
         ::pause();
         return 0;
     }
+    if (kRounds > 1 && !std::getenv(kRoundOut))
+        return runRounds(argv);
     const std::string skins =
         argc > 1 ? argv[1] : std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
     const std::string home = sealedHome();
@@ -786,23 +901,9 @@ int main(int argc, char** argv) {
             5000);
     }
 
-    // The table: each flow calm and loaded beside its target and the floor.
-    const Row& floor = rows.front();
-    std::printf("\n%-40s %7s %17s %17s\n", "flow (ms: longest / p99)", "target", "calm", "loaded");
-    int misses = 0;
-    for (const Row& r : rows) {
-        const bool miss =
-            r.target > 0 && (r.calm.longest > r.target || r.loaded.longest > r.target ||
-                             !r.calm.finished || !r.loaded.finished);
-        misses += miss ? 1 : 0;
-        std::printf("%-40s %7s %8.1f / %6.1f %8.1f / %6.1f%s\n", r.name.c_str(),
-                    r.target > 0 ? std::to_string(int(r.target)).c_str() : "-", r.calm.longest,
-                    r.calm.p99, r.loaded.longest, r.loaded.p99, miss ? "  MISS" : "");
-    }
-    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads %s)\n",
-                floor.calm.longest, floor.loaded.longest, std::thread::hardware_concurrency(),
-                BusyMachine::where());
-    std::printf("%d of %zu flows miss their target\n", misses, rows.size() - 1);
+    // A round of several writes its figures for the first process to gather.
+    const char* roundOut = std::getenv(kRoundOut);
+    const int misses = roundOut ? (writeRound(roundOut) ? 0 : 1) : printTable();
 
     side.hide();
     window.hide();
