@@ -61,6 +61,21 @@ bool pressKeys(const std::string& title, const std::string& keys) {
     }
 }
 
+bool clickWindowAt(const std::string& windowID, double x, double y) {
+    const std::string shape = capture("xdotool getwindowgeometry --shell " + windowID);
+    const auto value = [&](const std::string& key) {
+        const auto at = shape.find(key + "=");
+        return at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + key.size() + 1);
+    };
+    const int width = value("WIDTH"), height = value("HEIGHT");
+    if (width <= 0 || height <= 0)
+        return false;
+    return std::system(("xdotool mousemove --window " + windowID + " " +
+                        std::to_string(static_cast<int>(width * x)) + " " +
+                        std::to_string(static_cast<int>(height * y)) + " click 1 >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
 bool activateAppAction(const std::string& action) {
     const std::string command =
         "gdbus call --session --dest dev.vantorel --object-path /dev/vantorel "

@@ -16,6 +16,11 @@ bool hasWindow(const std::string& title);
 // false when the window could not be found and focused within 20 seconds.
 bool pressKeys(const std::string& title, const std::string& keys);
 
+// Clicks the window with the X id windowID at a fraction of its width and
+// height, through the X server as a person clicks; false when the window
+// has no size.
+bool clickWindowAt(const std::string& windowID, double x, double y);
+
 // Activates an "app." action of the running instance on the session bus.
 bool activateAppAction(const std::string& action);
 // Whether that action is enabled now, as its menu item shows it; absent

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -204,16 +203,8 @@ TEST(MenuCommands, KeysOfCommandsThatCannotActReachNothing) {
     {
         const std::string window = test::windowTitled(kMainTitle);
         ASSERT_TRUE(test::focusWindow(window));
-        const std::string shape = test::capture("xdotool getwindowgeometry --shell " + window);
-        const auto value = [&](const std::string& key) {
-            const auto at = shape.find(key + "=");
-            return at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + key.size() + 1);
-        };
-        ASSERT_GT(value("WIDTH"), 0) << shape;
         // Right of the sidebar, below the tab bar: the terminal.
-        test::capture("xdotool mousemove --window " + window + " " +
-                      std::to_string(value("WIDTH") * 2 / 3) + " " +
-                      std::to_string(value("HEIGHT") / 2) + " click 1");
+        ASSERT_TRUE(test::clickWindowAt(window, 2.0 / 3, 0.5));
     }
 
     // The shell reads raw bytes: a key let through arrives as a control
