@@ -771,13 +771,23 @@ TEST_F(MCPPointerFlows, DrawerAddFormTypedAndPastedWithoutToolkitComplaints) {
     keys("BackSpace BackSpace");
     ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-parse-message") != nullptr; }));
 
-    // Twenty lines pasted over it, then a long message-making paste, then nothing.
+    // Twenty servers pasted over it: their list scrolls within the drawer,
+    // which keeps its height, with the add button still inside it. Then a
+    // long message-making paste, then nothing.
+    const int drawerHeight = drawer->get_height();
     std::string lines = "{\n";
     for (int i = 0; i < 20; ++i)
         lines += "  \"s" + std::to_string(i) + "\": {\"command\": \"c\"}" + (i < 19 ? ",\n" : "\n");
     lines += "}";
     paste(form->editor(), lines);
     ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-add-parsed") != nullptr; }));
+    settle(200);
+    EXPECT_EQ(drawer->get_height(), drawerHeight);
+    graphene_rect_t button;
+    ASSERT_TRUE(
+        gtk_widget_compute_bounds(named(*form, "mcp-add-parsed")->gobj(), drawer->gobj(), &button));
+    EXPECT_GT(button.size.height, 0);
+    EXPECT_LE(button.origin.y + button.size.height, drawerHeight);
     paste(form->editor(), std::string(5000, '{'));
     ASSERT_TRUE(waitUntil([&] { return named(*form, "mcp-parse-message") != nullptr; }));
     keys("ctrl+a Delete");

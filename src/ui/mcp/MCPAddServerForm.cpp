@@ -9,6 +9,7 @@
 #include "ui/mcp/MCPViewStyle.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/scrolledwindow.h>
 
 namespace vantorel {
 
@@ -25,7 +26,8 @@ Gtk::Widget* bulletPoint(const std::string& text) {
 
 MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 16), registry_(registry),
-      result_(Gtk::Orientation::VERTICAL, 6), success_(Gtk::Orientation::HORIZONTAL, 5) {
+      result_(Gtk::Orientation::VERTICAL, 6), action_(Gtk::Orientation::VERTICAL),
+      success_(Gtk::Orientation::HORIZONTAL, 5) {
     set_name("mcp-add-form");
     set_margin_start(16);
     set_margin_end(16);
@@ -44,10 +46,13 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
 
     auto* right = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     right->set_size_request(200, -1);
-    right->append(result_);
-    auto* space = Gtk::make_managed<Gtk::Box>();
-    space->set_vexpand(true);
-    right->append(*space);
+    // Twenty pasted servers would otherwise grow the drawer over the window.
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller->set_vexpand(true);
+    scroller->set_child(result_);
+    right->append(*scroller);
+    right->append(action_);
     successText_ = label({}, {}, {});
     successText_->set_name("mcp-add-success");
     successText_->set_wrap(true);
@@ -101,6 +106,8 @@ void MCPAddServerForm::showResult() {
     shownExisting_.clear();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
+    while (auto* child = action_.get_first_child())
+        action_.remove(*child);
     const auto& result = form_.result();
     if (!result) {
         result_.set_margin_top(18);
@@ -135,7 +142,7 @@ void MCPAddServerForm::showResult() {
         line->set_wrap(true);
         result_.append(*line);
     }
-    result_.append(*addParsedButton(form_.addButtonLabel(), 5, [this] { addParsedServers(); }));
+    action_.append(*addParsedButton(form_.addButtonLabel(), 5, [this] { addParsedServers(); }));
 }
 
 void MCPAddServerForm::addParsedServers() {

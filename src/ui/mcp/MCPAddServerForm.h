@@ -44,7 +44,10 @@ class MCPAddServerForm : public Gtk::Box {
     MCPServerRegistry& registry_;
     MCPPasteForm form_;
     MCPTextEditor* editor_ = nullptr;
+    // The parsed servers, scrolled within the drawer's height, and below
+    // them the add button.
     Gtk::Box result_;
+    Gtk::Box action_;
     Gtk::Box success_;
     Gtk::Label* heading_ = nullptr;
     Gtk::Label* successText_ = nullptr;
