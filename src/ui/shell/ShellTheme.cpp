@@ -207,17 +207,22 @@ void ShellTheme::applyCurrentSkin() {
 void ShellTheme::setSessionTint(std::optional<RGBA> color) {
     if (!tintProvider())
         return;
-    if (!color) {
-        tintProvider()->load_from_data("");
-        return;
+    std::string css;
+    if (color) {
+        const auto layer = [&](double opacity) {
+            const auto c = rgba(*color, opacity);
+            return "background-image: linear-gradient(" + c + ", " + c + ");";
+        };
+        css = ".centre-column { " + layer(ShellLayout::kCentreTintOpacity) +
+              " }\n.claude-info-panel { " + layer(ShellLayout::kInfoPanelTintOpacity) + " }\n";
     }
-    const auto layer = [&](double opacity) {
-        const auto c = rgba(*color, opacity);
-        return "background-image: linear-gradient(" + c + ", " + c + ");";
-    };
-    tintProvider()->load_from_data(".centre-column { " + layer(ShellLayout::kCentreTintOpacity) +
-                                   " }\n.claude-info-panel { " +
-                                   layer(ShellLayout::kInfoPanelTintOpacity) + " }\n");
+    // Every skin switch and pane update asks again, mostly for the same
+    // tint; reloading a display sheet restyles every widget on it.
+    static std::optional<std::string> loaded;
+    if (css == loaded)
+        return;
+    tintProvider()->load_from_data(css);
+    loaded = std::move(css);
 }
 
 } // namespace vantorel

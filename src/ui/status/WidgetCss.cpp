@@ -14,6 +14,7 @@ namespace vantorel::WidgetCss {
 
 namespace {
 const char* kProviderKey = "vantorel-own-css";
+const char* kLoadedKey = "vantorel-own-css-text";
 int channel(double v) {
     return static_cast<int>(v * 255 + 0.5);
 }
@@ -45,12 +46,18 @@ void setOwnCss(Gtk::Widget& widget, const std::string& css) {
         provider = created->gobj();
         g_object_ref(provider);
         widget.set_data(kProviderKey, provider, [](void* p) { g_object_unref(p); });
+    } else if (const auto* loaded = static_cast<std::string*>(widget.get_data(kLoadedKey));
+               loaded && *loaded == css) {
+        // Views set their look again on every skin switch; a reload restyles.
+        return;
     }
+    widget.set_data(kLoadedKey, new std::string(css),
+                    [](void* p) { delete static_cast<std::string*>(p); });
     Glib::wrap(provider, true)->load_from_data(css);
 }
 
-void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w,
-                    double h, double radius) {
+void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
+                    double radius) {
     const double r = std::max(0.0, std::min({radius, w / 2, h / 2}));
     cr->begin_new_sub_path();
     cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
