@@ -1,6 +1,7 @@
 // Main-loop stall meter that acts as a user does. Builds the real main
-// window (and, in a window beside it, the MCP panel, the drawer's add form
-// and the skin selector on the same registry) in a sealed home whose
+// window (and, in a window beside it, the MCP panel and the skin selector on
+// the same registry; that window is on screen only for the flows that act in
+// it, see showSide) in a sealed home whose
 // ~/.claude.json is several megabytes and holds a 3 MB argument and a 1 MB
 // environment value, and whose project's .mcp.json holds 2,000 arguments of
 // 2.5 KB. It then drives each flow of the responsiveness table through the
@@ -40,6 +41,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/popovermenu.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -311,9 +313,16 @@ bool inView(Gtk::Widget& widget) {
     const double height = outer->get_height();
     if (y >= 0 && y + widget.get_height() <= height)
         return true;
-    auto adjustment = outer->get_vadjustment();
-    adjustment->set_value(adjustment->get_value() + y -
-                          std::max(0.0, (height - widget.get_height()) / 2));
+    // From where the widget sits in the scrolled content, which scrolling
+    // does not move: the flow polls faster than frames lay the page out
+    // again, and a step from the last layout's place would overshoot.
+    Gtk::Widget* content = outer->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content))
+        content = viewport->get_child();
+    double cx = 0, cy = 0;
+    if (!content || !widget.translate_coordinates(*content, 0, 0, cx, cy))
+        return true;
+    outer->get_vadjustment()->set_value(cy - std::max(0.0, (height - widget.get_height()) / 2));
     return false;
 }
 
@@ -720,15 +729,16 @@ int main(int argc, char** argv) {
     auto session = manager.createSession("bench", project);
     runUntil([&] { return listed(registry, "project-many-args") && quiet(); });
 
-    // The panel, the drawer's add form and the skin selector on the same
-    // registry and skins, in a window beside the main one.
+    // The panel and the skin selector on the same registry and skins, in a
+    // window beside the main one. The panel's Add Server opens the main
+    // window's drawer, as the app wires the panel beside a Claude Code tab.
     Gtk::Window side;
     auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    auto* panel = Gtk::make_managed<MCPPanel>(registry, MCPPanel::Callbacks{});
-    auto* addForm = Gtk::make_managed<MCPAddServerForm>(registry);
+    MCPPanel::Callbacks panelCallbacks;
+    panelCallbacks.onAddServer = shell.context().onToggleAddMCP;
+    auto* panel = Gtk::make_managed<MCPPanel>(registry, std::move(panelCallbacks));
     column->append(*panel);
-    column->append(*addForm);
     column->set_size_request(420, -1);
     columns->append(*column);
     auto* selector = Gtk::make_managed<SkinSelectorView>();
@@ -747,7 +757,34 @@ int main(int argc, char** argv) {
         phases.watchFrames(side);
     }
 
+    // In the app's one window the panel stands beside a Claude Code tab and
+    // the skin selector on the settings tab, never on screen with the MCP
+    // page: the window beside is shown for the flows that act in it and
+    // hidden for the others, which would otherwise also pay for painting it
+    // in the same main-loop turn. Shown or hidden outside any measured span.
+    const auto showSide = [&](bool shown) {
+        if (side.get_visible() == shown)
+            return;
+        side.set_visible(shown);
+        runUntil([&] { return panel->get_mapped() == shown; });
+        if (shown)
+            xdo("windowmove --sync " + xidOf(side) + " " + std::to_string(kSideWindowX) + " 0");
+        settle(500);
+    };
     const auto windowFocus = [](Gtk::Widget& w) { xdo("windowfocus --sync " + xidOf(w)); };
+
+    // The drawer's add form, opened by the panel's Add Server: it stays open
+    // in the main window under every flow, as it may under the MCP page.
+    const auto drawerForm = [&]() -> MCPAddServerForm* {
+        auto* f = first<MCPAddServerForm>(window);
+        return f && f->get_mapped() ? f : nullptr;
+    };
+    Script openDrawer({click([&] { return named(*panel, "mcp-add-server"); })});
+    runUntil([&] { return openDrawer.poll() && drawerForm(); });
+    if (!drawerForm()) {
+        std::printf("the panel's Add Server did not open the drawer's form\n");
+        return 1;
+    }
     const auto page = [&]() -> MCPConfigView* {
         auto* p = first<MCPConfigView>(window);
         return p && p->get_mapped() ? p : nullptr;
@@ -784,6 +821,7 @@ int main(int argc, char** argv) {
         idleFloor(loaded);
 
         // The status bar's MCP chip opens the page.
+        showSide(false);
         closeTabs(TabKind::Case::mcpConfig);
         flow(
             "open the MCP page (big arguments)", kMCPTargetMs, loaded,
@@ -810,6 +848,7 @@ int main(int argc, char** argv) {
             };
         };
         const Finder row = [&] { return named(*panel, "mcp-row-server-5"); };
+        showSide(true);
         Script off({click(row, 3), click(rowMenuItem("Deactivate"))});
         runUntil([&] { return off.poll() && !listed(registry, "server-5")->isActive && quiet(); });
         flow("switch a server on again", kMCPTargetMs, loaded,
@@ -817,6 +856,7 @@ int main(int argc, char** argv) {
              [&] { return listed(registry, "server-5")->isActive && quiet(); });
 
         // Pasted into the page's add section, then its add button clicked.
+        showSide(false);
         const std::string added = loaded ? "bench-added-loaded" : "bench-added-calm";
         readyToPaste(page()->addSection().editor(),
                      "{\"" + added + "\": {\"command\": \"npx\", \"args\": [\"-y\", \"x\"]}}");
@@ -850,6 +890,7 @@ int main(int argc, char** argv) {
             pasted += "  \"pasted-" + std::to_string(i) + "\": {\"command\": \"c\"}" +
                       (i < 19 ? ",\n" : "\n");
         pasted += "}";
+        auto* addForm = drawerForm();
         readyToPaste(addForm->editor(), pasted);
         flow("paste 20 servers into the drawer form", kMCPTargetMs, loaded, {keys("ctrl+v")},
              [&] { return addForm->form().result().has_value(); });
@@ -870,6 +911,7 @@ int main(int argc, char** argv) {
             });
             return found;
         };
+        showSide(false);
         for (int i = 0; i < 2; ++i) {
             const bool dark = !skinManager.isDark();
             flow(std::string("mode switch to ") + (dark ? "dark" : "light"), kLookTargetMs, loaded,
@@ -880,6 +922,7 @@ int main(int argc, char** argv) {
             if (!skin.id.empty() && skin.id != "default")
                 cards.emplace_back(skin.id, skin.name);
         cards.emplace_back(std::nullopt, SkinSelectorModel::kDefaultName);
+        showSide(true);
         for (const auto& [id, name] : cards)
             flow("skin " + name + " (selector card)", kLookTargetMs, loaded,
                  {click([&, name = name] { return showing(*selector, name); })},
@@ -887,6 +930,7 @@ int main(int argc, char** argv) {
 
         // No click opens a document here: the tab is added as the file
         // chooser's answer would add it.
+        showSide(false);
         closeTabs(TabKind::Case::markdown);
         bool opened = false;
         flow(
