@@ -140,7 +140,7 @@ void MCPAddServerForm::showResult() {
             label(MCPShownText::cut(existing, MCPShownText::kMessage), {9}, &VR::amber, 0.7);
         line->set_name("mcp-existing");
         line->set_wrap(true);
-        result_.append(*line);
+        action_.append(*line);
     }
     action_.append(*addParsedButton(form_.addButtonLabel(), 5, [this] { addParsedServers(); }));
 }

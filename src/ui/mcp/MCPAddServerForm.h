@@ -45,7 +45,7 @@ class MCPAddServerForm : public Gtk::Box {
     MCPPasteForm form_;
     MCPTextEditor* editor_ = nullptr;
     // The parsed servers, scrolled within the drawer's height, and below
-    // them the add button.
+    // them, always in view, the names already listed and the add button.
     Gtk::Box result_;
     Gtk::Box action_;
     Gtk::Box success_;
