@@ -746,17 +746,6 @@ int main(int argc, char** argv) {
     columns->append(*selector);
     side.set_child(*columns);
     side.set_default_size(900, 900);
-    side.present();
-    runUntil([&] { return panel->get_mapped() && !xidOf(side).empty(); });
-    // Without a window manager both windows would open at the same place.
-    xdo("windowmove --sync " + xidOf(side) + " " + std::to_string(kSideWindowX) + " 0");
-    settle(500);
-    if (kShowPhases) {
-        phases.watchSkins(false);
-        phases.watchFrames(window);
-        phases.watchFrames(side);
-    }
-
     // In the app's one window the panel stands beside a Claude Code tab and
     // the skin selector on the settings tab, never on screen with the MCP
     // page: the window beside is shown for the flows that act in it and
@@ -766,11 +755,19 @@ int main(int argc, char** argv) {
         if (side.get_visible() == shown)
             return;
         side.set_visible(shown);
-        runUntil([&] { return panel->get_mapped() == shown; });
+        runUntil([&] { return panel->get_mapped() == shown && !xidOf(side).empty(); });
+        // Without a window manager both windows would open at the same place.
         if (shown)
             xdo("windowmove --sync " + xidOf(side) + " " + std::to_string(kSideWindowX) + " 0");
         settle(500);
     };
+    showSide(true);
+    if (kShowPhases) {
+        phases.watchSkins(false);
+        phases.watchFrames(window);
+        phases.watchFrames(side);
+    }
+
     const auto windowFocus = [](Gtk::Widget& w) { xdo("windowfocus --sync " + xidOf(w)); };
 
     // The drawer's add form, opened by the panel's Add Server: it stays open

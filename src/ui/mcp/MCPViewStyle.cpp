@@ -5,6 +5,7 @@
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/views/MCPShownText.h"
 #include "ui/mcp/MCPStatusDot.h"
+#include "ui/status/WidgetCss.h"
 #include "ui/theme/SkinColorNames.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
@@ -27,27 +28,8 @@ std::string css(const ThemeColor& c, double opacity) {
 }
 
 void paint(Gtk::Widget& widget, const std::string& declarations) {
-    // One provider per widget, reloaded only when the declarations differ:
-    // views set their styles again on every update, and a reload restyles.
-    static const char* const kKey = "vantorel-mcp-paint";
-    static const char* const kShown = "vantorel-mcp-paint-text";
-    GObject* object = G_OBJECT(widget.gobj());
-    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, kKey));
-    const std::string text = "* { " + declarations + " }";
-    if (provider) {
-        if (const auto* shown = static_cast<std::string*>(g_object_get_data(object, kShown));
-            shown && *shown == text)
-            return;
-    } else {
-        provider = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(widget.gobj()),
-                                       GTK_STYLE_PROVIDER(provider),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
-        g_object_set_data_full(object, kKey, provider, g_object_unref);
-    }
-    g_object_set_data_full(object, kShown, new std::string(text),
-                           [](gpointer p) { delete static_cast<std::string*>(p); });
-    gtk_css_provider_load_from_data(provider, text.c_str(), static_cast<gssize>(text.size()));
+    WidgetCss::setOwnCss(widget, "* { " + declarations + " }",
+                         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/VR.h"
 #include "core/shell/ShellLayout.h"
 #include "core/skins/SkinManager.h"
+#include "ui/status/WidgetCss.h"
 #include "ui/theme/CssColor.h"
 #include "ui/theme/SkinColorNames.h"
 #include "ui/theme/ThemedStyles.h"
@@ -196,12 +197,7 @@ void ShellTheme::applyCurrentSkin() {
     // light mode. Only a real change restyles: a switch reaches here more
     // than once.
     showToolkitVariant(p.prefersDarkToolkit());
-    static std::string loaded;
-    std::string css = baseCss(p);
-    if (css == loaded)
-        return;
-    baseProvider()->load_from_data(css);
-    loaded = std::move(css);
+    WidgetCss::loadIfChanged(baseProvider()->gobj(), baseCss(p));
 }
 
 void ShellTheme::setSessionTint(std::optional<RGBA> color) {
@@ -216,13 +212,8 @@ void ShellTheme::setSessionTint(std::optional<RGBA> color) {
         css = ".centre-column { " + layer(ShellLayout::kCentreTintOpacity) +
               " }\n.claude-info-panel { " + layer(ShellLayout::kInfoPanelTintOpacity) + " }\n";
     }
-    // Every skin switch and pane update asks again, mostly for the same
-    // tint; reloading a display sheet restyles every widget on it.
-    static std::optional<std::string> loaded;
-    if (css == loaded)
-        return;
-    tintProvider()->load_from_data(css);
-    loaded = std::move(css);
+    // Every skin switch and pane update asks again, mostly for the same tint.
+    WidgetCss::loadIfChanged(tintProvider()->gobj(), css);
 }
 
 } // namespace vantorel

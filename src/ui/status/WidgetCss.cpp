@@ -1,8 +1,7 @@
 // Small CSS helpers for skin-coloured views.
 #include "ui/status/WidgetCss.h"
 
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
+#include <gtk/gtk.h>
 
 #include <cairomm/context.h>
 
@@ -13,8 +12,7 @@
 namespace vantorel::WidgetCss {
 
 namespace {
-const char* kProviderKey = "vantorel-own-css";
-const char* kLoadedKey = "vantorel-own-css-text";
+const char* kLoadedKey = "vantorel-loaded-css";
 int channel(double v) {
     return static_cast<int>(v * 255 + 0.5);
 }
@@ -37,23 +35,27 @@ std::string number(double value) {
     return std::string(text, end);
 }
 
-void setOwnCss(Gtk::Widget& widget, const std::string& css) {
-    auto* provider = static_cast<GtkCssProvider*>(widget.get_data(kProviderKey));
-    if (!provider) {
-        auto created = Gtk::CssProvider::create();
-        widget.get_style_context()->add_provider(created,
-                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
-        provider = created->gobj();
-        g_object_ref(provider);
-        widget.set_data(kProviderKey, provider, [](void* p) { g_object_unref(p); });
-    } else if (const auto* loaded = static_cast<std::string*>(widget.get_data(kLoadedKey));
-               loaded && *loaded == css) {
-        // Views set their look again on every skin switch; a reload restyles.
+void loadIfChanged(GtkCssProvider* provider, const std::string& css) {
+    GObject* object = G_OBJECT(provider);
+    if (const auto* loaded = static_cast<std::string*>(g_object_get_data(object, kLoadedKey));
+        loaded && *loaded == css)
         return;
+    g_object_set_data_full(object, kLoadedKey, new std::string(css),
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
+    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
+}
+
+void setOwnCss(Gtk::Widget& widget, const std::string& css, int priority) {
+    const std::string key = "vantorel-own-css-" + std::to_string(priority);
+    GObject* object = G_OBJECT(widget.gobj());
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, key.c_str()));
+    if (!provider) {
+        provider = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget.gobj()),
+                                       GTK_STYLE_PROVIDER(provider), priority);
+        g_object_set_data_full(object, key.c_str(), provider, g_object_unref);
     }
-    widget.set_data(kLoadedKey, new std::string(css),
-                    [](void* p) { delete static_cast<std::string*>(p); });
-    Glib::wrap(provider, true)->load_from_data(css);
+    loadIfChanged(provider, css);
 }
 
 void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,

@@ -14,11 +14,17 @@ namespace vantorel::WidgetCss {
 std::string color(const RGBA& c, double opacity = 1);
 // A CSS number: shortest form, always with a full stop.
 std::string number(double value);
-// Replaces the style sheet that applies to this one widget (select it as "*").
-void setOwnCss(Gtk::Widget& widget, const std::string& css);
+// Loads the text into the provider unless it holds that text already: views
+// set their looks again on every update and switch, and every reload
+// restyles whatever the provider reaches (a display's: every widget).
+void loadIfChanged(GtkCssProvider* provider, const std::string& css);
+// Replaces the style sheet that applies to this one widget (select it as
+// "*"), one sheet for each priority.
+void setOwnCss(Gtk::Widget& widget, const std::string& css,
+               int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
 // Adds a rounded rectangle path (radius capped at half the smaller side).
-void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w,
-                    double h, double radius);
+void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
+                    double radius);
 // Sets a cairo source colour at an opacity.
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, const RGBA& c, double opacity = 1);
 

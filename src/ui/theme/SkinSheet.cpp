@@ -2,6 +2,7 @@
 #include "ui/theme/SkinSheet.h"
 
 #include "core/skins/SkinManager.h"
+#include "ui/status/WidgetCss.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/stylecontext.h>
@@ -14,9 +15,10 @@ Glib::RefPtr<Gtk::CssProvider> install(int priority, std::function<std::string()
         return {};
     auto provider = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, provider, priority);
-    provider->load_from_data(write());
-    SkinManager::shared().signalChanged().connect(
-        [provider, write = std::move(write)] { provider->load_from_data(write()); });
+    WidgetCss::loadIfChanged(provider->gobj(), write());
+    SkinManager::shared().signalChanged().connect([provider, write = std::move(write)] {
+        WidgetCss::loadIfChanged(provider->gobj(), write());
+    });
     return provider;
 }
 
