@@ -34,6 +34,48 @@ void writePng(const std::string& path, int width, int height, unsigned rgba) {
         throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+void appendChunk(std::string& out, const std::string& type, const std::string& data) {
+    appendBigEndian(out, static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    appendBigEndian(out, crc32(body));
+}
+
+} // namespace
+
+void writePngHeaderOnly(const std::string& path, uint32_t width, uint32_t height) {
+    std::string header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    // 8-bit RGBA, deflate, adaptive filters, no interlace.
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    // An empty deflate stream: decoders read the header when the image data
+    // begins, and find no pixels in it.
+    appendChunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    appendChunk(png, "IEND", "");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writeFile(path, png);
+}
+
 std::string sourceSkinsDirectory() {
     return std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
 }

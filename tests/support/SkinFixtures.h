@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace vantorel::test {
@@ -15,6 +16,10 @@ void writeSkin(const std::string& folder, const std::string& subfolder, const nl
 
 // A solid PNG of the given size (through cairo, RGBA).
 void writePng(const std::string& path, int width, int height, unsigned rgba = 0x336699ff);
+
+// A PNG of a few dozen bytes whose header declares the given size and which
+// holds no pixel data.
+void writePngHeaderOnly(const std::string& path, uint32_t width, uint32_t height);
 
 std::string sourceSkinsDirectory();
 

@@ -190,3 +190,55 @@ TEST_F(SkinSelectorMode, SwatchesFollowEverySkinAndModeSwitch) {
                   (std::vector<std::string>{"4fa3d1", "3cc8b4", step.bg2, step.bg2}));
     }
 }
+
+// A user skin whose chrome image is refused (one declaring 60000 by 60000
+// pixels, one that is no image at all) applies its colours when its card is
+// clicked, without the refused piece, and nothing keeps working afterwards.
+TEST_F(SkinSelectorMode, ASkinWithARefusedImageAppliesWhenClicked) {
+    test::WarningsAreFatal strict;
+    const std::string user = SkinManager::userSkinsDirectory();
+    const struct {
+        const char* id;
+        const char* name;
+        const char* bg2;
+    } skins[] = {{"huge-image", "Huge Image", "2a0f3c"}, {"no-image", "No Image", "0f3c2a"}};
+    for (const auto& s : skins) {
+        auto skin = test::minimalSkin(s.id, s.name);
+        skin["colors"] = {{"mode", "single"}, {"bg2", std::string("#") + s.bg2}};
+        skin["chrome"] = {{"panel", {{"image", "panel.png"}}}};
+        test::writeSkin(user, s.id, skin);
+    }
+    test::writePngHeaderOnly(user + "/huge-image/panel.png", 60000, 60000);
+    test::writeFile(user + "/no-image/panel.png", std::string(600, 'x'));
+    manager.discoverSkins();
+    auto* view = present(std::nullopt);
+
+    for (const auto& s : skins) {
+        SCOPED_TRACE(s.name);
+        Gtk::Button* card = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            card = buttonShowing(*view, s.name, "card");
+            return card && card->get_mapped();
+        }));
+        ASSERT_TRUE(test::clickWidget(*card));
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            return manager.activeSkinID() == std::optional<std::string>(s.id) &&
+                   !manager.isSwitchPending();
+        })) << "the skin never applied";
+        EXPECT_EQ(test::hexOf(manager.currentSkin().bg2), s.bg2);
+        EXPECT_FALSE(manager.currentSkin().chrome) << "the refused image is drawn";
+        test::pumpFor(150);
+        const auto swatches = swatchesOf(*card);
+        ASSERT_EQ(swatches.size(), 4u);
+        EXPECT_EQ(shownColors(*window, swatches)[2], s.bg2) << "the new colours are not shown";
+        EXPECT_TRUE(agrees(*view, s.name));
+
+        // Idle once applied: no switch starts again.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < until) {
+            g_main_context_iteration(nullptr, false);
+            ASSERT_FALSE(manager.isSwitchPending()) << "the switch started over";
+            g_usleep(1000);
+        }
+    }
+}

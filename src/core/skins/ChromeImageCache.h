@@ -1,9 +1,10 @@
 // Decoded chrome images shared by every skin resolution of the process: a
 // file is decoded once while any resolved skin still holds its pixels, so a
 // mode switch of a skin whose chrome serves both modes, or a second
-// resolution of the same skin, decodes nothing. Keyed by the resolved path
-// and the file's identity on disk, so a replaced file is decoded afresh.
-// Safe to use from any thread.
+// resolution of the same skin, decodes nothing. A file that could not be
+// read or decoded is remembered as refused, so no resolution tries it again.
+// Keyed by the resolved path and the file's identity on disk, so a replaced
+// file is decoded afresh. Safe to use from any thread.
 #pragma once
 
 #include "core/skins/ChromeImage.h"
@@ -24,6 +25,8 @@ class ChromeImageCache {
         uint64_t inode = 0;
         int64_t size = 0;
         int64_t modifiedNanoseconds = 0;
+        // A change of permissions alone changes this too.
+        int64_t changedNanoseconds = 0;
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     // Absent when the file cannot be examined.
@@ -36,6 +39,11 @@ class ChromeImageCache {
     void store(const std::string& realFile, const Stamp& stamp,
                const std::shared_ptr<const ChromeImage>& image);
 
+    // This version of the file was refused.
+    bool isRefused(const std::string& realFile, const Stamp& stamp);
+    // Remembers a refusal; false when it was known already.
+    bool storeRefusal(const std::string& realFile, const Stamp& stamp);
+
   private:
     ChromeImageCache() = default;
 
@@ -45,6 +53,8 @@ class ChromeImageCache {
     };
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    // One version a file: a replaced file is tried again.
+    std::map<std::string, Stamp> refusals_;
 };
 
 } // namespace vantorel

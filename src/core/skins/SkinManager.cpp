@@ -193,7 +193,12 @@ void SkinManager::finishSwitch(uint64_t request) {
     if (request != lookRequests_ || !pending_)
         return;
     const PendingLook look = *pending_;
+    // What could be decoded now is; what was refused stays refused. The
+    // reload resolves from there and starts no decode of its own, so an
+    // image that never decodes cannot keep a switch decoding forever.
+    applyingDecoded_ = true;
     applyLook(look.id, look.dark);
+    applyingDecoded_ = false;
 }
 
 std::string SkinManager::userSkinsDirectory() {
@@ -303,7 +308,7 @@ void SkinManager::reloadCurrentSkin() {
     // A pending switch reloads when its images are ready.
     if (skipReload_ || pending_)
         return;
-    if (decodeFirst(activeSkinID_, isDark_))
+    if (!applyingDecoded_ && decodeFirst(activeSkinID_, isDark_))
         return;
     ChangeBatch batch(*this);
     const SkinDefinition* skin = findSkin(activeSkinID_);

@@ -130,6 +130,8 @@ class SkinManager {
     std::optional<std::string> activeSkinID_;
     std::vector<std::string> registeredFontPaths_;
     bool skipReload_ = false;
+    // The pending switch's images are decoded: its reload decodes nothing more.
+    bool applyingDecoded_ = false;
 
     std::optional<std::optional<std::string>> applicationSkinsOverride_;
     WindowApplier windowApplier_;

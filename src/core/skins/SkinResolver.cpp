@@ -1,6 +1,7 @@
 // Colour parsing, palette choice, defaults and chrome loading of a skin.
 #include "core/skins/SkinResolver.h"
 
+#include "base/VRLog.h"
 #include "core/skins/ChromeImageCache.h"
 #include "platform/FileIO.h"
 
@@ -174,19 +175,39 @@ std::shared_ptr<const ChromeImage> SkinResolver::ImageCache::load(const std::str
         return it->second;
     auto& entry = images_[realFile];
     const auto stamp = ChromeImageCache::stampOf(realFile);
+    if (!stamp)
+        return entry;
     auto& shared = ChromeImageCache::shared();
-    std::shared_ptr<const ChromeImage> image = stamp ? shared.find(realFile, *stamp) : nullptr;
+    if (shared.isRefused(realFile, *stamp))
+        return entry;
+    std::shared_ptr<const ChromeImage> image = shared.find(realFile, *stamp);
     if (!image) {
+        // A file that cannot be read or decoded stays refused until it
+        // changes: every later resolution would only fail again.
+        auto refuse = [&](const std::string& why) {
+            if (shared.storeRefusal(realFile, *stamp))
+                VRLog::info("Skin image " + realFile + " refused: " + why);
+        };
         auto bytes = FileIO::readRegularFile(realFile, kMaxChromeImageBytes);
-        if (!bytes)
+        if (!bytes) {
+            refuse(bytes.error());
+            return entry;
+        }
+        // An image that is fine by itself but no longer fits what this skin
+        // has left is not decoded, and not held against the file.
+        const auto declared = ChromeImage::declaredSize(*bytes);
+        if (declared && declared->width <= kMaxChromeImagePixels &&
+            declared->height <= kMaxChromeImagePixels &&
+            uint64_t{declared->width} * declared->height > remainingPixels_)
             return entry;
         auto decoded = ChromeImage::decode(*bytes, kMaxChromeImagePixels, remainingPixels_);
-        if (!decoded)
+        if (!decoded) {
+            refuse(decoded.error());
             return entry;
+        }
         decoded->sourcePath = realFile;
         image = std::make_shared<const ChromeImage>(std::move(*decoded));
-        if (stamp)
-            shared.store(realFile, *stamp, image);
+        shared.store(realFile, *stamp, image);
     }
     // Decoded once or found, the image counts against this skin's budget.
     const uint64_t pixels = static_cast<uint64_t>(image->width) * image->height;
@@ -232,14 +253,19 @@ uint64_t SkinResolver::pixelsToDecode(const std::optional<SkinDefinition>& skin,
         if (auto file = chromeFile(asset, *skinDirectory))
             files.insert(std::move(*file));
     uint64_t pixels = 0;
+    auto& shared = ChromeImageCache::shared();
     for (const auto& file : files) {
         const auto stamp = ChromeImageCache::stampOf(file);
-        if (stamp && ChromeImageCache::shared().find(file, *stamp))
+        if (!stamp || shared.isRefused(file, *stamp) || shared.find(file, *stamp))
             continue;
         // The header is at the front: a prefix tells the size. An image
-        // whose size it does not tell counts as the largest there may be.
+        // whose size it does not tell counts as the largest there may be;
+        // one whose size is refused is refused by its header, undecoded.
         const auto size = ChromeImage::declaredSize(filePrefix(file, kHeaderBytes));
-        pixels += size ? uint64_t{size->width} * size->height : kMaxChromePixelsPerSkin;
+        if (!size)
+            pixels += kMaxChromePixelsPerSkin;
+        else if (size->width <= kMaxChromeImagePixels && size->height <= kMaxChromeImagePixels)
+            pixels += uint64_t{size->width} * size->height;
     }
     return pixels;
 }

@@ -2,6 +2,7 @@
 #include "core/NotificationCenter.h"
 #include "core/config/VantorelConfig.h"
 #include "core/skins/SkinResolver.h"
+#include "support/LogCapture.h"
 #include "support/SkinFixtures.h"
 #include "support/TempHome.h"
 
@@ -412,4 +413,71 @@ TEST_F(SkinManagerTest, AManagerThatGoesWhileItDecodesWaitsForTheDecode) {
     EXPECT_TRUE(manager.isSwitchPending()) << "applied on the main loop, not inside the wait";
     ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }));
     EXPECT_EQ(manager.activeSkinID(), "big");
+}
+
+// A chrome image that is refused (by the size its header declares, or
+// because it does not decode at all) leaves its piece of chrome absent and
+// the rest of the skin applies. The refusal is logged once and remembered:
+// choosing the skin again or switching the mode decodes nothing, and once
+// applied nothing keeps running.
+TEST_F(SkinManagerTest, ARefusedChromeImageIsAbsentAndNeverTriedAgain) {
+    struct Case {
+        const char* id;
+        std::function<void(const std::string&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"declares-huge", [](const std::string& p) { test::writePngHeaderOnly(p, 60000, 60000); }},
+        {"not-an-image", [](const std::string& p) { test::writeFile(p, std::string(600, 'x')); }},
+    };
+    for (const auto& c : cases) {
+        json skin = test::minimalSkin(c.id);
+        skin["colors"] = {{"mode", "single"}, {"bg1", "#00ff00"}};
+        skin["chrome"] = {{"panel", {{"image", "bad.png"}}}, {"tab", {{"image", "good.png"}}}};
+        test::writeSkin(appFolder, c.id, skin);
+        c.write(appFolder + "/" + c.id + "/bad.png");
+        test::writePng(appFolder + "/" + c.id + "/good.png", 4, 4);
+    }
+    manager.discoverSkins();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        test::LogCapture log;
+        themePosts = 0;
+        manager.setActiveSkinID(std::string(c.id));
+        ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }))
+            << "the switch never settled";
+        EXPECT_EQ(manager.activeSkinID(), c.id);
+        EXPECT_EQ(manager.currentSkin().bg1, (RGBA{0, 1, 0, 1}));
+        ASSERT_TRUE(manager.currentSkin().chrome);
+        EXPECT_FALSE((*manager.currentSkin().chrome)[ChromeSlot::panel]);
+        EXPECT_TRUE((*manager.currentSkin().chrome)[ChromeSlot::tab]);
+        EXPECT_EQ(themePosts, 1);
+
+        // Idle: no decode left running or started again.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            g_main_context_iteration(nullptr, false);
+            ASSERT_FALSE(manager.isSwitchPending());
+        }
+        EXPECT_EQ(decodeThreads(), 0);
+        EXPECT_EQ(themePosts, 1);
+
+        manager.setActiveSkinID(std::string(c.id));
+        EXPECT_FALSE(manager.isSwitchPending()) << "the refused image was tried again";
+        manager.toggle();
+        EXPECT_FALSE(manager.isSwitchPending());
+        EXPECT_FALSE((*manager.currentSkin().chrome)[ChromeSlot::panel]);
+        manager.toggle();
+        EXPECT_EQ(themePosts, 4);
+
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u) << "the refusal is logged once";
+        EXPECT_NE(messages[0].find(std::string(c.id) + "/bad.png"), std::string::npos)
+            << messages[0];
+
+        // Once the file is replaced it is read afresh.
+        test::writePng(appFolder + "/" + c.id + "/bad.png", 4, 4, 0xff0000ff);
+        manager.setActiveSkinID(std::string(c.id));
+        ASSERT_TRUE(pumpUntil([&] { return !manager.isSwitchPending(); }));
+        EXPECT_TRUE((*manager.currentSkin().chrome)[ChromeSlot::panel]);
+    }
 }
