@@ -81,6 +81,7 @@ AppShell::~AppShell() {
     connections_.clear();
     windowBadge_.reset();
     focusTimer_.disconnect();
+    dropFormIdle_.disconnect();
     releaseTerminals();
 }
 
@@ -121,6 +122,11 @@ void AppShell::buildLayout() {
     row_.append(centre_);
 
     infoPanel_.add_css_class("claude-info-panel");
+    // The panel has its own widths; the row's spare width is the centre's,
+    // whatever the forms' contents would take.
+    infoPanel_.set_hexpand(false);
+    infoForms_.set_hexpand(false);
+    infoForms_.set_halign(Gtk::Align::START);
     auto* divider = Gtk::make_managed<Gtk::Box>();
     divider->add_css_class("pane-divider");
     infoPanel_.append(*divider);
@@ -141,6 +147,8 @@ void AppShell::buildLayout() {
         [this](const BottomDrawerMode&) { updatePanes(); });
     connections_ +=
         state_.signalInfoPanelCollapsedChanged().connect([this](bool) { showInfoPanelForm(); });
+    connections_ += infoForms_.property_transition_running().signal_changed().connect(
+        [this] { dropCollapsedForm(); });
 }
 
 void AppShell::installSessionShortcuts() {
@@ -260,6 +268,7 @@ void AppShell::updateMenuActions() {
 void AppShell::showInfoPanelForm() {
     if (state_.infoPanelCollapsed()) {
         infoForms_.set_visible_child(kCompactForm);
+        dropCollapsedForm();
         return;
     }
     // The island and the server panel start afresh each time the expanded
@@ -269,6 +278,7 @@ void AppShell::showInfoPanelForm() {
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller->set_size_request(static_cast<int>(ShellLayout::kInfoPanelExpandedWidth), -1);
+    scroller->set_hexpand(false);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kInfoPanelSpacing);
     column->set_margin(kInfoPanelPadding);
     column->append(*WorkspacePanels::claudeInfoIsland(context_));
@@ -277,6 +287,22 @@ void AppShell::showInfoPanelForm() {
     expandedForm_ = scroller;
     infoForms_.add(*scroller, kExpandedForm);
     infoForms_.set_visible_child(kExpandedForm);
+}
+
+// The expanded form exists only while it shows: once the cross-fade to the
+// compact form is over it goes, and with it what it follows and its width.
+// Later, from the main loop, since its own collapse button may be what is
+// emitting now.
+void AppShell::dropCollapsedForm() {
+    if (!expandedForm_ || dropFormIdle_.connected())
+        return;
+    dropFormIdle_ = Glib::signal_idle().connect([this] {
+        if (expandedForm_ && state_.infoPanelCollapsed() && !infoForms_.get_transition_running()) {
+            infoForms_.remove(*expandedForm_);
+            expandedForm_ = nullptr;
+        }
+        return false;
+    });
 }
 
 void AppShell::showPostedNotices() {

@@ -67,6 +67,7 @@ class AppShell : public Gtk::Box {
     // Each menu command is on exactly while it can act on what is in front.
     void updateMenuActions();
     void showInfoPanelForm();
+    void dropCollapsedForm();
 
     AppActions& appActions_;
     SessionStore& store_;
@@ -98,6 +99,7 @@ class AppShell : public Gtk::Box {
     std::string lastTabKey_;
     std::optional<std::string> lastDirectory_;
     sigc::connection focusTimer_;
+    sigc::connection dropFormIdle_;
     ConnectionHolder connections_;
 };
 

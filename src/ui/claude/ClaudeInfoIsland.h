@@ -35,6 +35,7 @@ class ClaudeInfoIsland : public Gtk::Box {
     const std::set<std::string>& expandedSections() const { return expanded_; }
     // The sections on screen, by key (for tests).
     AccordionSection* section(const std::string& key) const;
+    Gtk::Button& collapseButton() { return collapse_; }
 
   private:
     struct SubagentCard;
