@@ -314,6 +314,13 @@ class MCPPointerFlows : public ::testing::Test {
 
     std::string file() const { return home_.file(".claude.json"); }
     json read() const { return test::readJson(file()); }
+    // The MCP configuration page of a session in the project, on screen.
+    void showConfigPage(Gtk::Widget*& page) {
+        auto session = panels_.manager.createSession("s", project_);
+        page =
+            WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
+        show(*page);
+    }
     void show(Gtk::Widget& content) {
         window_->set_child(content);
         window_->present();
@@ -393,10 +400,8 @@ class MCPPointerFlows : public ::testing::Test {
 
 TEST_F(MCPPointerFlows, PageAddsThePastedExampleEditsAndRemovesByPointer) {
     StderrCapture stderrText;
-    auto session = panels_.manager.createSession("s", project_);
-    auto* page =
-        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
-    show(*page);
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
     auto* section = first<MCPAddServerSection>(*page);
     ASSERT_NE(section, nullptr);
 
@@ -598,10 +603,8 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
     ASSERT_TRUE(waitUntil([&] { return entry("here") && viewsAreQuiet(); }));
     ASSERT_EQ(entry("here")->source, ConfigSource::claudeJsonLocal);
 
-    auto session = panels_.manager.createSession("s", project_);
-    auto* page =
-        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
-    show(*page);
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
     const json before = read();
     ASSERT_NO_FATAL_FAILURE(clickIntoEditField(*page, "mcp-card-here", "mcp-edit-Command"));
     keys("ctrl+a");
@@ -624,10 +627,8 @@ TEST_F(MCPPointerFlows, PageEditsALocalServerOfThisFolderByPointer) {
 // and Save once Claude Code is done writes it.
 TEST_F(MCPPointerFlows, AnEditWhileClaudeCodeHoldsItsLockSaysSoAndKeepsTheText) {
     StderrCapture stderrText;
-    auto session = panels_.manager.createSession("s", project_);
-    auto* page =
-        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
-    show(*page);
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
     const std::string bytes = test::readFile(file());
     // Its time set ahead, as a holder keeps it fresh, for as long as the test runs.
     const std::string lock = ClaudeConfigLock::path();
@@ -664,10 +665,8 @@ TEST_F(MCPPointerFlows, AnEditWhileClaudeCodeHoldsItsLockSaysSoAndKeepsTheText) 
 // removal; focused, as it is while the user types, it must still say so.
 TEST_F(MCPPointerFlows, DeleteFieldShowsItsArmedBorderWhileFocused) {
     StderrCapture stderrText;
-    auto session = panels_.manager.createSession("s", project_);
-    auto* page =
-        WorkspacePanels::tabView(panels_.context, {session, SessionTab(TabKind::mcpConfig())});
-    show(*page);
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
     clickOn(inside(*page, "mcp-card-alpha", "mcp-button-Remove"));
     auto* field = dynamic_cast<Gtk::Entry*>(named(*page, "mcp-delete-field"));
     ASSERT_NE(field, nullptr);
@@ -706,6 +705,35 @@ TEST_F(MCPPointerFlows, DeleteFieldShowsItsArmedBorderWhileFocused) {
     EXPECT_NE(armedFocused, waiting) << "typing DELETE changed nothing on the focused field";
     const RGBA edge = colorFromHex(armedFocused[0]);
     EXPECT_GT(edge.red, edge.blue + 0.1) << armedFocused[0] << ": the armed border is not red";
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+// The dialog asks for a word, so the keyboard is in its field the moment it
+// opens: DELETE typed straight away arms it, also on a second opening.
+TEST_F(MCPPointerFlows, DeleteFieldTakesTheKeyboardWhenTheDialogOpens) {
+    StderrCapture stderrText;
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
+    auto* field = dynamic_cast<Gtk::Entry*>(named(*page, "mcp-delete-field"));
+    ASSERT_NE(field, nullptr);
+    auto* remove = named(*page, "mcp-delete-remove");
+
+    // Opened, then cancelled with the keyboard still in the field.
+    clickOn(inside(*page, "mcp-card-tool", "mcp-button-Remove"));
+    ASSERT_TRUE(waitUntil([&] { return field->is_drawable(); }));
+    type("DEL");
+    EXPECT_EQ(field->get_text(), "DEL") << "the typed keys went nowhere";
+    clickOn(byName(*page, "mcp-delete-cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !field->is_drawable(); }));
+
+    json before = read();
+    clickOn(inside(*page, "mcp-card-alpha", "mcp-button-Remove"));
+    ASSERT_TRUE(waitUntil([&] { return field->is_drawable(); }));
+    type("DELETE");
+    EXPECT_EQ(field->get_text(), "DELETE");
+    EXPECT_TRUE(remove->is_sensitive());
+    clickOn(*remove);
+    ASSERT_NO_FATAL_FAILURE(expectGoneFrom(before, "alpha"));
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
 

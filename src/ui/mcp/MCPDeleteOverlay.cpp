@@ -76,6 +76,7 @@ void MCPDeleteOverlay::build() {
     buttons->set_halign(Gtk::Align::CENTER);
     cancel_ = textButton("Cancel", {11, 500}, &VR::text2, css(&VR::overlay6), 6, 6, 16,
                          [this] { confirmation_.dismiss(); });
+    cancel_->set_name("mcp-delete-cancel");
     buttons->append(*cancel_);
     remove_ = Gtk::make_managed<Gtk::Button>(kRemoveLabel);
     remove_->add_css_class("flat");
@@ -98,6 +99,8 @@ void MCPDeleteOverlay::build() {
 }
 
 void MCPDeleteOverlay::update() {
+    const bool opening = confirmation_.isOpen() && !wasOpen_;
+    wasOpen_ = confirmation_.isOpen();
     set_visible(confirmation_.isOpen());
     if (!confirmation_.isOpen())
         return;
@@ -125,6 +128,9 @@ void MCPDeleteOverlay::update() {
                         "; background: " + (armed ? css(&VR::error) : css(&VR::error, 0.2)) + ";");
     error_.set_visible(confirmation_.error().has_value());
     error_.set_text(MCPShownText::cut(confirmation_.error().value_or(""), MCPShownText::kMessage));
+    // The dialog asks for a word: the keyboard goes where it is typed.
+    if (opening)
+        field_.grab_focus();
 }
 
 } // namespace vantorel

@@ -37,6 +37,7 @@ class MCPDeleteOverlay : public Gtk::Box {
     Gtk::Label error_;
     Gtk::Button* remove_ = nullptr;
     Gtk::Button* cancel_ = nullptr;
+    bool wasOpen_ = false;
     ConnectionHolder connections_;
 };
 
