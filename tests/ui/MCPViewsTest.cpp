@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include "support/LoopWakeups.h"
+#include "support/VisualOrder.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -225,12 +226,13 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
 }
 
 // A server named U+202E + "evil" once showed as "live" and turned the text
-// after it around: names from the file are shown isolated, and what follows
-// them in a label stays in place.
-TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
-    const std::string name = "\u202e"
+// after it around; isolated, it still read "live" itself. Names from the file
+// show their direction controls, read in the order of their characters, and
+// what follows them in a label stays in place.
+TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
+    const std::string name = "rlo-\u202e"
                              "evil";
-    const std::string shown = "\u200e\u2068" + name + "\u2069";
+    const std::string shown = "rlo-<U+202E>evil";
     test::writeFile(home.file(".claude.json"),
                     R"({"mcpServers": {")" + name + R"(": {"command": "x"}}})");
     registry->loadFromClaudeConfig();
@@ -243,6 +245,10 @@ TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(*card, "mcp-card-name"), shown);
     EXPECT_TRUE(contains(labels(*row), shown));
+    walk(*row, [&](Gtk::Widget& w) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown)
+            EXPECT_EQ(test::visualText(*l), shown);
+    });
 
     click(byName(*card, "mcp-button-Remove"));
     Gtk::Label* title = nullptr;
@@ -252,18 +258,10 @@ TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
             title = l;
     });
     ASSERT_NE(title, nullptr);
-    const std::string heading = title->get_text();
-    EXPECT_EQ(heading, "Remove " + shown + "?");
-    // Laid out, the question mark still ends the line: the override is
-    // over where the name is. (A right-to-left character's position is its
-    // leading, right edge.)
-    const auto layout = title->get_layout();
-    const auto xOf = [&](size_t byte) {
-        return layout->index_to_pos(static_cast<int>(byte)).get_x();
-    };
-    const size_t mark = heading.rfind('?');
-    for (size_t at : {heading.find('R'), heading.find('e', 7), heading.find('l')})
-        EXPECT_LE(xOf(at), xOf(mark)) << at;
+    EXPECT_EQ(title->get_text().raw(), "Remove " + shown + "?");
+    // Laid out, the name reads as its characters go and the question mark
+    // still ends the line.
+    EXPECT_EQ(test::visualText(*title), "Remove " + shown + "?");
     EXPECT_TRUE(servers().contains(name)) << "the file holds the name as it is";
 }
 
