@@ -234,7 +234,8 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
                              "evil";
     const std::string shown = "rlo-<U+202E>evil";
     test::writeFile(home.file(".claude.json"),
-                    R"({"mcpServers": {")" + name + R"(": {"command": "x"}}})");
+                    R"({"mcpServers": {")" + name + R"(": {"command": "npx-\u202eevil",
+                        "args": ["-y", "\u2067\u05e9\u05dc"]}}})");
     registry->loadFromClaudeConfig();
     drain();
     MCPConfigView page(*registry);
@@ -244,6 +245,9 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
     ASSERT_NE(card, nullptr);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(*card, "mcp-card-name"), shown);
+    // The card's values too; a right-to-left argument stays isolated.
+    EXPECT_TRUE(contains(labels(*card), "npx-<U+202E>evil"));
+    EXPECT_TRUE(contains(labels(*card), "\u200e\u2068-y <U+2067>\u05e9\u05dc\u2069"));
     EXPECT_TRUE(contains(labels(*row), shown));
     walk(*row, [&](Gtk::Widget& w) {
         if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown)
@@ -263,6 +267,8 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
     // still ends the line.
     EXPECT_EQ(test::visualText(*title), "Remove " + shown + "?");
     EXPECT_TRUE(servers().contains(name)) << "the file holds the name as it is";
+    EXPECT_EQ(servers()[name]["command"], "npx-\u202e"
+                                          "evil");
 }
 
 // A failed add once emptied the paste box, and the pasted JSON was gone.
