@@ -140,7 +140,9 @@ TEST(ClaudeSettingsView, APermissionRuleShowsItsDirectionControlsInOrder) {
     const std::string rule = "Bash(cat \u202etxt.hs)";
     const std::string file = home.file("proj/.claude/settings.local.json");
     std::filesystem::create_directories(home.file("proj/.claude"));
-    test::writeFile(file, nlohmann::json{{"permissions", {{"allow", {rule}}}}}.dump());
+    test::writeFile(file, nlohmann::json{{"permissions", {{"allow", {rule}}}},
+                                         {"env", {{"NAME\u202e", "gnp.exe\u202e"}}}}
+                              .dump());
     ClaudeSettingsView view(ConfigEditorTarget::claudeProject, home.file("proj"));
     view.appear();
     Gtk::Label* chip = nullptr;
@@ -151,6 +153,8 @@ TEST(ClaudeSettingsView, APermissionRuleShowsItsDirectionControlsInOrder) {
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->get_text().raw(), "Bash(cat <U+202E>txt.hs)");
     EXPECT_EQ(test::visualText(*chip), "Bash(cat <U+202E>txt.hs)");
+    EXPECT_TRUE(shows(view, "NAME<U+202E>")) << "an environment variable's name";
+    EXPECT_TRUE(shows(view, "gnp.exe<U+202E>")) << "and its value";
 
     auto* allow = find<PermissionListEditor>(view);
     ASSERT_NE(allow, nullptr);
@@ -159,6 +163,8 @@ TEST(ClaudeSettingsView, APermissionRuleShowsItsDirectionControlsInOrder) {
     click(view.saveBar().saveButton());
     EXPECT_EQ(nlohmann::json::parse(test::readFile(file))["permissions"]["allow"],
               nlohmann::json::array({rule, "Read"}));
+    EXPECT_EQ(nlohmann::json::parse(test::readFile(file))["env"],
+              (nlohmann::json{{"NAME\u202e", "gnp.exe\u202e"}}));
 }
 
 TEST(SettingsKeyValueEditor, MasksSecretsUntilRevealedByRow) {

@@ -232,7 +232,7 @@ void ClaudeSettingsView::refreshChrome() {
     const auto& m = model_.manager();
     const bool locked = m.isReadOnly();
     readOnlyLine_.set_visible(locked);
-    readOnlyLine_.set_text(m.readOnlyReason().value_or(""));
+    readOnlyLine_.set_text(BidiIsolation::isolate(m.readOnlyReason().value_or("")));
     for (auto* editor : editors_)
         editor->set_sensitive(!locked);
     createFile_.set_visible(model_.showsCreateFile() && !locked);
@@ -245,7 +245,7 @@ void ClaudeSettingsView::refreshChrome() {
         envBadge_->set_visible(model_.showsEnvBadge());
     const auto error = model_.errorOutsideSaveBar();
     errorLine_.set_visible(error.has_value());
-    errorLine_.set_text(error.value_or(""));
+    errorLine_.set_text(BidiIsolation::isolate(error.value_or("")));
     saveBar_.show(m.isDirty(), m.lastError());
     if (!model_.isProject())
         rebuildPlugins();

@@ -272,7 +272,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     check->set_visible(card.isActive);
     nameRow->append(*check);
     text->append(*nameRow);
-    auto* description = label(card.description, "card-description");
+    auto* description = label(BidiIsolation::isolate(card.description), "card-description");
     description->set_single_line_mode(true);
     description->set_ellipsize(Pango::EllipsizeMode::END);
     text->append(*description);
