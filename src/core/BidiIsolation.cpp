@@ -13,6 +13,8 @@ namespace vantorel {
 
 namespace {
 
+constexpr std::string_view kLeftToRightIsolate = "\u2066";
+
 bool moves(UCharDirection d) {
     switch (d) {
     case U_RIGHT_TO_LEFT:
@@ -79,14 +81,28 @@ template <typename Shown> std::string replaceControls(std::string_view utf8, Sho
     return out;
 }
 
+std::string codeOf(UChar32 c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+    return code;
+}
+
+// The controls shown for a text laid out right to left: there the marks'
+// angle brackets, which are no bracket pair to the bidi algorithm, would
+// take their directions from the letters on either side and come apart
+// ("<U+202E>x" after Hebrew reads "U+202E>x>"), so each mark is a
+// left-to-right isolate of its own.
+std::string shownRightToLeft(std::string_view utf8) {
+    return replaceControls(utf8, [](UChar32 c) {
+        return std::string(kLeftToRightIsolate) + codeOf(c) +
+               std::string(BidiIsolation::kPopDirectionalIsolate);
+    });
+}
+
 } // namespace
 
 std::string BidiIsolation::visibleControls(std::string_view utf8) {
-    return replaceControls(utf8, [](UChar32 c) {
-        char code[16];
-        std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
-        return std::string(code);
-    });
+    return replaceControls(utf8, codeOf);
 }
 
 std::string BidiIsolation::withoutControls(std::string_view utf8) {
@@ -111,7 +127,7 @@ std::string BidiIsolation::isolate(std::string_view utf8) {
     // left to move anything.
     if (!movesText(shown))
         return shown;
-    return std::string(kLeftToRightMark) + wrapped(shown);
+    return std::string(kLeftToRightMark) + wrapped(shownRightToLeft(utf8));
 }
 
 std::string BidiIsolation::isolatePath(std::string_view path) {
@@ -121,11 +137,12 @@ std::string BidiIsolation::isolatePath(std::string_view path) {
     std::string out(kLeftToRightMark);
     size_t start = 0;
     for (;;) {
-        const size_t slash = shown.find('/', start);
-        const auto piece = std::string_view(shown).substr(
-            start, slash == std::string::npos ? slash : slash - start);
-        out += movesText(piece) ? wrapped(piece) : std::string(piece);
-        if (slash == std::string::npos)
+        const size_t slash = path.find('/', start);
+        const auto piece =
+            path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        const std::string pieceShown = visibleControls(piece);
+        out += movesText(pieceShown) ? wrapped(shownRightToLeft(piece)) : pieceShown;
+        if (slash == std::string_view::npos)
             return out;
         out += '/';
         start = slash + 1;

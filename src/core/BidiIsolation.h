@@ -29,7 +29,8 @@ class BidiIsolation {
     // The text with its direction controls shown (visibleControls), then
     // between FSI and PDI when it still holds a right-to-left letter or
     // digit, so that it is laid out in the direction of its first strong
-    // letter without moving the text around it. An LRM goes first: Pango
+    // letter without moving the text around it; there each mark is an
+    // LRI-PDI isolate of its own, so it reads left to right as one piece. An LRM goes first: Pango
     // takes a label's direction from its first strong character without
     // skipping isolates, so a name opening a label with a right-to-left
     // letter would turn the whole label around. Text with neither (plain

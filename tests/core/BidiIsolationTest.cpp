@@ -45,8 +45,9 @@ TEST(BidiIsolation, ShowsEachControlAsItsCodeAndIsolatesOnlyRightToLeftText) {
         {"override in the middle", "rlo-" + RLO + "gnp.exe", "rlo-<U+202E>gnp.exe"},
         {"hebrew letters", HEBREW, OPEN + HEBREW + PDI},
         {"hebrew with an override inside", HEBREW + RLO + HEBREW,
-         OPEN + HEBREW + "<U+202E>" + HEBREW + PDI},
-        {"hebrew and a latin override", "ab" + RLO + HEBREW, OPEN + "ab<U+202E>" + HEBREW + PDI},
+         OPEN + HEBREW + LRI + "<U+202E>" + PDI + HEBREW + PDI},
+        {"hebrew and a latin override", "ab" + RLO + HEBREW,
+         OPEN + "ab" + LRI + "<U+202E>" + PDI + HEBREW + PDI},
         {"arabic letter mark", "a\u061cb", "a<U+061C>b"},
         {"left-to-right and right-to-left marks", "a\u200eb\u200fc", "a<U+200E>b<U+200F>c"},
         {"embeddings and pop", "\u202a\u202bx\u202c\u202d", "<U+202A><U+202B>x<U+202C><U+202D>"},
@@ -58,8 +59,10 @@ TEST(BidiIsolation, ShowsEachControlAsItsCodeAndIsolatesOnlyRightToLeftText) {
     for (const auto& c : cases) {
         const std::string shown = BidiIsolation::isolate(c.text);
         EXPECT_EQ(shown, c.shown) << c.what;
-        // None of the name's own controls is left, only our isolation.
-        EXPECT_EQ(controlsIn(shown), shown.starts_with(OPEN) ? 3 : 0) << c.what;
+        // None of the name's own controls is left, only our isolates: the
+        // name's and each mark's in a right-to-left name.
+        const int marks = controlsIn(c.text);
+        EXPECT_EQ(controlsIn(shown), shown.starts_with(OPEN) ? 3 + 2 * marks : 0) << c.what;
     }
 }
 
@@ -92,8 +95,9 @@ TEST(BidiIsolation, PathsShowTheirControlsAndIsolateRightToLeftPieces) {
         {"~/" + RLO + "evil/src", "~/<U+202E>evil/src"},
         {RLO + "a/" + RLO + "b", "<U+202E>a/<U+202E>b"},
         {"~/" + HEBREW + "/src", LRM + "~/" + FSI + HEBREW + PDI + "/src"},
-        {"/x/" + RLO + HEBREW + "/" + HEBREW,
-         LRM + "/x/" + FSI + "<U+202E>" + HEBREW + PDI + "/" + FSI + HEBREW + PDI},
+        {"/x/" + RLO + HEBREW + "/" + HEBREW + "/a" + RLO, LRM + "/x/" + FSI + LRI + "<U+202E>" +
+                                                               PDI + HEBREW + PDI + "/" + FSI +
+                                                               HEBREW + PDI + "/a<U+202E>"},
         {HEBREW + "/", LRM + FSI + HEBREW + PDI + "/"},
     };
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <pangomm/layout.h>
 
@@ -14,10 +15,16 @@ namespace vantorel::test {
 
 // The label's characters in the order its layout draws them, left to
 // right; characters drawn with no width (direction marks and isolates)
-// are left out. A name reads in the order of its characters when this
+// are left out. The label must be on screen. A name reads in the order of its characters when this
 // holds them in that order; right-to-left letters come out reversed, as
 // they are read from the right.
 inline std::string visualText(Gtk::Label& label) {
+    // Off screen a label has no real font: every character gets the same
+    // width in the order of the text, which would prove nothing.
+    if (!label.get_mapped()) {
+        ADD_FAILURE() << "the label is not on screen: " << label.get_text().raw();
+        return {};
+    }
     const std::string text = label.get_text();
     const auto layout = label.get_layout();
     std::vector<std::pair<int, std::string>> drawn;

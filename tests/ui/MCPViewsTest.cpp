@@ -235,19 +235,38 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
     const std::string shown = "rlo-<U+202E>evil";
     test::writeFile(home.file(".claude.json"),
                     R"({"mcpServers": {")" + name + R"(": {"command": "npx-\u202eevil",
-                        "args": ["-y", "\u2067\u05e9\u05dc"]}}})");
+                        "args": ["-y", "\u2067\u05e9\u05dc"]},
+                        "\u05e9\u05dc\u05d5\u05dd\u202ex": {"command": "y"}}})");
     registry->loadFromClaudeConfig();
     drain();
-    MCPConfigView page(*registry);
-    MCPPanel panel(*registry, {nullptr, nullptr, nullptr});
-    auto* card = byName(page, "mcp-card-" + name);
-    auto* row = byName(panel, "mcp-row-" + name);
+    // On screen, where labels are laid out in their real fonts.
+    Gtk::Window window;
+    window.set_default_size(1200, 800);
+    auto* both = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto* page = Gtk::make_managed<MCPConfigView>(*registry);
+    auto* panel =
+        Gtk::make_managed<MCPPanel>(*registry, MCPPanel::Callbacks{nullptr, nullptr, nullptr});
+    page->set_hexpand(true);
+    both->append(*page);
+    both->append(*panel);
+    window.set_child(*both);
+    window.present();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return page->get_mapped() && panel->get_mapped(); }));
+    auto* card = byName(*page, "mcp-card-" + name);
+    auto* row = byName(*panel, "mcp-row-" + name);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(*card, "mcp-card-name"), shown);
     // The card's values too; a right-to-left argument stays isolated.
     EXPECT_TRUE(contains(labels(*card), "npx-<U+202E>evil"));
-    EXPECT_TRUE(contains(labels(*card), "\u200e\u2068-y <U+2067>\u05e9\u05dc\u2069"));
+    EXPECT_TRUE(contains(labels(*card), "\u200e\u2068-y \u2066<U+2067>\u2069\u05e9\u05dc\u2069"));
+    // A Hebrew name reads from the right, and its mark still reads as one
+    // piece, left to right.
+    auto* hebrew = byName(*page, "mcp-card-\u05e9\u05dc\u05d5\u05dd\u202ex");
+    ASSERT_NE(hebrew, nullptr);
+    auto* hebrewName = dynamic_cast<Gtk::Label*>(byName(*hebrew, "mcp-card-name"));
+    ASSERT_NE(hebrewName, nullptr);
+    EXPECT_EQ(test::visualText(*hebrewName), "x<U+202E>\u05dd\u05d5\u05dc\u05e9");
     EXPECT_TRUE(contains(labels(*row), shown));
     walk(*row, [&](Gtk::Widget& w) {
         if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown)
@@ -256,7 +275,7 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
 
     click(byName(*card, "mcp-button-Remove"));
     Gtk::Label* title = nullptr;
-    walk(*byName(page, "mcp-delete-overlay"), [&](Gtk::Widget& w) {
+    walk(*byName(*page, "mcp-delete-overlay"), [&](Gtk::Widget& w) {
         auto* l = dynamic_cast<Gtk::Label*>(&w);
         if (l && l->get_text().raw().rfind("Remove ", 0) == 0 && l->get_text().raw().back() == '?')
             title = l;

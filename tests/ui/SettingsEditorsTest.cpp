@@ -143,8 +143,15 @@ TEST(ClaudeSettingsView, APermissionRuleShowsItsDirectionControlsInOrder) {
     test::writeFile(file, nlohmann::json{{"permissions", {{"allow", {rule}}}},
                                          {"env", {{"NAME\u202e", "gnp.exe\u202e"}}}}
                               .dump());
-    ClaudeSettingsView view(ConfigEditorTarget::claudeProject, home.file("proj"));
+    Gtk::Window window;
+    window.set_default_size(900, 900);
+    auto* shown =
+        Gtk::make_managed<ClaudeSettingsView>(ConfigEditorTarget::claudeProject, home.file("proj"));
+    auto& view = *shown;
+    window.set_child(view);
+    window.present();
     view.appear();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return view.get_mapped(); }));
     Gtk::Label* chip = nullptr;
     walk(view, [&](Gtk::Widget& w) {
         if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->has_css_class("vr-chip-text"))
