@@ -218,6 +218,19 @@ TEST_F(WorkspacePanels, SessionNamesAndFoldersShowTheirDirectionControlsInOrder)
     ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() == 82; }));
 }
 
+// A sidebar taken down while it folds (the window closing mid-animation)
+// once asked GTK to remove its frame callback from a widget already gone.
+TEST_F(WorkspacePanels, ASidebarTakenDownWhileItFoldsWarnsOfNothing) {
+    panels_.manager.createSession("alpha", home_.path());
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(panels_.context);
+    show(*sidebar);
+    test::WarningsAreFatal warnings;
+    panels_.state.setSidebarCollapsed(true);
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() < 260; }));
+    window_->destroy();
+    drain();
+}
+
 // The session menu by the real pointer: a right-click on a row opens it and
 // each item does its work; the same row's menu opens again after it closed.
 TEST_F(WorkspacePanels, SessionMenuItemsWorkByPointerEachTimeTheMenuOpens) {
