@@ -1,4 +1,5 @@
-// Direction isolates through ICU's character directions.
+// Direction controls shown and isolates placed through ICU's character
+// directions.
 #include "core/BidiIsolation.h"
 
 #include <unicode/uchar.h>
@@ -6,17 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace vantorel {
 
 namespace {
 
-constexpr UChar32 kPDI = 0x2069;
-
-bool isIsolateInitiator(UCharDirection d) {
-    return d == U_LEFT_TO_RIGHT_ISOLATE || d == U_RIGHT_TO_LEFT_ISOLATE ||
-           d == U_FIRST_STRONG_ISOLATE;
-}
+constexpr std::string_view kLeftToRightIsolate = "\u2066";
 
 bool moves(UCharDirection d) {
     switch (d) {
@@ -38,6 +35,11 @@ bool moves(UCharDirection d) {
     }
 }
 
+bool holdsOnlyAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Calls each(code point, byte offset, byte length); an invalid byte comes
 // as a negative code point of length one.
 template <typename Each> void forEachCodePoint(std::string_view s, Each each) {
@@ -53,12 +55,63 @@ template <typename Each> void forEachCodePoint(std::string_view s, Each each) {
     }
 }
 
+std::string wrapped(std::string_view shown) {
+    std::string out;
+    out.reserve(shown.size() + 2 * BidiIsolation::kFirstStrongIsolate.size());
+    out += BidiIsolation::kFirstStrongIsolate;
+    out += shown;
+    out += BidiIsolation::kPopDirectionalIsolate;
+    return out;
+}
+
+// The text with each direction control replaced by what `shown` gives for it.
+template <typename Shown> std::string replaceControls(std::string_view utf8, Shown shown) {
+    // Every control lies above U+0600.
+    if (holdsOnlyAscii(utf8))
+        return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    forEachCodePoint(utf8, [&](UChar32 c, size_t at, size_t length) {
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL))
+            out += shown(c);
+        else
+            out.append(utf8.substr(at, length));
+        return true;
+    });
+    return out;
+}
+
+std::string codeOf(UChar32 c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+    return code;
+}
+
+// The controls shown for a text laid out right to left: there the marks'
+// angle brackets, which are no bracket pair to the bidi algorithm, would
+// take their directions from the letters on either side and come apart
+// ("<U+202E>x" after Hebrew reads "U+202E>x>"), so each mark is a
+// left-to-right isolate of its own.
+std::string shownRightToLeft(std::string_view utf8) {
+    return replaceControls(utf8, [](UChar32 c) {
+        return std::string(kLeftToRightIsolate) + codeOf(c) +
+               std::string(BidiIsolation::kPopDirectionalIsolate);
+    });
+}
+
 } // namespace
+
+std::string BidiIsolation::visibleControls(std::string_view utf8) {
+    return replaceControls(utf8, codeOf);
+}
+
+std::string BidiIsolation::withoutControls(std::string_view utf8) {
+    return replaceControls(utf8, [](UChar32) { return std::string(); });
+}
 
 bool BidiIsolation::movesText(std::string_view utf8) {
     // Nothing below U+0590 moves text: ASCII, Latin, Greek, Cyrillic.
-    if (std::all_of(utf8.begin(), utf8.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (holdsOnlyAscii(utf8))
         return false;
     bool found = false;
     forEachCodePoint(utf8, [&](UChar32 c, size_t, size_t) {
@@ -69,47 +122,26 @@ bool BidiIsolation::movesText(std::string_view utf8) {
 }
 
 std::string BidiIsolation::isolate(std::string_view utf8) {
-    if (!movesText(utf8))
-        return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size() + 3 * kFirstStrongIsolate.size() + 16);
-    out += kLeftToRightMark;
-    out += kFirstStrongIsolate;
-    // A PDI of the text's own with no isolate of its own open would end
-    // ours early and let the rest act on the label; one left open would
-    // take our PDI. Unmatched ones are dropped, open ones closed.
-    int open = 0;
-    forEachCodePoint(utf8, [&](UChar32 c, size_t at, size_t length) {
-        const auto d = c >= 0 ? u_charDirection(c) : U_OTHER_NEUTRAL;
-        if (isIsolateInitiator(d)) {
-            ++open;
-        } else if (c == kPDI) {
-            if (open == 0)
-                return true;
-            --open;
-        }
-        out.append(utf8.substr(at, length));
-        return true;
-    });
-    for (; open > 0; --open)
-        out += kPopDirectionalIsolate;
-    out += kPopDirectionalIsolate;
-    return out;
+    std::string shown = visibleControls(utf8);
+    // With its controls shown, only right-to-left letters and digits are
+    // left to move anything.
+    if (!movesText(shown))
+        return shown;
+    return std::string(kLeftToRightMark) + wrapped(shownRightToLeft(utf8));
 }
 
 std::string BidiIsolation::isolatePath(std::string_view path) {
-    if (!movesText(path))
-        return std::string(path);
+    const std::string shown = visibleControls(path);
+    if (!movesText(shown))
+        return shown;
     std::string out(kLeftToRightMark);
     size_t start = 0;
     for (;;) {
         const size_t slash = path.find('/', start);
         const auto piece =
             path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        std::string shown = isolate(piece);
-        if (shown.size() != piece.size())
-            shown.erase(0, kLeftToRightMark.size());
-        out += shown;
+        const std::string pieceShown = visibleControls(piece);
+        out += movesText(pieceShown) ? wrapped(shownRightToLeft(piece)) : pieceShown;
         if (slash == std::string_view::npos)
             return out;
         out += '/';

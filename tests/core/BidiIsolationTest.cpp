@@ -1,8 +1,11 @@
-// Names shown between direction isolates: which texts are wrapped, and that
-// a name's own isolate marks can neither end the run early nor keep it open.
+// Names as labels show them: every direction control written out so a name
+// reads in the order of its characters, and right-to-left names isolated.
 #include "core/BidiIsolation.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 using namespace vantorel;
 
@@ -11,9 +14,23 @@ const std::string LRM = "\u200e", FSI = "\u2068", PDI = "\u2069", RLO = "\u202e"
                   RLI = "\u2067";
 // What opens an isolated name: the label stays left to right whatever the name starts with.
 const std::string OPEN = LRM + FSI;
+const std::string HEBREW = "\u05e9\u05dc\u05d5\u05dd";
+
+// The direction controls a text holds, our own isolation included.
+int controlsIn(const std::string& s) {
+    int count = 0;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(s.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, length, c);
+        count += c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL);
+    }
+    return count;
+}
 } // namespace
 
-TEST(BidiIsolation, WrapsOnlyTextThatMovesTextAndBalancesItsOwnIsolates) {
+TEST(BidiIsolation, ShowsEachControlAsItsCodeAndIsolatesOnlyRightToLeftText) {
     struct Case {
         const char* what;
         std::string text;
@@ -23,35 +40,65 @@ TEST(BidiIsolation, WrapsOnlyTextThatMovesTextAndBalancesItsOwnIsolates) {
         {"empty", "", ""},
         {"latin and cyrillic letters", "caf\u00e9-\u0434\u043e\u043c",
          "caf\u00e9-\u0434\u043e\u043c"},
-        {"right-to-left override", RLO + "evil", OPEN + RLO + "evil" + PDI},
-        {"override in the middle", "my" + RLO + "gnp.exe", OPEN + "my" + RLO + "gnp.exe" + PDI},
-        {"hebrew letters", "\u05e9\u05dc\u05d5\u05dd", OPEN + "\u05e9\u05dc\u05d5\u05dd" + PDI},
-        {"arabic letter mark", "a\u061cb", OPEN + "a\u061cb" + PDI},
-        {"right-to-left mark", "a\u200fb", OPEN + "a\u200fb" + PDI},
-        {"embedding and pop", "\u202bx\u202c", OPEN + "\u202bx\u202c" + PDI},
-        {"a pop of its own would end ours early", "a" + PDI + RLO + "b",
-         OPEN + "a" + RLO + "b" + PDI},
-        {"an isolate left open would take our pop", RLI + "x", OPEN + RLI + "x" + PDI + PDI},
-        {"matched isolates stay", LRI + "a" + PDI + "b" + PDI + "c",
-         OPEN + LRI + "a" + PDI + "bc" + PDI},
-        {"invalid bytes are kept", "\xff" + RLO + "\xc3", OPEN + "\xff" + RLO + "\xc3" + PDI},
+        {"joiners are no direction controls", "a\u200db\u200cc\ufeff", "a\u200db\u200cc\ufeff"},
+        {"right-to-left override", RLO + "evil", "<U+202E>evil"},
+        {"override in the middle", "rlo-" + RLO + "gnp.exe", "rlo-<U+202E>gnp.exe"},
+        {"hebrew letters", HEBREW, OPEN + HEBREW + PDI},
+        {"hebrew with an override inside", HEBREW + RLO + HEBREW,
+         OPEN + HEBREW + LRI + "<U+202E>" + PDI + HEBREW + PDI},
+        {"hebrew and a latin override", "ab" + RLO + HEBREW,
+         OPEN + "ab" + LRI + "<U+202E>" + PDI + HEBREW + PDI},
+        {"arabic letter mark", "a\u061cb", "a<U+061C>b"},
+        {"left-to-right and right-to-left marks", "a\u200eb\u200fc", "a<U+200E>b<U+200F>c"},
+        {"embeddings and pop", "\u202a\u202bx\u202c\u202d", "<U+202A><U+202B>x<U+202C><U+202D>"},
+        {"a pop of its own", "a" + PDI + RLO + "b", "a<U+2069><U+202E>b"},
+        {"an isolate left open", RLI + "x", "<U+2067>x"},
+        {"matched isolates", LRI + "a" + PDI + "b" + FSI + "c", "<U+2066>a<U+2069>b<U+2068>c"},
+        {"invalid bytes are kept", "\xff" + RLO + "\xc3", "\xff<U+202E>\xc3"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BidiIsolation::isolate(c.text), c.shown) << c.what;
-        EXPECT_EQ(BidiIsolation::movesText(c.text), c.shown != c.text) << c.what;
+        const std::string shown = BidiIsolation::isolate(c.text);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        // None of the name's own controls is left, only our isolates: the
+        // name's and each mark's in a right-to-left name.
+        const int marks = controlsIn(c.text);
+        EXPECT_EQ(controlsIn(shown), shown.starts_with(OPEN) ? 3 + 2 * marks : 0) << c.what;
     }
 }
 
-TEST(BidiIsolation, PathsAreIsolatedPieceByPiece) {
+TEST(BidiIsolation, EveryDirectionControlIsShown) {
+    for (char32_t c : {0x202a, 0x202b, 0x202c, 0x202d, 0x202e, 0x2066, 0x2067, 0x2068, 0x2069,
+                       0x200e, 0x200f, 0x061c}) {
+        std::string text = "x";
+        char bytes[4];
+        int32_t at = 0;
+        U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(bytes), at, static_cast<UChar32>(c));
+        text.append(bytes, static_cast<size_t>(at));
+        char code[16];
+        std::snprintf(code, sizeof code, "x<U+%04X>", static_cast<unsigned>(c));
+        EXPECT_EQ(BidiIsolation::visibleControls(text), code);
+        // A left-to-right mark is a strong left-to-right character: it moves nothing.
+        EXPECT_EQ(BidiIsolation::movesText(text), c != 0x200e) << code;
+        EXPECT_EQ(BidiIsolation::isolate(text), code);
+    }
+    EXPECT_FALSE(BidiIsolation::movesText("caf\u00e9"));
+    EXPECT_TRUE(BidiIsolation::movesText(HEBREW));
+}
+
+TEST(BidiIsolation, PathsShowTheirControlsAndIsolateRightToLeftPieces) {
     struct Case {
         std::string path;
         std::string shown;
     } cases[] = {
         {"~/work/app", "~/work/app"},
         {"/", "/"},
-        {"~/" + RLO + "evil/src", LRM + "~/" + FSI + RLO + "evil" + PDI + "/src"},
-        {RLO + "a/" + RLO + "b", LRM + FSI + RLO + "a" + PDI + "/" + FSI + RLO + "b" + PDI},
-        {"/x/" + RLO + "tail", LRM + "/x/" + FSI + RLO + "tail" + PDI},
+        {"~/" + RLO + "evil/src", "~/<U+202E>evil/src"},
+        {RLO + "a/" + RLO + "b", "<U+202E>a/<U+202E>b"},
+        {"~/" + HEBREW + "/src", LRM + "~/" + FSI + HEBREW + PDI + "/src"},
+        {"/x/" + RLO + HEBREW + "/" + HEBREW + "/a" + RLO, LRM + "/x/" + FSI + LRI + "<U+202E>" +
+                                                               PDI + HEBREW + PDI + "/" + FSI +
+                                                               HEBREW + PDI + "/a<U+202E>"},
+        {HEBREW + "/", LRM + FSI + HEBREW + PDI + "/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BidiIsolation::isolatePath(c.path), c.shown) << c.path;

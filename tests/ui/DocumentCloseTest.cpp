@@ -9,6 +9,7 @@
 #include "platform/SupportPaths.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
+#include "support/VisualOrder.h"
 #include "support/WidgetTree.h"
 #include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/tabbar/TabPill.h"
@@ -228,6 +229,37 @@ TEST_F(DocumentClose, RemoveAsksInASheetThenDeletesTheFileAndClosesTheTab) {
             EXPECT_FALSE(fs::exists(path));
         }
     }
+}
+
+// A file named with U+202E read as another file in its editor and in the
+// question before deleting it: both show the control and read in order.
+TEST_F(DocumentClose, AFileNameShowsItsDirectionControlsInTheEditorAndTheQuestion) {
+    const std::string name = "rlo-\u202e"
+                             "dm.exe";
+    const std::string shown = "rlo-<U+202E>dm.exe";
+    const std::string path = home_.file(name);
+    test::writeFile(path, "# old\n");
+    auto session = manager().activeSession();
+    const SessionTab tab = *manager().addTab(TabKind::markdown(name, path), *session);
+    MarkdownEditorWrapper* editor = shownEditor(tab);
+    ASSERT_NE(editor, nullptr) << "the document's editor never showed";
+    auto* label = findIn<Gtk::Label>(
+        *editor, [](Gtk::Label& l) { return l.has_css_class("vr-editor-name"); });
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(test::visualText(*label), shown);
+
+    ASSERT_TRUE(test::clickWidget(*test::buttonLabelled(*editor, ":rm")));
+    Gtk::Button* cancel = nullptr;
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return (cancel = sheetButton(*window_, "Cancel")); }));
+    auto* sheet = dynamic_cast<Gtk::Window*>(cancel->get_root());
+    ASSERT_NE(sheet, nullptr);
+    auto* question = findIn<Gtk::Label>(
+        *sheet, [](Gtk::Label& l) { return l.get_text().raw().starts_with("Delete "); });
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(test::visualText(*question), "Delete " + shown + "?");
+    ASSERT_TRUE(test::clickWidget(*cancel));
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return !editor->model().showDeleteConfirm(); }));
+    EXPECT_TRUE(fs::exists(path)) << "the file keeps its name";
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include "support/LoopWakeups.h"
+#include "support/VisualOrder.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -225,46 +226,68 @@ TEST_F(MCPViewsTest, PageEditsKeepTheEnvironmentAndPasteAddsServers) {
 }
 
 // A server named U+202E + "evil" once showed as "live" and turned the text
-// after it around: names from the file are shown isolated, and what follows
-// them in a label stays in place.
-TEST_F(MCPViewsTest, ANameWithDirectionMarksIsShownIsolated) {
-    const std::string name = "\u202e"
+// after it around; isolated, it still read "live" itself. Names from the file
+// show their direction controls, read in the order of their characters, and
+// what follows them in a label stays in place.
+TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
+    const std::string name = "rlo-\u202e"
                              "evil";
-    const std::string shown = "\u200e\u2068" + name + "\u2069";
+    const std::string shown = "rlo-<U+202E>evil";
     test::writeFile(home.file(".claude.json"),
-                    R"({"mcpServers": {")" + name + R"(": {"command": "x"}}})");
+                    R"({"mcpServers": {")" + name + R"(": {"command": "npx-\u202eevil",
+                        "args": ["-y", "\u2067\u05e9\u05dc"]},
+                        "\u05e9\u05dc\u05d5\u05dd\u202ex": {"command": "y"}}})");
     registry->loadFromClaudeConfig();
     drain();
-    MCPConfigView page(*registry);
-    MCPPanel panel(*registry, {nullptr, nullptr, nullptr});
-    auto* card = byName(page, "mcp-card-" + name);
-    auto* row = byName(panel, "mcp-row-" + name);
+    // On screen, where labels are laid out in their real fonts.
+    Gtk::Window window;
+    window.set_default_size(1200, 800);
+    auto* both = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto* page = Gtk::make_managed<MCPConfigView>(*registry);
+    auto* panel =
+        Gtk::make_managed<MCPPanel>(*registry, MCPPanel::Callbacks{nullptr, nullptr, nullptr});
+    page->set_hexpand(true);
+    both->append(*page);
+    both->append(*panel);
+    window.set_child(*both);
+    window.present();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return page->get_mapped() && panel->get_mapped(); }));
+    auto* card = byName(*page, "mcp-card-" + name);
+    auto* row = byName(*panel, "mcp-row-" + name);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(*card, "mcp-card-name"), shown);
+    // The card's values too; a right-to-left argument stays isolated.
+    EXPECT_TRUE(contains(labels(*card), "npx-<U+202E>evil"));
+    EXPECT_TRUE(contains(labels(*card), "\u200e\u2068-y \u2066<U+2067>\u2069\u05e9\u05dc\u2069"));
+    // A Hebrew name reads from the right, and its mark still reads as one
+    // piece, left to right.
+    auto* hebrew = byName(*page, "mcp-card-\u05e9\u05dc\u05d5\u05dd\u202ex");
+    ASSERT_NE(hebrew, nullptr);
+    auto* hebrewName = dynamic_cast<Gtk::Label*>(byName(*hebrew, "mcp-card-name"));
+    ASSERT_NE(hebrewName, nullptr);
+    EXPECT_EQ(test::visualText(*hebrewName), "x<U+202E>\u05dd\u05d5\u05dc\u05e9");
     EXPECT_TRUE(contains(labels(*row), shown));
+    walk(*row, [&](Gtk::Widget& w) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown)
+            EXPECT_EQ(test::visualText(*l), shown);
+    });
 
     click(byName(*card, "mcp-button-Remove"));
     Gtk::Label* title = nullptr;
-    walk(*byName(page, "mcp-delete-overlay"), [&](Gtk::Widget& w) {
+    walk(*byName(*page, "mcp-delete-overlay"), [&](Gtk::Widget& w) {
         auto* l = dynamic_cast<Gtk::Label*>(&w);
         if (l && l->get_text().raw().rfind("Remove ", 0) == 0 && l->get_text().raw().back() == '?')
             title = l;
     });
     ASSERT_NE(title, nullptr);
-    const std::string heading = title->get_text();
-    EXPECT_EQ(heading, "Remove " + shown + "?");
-    // Laid out, the question mark still ends the line: the override is
-    // over where the name is. (A right-to-left character's position is its
-    // leading, right edge.)
-    const auto layout = title->get_layout();
-    const auto xOf = [&](size_t byte) {
-        return layout->index_to_pos(static_cast<int>(byte)).get_x();
-    };
-    const size_t mark = heading.rfind('?');
-    for (size_t at : {heading.find('R'), heading.find('e', 7), heading.find('l')})
-        EXPECT_LE(xOf(at), xOf(mark)) << at;
+    EXPECT_EQ(title->get_text().raw(), "Remove " + shown + "?");
+    // Laid out, the name reads as its characters go and the question mark
+    // still ends the line.
+    EXPECT_EQ(test::visualText(*title), "Remove " + shown + "?");
     EXPECT_TRUE(servers().contains(name)) << "the file holds the name as it is";
+    EXPECT_EQ(servers()[name]["command"], "npx-\u202e"
+                                          "evil");
 }
 
 // A failed add once emptied the paste box, and the pasted JSON was gone.

@@ -27,6 +27,7 @@
 #include <set>
 
 #include "support/PointerDriver.h"
+#include "support/VisualOrder.h"
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
@@ -128,6 +129,49 @@ TEST(ClaudeSettingsView, ProjectCreateFileEditAndSave) {
     EXPECT_FALSE(view.saveBar().isShown());
     EXPECT_EQ(nlohmann::json::parse(test::readFile(file))["permissions"]["allow"],
               nlohmann::json::array({"Bash(git *)"}));
+}
+
+// A rule holding U+202E read as a command other than the one it allows:
+// the chip shows the control and reads in the order of the rule's
+// characters, and a save writes the rule as it was.
+TEST(ClaudeSettingsView, APermissionRuleShowsItsDirectionControlsInOrder) {
+    initGtk();
+    test::TempHome home;
+    const std::string rule = "Bash(cat \u202etxt.hs)";
+    const std::string file = home.file("proj/.claude/settings.local.json");
+    std::filesystem::create_directories(home.file("proj/.claude"));
+    test::writeFile(file, nlohmann::json{{"permissions", {{"allow", {rule}}}},
+                                         {"env", {{"NAME\u202e", "gnp.exe\u202e"}}}}
+                              .dump());
+    Gtk::Window window;
+    window.set_default_size(900, 900);
+    auto* shown =
+        Gtk::make_managed<ClaudeSettingsView>(ConfigEditorTarget::claudeProject, home.file("proj"));
+    auto& view = *shown;
+    window.set_child(view);
+    window.present();
+    view.appear();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return view.get_mapped(); }));
+    Gtk::Label* chip = nullptr;
+    walk(view, [&](Gtk::Widget& w) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->has_css_class("vr-chip-text"))
+            chip = l;
+    });
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->get_text().raw(), "Bash(cat <U+202E>txt.hs)");
+    EXPECT_EQ(test::visualText(*chip), "Bash(cat <U+202E>txt.hs)");
+    EXPECT_TRUE(shows(view, "NAME<U+202E>")) << "an environment variable's name";
+    EXPECT_TRUE(shows(view, "gnp.exe<U+202E>")) << "and its value";
+
+    auto* allow = find<PermissionListEditor>(view);
+    ASSERT_NE(allow, nullptr);
+    allow->addField().set_text("Read");
+    click(allow->addButton());
+    click(view.saveBar().saveButton());
+    EXPECT_EQ(nlohmann::json::parse(test::readFile(file))["permissions"]["allow"],
+              nlohmann::json::array({rule, "Read"}));
+    EXPECT_EQ(nlohmann::json::parse(test::readFile(file))["env"],
+              (nlohmann::json{{"NAME\u202e", "gnp.exe\u202e"}}));
 }
 
 TEST(SettingsKeyValueEditor, MasksSecretsUntilRevealedByRow) {

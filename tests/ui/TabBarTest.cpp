@@ -5,6 +5,7 @@
 #include "core/TerminalRegistry.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
+#include "support/VisualOrder.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabPill.h"
 
@@ -125,32 +126,23 @@ TEST(TabBar, NewMarkdownOpensACreatedDocumentAndTheTitleShowsItsName) {
     EXPECT_EQ(b.bar->title().breadcrumbText(), TitleBreadcrumb::shortBreadcrumb(b.home.path()));
 }
 
-// A folder named with U+202E once turned the breadcrumb's tail around.
-TEST(TabBar, TheBreadcrumbShowsEachFolderIsolated) {
+// A folder named with U+202E once turned the breadcrumb's tail around, and
+// later, isolated, still read backwards itself ("evil" as "live").
+TEST(TabBar, TheBreadcrumbShowsAFoldersDirectionControlsAndReadsInOrder) {
     Bar b;
-    const std::string rlo = "\u202e", lrm = "\u200e", fsi = "\u2068", pdi = "\u2069";
+    const std::string rlo = "\u202e";
     const std::string folder = b.home.path() + "/x/" + rlo + "evil/src";
     fs::create_directories(folder);
     b.manager.selectSession(*b.manager.createSession("other", folder));
-    EXPECT_TRUE(pumpUntil([&] {
-        return b.bar->title().breadcrumbText() == lrm + fsi + rlo + "evil" + pdi + "/src";
-    })) << b.bar->title().breadcrumbText();
-    // Laid out, the folders keep their order left to right: the name's own
-    // override turns only that name (a right-to-left character's position is
-    // its leading, right edge).
+    EXPECT_TRUE(pumpUntil([&] { return b.bar->title().breadcrumbText() == "<U+202E>evil/src"; }))
+        << b.bar->title().breadcrumbText();
     Gtk::Label* label = nullptr;
     walk(*b.bar, [&](Gtk::Widget& w) {
         if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->has_css_class("vr-breadcrumb"))
             label = l;
     });
     ASSERT_NE(label, nullptr);
-    const std::string text = label->get_text();
-    const auto layout = label->get_layout();
-    const auto xOf = [&](size_t byte) {
-        return layout->index_to_pos(static_cast<int>(byte)).get_x();
-    };
-    EXPECT_LE(xOf(text.find('e')), xOf(text.find('s')));
-    EXPECT_LE(xOf(text.find('/')), xOf(text.find('s')));
+    EXPECT_EQ(test::visualText(*label), "<U+202E>evil/src");
 }
 
 TEST(TabBar, CloseClaudeCodeAsksAndQuitNowCloses) {

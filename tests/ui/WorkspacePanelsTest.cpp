@@ -5,6 +5,7 @@
 #include "support/PanelContext.h"
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
+#include "support/VisualOrder.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/sidebar/SessionSidebar.h"
 #include "ui/statusbar/BottomDrawer.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -166,6 +168,67 @@ TEST_F(WorkspacePanels, SidebarListsSessionsCollapsesToTilesAndClosesAfterAsking
     ASSERT_EQ(panels_.manager.sessions().size(), 1u);
     EXPECT_EQ(panels_.manager.sessions()[0], b);
     EXPECT_FALSE(sidebar->model().sessionToDelete());
+}
+
+// A session named "rlo-" U+202E "evil" in a folder "rlo-" U+202E "gnp.exe"
+// once read "rlo-live" in "rlo-exe.png": the card shows each direction
+// control, both read in the order of their characters, and the rename field
+// still edits the name's own characters.
+TEST_F(WorkspacePanels, SessionNamesAndFoldersShowTheirDirectionControlsInOrder) {
+    const std::string rlo = "\u202e";
+    const std::string folder = home_.path() + "/rlo-" + rlo + "gnp.exe";
+    std::filesystem::create_directories(folder);
+    auto session = panels_.manager.createSession("rlo-" + rlo + "evil", folder);
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(panels_.context);
+    show(*sidebar);
+    const auto labelOf = [&](const char* cssClass) {
+        Gtk::Label* found = nullptr;
+        collect(*sidebar, [&](Gtk::Widget& w) {
+            if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->has_css_class(cssClass))
+                found = l;
+        });
+        return found;
+    };
+    auto* name = labelOf("vr-card-name");
+    auto* path = labelOf("vr-card-path");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(name->get_text().raw(), "rlo-<U+202E>evil");
+    EXPECT_EQ(test::visualText(*name), "rlo-<U+202E>evil");
+    EXPECT_EQ(test::visualText(*path), "~/rlo-<U+202E>gnp.exe");
+
+    sidebar->model().beginRename(*session);
+    Gtk::Entry* field = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        for (auto* e : all<Gtk::Entry>(*sidebar))
+            if (e->get_visible())
+                field = e;
+        return field != nullptr;
+    }));
+    EXPECT_EQ(field->get_text().raw(), "rlo-" + rlo + "evil");
+    ASSERT_TRUE(test::pressKeysIn(*field, "Return"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !sidebar->model().editingSessionID(); }));
+    EXPECT_EQ(panels_.manager.sessions()[0]->name, "rlo-" + rlo + "evil")
+        << "the name keeps its bytes";
+
+    // The tile shows two letters, the control taking none of their places.
+    panels_.state.setSidebarCollapsed(true);
+    EXPECT_TRUE(showsText(*sidebar, "RL"));
+    EXPECT_EQ(all<SessionRowView>(*sidebar)[0]->get_tooltip_text().raw(), "rlo-<U+202E>evil");
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() == 82; }));
+}
+
+// A sidebar taken down while it folds (the window closing mid-animation)
+// once asked GTK to remove its frame callback from a widget already gone.
+TEST_F(WorkspacePanels, ASidebarTakenDownWhileItFoldsWarnsOfNothing) {
+    panels_.manager.createSession("alpha", home_.path());
+    auto* sidebar = Gtk::make_managed<SessionSidebar>(panels_.context);
+    show(*sidebar);
+    test::WarningsAreFatal warnings;
+    panels_.state.setSidebarCollapsed(true);
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebar->shownWidth() < 260; }));
+    window_->destroy();
+    drain();
 }
 
 // The session menu by the real pointer: a right-click on a row opens it and

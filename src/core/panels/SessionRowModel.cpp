@@ -1,6 +1,7 @@
 // Session row values.
 #include "core/panels/SessionRowModel.h"
 
+#include "core/BidiIsolation.h"
 #include "core/TextLimits.h"
 
 #include <unicode/locid.h>
@@ -14,8 +15,11 @@ using Kind = ClaudeSessionState::Status::Kind;
 } // namespace
 
 std::string initials(const std::string& name) {
+    // A direction control is a character of its own but shows nothing: it
+    // would take a place of the two and could turn the other around.
     std::string out;
-    icu::UnicodeString::fromUTF8(prefixGraphemes(name, kInitialsLength))
+    icu::UnicodeString::fromUTF8(
+        prefixGraphemes(BidiIsolation::withoutControls(name), kInitialsLength))
         .toUpper(icu::Locale::getRoot())
         .toUTF8String(out);
     return out;

@@ -32,7 +32,8 @@ struct ClaudeItem {
     bool isActiveTab = false;
 };
 
-// The first two user-perceived characters of the name, upper-cased.
+// The first two user-perceived characters of the name, upper-cased; its
+// direction controls do not count.
 std::string initials(const std::string& name);
 
 // "SH" terminals, "CC" Claude Code tabs, "FI" documents, in that order, each

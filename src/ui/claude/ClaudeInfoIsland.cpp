@@ -201,7 +201,8 @@ void ClaudeInfoIsland::render() {
 Gtk::Widget* ClaudeInfoIsland::statusContent(const ClaudeSessionState& state) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 7);
     for (const auto& [name, value] : Model::statusRows(state, std::chrono::system_clock::now()))
-        box->append(*spacerRow(label(name, "ci-row-label"), label(value, "ci-row-value")));
+        box->append(*spacerRow(label(name, "ci-row-label"),
+                               label(BidiIsolation::isolate(value), "ci-row-value")));
     return box;
 }
 
@@ -239,10 +240,10 @@ Gtk::Widget* ClaudeInfoIsland::activityContent(const ClaudeSessionState& state) 
         auto* icon = label(activity.icon, "ci-activity-icon");
         icon->set_xalign(0.5);
         row->append(*icon);
-        row->append(*label(activity.label, "ci-activity-label"));
+        row->append(*label(BidiIsolation::isolate(activity.label), "ci-activity-label"));
         if (!activity.detail.empty()) {
             row->append(*label("\u2192", "ci-arrow"));
-            auto* detail = label(activity.detail, "ci-activity-detail");
+            auto* detail = label(BidiIsolation::isolate(activity.detail), "ci-activity-detail");
             detail->set_ellipsize(Pango::EllipsizeMode::END);
             detail->set_single_line_mode(true);
             detail->set_hexpand(true);

@@ -1,6 +1,7 @@
 // The document editor view.
 #include "ui/editor/MarkdownEditorWrapper.h"
 
+#include "core/BidiIsolation.h"
 #include "core/TextLimits.h"
 #include "core/VR.h"
 #include "core/config/VantorelConfig.h"
@@ -171,7 +172,7 @@ void MarkdownEditorWrapper::buildCommandBar() {
     inner->append(*prompt);
 
     auto* normal = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    normal->append(*monoLabel(model_->filename(), "vr-editor-name"));
+    normal->append(*monoLabel(BidiIsolation::isolate(model_->filename()), "vr-editor-name"));
     savedMark_.set_text(" saved");
     savedMark_.add_css_class("vr-editor-saved");
     savedMark_.set_visible(false);
@@ -215,7 +216,7 @@ void MarkdownEditorWrapper::showDeleteConfirm() {
     // The answers only ask the model; the sheet goes when the model says
     // the question is over, never inside its own button's handler.
     deleteSheet_ = std::make_unique<AlertSheet>(
-        *root, "Delete " + model_->filename() + "?",
+        *root, "Delete " + BidiIsolation::isolate(model_->filename()) + "?",
         "This will delete the file from disk and close the tab.",
         std::vector<AlertSheet::Answer>{
             {"Cancel", Role::cancel, [this] { model_->cancelDelete(); }},

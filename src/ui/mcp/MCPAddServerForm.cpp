@@ -125,9 +125,9 @@ void MCPAddServerForm::showResult() {
     for (const auto& server : result->servers()) {
         result_.append(*parsedServerRow(server.name));
         auto* second = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        second->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, &VR::text3));
+        second->append(*label(MCPShownText::field(server.transport), {9, 400, true}, &VR::text3));
         if (!server.command.empty()) {
-            auto* command = label(MCPShownText::cut(server.command), {9, 400, true}, &VR::text2);
+            auto* command = label(MCPShownText::field(server.command), {9, 400, true}, &VR::text2);
             command->set_ellipsize(Pango::EllipsizeMode::END);
             second->append(*command);
         }

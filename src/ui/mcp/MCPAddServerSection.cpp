@@ -94,7 +94,7 @@ void MCPAddServerSection::showResult() {
     }
     for (const auto& server : result->servers()) {
         auto* row = parsedServerRow(server.name);
-        row->append(*label(MCPShownText::cut(server.transport), {9, 400, true}, &VR::text3));
+        row->append(*label(MCPShownText::field(server.transport), {9, 400, true}, &VR::text3));
         result_.append(*row);
     }
     result_.append(*addParsedButton(form_.addButtonLabel(), 6, [this] { addParsedServers(); }));

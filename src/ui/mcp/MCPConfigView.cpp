@@ -165,7 +165,7 @@ void MCPConfigView::update(size_t newCards) {
     for (size_t i = 0; i < counts_.size(); ++i)
         setTextIfChanged(*counts_[i], std::to_string(values[i]));
 
-    const std::string error = MCPShownText::cut(registry_.lastError(), MCPShownText::kMessage);
+    const std::string error = MCPShownText::message(registry_.lastError());
     setTextIfChanged(*lastError_, error);
     lastError_->set_visible(!error.empty());
 

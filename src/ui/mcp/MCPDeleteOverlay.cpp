@@ -127,7 +127,7 @@ void MCPDeleteOverlay::update() {
                         (armed ? std::string("white") : css(&VR::text3)) +
                         "; background: " + (armed ? css(&VR::error) : css(&VR::error, 0.2)) + ";");
     error_.set_visible(confirmation_.error().has_value());
-    error_.set_text(MCPShownText::cut(confirmation_.error().value_or(""), MCPShownText::kMessage));
+    error_.set_text(MCPShownText::message(confirmation_.error().value_or("")));
     // The dialog asks for a word: the keyboard goes where it is typed.
     if (opening)
         field_.grab_focus();

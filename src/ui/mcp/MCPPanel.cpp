@@ -107,7 +107,7 @@ void MCPPanel::update() {
     if (std::string(count_->get_text()) != count)
         count_->set_text(count);
     count_->set_visible(active > 0);
-    const std::string error = MCPShownText::cut(registry_.lastError(), MCPShownText::kMessage);
+    const std::string error = MCPShownText::message(registry_.lastError());
     if (std::string(error_->get_text()) != error)
         error_->set_text(error);
     error_->set_visible(!error.empty());

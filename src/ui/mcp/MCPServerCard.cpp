@@ -210,12 +210,15 @@ void MCPServerCard::showInfo() {
     ++partsDrawn_;
     const auto& e = *entry_;
     const std::map<std::string, std::optional<std::string>> values = {
-        {"Command", e.command.empty() ? std::nullopt : std::optional(MCPShownText::cut(e.command))},
-        {"Args", e.args.empty() ? std::nullopt : std::optional(MCPShownText::joined(e.args))},
-        {"URL", e.url && !e.url->empty() ? std::optional(MCPShownText::cut(*e.url)) : std::nullopt},
-        {"Transport", MCPShownText::cut(e.transport)},
+        {"Command",
+         e.command.empty() ? std::nullopt : std::optional(MCPShownText::field(e.command))},
+        {"Args", e.args.empty() ? std::nullopt
+                                : std::optional(MCPShownText::field(MCPShownText::joined(e.args)))},
+        {"URL",
+         e.url && !e.url->empty() ? std::optional(MCPShownText::field(*e.url)) : std::nullopt},
+        {"Transport", MCPShownText::field(e.transport)},
         {"Latency",
-         e.connectionTime ? std::optional(MCPShownText::cut(*e.connectionTime)) : std::nullopt},
+         e.connectionTime ? std::optional(MCPShownText::field(*e.connectionTime)) : std::nullopt},
     };
     Gtk::Widget* previous = nullptr;
     for (const char* name : kRowNames) {
@@ -249,7 +252,7 @@ void MCPServerCard::showInfo() {
     });
     reason_ = static_cast<Gtk::Label*>(reason);
     if (reason_)
-        reason_->set_text(MCPShownText::cut(e.status.reason, MCPShownText::kMessage));
+        reason_->set_text(MCPShownText::message(e.status.reason));
 
     Gtk::Widget* note = cloudNote_;
     previous = keepLine(
@@ -296,8 +299,7 @@ void MCPServerCard::showEditFields() {
 
 void MCPServerCard::showEditError() {
     // The fields keep their text and focus; only the message follows.
-    const std::string error =
-        MCPShownText::cut(draft_.error().value_or(""), MCPShownText::kMessage);
+    const std::string error = MCPShownText::message(draft_.error().value_or(""));
     if (!editError_ && !draft_.error())
         return;
     if (!editError_) {

@@ -38,7 +38,7 @@ Gtk::Widget* infoLabel(const std::string& name, const std::string& value) {
 Gtk::Widget* errorLine(const std::string& text) {
     // A whole pixel size: wrapped text of a fractional one measures a pixel
     // taller for a given width than without one, which the toolkit rejects.
-    auto* l = label(MCPShownText::cut(text, MCPShownText::kMessage), {10}, &VR::error);
+    auto* l = label(MCPShownText::message(text), {10}, &VR::error);
     l->set_name("mcp-detail-error");
     l->set_wrap(true);
     return l;
@@ -167,14 +167,14 @@ Gtk::Widget* MCPServerDetailForm::leftColumn(const MCPServerEntry& e, bool editi
     }
     if (!e.command.empty()) {
         const std::string command = MCPShownText::cut(e.command);
-        column->append(
-            *infoLabel("Command", MCPShownText::cut(command + " " + MCPShownText::joined(e.args))));
+        column->append(*infoLabel(
+            "Command", MCPShownText::field(command + " " + MCPShownText::joined(e.args))));
     }
     if (e.url)
-        column->append(*infoLabel("URL", MCPShownText::cut(*e.url)));
-    column->append(*infoLabel("Transport", MCPShownText::cut(e.transport)));
+        column->append(*infoLabel("URL", MCPShownText::field(*e.url)));
+    column->append(*infoLabel("Transport", MCPShownText::field(e.transport)));
     if (e.connectionTime)
-        column->append(*infoLabel("Connected", MCPShownText::cut(*e.connectionTime)));
+        column->append(*infoLabel("Connected", MCPShownText::field(*e.connectionTime)));
     if (removeError_)
         column->append(*errorLine(*removeError_));
     return column;

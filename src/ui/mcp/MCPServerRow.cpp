@@ -143,10 +143,10 @@ void MCPServerRow::showEntry() {
     source_->set_text(configSourceLabel(e.source));
     styleBadge(*source_, kRowSourceFont, MCPStatusStyle::sourceBadgeColor(e.source), 0.5, 0.08,
                "1px 3px", 2);
-    transport_->set_text(MCPShownText::cut(e.transport));
+    transport_->set_text(MCPShownText::field(e.transport));
     time_->set_visible(e.connectionTime.has_value());
     if (e.connectionTime)
-        time_->set_text(MCPShownText::cut(*e.connectionTime));
+        time_->set_text(MCPShownText::field(*e.connectionTime));
     word_->set_text(MCPStatusStyle::word(e));
     styleBadge(*word_, kRowWordFont, MCPStatusStyle::panelWordColor(e), 0.8, 0.1, "2px 5px", 99);
     showMenu();

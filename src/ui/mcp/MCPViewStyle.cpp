@@ -167,7 +167,7 @@ Gtk::Widget* besideIcon(Gtk::Image& icon, Gtk::Label& text) {
 }
 
 Gtk::Widget* parseMessageRow(const std::string& message, const ThemeColor& color) {
-    auto* text = label(MCPShownText::cut(message, MCPShownText::kMessage), {10}, color, 0.8);
+    auto* text = label(MCPShownText::message(message), {10}, color, 0.8);
     text->set_wrap(true);
     text->set_name("mcp-parse-message");
     return besideIcon(*symbol("xmark.circle.fill", 10, color), *text);

@@ -2,6 +2,7 @@
 // lists through core classes and writes nothing itself.
 #include "ui/settings/ClaudeSettingsView.h"
 
+#include "core/BidiIsolation.h"
 #include "core/settings/InstalledPlugins.h"
 #include "core/settings/ProjectCommands.h"
 #include "ui/settings/PermissionListEditor.h"
@@ -231,7 +232,7 @@ void ClaudeSettingsView::refreshChrome() {
     const auto& m = model_.manager();
     const bool locked = m.isReadOnly();
     readOnlyLine_.set_visible(locked);
-    readOnlyLine_.set_text(m.readOnlyReason().value_or(""));
+    readOnlyLine_.set_text(BidiIsolation::isolate(m.readOnlyReason().value_or("")));
     for (auto* editor : editors_)
         editor->set_sensitive(!locked);
     createFile_.set_visible(model_.showsCreateFile() && !locked);
@@ -244,7 +245,7 @@ void ClaudeSettingsView::refreshChrome() {
         envBadge_->set_visible(model_.showsEnvBadge());
     const auto error = model_.errorOutsideSaveBar();
     errorLine_.set_visible(error.has_value());
-    errorLine_.set_text(error.value_or(""));
+    errorLine_.set_text(BidiIsolation::isolate(error.value_or("")));
     saveBar_.show(m.isDirty(), m.lastError());
     if (!model_.isProject())
         rebuildPlugins();
@@ -256,7 +257,7 @@ void ClaudeSettingsView::rebuildExtraConfigs() {
     extraSection_.set_visible(!files.empty());
     for (const auto& file : files) {
         auto* expander = Gtk::make_managed<Gtk::Expander>();
-        expander->set_label_widget(*text(file.name, "vr-row-label", true));
+        expander->set_label_widget(*text(BidiIsolation::isolate(file.name), "vr-row-label", true));
         expander->set_expanded(false);
         expander->set_margin_top(2);
         expander->set_margin_bottom(2);
@@ -337,7 +338,7 @@ void ClaudeSettingsView::rebuildPlugins() {
         auto* dot = Gtk::make_managed<Gtk::Label>("\u25CF");
         dot->add_css_class("vr-teal");
         row->append(*dot);
-        auto* name = text(plugin.name, "vr-row-label", true);
+        auto* name = text(BidiIsolation::isolate(plugin.name), "vr-row-label", true);
         name->set_hexpand(true);
         row->append(*name);
         if (plugin.scope)

@@ -1,6 +1,7 @@
 // Chip layout.
 #include "ui/settings/PermissionChip.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
@@ -27,14 +28,16 @@ PermissionChip::PermissionChip(const std::string& text, std::function<void()> on
     row->set_margin_bottom(kPaddingY);
     append(*themedPanel(*row, ThemeColor::member(&VR::overlay6),
                         ThemeColor::member(&VR::borderDefault), kCornerRadius, 0.5));
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    // A rule reads as what it allows: an override inside it is shown, not obeyed.
+    const std::string shown = BidiIsolation::isolate(text);
+    auto* label = Gtk::make_managed<Gtk::Label>(shown);
     label->add_css_class("vr-chip-text");
     row->append(*label);
     auto* remove = Gtk::make_managed<Gtk::Button>();
     remove->set_icon_name(SymbolIcons::iconName("xmark"));
     remove->set_has_frame(false);
     remove->add_css_class("vr-remove");
-    remove->set_tooltip_text("Remove " + text);
+    remove->set_tooltip_text("Remove " + shown);
     remove->signal_clicked().connect(std::move(onRemove));
     row->append(*remove);
 }

@@ -2,6 +2,7 @@
 // user revealed; they are never logged.
 #include "ui/settings/SettingsKeyValueEditor.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr double kPanelCornerRadius = 6;
 
 Gtk::Label* monoLabel(const std::string& text, const char* css) {
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    auto* label = Gtk::make_managed<Gtk::Label>(BidiIsolation::isolate(text));
     label->add_css_class("vr-mono");
     label->add_css_class(css);
     label->set_xalign(0);

@@ -1,6 +1,7 @@
 // List editor layout and actions.
 #include "ui/settings/SettingsListEditor.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "core/settings/ListEditorRules.h"
 #include "core/settings/SettingsText.h"
@@ -65,7 +66,7 @@ void SettingsListEditor::rebuild() {
             rows_.append(*SettingsWidgets::divider(8));
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
         row->add_css_class("vr-list-row");
-        auto* text = Gtk::make_managed<Gtk::Label>(items[i]);
+        auto* text = Gtk::make_managed<Gtk::Label>(BidiIsolation::isolate(items[i]));
         text->add_css_class("vr-mono");
         text->add_css_class("vr-text");
         text->set_ellipsize(Pango::EllipsizeMode::END);

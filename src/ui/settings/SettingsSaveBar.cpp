@@ -1,6 +1,7 @@
 // Save bar layout.
 #include "ui/settings/SettingsSaveBar.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "ui/theme/SymbolIcons.h"
 #include "ui/theme/ThemedStyles.h"
@@ -70,7 +71,7 @@ SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, std::function<voi
 void SettingsSaveBar::show(bool isDirty, const std::optional<std::string>& error) {
     errorIcon_.set_visible(error.has_value());
     error_.set_visible(error.has_value());
-    error_.set_text(error.value_or(""));
+    error_.set_text(BidiIsolation::isolate(error.value_or("")));
     set_reveal_child(isDirty);
 }
 

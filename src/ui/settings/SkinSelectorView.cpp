@@ -1,6 +1,7 @@
 // The skin selector's widgets; all state and actions live in SkinSelectorModel.
 #include "ui/settings/SkinSelectorView.h"
 
+#include "core/BidiIsolation.h"
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
 #include "ui/theme/CssColor.h"
@@ -263,7 +264,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     content->append(*swatchStrip(card.swatches, swatches));
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     auto* nameRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    nameRow->append(*label(card.name, "card-name"));
+    nameRow->append(*label(BidiIsolation::isolate(card.name), "card-name"));
     auto* check = Gtk::make_managed<Gtk::Image>();
     check->set_from_icon_name(SymbolIcons::iconName("checkmark.circle.fill"));
     check->add_css_class("card-check");
@@ -271,7 +272,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     check->set_visible(card.isActive);
     nameRow->append(*check);
     text->append(*nameRow);
-    auto* description = label(card.description, "card-description");
+    auto* description = label(BidiIsolation::isolate(card.description), "card-description");
     description->set_single_line_mode(true);
     description->set_ellipsize(Pango::EllipsizeMode::END);
     text->append(*description);

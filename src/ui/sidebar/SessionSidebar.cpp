@@ -64,8 +64,7 @@ void watchMonitor(Monitor& monitor, ConnectionHolder& holder, Slot monitoringCha
 }
 
 // Each Claude Code tab's last known status, as the monitor keeps them.
-template <class Monitor>
-SessionRowModel::TabStatusLookup tabStatusLookup(const Monitor& monitor) {
+template <class Monitor> SessionRowModel::TabStatusLookup tabStatusLookup(const Monitor& monitor) {
     if constexpr (requires { monitor.tabStatus(std::string()); })
         return [&monitor](const std::string& tabId) { return monitor.tabStatus(tabId); };
     else
@@ -420,10 +419,11 @@ void SessionSidebar::setShownWidth(double width) {
 }
 
 void SessionSidebar::stopAnimation() {
-    if (tickId_) {
+    // Once the widget is destroyed (the window closing mid-fold) its frame
+    // callbacks went with it, and there is nothing left to ask.
+    if (tickId_ && gobj())
         remove_tick_callback(tickId_);
-        tickId_ = 0;
-    }
+    tickId_ = 0;
 }
 
 void SessionSidebar::animateWidth(double from, double to, std::function<void()> done) {

@@ -35,6 +35,7 @@ TEST(SessionRowModel, InitialsAreTheFirstTwoCharactersUpperCased) {
         {"session 1", "SE"},      {"x", "X"},       {"", ""},
         {"élan", "ÉL"},           {"straße", "ST"}, {"🇫🇷paris", "🇫🇷P"}, // a flag is one character
         {"e\u0301t", "E\u0301T"},                                       // a combining accent stays
+        {"\u202eevil", "EV"}, {"a\u200fb", "AB"}, // direction controls show nothing
     };
     for (const auto& c : cases)
         EXPECT_EQ(SessionRowModel::initials(c.name), c.expected) << c.name;

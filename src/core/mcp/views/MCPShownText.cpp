@@ -23,8 +23,8 @@ std::string utf8Prefix(const std::string& text, size_t bytes) {
 }
 } // namespace
 
-std::string MCPShownText::name(const std::string& text) {
-    return BidiIsolation::isolate(cut(text));
+std::string MCPShownText::field(const std::string& text, size_t count) {
+    return BidiIsolation::isolate(cut(text, count));
 }
 
 std::string MCPShownText::cut(const std::string& text, size_t count) {

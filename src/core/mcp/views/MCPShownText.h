@@ -22,9 +22,16 @@ class MCPShownText {
     // The first `count` characters (grapheme clusters) and "…" when the text
     // has more; the work done is bounded by `count`, not by the text.
     static std::string cut(const std::string& text, size_t count = kLine);
-    // A server's name as a label shows it: cut, and isolated from the text
-    // around it (see BidiIsolation). Never for an edit field.
-    static std::string name(const std::string& text);
+    // A field from the file or a peer as a label shows it: cut, its direction
+    // controls shown and isolated from the text around it (see
+    // BidiIsolation). Never for an edit field, and never for a text that
+    // already holds shown names: their isolates would be shown too.
+    static std::string field(const std::string& text, size_t count = kLine);
+    // A server's name as a label shows it (see field()).
+    static std::string name(const std::string& text) { return field(text); }
+    // A message holding names and values from files and peers (a failure
+    // reason, an error line), as field() at the length of a message.
+    static std::string message(const std::string& text) { return field(text, kMessage); }
     // The arguments joined by single spaces as a person reads them, cut
     // like cut(); arguments past the cut are never copied.
     static std::string joined(const std::vector<std::string>& args, size_t count = kLine);

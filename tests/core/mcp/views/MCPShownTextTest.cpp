@@ -53,3 +53,19 @@ TEST(MCPShownTextTest, OnlyValuesUpToTheLimitAreEditable) {
     EXPECT_TRUE(MCPShownText::isEditable(std::string(MCPShownText::kEditable, 'a')));
     EXPECT_FALSE(MCPShownText::isEditable(std::string(MCPShownText::kEditable + 1, 'a')));
 }
+
+// Fields and messages are cut first and then show their direction controls:
+// a megabyte of overrides comes out bounded, and none of them is left.
+TEST(MCPShownTextTest, FieldsAndMessagesShowTheirDirectionControlsAfterTheCut) {
+    const std::string rlo = "\u202e";
+    EXPECT_EQ(MCPShownText::field("npx-" + rlo + "evil"), "npx-<U+202E>evil");
+    EXPECT_EQ(MCPShownText::name(rlo + "evil"), "<U+202E>evil");
+    EXPECT_EQ(MCPShownText::message("\"a" + rlo + "b\" is defined in the project's .mcp.json"),
+              "\"a<U+202E>b\" is defined in the project's .mcp.json");
+    std::string overrides;
+    for (int i = 0; i < 300000; ++i)
+        overrides += rlo;
+    const std::string shown = MCPShownText::field(overrides, 10);
+    EXPECT_EQ(shown.size(), 10 * std::string("<U+202E>").size() + kEllipsis.size());
+    EXPECT_EQ(shown.find(rlo), std::string::npos);
+}
