@@ -16,6 +16,7 @@
 #include "core/config/VantorelConfig.h"
 #include "core/skins/SkinManager.h"
 #include "support/FileRewriter.h"
+#include "support/WidgetTree.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>
@@ -91,6 +92,29 @@ std::string xidOf(Gtk::Widget& widget) {
     return surface ? std::to_string(gdk_x11_surface_get_xid(surface)) : std::string();
 }
 
+// Where xdotool clicks the middle of the widget, in its window.
+std::string clickAt(Gtk::Widget& widget) {
+    auto* native = widget.get_native();
+    auto* nativeWidget = dynamic_cast<Gtk::Widget*>(native);
+    double nx = 0, ny = 0, sx = 0, sy = 0;
+    if (!native || !nativeWidget ||
+        !widget.translate_coordinates(*nativeWidget, widget.get_width() / 2.0,
+                                      widget.get_height() / 2.0, nx, ny))
+        return {};
+    gtk_native_get_surface_transform(native->gobj(), &sx, &sy);
+    return "xdotool mousemove --window " + xidOf(widget) + " " + std::to_string(int(nx + sx)) +
+           " " + std::to_string(int(ny + sy)) + " click 1 >/dev/null 2>&1";
+}
+
+Gtk::Widget* newSessionButton(Gtk::Widget& window) {
+    Gtk::Widget* found = nullptr;
+    test::walk(window, [&](Gtk::Widget& w) {
+        if (!found && w.has_css_class("vr-new-session") && w.get_mapped())
+            found = &w;
+    });
+    return found;
+}
+
 std::string usersConfig(const json& fontSize) {
     json j = VantorelConfig{}.encode();
     j["defaultShell"] = "/bin/sh";
@@ -111,8 +135,8 @@ struct Figures {
     int sessions = 0, backups = 0, writes = 0;
 };
 
-// Ten seconds in which the New Session key is pressed four times, with or
-// without the writer.
+// Ten seconds in which the new session button is clicked four times, with
+// or without the writer.
 Figures run(MainWindow& window, bool writer) {
     auto& manager = window.shell().sessionManager();
     const std::string path = VantorelConfig::configURL();
@@ -144,11 +168,15 @@ Figures run(MainWindow& window, bool writer) {
         if (pressed < kSessions && msSince(start) >= due && !handBusy) {
             if (hand.joinable())
                 hand.join();
-            handBusy = true;
-            hand = std::thread([&handBusy] {
-                std::system("xdotool key --clearmodifiers ctrl+shift+t >/dev/null 2>&1");
-                handBusy = false;
-            });
+            auto* button = newSessionButton(window);
+            const std::string click = button ? clickAt(*button) : std::string();
+            if (!click.empty()) {
+                handBusy = true;
+                hand = std::thread([&handBusy, click] {
+                    std::system(click.c_str());
+                    handBusy = false;
+                });
+            }
             ++pressed;
         }
         g_main_context_iteration(nullptr, FALSE);
@@ -190,7 +218,7 @@ int main(int argc, char** argv) {
                                         Gio::Application::Flags::NON_UNIQUE);
     gtk_init();
     if (std::system("xdotool version >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "config_rewrite_stall_bench presses keys through xdotool, which is "
+        std::fprintf(stderr, "config_rewrite_stall_bench clicks through xdotool, which is "
                              "not installed\n");
         return 1;
     }
