@@ -210,6 +210,8 @@ TEST(VantorelConfigRewrittenByAnotherProgram, TheFollowerReadsChangesOffTheMainT
 
     // One read at once, then one per interval at most.
     const int reads = follower.reads() - readsBefore;
+    RecordProperty("reads", reads);
+    RecordProperty("writes", other.writes());
     EXPECT_LE(reads, static_cast<int>(seconds / 0.5) + 2) << other.writes() << " writes";
     EXPECT_GE(reads, 2);
     EXPECT_EQ(batchesThatRead, 0) << "of " << loads / 20
