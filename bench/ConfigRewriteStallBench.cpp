@@ -16,6 +16,7 @@
 #include "core/config/VantorelConfig.h"
 #include "core/skins/SkinManager.h"
 #include "support/FileRewriter.h"
+#include "support/TempHome.h"
 #include "support/WidgetTree.h"
 
 #include <gdk/gdk.h>
@@ -205,13 +206,8 @@ Figures run(MainWindow& window, bool writer) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-config-rewrite-XXXXXX").string();
-    const std::string home = mkdtemp(pattern.data());
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    // A sealed home, removed at the end.
+    test::TempHome home;
     { std::ofstream(VantorelConfig::configURL()) << usersConfig(13); }
 
     auto app = Gtk::Application::create("dev.vantorel.configrewritebench",
@@ -249,6 +245,5 @@ int main(int argc, char** argv) {
     std::printf("target for the longest stall: %.0f ms\n", kTargetMs);
     window.close();
     turnFor(500ms);
-    fs::remove_all(home);
     return rewritten.longest > kTargetMs ? 2 : 0;
 }
