@@ -5,6 +5,7 @@
 #include "core/ProductInfo.h"
 #include "core/TerminalRegistry.h"
 #include "core/UserNotices.h"
+#include "core/config/VantorelConfigFollower.h"
 #include "core/editor/TimerScheduler.h"
 #include "core/shell/ShellLayout.h"
 #include "core/shell/TabSelection.h"
@@ -314,6 +315,8 @@ void AppShell::onAppear() {
     if (appeared_)
         return;
     appeared_ = true;
+    // Before the sessions come back: each reads the configuration.
+    configFollower_ = std::make_unique<VantorelConfigFollower>(TimerScheduler::mainLoop());
     sessionManager_.setStore(&store_);
     sessionManager_.setScoreTracker(&scoreTracker_);
     sessionManager_.restoreSessions();

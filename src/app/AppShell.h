@@ -24,6 +24,7 @@
 namespace vantorel {
 
 class MenuActionStates;
+class VantorelConfigFollower;
 
 class AppShell : public Gtk::Box {
   public:
@@ -83,6 +84,9 @@ class AppShell : public Gtk::Box {
     // Exist once the view is in a window.
     std::unique_ptr<WindowBadge> windowBadge_;
     std::unique_ptr<MenuActionStates> menuStates_;
+    // Reads config.json off the main thread whenever another program
+    // changes it, once the view is in a window.
+    std::unique_ptr<VantorelConfigFollower> configFollower_;
     ShellContext context_;
 
     Gtk::Box row_;

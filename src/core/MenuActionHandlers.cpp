@@ -4,7 +4,9 @@
 #include "base/VRLog.h"
 #include "core/FileTabRules.h"
 #include "core/config/VantorelConfig.h"
+#include "core/config/VantorelConfigCache.h"
 #include "core/terminal/TypedText.h"
+#include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
 #include <memory>
@@ -163,8 +165,10 @@ void MenuActionHandlers::openFileAsTab(const std::string& path) {
         return;
     const auto sessions = workspace_.sessions();
     const auto request = FileTabRules::openRequest(path);
-    if (request.writesDefaultConfig)
-        (void)VantorelConfig::load();
+    // A load that reads the file creates it when missing; while the file is
+    // followed, load() reads nothing, so only a missing file is read here.
+    if (request.writesDefaultConfig && !FileIO::exists(VantorelConfig::configURL()))
+        (void)VantorelConfigCache::load();
     // The same document already open in any session is selected instead.
     for (const auto& s : sessions) {
         for (const auto& tab : workspace_.tabs(s.id)) {

@@ -221,10 +221,22 @@ TEST(VantorelConfig, MissingKeysAreFilledInAndEverythingElseStays) {
 }
 
 // Text that is no JSON object at all: the defaults are used and written,
-// the text is kept beside the file and the user told where.
+// the text is kept beside the file and the user told where. An empty file
+// holds nothing to keep.
 TEST(VantorelConfig, TextThatIsNotAnObjectIsKeptAsABackupAndTheDefaultsServe) {
-    for (const char* junk :
-         {"", "{", "\xff\xfe garbage", "[1,2]", "{\"defaultShell\": \"/bin/sh\""}) {
+    {
+        test::TempHome home;
+        dismissNotices();
+        const auto path = VantorelConfig::configURL();
+        test::writeFile(path, "");
+        EXPECT_EQ(VantorelConfig::load(), VantorelConfig{});
+        EXPECT_EQ(VantorelConfig::decode(json::parse(test::readFile(path))), VantorelConfig{});
+        EXPECT_TRUE(backups(path).empty()) << "an empty backup was made";
+        const auto notices = noticesNow();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("was empty"), std::string::npos) << notices[0];
+    }
+    for (const char* junk : {"{", "\xff\xfe garbage", "[1,2]", "{\"defaultShell\": \"/bin/sh\""}) {
         SCOPED_TRACE(junk);
         test::TempHome home;
         dismissNotices();

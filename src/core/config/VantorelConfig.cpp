@@ -3,6 +3,7 @@
 
 #include "base/VRLog.h"
 #include "core/config/VantorelConfigCache.h"
+#include "core/config/VantorelConfigFollower.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
@@ -191,6 +192,9 @@ Result<void> VantorelConfig::save() const {
 }
 
 VantorelConfig VantorelConfig::load() {
+    // While the app runs, the file is read on a worker whenever it changes.
+    if (auto current = VantorelConfigFollower::current())
+        return std::move(*current);
     return VantorelConfigCache::load();
 }
 

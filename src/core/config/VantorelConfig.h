@@ -36,7 +36,8 @@ struct VantorelConfig {
     // type or a missing key takes its default alone (written back, the old
     // text kept beside the file, the user told); a file too large or nested
     // too deep is left untouched and the defaults are used. Never fails.
-    // See VantorelConfigCache.
+    // See VantorelConfigCache. While a VantorelConfigFollower runs, the
+    // value it last read or our last save, without touching the file.
     static VantorelConfig load();
     // Writes all keys, sorted and pretty-printed, atomically. A failure is
     // logged; callers that must know (the settings editor) read the result.

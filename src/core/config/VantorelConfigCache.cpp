@@ -11,10 +11,14 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vantorel {
 
@@ -72,11 +76,53 @@ VantorelConfig refused(const std::string& path, const std::string& why) {
     return VantorelConfig{};
 }
 
-Result<std::string> keepBackup(const std::string& path, const std::string& text) {
+// A backup this process made: which file it copies and a hash of its text.
+struct Backup {
+    std::string of;
+    std::string path;
+    size_t hash = 0;
+};
+
+std::vector<Backup>& backupsMade() {
+    static std::vector<Backup> made;
+    return made;
+}
+
+struct Kept {
+    std::string path;
+    bool isNew = false;
+};
+
+// The same text is kept once: another program writing one damaged text
+// again and again gets one backup, named in every notice.
+Result<Kept> keepBackup(const std::string& path, const std::string& text) {
+    auto& made = backupsMade();
+    const size_t hash = std::hash<std::string>{}(text);
+    for (const auto& backup : made) {
+        if (backup.of != path || backup.hash != hash)
+            continue;
+        const auto held = FileIO::readRegularFile(backup.path, VantorelConfigCache::kMaxFileBytes);
+        if (held && *held == text)
+            return Kept{backup.path, false};
+    }
     const std::string backup = VantorelConfigCache::backupPathFor(path);
-    if (auto made = FileIO::createExclusively(backup, text, 0600); !made)
-        return makeError(made.error());
-    return backup;
+    if (auto created = FileIO::createExclusively(backup, text, 0600); !created)
+        return makeError(created.error());
+    if (made.size() >= VantorelConfigCache::kBackupsRemembered)
+        made.erase(made.begin());
+    made.push_back({path, backup, hash});
+    return Kept{backup, true};
+}
+
+// The text it copies was replaced by another program, not by us: the user
+// lost nothing that the backup would hold for them.
+void dropBackup(const Kept& kept) {
+    if (!kept.isNew)
+        return;
+    auto& made = backupsMade();
+    std::erase_if(made, [&](const Backup& b) { return b.path == kept.path; });
+    if (::unlink(kept.path.c_str()) != 0)
+        VRLog::error("Failed to remove " + kept.path + ": " + std::strerror(errno));
 }
 
 std::string pretty(const json& j) {
@@ -85,27 +131,39 @@ std::string pretty(const json& j) {
 }
 
 // Replaces the text we read, unless another writer got there first (then
-// the next load reads theirs).
-bool replace(const std::string& path, const std::string& seen, const std::string& text) {
+// the next load reads theirs and the backup made for ours goes).
+bool replace(const std::string& path, const GuardedWrite::Seen& seen, const std::string& text,
+             const std::optional<Kept>& backup) {
     const auto written =
         GuardedWrite::write(path, seen, text, 0600, VantorelConfigCache::kMaxFileBytes);
-    if (written.outcome == GuardedWrite::Outcome::failed)
+    if (written.outcome == GuardedWrite::Outcome::failed) {
         VRLog::error("Failed to save config: " + written.error);
-    else if (written.outcome == GuardedWrite::Outcome::changed)
+    } else if (written.outcome == GuardedWrite::Outcome::changed) {
         VRLog::info("config.json changed while it was repaired; the newer file stays");
+        if (backup)
+            dropBackup(*backup);
+    }
     return written.outcome == GuardedWrite::Outcome::written;
 }
 
 VantorelConfig replaceUnparsable(const std::string& path, const std::string& text) {
+    const std::string defaults = pretty(VantorelConfig{}.encode());
+    // An empty file holds nothing to keep.
+    if (text.empty()) {
+        if (replace(path, text, defaults, std::nullopt))
+            UserNotices::shared().post("Settings file " + shown(path) +
+                                       " was empty; Vantorel uses its default settings.");
+        return VantorelConfig{};
+    }
     const auto backup = keepBackup(path, text);
     if (!backup)
         return refused(path, "is not valid JSON and no copy of it could be kept (" +
                                  backup.error() + ")");
-    if (replace(path, text, pretty(VantorelConfig{}.encode())))
+    if (replace(path, text, defaults, *backup))
         UserNotices::shared().post("Settings file " + shown(path) +
                                    " was not valid JSON; Vantorel uses its default settings. "
                                    "The old file is kept as " +
-                                   shown(*backup) + ".");
+                                   shown(backup->path) + ".");
     return VantorelConfig{};
 }
 
@@ -137,7 +195,7 @@ VantorelConfig interpret(const std::string& path, const std::string& text) {
     for (const auto& key : reading.wrongType)
         setBack += (setBack.empty() ? "" : ", ") + key + " (was not " +
                    VantorelConfig::expectedKind(key) + ")";
-    std::optional<std::string> backup;
+    std::optional<Kept> backup;
     if (!reading.wrongType.empty()) {
         auto kept = keepBackup(path, text);
         if (!kept) {
@@ -158,9 +216,10 @@ VantorelConfig interpret(const std::string& path, const std::string& text) {
         else
             fixed.erase(key);
     }
-    if (replace(path, text, pretty(fixed)) && backup)
-        UserNotices::shared().post("Settings file config.json: set back to the default: " +
-                                   setBack + ". The old file is kept as " + shown(*backup) + ".");
+    if (replace(path, text, pretty(fixed), backup) && backup)
+        UserNotices::shared().post(
+            "Settings file config.json: set back to the default: " + setBack +
+            ". The old file is kept as " + shown(backup->path) + ".");
     return config;
 }
 
@@ -209,8 +268,56 @@ std::string VantorelConfigCache::backupPathFor(const std::string& configPath) {
     return candidate;
 }
 
-VantorelConfig VantorelConfigCache::load() {
-    std::lock_guard lock(loadLock());
+namespace {
+
+Stamp stampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// What a read would set back or replace, keeping the old text aside.
+bool isDamaged(const std::string& text) {
+    if (VantorelConfigCache::refusal(text))
+        return false;
+    const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const auto reading = VantorelConfig::decodeEachKey(parsed);
+    return !reading.isObject || !reading.wrongType.empty();
+}
+
+// A program writing the file in place shows it empty or cut short for a
+// moment, and one cycling through versions shows each in turn: the text is
+// judged once the file has not changed for kSettleTime and reads the same
+// again. Leaves `text` and `stamp` at the last version read; false when the
+// file kept changing until kSettleLimit or can no longer be read.
+bool holdsStill(const std::string& path, std::string& text, Stamp& stamp) {
+    using namespace std::chrono;
+    const auto limit = steady_clock::now() + VantorelConfigCache::kSettleLimit;
+    for (;;) {
+        const auto quietFrom = timeOf(stamp.modified) + VantorelConfigCache::kSettleTime;
+        const auto now = system_clock::now();
+        // A time in the future (a clock set back) waits no longer than one settle.
+        if (quietFrom > now)
+            std::this_thread::sleep_for(std::min<system_clock::duration>(
+                quietFrom - now, VantorelConfigCache::kSettleTime));
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        auto bytes = FileIO::readRegularFile(path, VantorelConfigCache::kMaxFileBytes);
+        if (!bytes)
+            return false;
+        const Stamp again = stampOf(st);
+        if (again == stamp && *bytes == text)
+            return true;
+        stamp = again;
+        text = std::move(*bytes);
+        // The writer finished with a whole file: that is the one to read.
+        if (!isDamaged(text))
+            return true;
+        if (steady_clock::now() >= limit)
+            return false;
+    }
+}
+
+std::optional<VantorelConfig> readLocked() {
     const std::string path = VantorelConfig::configURL();
     auto& last = cached();
 
@@ -220,18 +327,20 @@ VantorelConfig VantorelConfigCache::load() {
         last.reset();
         if (error != ENOENT)
             return refused(path, std::string("could not be read (") + std::strerror(error) + ")");
-        VantorelConfig defaults;
-        (void)defaults.save();
-        return defaults;
+        // Only where there is still no file: a program that removes the file
+        // and writes it anew may have written it since.
+        if (!replace(path, std::nullopt, pretty(VantorelConfig{}.encode()), std::nullopt))
+            return std::nullopt;
+        return VantorelConfig{};
     }
-    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    Stamp stamp = stampOf(st);
     const auto now = std::chrono::system_clock::now();
     const bool sameVersion = last && last->path == path && last->stamp == stamp;
-    if (sameVersion && timeOf(stamp.modified) + kRecentChange < last->readAt)
+    if (sameVersion && timeOf(stamp.modified) + VantorelConfigCache::kRecentChange < last->readAt)
         return last->config;
 
     const bool regular = S_ISREG(st.st_mode);
-    const bool tooBig = static_cast<size_t>(st.st_size) > kMaxFileBytes;
+    const bool tooBig = static_cast<size_t>(st.st_size) > VantorelConfigCache::kMaxFileBytes;
     // Refused by its look alone: told once per version, never read.
     if (sameVersion && (!regular || tooBig))
         return last->config;
@@ -241,7 +350,8 @@ VantorelConfig VantorelConfigCache::load() {
         config = refused(path, "is not a regular file");
     } else if (tooBig) {
         config = refused(path, VantorelConfigCache::tooLarge());
-    } else if (auto bytes = FileIO::readRegularFile(path, kMaxFileBytes); !bytes) {
+    } else if (auto bytes = FileIO::readRegularFile(path, VantorelConfigCache::kMaxFileBytes);
+               !bytes) {
         // Grown past the bound since the look, or no permission.
         last.reset();
         return refused(path, "could not be read (" + bytes.error() + ")");
@@ -250,10 +360,31 @@ VantorelConfig VantorelConfigCache::load() {
         text = std::move(*bytes);
     } else {
         text = std::move(*bytes);
-        config = interpret(path, text);
+        if (isDamaged(text) && !holdsStill(path, text, stamp))
+            return std::nullopt;
+        if (last && last->path == path && last->text == text)
+            config = last->config;
+        else
+            config = interpret(path, text);
     }
     last = Cached{path, stamp, std::move(text), now, config};
     return config;
+}
+
+} // namespace
+
+std::optional<VantorelConfig> VantorelConfigCache::read() {
+    std::lock_guard lock(loadLock());
+    return readLocked();
+}
+
+VantorelConfig VantorelConfigCache::load() {
+    std::lock_guard lock(loadLock());
+    if (auto config = readLocked())
+        return *config;
+    // Still being written: what the file held before serves until it holds still.
+    const auto& last = cached();
+    return last ? last->config : VantorelConfig{};
 }
 
 } // namespace vantorel

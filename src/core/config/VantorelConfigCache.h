@@ -2,7 +2,8 @@
 // version of the file (a dozen places load it on the main thread, one at each
 // new tab), a file too large or nested too deep left unread and untouched,
 // and a damaged value set back alone, with the old text kept beside the file
-// and the user told.
+// and the user told. A damaged file is judged only once it holds still:
+// another program may be halfway through writing it.
 #pragma once
 
 #include "core/config/VantorelConfig.h"
@@ -20,6 +21,10 @@ class VantorelConfigCache {
     // What VantorelConfig::load() returns; see there. Thread-safe: one load
     // at a time, process-wide.
     static VantorelConfig load();
+    // As load(), but nothing while another program is still writing the
+    // file (a damaged text that does not hold still within kSettleLimit):
+    // then nothing is written or kept, and a later read judges.
+    static std::optional<VantorelConfig> read();
 
     // Why a text is not read as "config.json" at all (too large, nested too
     // deep), as a phrase that follows the file's name; nothing when it may
@@ -39,6 +44,14 @@ class VantorelConfigCache {
     // File times advance in clock ticks: a file changed within this time of
     // its last read may still show the stamp it had, so its text is compared.
     static constexpr std::chrono::seconds kRecentChange{2};
+    // A text that reads empty, cut short or of the wrong type is read again
+    // once the file has not changed for kSettleTime; a file still changing
+    // after kSettleLimit is left to the next read.
+    static constexpr std::chrono::milliseconds kSettleTime{200};
+    static constexpr std::chrono::milliseconds kSettleLimit{1000};
+    // Backups made by this process are remembered so that one text is kept
+    // once, however often another program writes it again.
+    static constexpr size_t kBackupsRemembered = 32;
 };
 
 } // namespace vantorel

@@ -27,7 +27,8 @@ class VantorelConfigManager {
     void setConfig(const VantorelConfig& config);
     void edit(const std::function<void(VantorelConfig&)>& change);
 
-    // Reads the file afresh into both copies; clean.
+    // Takes the file as VantorelConfig::load() gives it (while the app runs:
+    // as last read on the worker or saved) into both copies; clean.
     void load();
     // Writes the keys edited since the last load or save onto the file as
     // it is now (other writers' keys stay) and asks every terminal to

@@ -3,6 +3,7 @@
 
 #include "base/VRLog.h"
 #include "core/config/VantorelConfigCache.h"
+#include "core/config/VantorelConfigFollower.h"
 #include "platform/GuardedWrite.h"
 
 #include <nlohmann/json.hpp>
@@ -83,7 +84,9 @@ Result<VantorelConfig> VantorelConfigWriter::saveChanges(const VantorelConfig& w
             continue;
         if (written.outcome == GuardedWrite::Outcome::failed)
             return failure(written.error);
-        return *VantorelConfig::decode(next);
+        VantorelConfig saved = *VantorelConfig::decode(next);
+        VantorelConfigFollower::noteSaved(saved);
+        return saved;
     }
     return failure("\"" + path + "\" kept changing while it was written");
 }
