@@ -25,6 +25,8 @@ namespace {
 using OpenError = SessionStore::OpenError;
 
 constexpr int kBusyTimeoutMs = 2000;
+// Openings of a store that another program keeps replacing meanwhile.
+constexpr int kOpenAttempts = 5;
 
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS TerminalSession ("
                                  "id TEXT PRIMARY KEY NOT NULL, "
@@ -300,24 +302,40 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
 }
 
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error) {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) {
-            error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            error->reason = reasonOf(rc);
+    auto openOnce = [&]() -> std::unique_ptr<SessionStore> {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) {
+                error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                error->reason = reasonOf(rc);
+            }
+            sqlite3_close_v2(db);
+            return nullptr;
         }
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    auto store = prepare(db, Kind::File, error);
-    if (store) {
+        return prepare(db, Kind::File, error);
+    };
+    // SQLite does not say which file it opened; it is the one the path
+    // named both before and after, unless another program renamed a file
+    // over it meanwhile. A store it had to create is opened again to know.
+    for (int attempt = 1;; ++attempt) {
+        const auto before = identityOf(path);
+        auto store = openOnce();
+        if (!store)
+            return nullptr;
         store->path_ = path;
         store->rememberFiles();
+        if (before && store->file_ == before)
+            return store;
+        sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (attempt == kOpenAttempts) {
+            if (error)
+                *error = {"it was replaced each time it was opened", OpenError::Reason::busy};
+            return nullptr;
+        }
     }
-    return store;
 }
 
 std::unique_ptr<SessionStore> SessionStore::openInMemory() {

@@ -772,6 +772,10 @@ TEST(SessionStore, SessionsSurviveAnotherProgramReplacingTheStoreMeanwhile) {
     ASSERT_TRUE(store->saveAll(sessions).ok());
     postedNotices();
     store.reset();
+    // The store at the path holds them by itself: no log left from a store
+    // that is gone is read over whatever the other program put there.
+    EXPECT_EQ(test::readFile(path).rfind(std::string("SQLite format 3\0", 16), 0), 0u);
+    EXPECT_FALSE(fs::exists(path + "-wal"));
     auto next = SessionStore::openAtStartup();
     ASSERT_EQ(next->kind(), SessionStore::Kind::File);
     EXPECT_EQ(next->fetchAll()->size(), sessions.size());
