@@ -701,41 +701,60 @@ TEST(SessionStore, AStoreRemovedOrReplacedWhileOpenGetsEverySessionAgain) {
     }
 }
 
-// A store that cannot be started again (its folder made read-only after the
-// store went) is told once, however many saves fail; once the folder can be
-// written again the next save starts it with every session.
-TEST(SessionStore, AStoreThatCannotBeStartedAgainIsToldOnce) {
-    test::TempHome home;
-    const std::string folder = SupportPaths::supportFolder();
-    const std::string path = SupportPaths::storePath();
-    const std::string report = withoutPermissionOverride([&] {
-        auto store = SessionStore::openAtStartup(kStartTime);
-        auto sessions = numberedSessions(2);
-        std::string out = store->saveAll(sessions).ok() ? "saved" : "not saved";
-        postedNotices();
-        fs::remove(path);
-        chmod(folder.c_str(), 0555);
-        int failed = 0;
-        for (int i = 2; i < 5; ++i) {
-            sessions.emplace_back("open " + std::to_string(i), "/tmp", "/bin/sh", i);
-            failed += store->saveAll(sessions).ok() ? 0 : 1;
-        }
-        out += " " + std::to_string(failed) + " failed\n";
-        for (const auto& notice : postedNotices())
-            out += notice + "\n";
+// The folder made read-only between saves. With the store still at its
+// path, SQLite writes on through the files it holds open: every save lands
+// and nothing needs telling (the next start says the store file is
+// read-only). With the store removed, no new one can be started: that is
+// told once, however many saves fail, and once the folder can be written
+// again the next save starts one with every session.
+TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
+    struct Case {
+        const char* name;
+        bool removeStore;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"store file made read-only too", false,
+         "0 failed\nsaved, 0 told\n5\nSessions can't be saved: " + shown(kShownStore) +
+             " is read-only."},
+        {"store removed", true,
+         "3 failed\nSessions can't be saved: the session store " + shown(kShownStore) +
+             " was removed while the app ran, and a new one could not be started (its shm file: "
+             "Permission denied).\nsaved, 1 told\n5\nno notice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        const std::string folder = SupportPaths::supportFolder();
+        const std::string path = SupportPaths::storePath();
+        const std::string report = withoutPermissionOverride([&] {
+            auto store = SessionStore::openAtStartup(kStartTime);
+            auto sessions = numberedSessions(2);
+            int failed = store->saveAll(sessions).ok() ? 0 : 1;
+            postedNotices();
+            if (c.removeStore)
+                fs::remove(path);
+            else
+                chmod(path.c_str(), 0444);
+            chmod(folder.c_str(), 0555);
+            for (int i = 2; i < 5; ++i) {
+                sessions.emplace_back("open " + std::to_string(i), "/tmp", "/bin/sh", i);
+                failed += store->saveAll(sessions).ok() ? 0 : 1;
+            }
+            std::string out = std::to_string(failed) + " failed\n";
+            for (const auto& notice : postedNotices())
+                out += notice + "\n";
+            chmod(folder.c_str(), 0700);
+            out += store->saveAll(sessions).ok() ? "saved" : "not saved";
+            out += ", " + std::to_string(postedNotices().size()) + " told\n";
+            store.reset();
+            auto next = SessionStore::openAtStartup(kStartTime);
+            return out + std::to_string(next->fetchAll()->size()) + "\n" +
+                   next->takeStartupNotice().value_or("no notice");
+        });
         chmod(folder.c_str(), 0700);
-        out += store->saveAll(sessions).ok() ? "saved\n" : "not saved\n";
-        out += std::to_string(postedNotices().size()) + " notice\n";
-        store.reset();
-        return out + std::to_string(SessionStore::openAtStartup()->fetchAll()->size());
-    });
-    chmod(folder.c_str(), 0700);
-    EXPECT_EQ(report, "saved 3 failed\n"
-                      "Sessions can't be saved: the session store " +
-                          shown(kShownStore) +
-                          " was removed while the app ran, and a new one could not be started "
-                          "(its shm file: Permission denied).\n"
-                          "saved\n1 notice\n5");
+        EXPECT_EQ(report, c.report);
+    }
 }
 
 // Another program replaces and removes the store while sessions are saved
