@@ -1,5 +1,6 @@
-// SQLite session store and its start-up: a store that cannot be read is
-// moved aside, never deleted, and the user is told.
+// SQLite session store, its start-up and its path while it runs: a store
+// that cannot be read is moved aside, never deleted, a store removed or
+// replaced meanwhile is started again at its path, and the user is told.
 #include "core/SessionStore.h"
 
 #include "base/VRLog.h"
