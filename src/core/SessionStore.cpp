@@ -468,11 +468,16 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     if (holdsItsPath())
         return Follow::unchanged;
     const bool removed = !entryExists(path_);
-    VRLog::error(std::string("Session store ") + (removed ? "removed" : "replaced") +
-                 " while running: " + path_);
+    // Each save retries until a store can be started; the log hears of it
+    // once, as the user does.
+    const bool firstTry = !std::exchange(pathLost_, true);
+    if (firstTry)
+        VRLog::error(std::string("Session store ") + (removed ? "removed" : "replaced") +
+                     " while running: " + path_);
     const std::string aside = freeAsideName(path_, now);
     auto fail = [&](const std::string& why) {
-        VRLog::error("Failed to start a new session store: " + path_ + ": " + why);
+        if (firstTry)
+            VRLog::error("Failed to start a new session store: " + path_ + ": " + why);
         tellFailure(cannotSave(
             "the session store " + isolated(path_) + " was " + (removed ? "removed" : "replaced") +
             " while the app ran, and a new one could not be started (" + why + ")"));
@@ -514,6 +519,7 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     if (!fresh)
         return fail(problem.description);
     replaceWith(*fresh);
+    pathLost_ = false;
     std::string notice = "The session store " + isolated(path_) + " was " +
                          (removed ? "removed" : "replaced") + " while the app ran. ";
     if (!removed && movedAside.empty())

@@ -132,6 +132,9 @@ class SessionStore {
     // The "-wal" and "-shm" files the connection opened, by suffix.
     std::map<std::string, FileIdentity> sidecars_;
     bool failureTold_ = false;
+    // The path has not held the open store since a save that could not
+    // start a new one.
+    bool pathLost_ = false;
     // The rows by id as this process last read or wrote them.
     std::map<std::string, Row> known_;
 };

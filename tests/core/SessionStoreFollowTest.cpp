@@ -185,10 +185,10 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
     };
     const std::vector<Case> cases = {
         {"store file made read-only too", false,
-         "0 failed\nsaved, 0 told\n5\nSessions can't be saved: " + shown(kShownStore) +
+         "0 failed, 0 logged\nsaved, 0 told\n5\nSessions can't be saved: " + shown(kShownStore) +
              " is read-only."},
         {"store removed", true,
-         "3 failed\nSessions can't be saved: the session store " + shown(kShownStore) +
+         "3 failed, 2 logged\nSessions can't be saved: the session store " + shown(kShownStore) +
              " was removed while the app ran, and a new one could not be started (its shm file: "
              "Permission denied).\nsaved, 1 told\n5\nno notice"},
     };
@@ -207,11 +207,17 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
             else
                 chmod(path.c_str(), 0444);
             chmod(folder.c_str(), 0555);
+            test::LogCapture logs;
             for (int i = 2; i < 5; ++i) {
                 sessions.emplace_back("open " + std::to_string(i), "/tmp", "/bin/sh", i);
                 failed += store->saveAll(sessions).ok() ? 0 : 1;
             }
-            std::string out = std::to_string(failed) + " failed\n";
+            int logged = 0;
+            for (const auto& message : logs.messages())
+                logged += message.rfind("Session store removed while running: ", 0) == 0 ||
+                          message.rfind("Failed to start a new session store: ", 0) == 0;
+            std::string out =
+                std::to_string(failed) + " failed, " + std::to_string(logged) + " logged\n";
             for (const auto& notice : postedNotices())
                 out += notice + "\n";
             chmod(folder.c_str(), 0700);
