@@ -78,6 +78,10 @@ AppShell::AppShell(AppActions& appActions, SessionStore& store)
 }
 
 AppShell::~AppShell() {
+    // A store removed just before the quit, before its watch spoke: the
+    // sessions are written into a new one before they go.
+    if (appeared_)
+        sessionManager_.checkStorePath();
     menuStates_.reset();
     connections_.clear();
     windowBadge_.reset();
@@ -320,6 +324,7 @@ void AppShell::onAppear() {
     sessionManager_.setStore(&store_);
     sessionManager_.setScoreTracker(&scoreTracker_);
     sessionManager_.restoreSessions();
+    sessionManager_.followStorePath();
     // What start-up did to the store, or that nothing of this run will be
     // kept: the sessions list alone would not say.
     if (auto notice = store_.takeStartupNotice())

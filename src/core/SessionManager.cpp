@@ -1,16 +1,17 @@
 // Session operations: create, restore, destroy, rename, select, and saving the records.
 #include "core/SessionManager.h"
 
+#include "base/VRLog.h"
 #include "core/SessionStore.h"
 #include "core/ShellPath.h"
 #include "core/TerminalRegistry.h"
 #include "core/TextLimits.h"
-#include "base/VRLog.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/config/VantorelConfig.h"
 #include "core/skins/SkinManager.h"
 #include "core/terminal/ShellLaunch.h"
+#include "platform/FileChangeWatch.h"
 #include "platform/SupportPaths.h"
-#include "core/config/VantorelConfig.h"
 
 #include <algorithm>
 
@@ -35,6 +36,23 @@ std::string replaceEveryTilde(const std::string& text, const std::string& home) 
 SessionManager::SessionManager() : SessionManager(Dependencies{}) {}
 
 SessionManager::SessionManager(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+
+SessionManager::~SessionManager() = default;
+
+void SessionManager::followStorePath() {
+    if (!store_ || store_->kind() != SessionStore::Kind::File)
+        return;
+    storeWatch_ =
+        std::make_unique<FileChangeWatch>([this](const std::string&) { checkStorePath(); });
+    storeWatch_->setFiles({store_->path()});
+    // What happened before the watch began.
+    checkStorePath();
+}
+
+void SessionManager::checkStorePath() {
+    if (store_ && !store_->holdsItsPath())
+        saveAfter("Failed to save sessions into a new store: ");
+}
 
 TerminalRegistry& SessionManager::registry() const {
     return deps_.registry ? *deps_.registry : TerminalRegistry::shared();

@@ -17,6 +17,7 @@
 
 namespace vantorel {
 
+class FileChangeWatch;
 class SessionStore;
 class TerminalRegistry;
 class VantorelScoreTracker;
@@ -65,11 +66,18 @@ class SessionManager {
 
     SessionManager();
     explicit SessionManager(Dependencies dependencies);
+    ~SessionManager();
     SessionManager(const SessionManager&) = delete;
     SessionManager& operator=(const SessionManager&) = delete;
 
     // Without a store nothing is fetched or saved; sessions live in memory only.
     void setStore(SessionStore* store) { store_ = store; }
+    // Watches the store's path, so a store removed or replaced while the app
+    // runs gets every session again at once, not only at the next change.
+    void followStorePath();
+    // Saves every session when the store's path no longer holds the open
+    // store; nothing otherwise.
+    void checkStorePath();
     void setScoreTracker(VantorelScoreTracker* tracker) { scoreTracker_ = tracker; }
     VantorelScoreTracker* scoreTracker() const { return scoreTracker_; }
 
@@ -191,6 +199,7 @@ class SessionManager {
 
     Dependencies deps_;
     SessionStore* store_ = nullptr;
+    std::unique_ptr<FileChangeWatch> storeWatch_;
     VantorelScoreTracker* scoreTracker_ = nullptr;
 
     std::vector<SessionRef> sessions_;

@@ -1,14 +1,18 @@
-// SQLite session store and its start-up: a store that cannot be read is
-// moved aside, never deleted, and the user is told.
+// SQLite session store, its start-up and its path while it runs: a store
+// that cannot be read is moved aside, never deleted, a store removed or
+// replaced meanwhile is started again at its path, and the user is told.
 #include "core/SessionStore.h"
 
 #include "base/VRLog.h"
 #include "core/PathText.h"
+#include "core/UserNotices.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +26,8 @@ namespace {
 using OpenError = SessionStore::OpenError;
 
 constexpr int kBusyTimeoutMs = 2000;
+// Openings of a store that another program keeps replacing meanwhile.
+constexpr int kOpenAttempts = 5;
 
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS TerminalSession ("
                                  "id TEXT PRIMARY KEY NOT NULL, "
@@ -84,13 +90,30 @@ OpenError::Reason reasonOf(int code) {
     }
 }
 
-// Reads the store once through: the layout of our table (none yet is
-// fine), then every page, since a store cut short can open and still fail
-// at its first read of the records. The store is small.
+// An empty database is ours to fill; one that holds tables or views of
+// another program and no table of ours is not, and nothing is written
+// into it.
+std::optional<OpenError> foreignContents(sqlite3* db) {
+    Statement st(db, "SELECT coalesce(sum(lower(name) = 'terminalsession' AND type = 'table'), 0), "
+                     "coalesce(sum(lower(name) <> 'terminalsession'), 0) FROM sqlite_master "
+                     "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    if (!st || sqlite3_step(st.st) != SQLITE_ROW)
+        return OpenError{sqlite3_errmsg(db), reasonOf(sqlite3_extended_errcode(db))};
+    if (sqlite3_column_int(st.st, 0) == 0 && sqlite3_column_int(st.st, 1) > 0)
+        return OpenError{"The store holds another program's tables and none of TerminalSession.",
+                         OpenError::Reason::foreign};
+    return std::nullopt;
+}
+
+// Reads the store once through: whose it is, the layout of our table
+// (none yet is fine), then every page, since a store cut short can open and
+// still fail at its first read of the records. The store is small.
 std::optional<OpenError> problemInContents(sqlite3* db) {
     auto failure = [&](std::string description) {
         return OpenError{std::move(description), reasonOf(sqlite3_extended_errcode(db))};
     };
+    if (auto foreign = foreignContents(db))
+        return foreign;
     Statement info(db, "PRAGMA table_info(TerminalSession)");
     if (!info)
         return failure(sqlite3_errmsg(db));
@@ -132,7 +155,7 @@ std::optional<OpenError> damageOrLockFound(const std::string& path) {
     sqlite3_close_v2(db);
     // Anything else (a journal to replay) is for the real opening.
     if (problem && problem->reason != OpenError::Reason::damaged &&
-        problem->reason != OpenError::Reason::busy)
+        problem->reason != OpenError::Reason::foreign && problem->reason != OpenError::Reason::busy)
         problem.reset();
     return problem;
 }
@@ -178,17 +201,15 @@ std::string freeAsideName(const std::string& storePath, std::time_t now) {
     return {};
 }
 
-// Moves the store and its sidecars aside under one new name, so SQLite
-// still reads them together there. Nothing is deleted and nothing replaced.
-// On success the new name. When a sidecar cannot follow, what moved goes
-// back: a new store must not start beside an old one's log.
-Result<std::string> moveStoreAside(const std::string& storePath, std::time_t now) {
-    const std::string aside = freeAsideName(storePath, now);
-    if (aside.empty())
-        return makeError("no free name beside it");
+// Moves what stands at the store's path under the given suffixes to the
+// aside name, so SQLite still reads a store and its sidecars together
+// there. Nothing is deleted and nothing replaced. When one cannot follow,
+// what moved goes back: a new store must not start beside an old one's log.
+Result<void> moveAside(const std::string& storePath, const std::string& aside,
+                       const std::vector<std::string>& suffixes) {
     std::vector<std::string> moved;
-    for (const std::string suffix : kStoreSuffixes) {
-        if (!suffix.empty() && !entryExists(storePath + suffix))
+    for (const std::string& suffix : suffixes) {
+        if (!entryExists(storePath + suffix))
             continue;
         if (auto done = FileIO::moveWithoutReplacing(storePath + suffix, aside + suffix); !done) {
             for (auto back = moved.rbegin(); back != moved.rend(); ++back)
@@ -198,7 +219,27 @@ Result<std::string> moveStoreAside(const std::string& storePath, std::time_t now
         }
         moved.push_back(suffix);
     }
+    return {};
+}
+
+const std::vector<std::string> kAllSuffixes(std::begin(kStoreSuffixes), std::end(kStoreSuffixes));
+
+// Moves the store and its sidecars aside under one new name; on success
+// the new name.
+Result<std::string> moveStoreAside(const std::string& storePath, std::time_t now) {
+    const std::string aside = freeAsideName(storePath, now);
+    if (aside.empty())
+        return makeError("no free name beside it");
+    if (auto moved = moveAside(storePath, aside, kAllSuffixes); !moved)
+        return makeError(moved.error());
     return aside;
+}
+
+std::optional<SessionStore::FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return SessionStore::FileIdentity{st.st_dev, st.st_ino};
 }
 
 // Paths inside a sentence keep their own direction: a name holding a
@@ -234,6 +275,14 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
     sqlite3_extended_result_codes(db, 1);
     // SQLite opens a file it may not write for reading only, without a word.
     const bool readOnly = kind == Kind::File && sqlite3_db_readonly(db, "main") == 1;
+    // Even the change of journal below is a write: another program's
+    // database is left as it was found.
+    if (auto foreign = kind == Kind::File ? foreignContents(db) : std::nullopt) {
+        if (error)
+            *error = *foreign;
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
     if (kind == Kind::File && !readOnly) {
         // WAL gives the store its "-wal" and "-shm" sidecars and lets readers
         // run beside the writer.
@@ -254,19 +303,40 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
 }
 
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error) {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) {
-            error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            error->reason = reasonOf(rc);
+    auto openOnce = [&]() -> std::unique_ptr<SessionStore> {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) {
+                error->description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                error->reason = reasonOf(rc);
+            }
+            sqlite3_close_v2(db);
+            return nullptr;
         }
-        sqlite3_close_v2(db);
-        return nullptr;
+        return prepare(db, Kind::File, error);
+    };
+    // SQLite does not say which file it opened; it is the one the path
+    // named both before and after, unless another program renamed a file
+    // over it meanwhile. A store it had to create is opened again to know.
+    for (int attempt = 1;; ++attempt) {
+        const auto before = identityOf(path);
+        auto store = openOnce();
+        if (!store)
+            return nullptr;
+        store->path_ = path;
+        store->rememberFiles();
+        if (before && store->file_ == before)
+            return store;
+        sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (attempt == kOpenAttempts) {
+            if (error)
+                *error = {"it was replaced each time it was opened", OpenError::Reason::busy};
+            return nullptr;
+        }
     }
-    return prepare(db, Kind::File, error);
 }
 
 std::unique_ptr<SessionStore> SessionStore::openInMemory() {
@@ -297,12 +367,14 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         if (store->readOnly_) {
             VRLog::error("Session store is read-only, sessions will not be saved: " + path);
             store->notice_ = cannotSave(isolated(path) + " is read-only");
+            store->failureTold_ = true;
         }
         return store;
     }
 
     std::string notice;
-    if (notAFile || error.reason == OpenError::Reason::damaged) {
+    const bool foreign = error.reason == OpenError::Reason::foreign;
+    if (notAFile || foreign || error.reason == OpenError::Reason::damaged) {
         VRLog::error("ModelContainer init failed, resetting database: " + error.description);
         // Never deleted: the old store holds the user's sessions, and
         // whatever else sits in its place is not ours to remove.
@@ -319,7 +391,8 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
                 notAFile
                     ? isolated(path) + (isFolder(*aside) ? " is a folder" : " is a special file") +
                           ", not a session store"
-                    : "The session store could not be read";
+                : foreign ? isolated(path) + " is another program's database, not a session store"
+                          : "The session store could not be read";
             notice = what + ". It was moved to " + isolated(*aside);
             if (auto store = openFile(path, &error)) {
                 store->notice_ = notice + ", and a new store was started.";
@@ -356,6 +429,110 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
     return memory;
 }
 
+void SessionStore::rememberFiles() {
+    file_ = identityOf(path_);
+    sidecars_.clear();
+    for (const char* suffix : {"-wal", "-shm"})
+        if (auto sidecar = identityOf(path_ + suffix))
+            sidecars_[suffix] = *sidecar;
+}
+
+bool SessionStore::holdsItsPath() const {
+    if (kind_ != Kind::File || !file_)
+        return true;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0)
+        // A folder that cannot be searched says nothing about the store.
+        return errno != ENOENT && errno != ENOTDIR;
+    return S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == *file_;
+}
+
+void SessionStore::tellFailure(const std::string& text) {
+    if (std::exchange(failureTold_, true))
+        return;
+    UserNotices::shared().post(text);
+}
+
+void SessionStore::replaceWith(SessionStore& fresh) {
+    // Closing the last connection folds the log into the store and deletes
+    // the sidecars by name: names that now belong to the store at the path.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::swap(db_, fresh.db_);
+    readOnly_ = fresh.readOnly_;
+    file_ = fresh.file_;
+    sidecars_ = fresh.sidecars_;
+    known_.clear();
+}
+
+SessionStore::Follow SessionStore::followPath(std::time_t now) {
+    if (holdsItsPath())
+        return Follow::unchanged;
+    const bool removed = !entryExists(path_);
+    // Each save retries until a store can be started; the log hears of it
+    // once, as the user does.
+    const bool firstTry = !std::exchange(pathLost_, true);
+    if (firstTry)
+        VRLog::error(std::string("Session store ") + (removed ? "removed" : "replaced") +
+                     " while running: " + path_);
+    const std::string aside = freeAsideName(path_, now);
+    auto fail = [&](const std::string& why) {
+        if (firstTry)
+            VRLog::error("Failed to start a new session store: " + path_ + ": " + why);
+        tellFailure(cannotSave(
+            "the session store " + isolated(path_) + " was " + (removed ? "removed" : "replaced") +
+            " while the app ran, and a new one could not be started (" + why + ")"));
+        return Follow::failed;
+    };
+    if (aside.empty())
+        return fail("no free name beside it");
+    // The open store's log and index belong to the store that is gone:
+    // beside another store SQLite would read them as that store's.
+    std::vector<std::string> ours;
+    for (const auto& [suffix, identity] : sidecars_)
+        if (identityOf(path_ + suffix) == identity)
+            ours.push_back(suffix);
+    if (auto moved = moveAside(path_, aside, ours); !moved)
+        return fail(moved.error());
+
+    // What stands there now is taken as start-up takes it.
+    std::string movedAside;
+    OpenError problem;
+    if (removed) {
+        // Sidecars without their store cannot be read with a new one.
+        if (!ours.empty() || std::any_of(kAllSuffixes.begin(), kAllSuffixes.end(),
+                                         [&](const auto& s) { return entryExists(path_ + s); }))
+            movedAside = aside;
+    } else if (isOccupiedByNonFile(path_)) {
+        movedAside = aside;
+    } else if (auto found = damageOrLockFound(path_)) {
+        if (found->reason == OpenError::Reason::busy)
+            return fail("what stands there now is in use by another program");
+        movedAside = aside;
+    }
+    if (!movedAside.empty())
+        if (auto moved = moveAside(path_, aside, kAllSuffixes); !moved)
+            return fail(moved.error());
+    if (!movedAside.empty() || !ours.empty())
+        VRLog::info("Database files moved aside for fresh start: " + aside);
+
+    auto fresh = openFile(path_, &problem);
+    if (!fresh)
+        return fail(problem.description);
+    replaceWith(*fresh);
+    pathLost_ = false;
+    std::string notice = "The session store " + isolated(path_) + " was " +
+                         (removed ? "removed" : "replaced") + " while the app ran. ";
+    if (!removed && movedAside.empty())
+        notice += "The open sessions were saved into the store now in its place.";
+    else if (!removed)
+        notice += "What replaced it was moved to " + isolated(aside) +
+                  ", and the open sessions were saved into a new store.";
+    else
+        notice += "The open sessions were saved into a new store.";
+    UserNotices::shared().post(notice);
+    return Follow::restarted;
+}
+
 Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
     Statement st(db_, "SELECT id, name, workingDirectory, shellPath, createdAt, lastActivity, "
                       "colorIndex FROM TerminalSession ORDER BY createdAt ASC");
@@ -389,6 +566,20 @@ Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
 }
 
 Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions) {
+    if (kind_ != Kind::File)
+        return writeRows(sessions);
+    if (followPath() == Follow::failed)
+        return makeError("the session store at " + path_ +
+                         " is gone and no new one could be started");
+    auto written = writeRows(sessions);
+    if (!written)
+        tellFailure(cannotSave(isolated(path_) + ": " + written.error()));
+    else
+        failureTold_ = false;
+    return written;
+}
+
+Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions) {
     std::map<std::string, Row> rows;
     for (const auto& s : sessions)
         rows[s.id] = Row{s.name,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ class SessionStore {
             busy,        // another process holds the store; it is not broken
             readOnly,    // it cannot be written and holds no table of ours yet
             damaged,     // not a database, malformed, or not our layout
+            foreign,     // another program's database: tables of its own, none of ours
         };
         std::string description;
         Reason reason = Reason::unavailable;
@@ -53,12 +55,39 @@ class SessionStore {
     // The same, naming a moved-aside store after the given time.
     static std::unique_ptr<SessionStore> openAtStartup(std::time_t now);
 
+    // What a path names, to tell whether it is still the file that is open.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    // The result of following the store's path.
+    enum class Follow {
+        unchanged, // the path still holds the open store
+        restarted, // it did not: the store at the path is open now, still empty of this run's rows
+        failed,    // it did not, and no store could be opened there; the user was told
+    };
+
     Kind kind() const { return kind_; }
+    // Where a file store lives; empty in memory.
+    const std::string& path() const { return path_; }
     // A file store SQLite could open for reading only: every save fails.
     bool isReadOnly() const { return readOnly_; }
     // One line for the user about what start-up did to the store or why
     // sessions will not be saved; handed out once.
     std::optional<std::string> takeStartupNotice() { return std::exchange(notice_, std::nullopt); }
+
+    // False once the path names another file than the one open (deleted,
+    // or replaced by a rename): SQLite writes on into the file it opened,
+    // which no later start would find.
+    bool holdsItsPath() const;
+    // When the path no longer holds the open store, whatever stands there
+    // now is taken as start-up takes it (anything that cannot serve as a
+    // store is moved aside with its sidecars, never deleted; a store of ours
+    // is used), the open store's own sidecars are moved out of its way, and
+    // the user is told once. The next save then writes every record.
+    Follow followPath() { return followPath(std::time(nullptr)); }
+    Follow followPath(std::time_t now);
 
     // All records, oldest createdAt first.
     Result<std::vector<TerminalSession>> fetchAll();
@@ -66,7 +95,9 @@ class SessionStore {
     // one transaction: inserts the new ones, updates the ones that changed
     // since this process last read or wrote them, and deletes the ones this
     // process had and no longer has. Rows another instance sharing the home
-    // folder added or changed meanwhile are left as they are.
+    // folder added or changed meanwhile are left as they are. The path is
+    // followed first, so a store removed or replaced meanwhile gets every
+    // record again. A failure is told to the user once, until a save works.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions);
 
   private:
@@ -83,11 +114,27 @@ class SessionStore {
 
     SessionStore(sqlite3* db, Kind kind) : db_(db), kind_(kind) {}
     static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error);
+    // Notes what the path and its sidecars name now, as the open store's.
+    void rememberFiles();
+    // Takes over the connection and files of a store opened at the path;
+    // the old connection closes without touching anything by name.
+    void replaceWith(SessionStore& fresh);
+    // The user hears of save failures once until a save works again.
+    void tellFailure(const std::string& text);
+    Result<void> writeRows(const std::vector<TerminalSession>& sessions);
 
     sqlite3* db_;
     Kind kind_;
     bool readOnly_ = false;
     std::optional<std::string> notice_;
+    std::string path_;
+    std::optional<FileIdentity> file_;
+    // The "-wal" and "-shm" files the connection opened, by suffix.
+    std::map<std::string, FileIdentity> sidecars_;
+    bool failureTold_ = false;
+    // The path has not held the open store since a save that could not
+    // start a new one.
+    bool pathLost_ = false;
     // The rows by id as this process last read or wrote them.
     std::map<std::string, Row> known_;
 };

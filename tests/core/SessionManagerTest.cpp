@@ -3,9 +3,10 @@
 #include "core/ShellPath.h"
 #include "core/TerminalRegistry.h"
 #include "core/TextLimits.h"
+#include "core/UserNotices.h"
 #include "core/VantorelScoreTracker.h"
-#include "platform/SupportPaths.h"
 #include "core/config/VantorelConfig.h"
+#include "platform/SupportPaths.h"
 #include "support/FakeTerminal.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <glib.h>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -265,16 +267,25 @@ TEST(SessionManager, FailedSavesAreLoggedAndMemoryKeepsTheChange) {
     sqlite3_close(other);
 
     test::LogCapture logs;
+    UserNotices::shared().take();
     w.manager->renameSession(*s, "kept");
     const auto created = w.manager->createSession();
     w.manager->destroySession(*created);
     EXPECT_EQ(s->name, "kept");
-    const auto messages = logs.messages();
+    std::vector<std::string> messages;
+    for (const auto& [level, message] : logs.entries())
+        if (level == VRLog::Level::Error)
+            messages.push_back(message);
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].rfind("Failed to save session rename: ", 0), 0u);
     EXPECT_EQ(messages[1].rfind("Failed to save new session: ", 0), 0u);
     EXPECT_EQ(messages[2].rfind("Failed to save after session destroy: ", 0), 0u);
     EXPECT_NE(messages[0].find("disk refused"), std::string::npos);
+    // The user hears of it once, not at every save.
+    const auto notices = UserNotices::shared().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Sessions can't be saved: ", 0), 0u) << notices[0];
+    EXPECT_NE(notices[0].find("disk refused"), std::string::npos);
 }
 
 TEST(ShellPath, FirstExecutableCandidateWins) {
@@ -348,4 +359,35 @@ TEST(ShellPath, InstalledShellsAreTheListedOnesThatExistEachFileOnce) {
     // This machine: never a shell that is not there.
     for (const auto& shell : installedShells())
         EXPECT_EQ(access(shell.c_str(), X_OK), 0) << shell;
+}
+
+// Another program removes the store, or renames something else over it, and
+// the user changes nothing: the watch of the folder brings a store with every
+// open session back at the path at once, and the user hears of it once.
+TEST(SessionManager, TheStoreWatchBringsBackAStoreRemovedOrReplacedMeanwhile) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        World w;
+        w.manager->restoreSessions();
+        w.manager->createSession();
+        w.manager->followStorePath();
+        UserNotices::shared().take();
+        const std::string path = SupportPaths::storePath();
+        if (replaced) {
+            test::writeFile(path + ".new", std::string(100 * 1024, 'G'));
+            ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+        } else {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!w.store->holdsItsPath() && std::chrono::steady_clock::now() < deadline) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            usleep(20000);
+        }
+        ASSERT_TRUE(w.store->holdsItsPath()) << "the watch did not follow the path";
+        EXPECT_EQ(UserNotices::shared().take().size(), 1u);
+        w.restart();
+        EXPECT_EQ(w.names(), (std::vector<std::string>{"Session 1", "Session 2"}));
+    }
 }

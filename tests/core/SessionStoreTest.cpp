@@ -1,4 +1,5 @@
 #include "core/SessionStore.h"
+#include "SessionStoreTestSupport.h"
 #include "platform/SupportPaths.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace vantorel;
+using namespace vantorel::test::store;
 
 TEST(SessionStore, RoundTripsRecordsOldestFirst) {
     test::TempHome home;
@@ -44,96 +46,6 @@ TEST(SessionStore, RoundTripsRecordsOldestFirst) {
     ASSERT_TRUE(again->saveAll({newer}).ok());
     EXPECT_EQ(again->fetchAll()->size(), 1u);
 }
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// 2025-01-31 14:25:02 in the tests' time zone (UTC).
-constexpr std::time_t kStartTime = 1738333502;
-const std::string kAsideName = "vantorel.store.damaged-20250131-142502";
-
-// Paths in notices are isolated from the text around them.
-std::string shown(const std::string& path) {
-    return "\u2068" + path + "\u2069";
-}
-const std::string kShownFolder = "~/.local/share/dev.vantorel";
-const std::string kShownStore = kShownFolder + "/vantorel.store";
-
-// A store of ours holding sessions over several pages, then closed; in
-// rollback-journal mode (as older SQLite files are) unless wal.
-void writeStore(const std::string& path, int sessions, bool wal = true) {
-    {
-        auto store = SessionStore::openFile(path, nullptr);
-        ASSERT_TRUE(store);
-        std::vector<TerminalSession> records;
-        for (int i = 0; i < sessions; ++i)
-            records.emplace_back("session " + std::to_string(i) + std::string(300, 'x'), "/tmp",
-                                 "/bin/sh", i);
-        ASSERT_TRUE(store->saveAll(records));
-    }
-    if (!wal) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
-}
-
-// Every entry of a folder tree with its contents (links by their target).
-std::map<std::string, std::string> snapshot(const std::string& root) {
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_symlink(ec))
-            out[relative] = "-> " + fs::read_symlink(it->path(), ec).string();
-        else if (it->is_directory(ec))
-            out[relative] = "/";
-        else if (!it->is_regular_file(ec))
-            out[relative] = "special";
-        else
-            out[relative] = test::readFile(it->path().string());
-    }
-    return out;
-}
-
-// Runs body in a child process that the file permissions bind even when
-// the tests run as root, and returns what it printed.
-std::string withoutPermissionOverride(const std::function<std::string()>& body) {
-    int out[2];
-    if (pipe(out) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[2]{};
-        std::string result = "capabilities not dropped";
-        if (syscall(SYS_capget, &header, caps) == 0) {
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-                caps[cap / 32].effective &= ~(1u << (cap % 32));
-                caps[cap / 32].permitted &= ~(1u << (cap % 32));
-            }
-            if (syscall(SYS_capset, &header, caps) == 0)
-                result = body();
-        }
-        (void)!write(out[1], result.data(), result.size());
-        _exit(0);
-    }
-    close(out[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    waitpid(child, nullptr, 0);
-    return result;
-}
-
-} // namespace
 
 // Whatever stands where the store belongs and cannot serve as one is moved
 // aside whole, with its sidecars, under a dated name; a new store takes its
@@ -206,6 +118,21 @@ TEST(SessionStore, AStoreThatCannotBeReadIsMovedAsideWithItsSidecars) {
              sqlite3_close(db);
          },
          movedNotice},
+        // Tables of its own and none of ours: not a store to write into.
+        {"another program's database",
+         [](const std::string& store) {
+             sqlite3* db = nullptr;
+             sqlite3_open(store.c_str(), &db);
+             sqlite3_exec(db,
+                          "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                          "INSERT INTO notes (body) VALUES ('keep me');",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         shown(kShownStore) +
+             " is another program's database, not a session store. It was "
+             "moved to " +
+             shown(kShownFolder + "/" + kAsideName) + ", and a new store was started."},
         {"a folder in its place, sidecars beside it",
          [](const std::string& store) {
              test::writeFile(store + "/inner/notes.txt", "keep me");
@@ -493,4 +420,46 @@ TEST(SessionStore, TwoInstancesKeepEachOthersSessions) {
     ASSERT_TRUE(second->saveAll({renamed}).ok());
     EXPECT_EQ(names(*third->fetchAll()),
               (std::vector<std::string>{"first's, renamed", "renamed by second"}));
+}
+
+// An empty database is ours to fill; one that holds only another program's
+// tables is refused without a byte written, whoever opens it.
+TEST(SessionStore, OpensAnEmptyDatabaseButNeverWritesIntoAnotherProgramsOne) {
+    test::TempHome home;
+    SupportPaths::ensureSupportFolder();
+    const std::string path = SupportPaths::storePath();
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool ours;
+    };
+    const std::vector<Case> cases = {
+        {"empty, with a version number", "PRAGMA user_version = 7", true},
+        {"ours beside another table",
+         "CREATE TABLE TerminalSession (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, "
+         "workingDirectory TEXT NOT NULL, shellPath TEXT NOT NULL, createdAt REAL NOT NULL, "
+         "lastActivity REAL NOT NULL, colorIndex INTEGER NOT NULL); CREATE TABLE extra (x)",
+         true},
+        {"another program's table", "CREATE TABLE notes (body TEXT)", false},
+        {"another program's view only", "CREATE VIEW answer AS SELECT 42", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string bytes = test::readFile(path);
+        SessionStore::OpenError error;
+        auto store = SessionStore::openFile(path, &error);
+        EXPECT_EQ(store != nullptr, c.ours);
+        if (c.ours) {
+            EXPECT_TRUE(store->saveAll({TerminalSession("mine", "/", "/bin/sh", 0)}).ok());
+            continue;
+        }
+        EXPECT_EQ(error.reason, SessionStore::OpenError::Reason::foreign);
+        EXPECT_TRUE(test::readFile(path) == bytes) << "written into";
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+    }
 }

@@ -3,8 +3,8 @@
 
 #include <array>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -13,12 +13,15 @@
 namespace vantorel::test {
 
 AppProcess::AppProcess(const std::string& executable, const std::string& home,
-                       const std::vector<std::string>& args, const std::string& stderrPath) {
+                       const std::vector<std::string>& args, const std::string& logPath) {
     pid_ = fork();
     if (pid_ == 0) {
-        if (!stderrPath.empty())
-            if (FILE* err = std::freopen(stderrPath.c_str(), "w", stderr); !err)
+        if (!logPath.empty()) {
+            if (FILE* err = std::freopen(logPath.c_str(), "w", stderr); !err)
                 _exit(126);
+            if (dup2(fileno(stderr), fileno(stdout)) < 0)
+                _exit(126);
+        }
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
@@ -115,8 +118,9 @@ bool focusWindow(const std::string& windowID) {
     return waitFor(
         [&] {
             return isViewable(windowID) &&
-                   std::system(("xdotool windowfocus --sync " + windowID + " >/dev/null 2>&1")
-                                   .c_str()) == 0;
+                   std::system(
+                       ("xdotool windowfocus --sync " + windowID + " >/dev/null 2>&1").c_str()) ==
+                       0;
         },
         std::chrono::seconds(20));
 }

@@ -12,9 +12,10 @@ namespace vantorel::test {
 class AppProcess {
   public:
     // Starts the executable with HOME and XDG folders inside home; its
-    // standard error goes to stderrPath when one is given.
+    // standard output and error (where its log goes: info entries to the
+    // first, errors to the second) go to logPath when one is given.
     AppProcess(const std::string& executable, const std::string& home,
-               const std::vector<std::string>& args = {}, const std::string& stderrPath = {});
+               const std::vector<std::string>& args = {}, const std::string& logPath = {});
     ~AppProcess();
 
     pid_t pid() const { return pid_; }

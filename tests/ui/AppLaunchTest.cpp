@@ -1,4 +1,6 @@
+#include "core/SessionStore.h"
 #include "support/AppProcess.h"
+#include "support/DesktopDriver.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sqlite3.h>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -81,4 +85,115 @@ TEST(AppLaunch, FirstShellStartsInTheConfiguredFolderElseAtHome) {
     fs::create_directories(prepared + "/development");
     EXPECT_TRUE(shellIn(prepared, prepared + "/development"));
     test::removeTree(prepared);
+}
+
+namespace {
+
+// The sessions a store file holds, read as another program reads it; -1
+// when it holds no store of ours.
+int storedSessions(const std::string& path) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TerminalSession", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Another program removes the session store, or renames 100 KB of garbage
+// over it, while the app runs with two sessions. The app starts a store at
+// the path with both at once, the four sessions made next go into it, the
+// user is told once, and after the quit a new start finds all six; what
+// replaced the store is kept aside, never deleted.
+TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
+    const std::string garbage(100 * 1024, 'G');
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        const std::string home = test::makeTempDir("vantorel-ui-home");
+        const std::string support = home + "/.local/share/dev.vantorel";
+        const std::string store = support + "/vantorel.store";
+        fs::create_directories(support);
+        {
+            auto seeded = SessionStore::openFile(store, nullptr);
+            ASSERT_TRUE(seeded);
+            TerminalSession first("first", home, "/bin/sh", 0);
+            TerminalSession second("second", home, "/bin/sh", 1);
+            second.createdAt = first.createdAt + std::chrono::seconds(1);
+            ASSERT_TRUE(seeded->saveAll({first, second}));
+        }
+        test::writeFile(support + "/user-defaults.ini",
+                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
+        const std::string log = home + "/app.log";
+        test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(store + "-wal"); }));
+        const ino_t before = inodeOf(store);
+
+        if (replaced) {
+            test::writeFile(home + "/incoming", garbage);
+            fs::rename(home + "/incoming", store);
+        } else {
+            fs::remove(store);
+        }
+        // The watch of the folder: no save is needed to bring the store back.
+        ASSERT_TRUE(test::waitFor([&] {
+            return inodeOf(store) != before && storedSessions(store) == 2;
+        })) << "no store with the open sessions came back at the path";
+
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+            ASSERT_TRUE(test::waitFor([&] { return storedSessions(store) == 3 + i; }))
+                << "session " << 3 + i << " was not saved";
+        }
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+        EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "the app did not quit";
+        app.stop();
+
+        EXPECT_EQ(storedSessions(store), 6);
+        const std::string said = test::readFile(log);
+        EXPECT_EQ(occurrences(said, replaced ? "was replaced while the app ran"
+                                             : "was removed while the app ran"),
+                  1u)
+            << said;
+        if (replaced) {
+            bool kept = false;
+            for (const auto& entry : fs::directory_iterator(support))
+                kept =
+                    kept ||
+                    (entry.path().filename().string().find(".damaged-") != std::string::npos &&
+                     entry.is_regular_file() && test::readFile(entry.path().string()) == garbage);
+            EXPECT_TRUE(kept) << "the garbage was not kept aside";
+        }
+
+        // The next start restores all six and has nothing to say.
+        const std::string again = home + "/again.log";
+        {
+            test::AppProcess next(VANTOREL_EXECUTABLE, home, {}, again);
+            ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+            EXPECT_EQ(storedSessions(store), 6);
+        }
+        EXPECT_EQ(test::readFile(again).find("session store"), std::string::npos)
+            << test::readFile(again);
+        test::removeTree(home);
+    }
 }

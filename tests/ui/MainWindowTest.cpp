@@ -611,6 +611,42 @@ TEST_F(MainWindowByHand, AMovedAsideStoreIsNamedInTheWindowUntilDismissed) {
     EXPECT_EQ(test::readFile(support_ + "/" + aside), damaged);
 }
 
+// Another program renames 100 KB of garbage over the store while the window
+// runs, and sessions are added with the plus button after: the strip says
+// so once, the garbage is kept aside, and a restart restores every session.
+TEST_F(MainWindowByHand, AStoreReplacedWhileTheWindowRunsIsToldOnceAndLosesNothing) {
+    (void)UserNotices::shared().take();
+    addSessionWithThePlusButton();
+    const std::string path = support_ + "/vantorel.store";
+    const std::string garbage(100 * 1024, 'G');
+    test::writeFile(path + ".new", garbage);
+    fs::rename(path + ".new", path);
+
+    auto& bar = window_->shell().noticeBar();
+    const std::string told = "was replaced while the app ran";
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return bar.isShown() && bar.get_mapped() && bar.text().find(told) != std::string::npos;
+    })) << "the window said nothing";
+    for (int i = 0; i < 4; ++i) {
+        // Off the button between clicks, as a hand moves: a pointer moved to
+        // where it already is makes xdotool wait for motion that never comes.
+        ASSERT_TRUE(test::pointAt(bar, 0.2, 0.5));
+        addSessionWithThePlusButton();
+    }
+    test::pumpFor(std::chrono::milliseconds(300));
+    const std::string text = bar.text();
+    EXPECT_EQ(text.find(told), text.rfind(told)) << "told more than once: " << text;
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(support_))
+        kept =
+            kept || (entry.path().filename().string().find(".damaged-") != std::string::npos &&
+                     entry.is_regular_file() && test::readFile(entry.path().string()) == garbage);
+    EXPECT_TRUE(kept) << "the garbage was not kept aside";
+
+    restart();
+    EXPECT_EQ(manager().sessions().size(), 6u);
+}
+
 // Pills clicked and hovered while tabs are added from the add menu and
 // closed with the pills' own close buttons, the pointer left on the strip.
 TEST_F(MainWindowByHand, TabsClickedAndHoveredWhileTabsComeAndGo) {

@@ -1,0 +1,112 @@
+// What the session store tests share: a store with sessions written,
+// a folder read back whole, a child process the file permissions bind.
+#pragma once
+
+#include "core/SessionStore.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vantorel::test::store {
+
+namespace fs = std::filesystem;
+
+// 2025-01-31 14:25:02 in the tests' time zone (UTC).
+inline constexpr std::time_t kStartTime = 1738333502;
+inline const std::string kAsideName = "vantorel.store.damaged-20250131-142502";
+
+// Paths in notices are isolated from the text around them.
+inline std::string shown(const std::string& path) {
+    return "\u2068" + path + "\u2069";
+}
+inline const std::string kShownFolder = "~/.local/share/dev.vantorel";
+inline const std::string kShownStore = kShownFolder + "/vantorel.store";
+
+// A store of ours holding sessions over several pages, then closed; in
+// rollback-journal mode (as older SQLite files are) unless wal.
+inline void writeStore(const std::string& path, int sessions, bool wal = true) {
+    {
+        auto store = SessionStore::openFile(path, nullptr);
+        ASSERT_TRUE(store);
+        std::vector<TerminalSession> records;
+        for (int i = 0; i < sessions; ++i)
+            records.emplace_back("session " + std::to_string(i) + std::string(300, 'x'), "/tmp",
+                                 "/bin/sh", i);
+        ASSERT_TRUE(store->saveAll(records));
+    }
+    if (!wal) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+}
+
+// Every entry of a folder tree with its contents (links by their target).
+inline std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string relative = fs::relative(it->path(), root).string();
+        if (it->is_symlink(ec))
+            out[relative] = "-> " + fs::read_symlink(it->path(), ec).string();
+        else if (it->is_directory(ec))
+            out[relative] = "/";
+        else if (!it->is_regular_file(ec))
+            out[relative] = "special";
+        else
+            out[relative] = test::readFile(it->path().string());
+    }
+    return out;
+}
+
+// Runs body in a child process that the file permissions bind even when
+// the tests run as root, and returns what it printed.
+inline std::string withoutPermissionOverride(const std::function<std::string()>& body) {
+    int out[2];
+    if (pipe(out) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        std::string result = "capabilities not dropped";
+        if (syscall(SYS_capget, &header, caps) == 0) {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                caps[cap / 32].effective &= ~(1u << (cap % 32));
+                caps[cap / 32].permitted &= ~(1u << (cap % 32));
+            }
+            if (syscall(SYS_capset, &header, caps) == 0)
+                result = body();
+        }
+        (void)!write(out[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
+} // namespace vantorel::test::store
