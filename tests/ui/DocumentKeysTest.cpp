@@ -128,11 +128,13 @@ TEST_F(DocumentKeys, RenameTakesTheKeyboardOnlyInTheDocumentInFront) {
     const std::string front = home_.file("front.md");
     test::writeFile(behind, "behind\n");
     test::writeFile(front, "front\n");
-    const auto tabs = openTogether({behind, front});
+    // The one behind opened last: its editor hears the rename after the
+    // one in front.
+    const auto tabs = openTogether({front, behind});
     ASSERT_EQ(tabs.size(), 2u);
-    auto* shown = showByPill(tabs[1]);
+    auto* shown = showByPill(tabs[0]);
     ASSERT_NE(shown, nullptr);
-    auto* view = window_->shell().stage().viewFor(tabs[0].id);
+    auto* view = window_->shell().stage().viewFor(tabs[1].id);
     auto* hidden =
         view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
     ASSERT_NE(hidden, nullptr);
