@@ -300,7 +300,7 @@ TEST_F(DocumentClose, ClosingASessionWithTextThatCannotBeSavedAsksFirst) {
 // the first freed handler it runs).
 TEST_F(DocumentClose, ClosingDocumentsThatHoldTheKeyboardWhileFocusMovesOn) {
     auto session = manager().activeSession();
-    constexpr int kRounds = 6;
+    constexpr int kRounds = 9;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         const bool edited = round % 3 != 0;
