@@ -11,6 +11,7 @@
 
 #include <giomm/simpleaction.h>
 #include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace vantorel {
 
@@ -32,8 +33,14 @@ MainWindow::MainWindow(AppActions& appActions, SessionStore& store) {
     set_child(*shell_);
 
     auto focus = Gio::SimpleAction::create(FocusReturn::kActionName);
-    focus->signal_activate().connect(
-        [this](const Glib::VariantBase&) { shell_->focusActiveTerminal(); });
+    // A popover closing late may ask after the window went: the handler goes
+    // with the window, and does nothing once the window let go of its content.
+    focus->signal_activate().connect(sigc::track_obj(
+        [this](const Glib::VariantBase&) {
+            if (get_child())
+                shell_->focusActiveTerminal();
+        },
+        *this));
     add_action(focus);
     signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::onCloseRequest), false);
 }

@@ -17,6 +17,9 @@ class ConnectionHolder {
     ~ConnectionHolder() { clear(); }
 
     ConnectionHolder& operator+=(sigc::connection c) {
+        // Views that rebuild rows hold each row's handlers: those of rows
+        // already gone are dropped here, so the list does not grow for good.
+        std::erase_if(connections_, [](const sigc::connection& held) { return !held.connected(); });
         connections_.push_back(std::move(c));
         return *this;
     }

@@ -25,6 +25,7 @@
 #include "support/WidgetTree.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
+#include "ui/editor/MarkdownEditorWrapper.h"
 #include "ui/sheets/AlertSheet.h"
 #include "ui/tabbar/TabBar.h"
 #include "ui/tabbar/TabPill.h"
@@ -484,6 +485,76 @@ TEST_F(DesktopWindow, OpenFileKeyOpensTheChosenFileAsATab) {
     })) << "the chosen file opened no tab";
     EXPECT_EQ(manager.activeTab(*session)->kind.filename, "notes.md");
     EXPECT_FALSE(windowTitled("Open File"));
+}
+
+// Ctrl+S in a document saves it at once and shows " saved", as Ctrl+Shift+S
+// (the menu's Save) does; auto-save is off, so only the keys write. Back in
+// the terminal Ctrl+S is the shell's: with flow control off the terminal
+// echoes it as ^S and cat prints it, and the document is not written.
+TEST_F(DesktopWindow, CtrlSSavesTheDocumentInFrontAndStaysTheShellsInATerminal) {
+    test::writeFile(SupportPaths::configPath(), R"({"autoSaveMarkdown": false})");
+    const std::string file = home_.path() + "/keys.md";
+    test::writeFile(file, "start");
+    auto& manager = window_->shell().sessionManager();
+    const auto session = manager.activeSession();
+    const SessionTab terminalTab = *manager.activeTab(*session);
+    openWithChooser(file);
+    MarkdownEditorWrapper* editor = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        const auto tab = manager.activeTab(*session);
+        editor =
+            tab ? dynamic_cast<MarkdownEditorWrapper*>(window_->shell().stage().viewFor(tab->id))
+                : nullptr;
+        auto* focus = window_->get_focus();
+        return editor && focus && focus->is_ancestor(editor->textView());
+    })) << "the opened document never took the keyboard";
+    ASSERT_FALSE(editor->model().text().autoSaves());
+    const auto buffer = editor->textView().textView().get_buffer();
+    buffer->place_cursor(buffer->end());
+    const auto showsSaved = [&] {
+        bool shown = false;
+        test::walk(*editor, [&](Gtk::Widget& w) {
+            if (auto* label = dynamic_cast<Gtk::Label*>(&w))
+                shown = shown || (label->get_text().raw() == " saved" && label->get_mapped());
+        });
+        return shown;
+    };
+    std::string expected = "start";
+    for (const char* keys : {"ctrl+s", "ctrl+shift+s"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_TRUE(runUntil([&] { return !showsSaved(); }));
+        const std::string typed = std::string(" ") + keys;
+        type(typed);
+        ASSERT_TRUE(runUntil([&] { return buffer->get_text().raw() == expected + typed; }))
+            << buffer->get_text().raw();
+        EXPECT_EQ(test::readFile(file), expected) << "nothing is written before the key";
+        press(keys);
+        expected += typed;
+        EXPECT_TRUE(runUntil([&] { return test::readFile(file) == expected; }))
+            << test::readFile(file);
+        EXPECT_TRUE(runUntil([&] { return showsSaved(); }));
+    }
+
+    TabPill* pill = nullptr;
+    test::walk(*window_, [&](Gtk::Widget& w) {
+        if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == terminalTab.id)
+            pill = p;
+    });
+    ASSERT_NE(pill, nullptr);
+    click(GTK_WIDGET(pill->gobj()), 1);
+    ASSERT_TRUE(runUntil([&] { return terminalFocused(); }));
+    type("stty -ixon; cat -v; echo cat-ended");
+    press("Return");
+    runUntil([] { return false; }, 500ms);
+    press("ctrl+s");
+    press("Return");
+    press("ctrl+d");
+    EXPECT_TRUE(runUntil([&] {
+        const auto text = screen(*terminal());
+        return text.find("^S") != std::string::npos &&
+               text.find("\ncat-ended") != std::string::npos;
+    })) << screen(*terminal());
+    EXPECT_EQ(test::readFile(file), expected);
 }
 
 // The busy-tab question: an idle shell closes without one; a running

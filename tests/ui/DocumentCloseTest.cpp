@@ -1,106 +1,27 @@
 // A new document closed a moment after typing, in the real window with real
 // pointer and key input: through the tab's close button and through closing
 // its session, nothing typed is lost. And an editor whose file another
-// program changed offers Reload instead of writing over it.
-#include "app/MainWindow.h"
-#include "app/MainWindowActions.h"
-#include "core/SessionManagerWorkspace.h"
-#include "core/SessionStore.h"
-#include "platform/SupportPaths.h"
-#include "support/PointerDriver.h"
-#include "support/TempHome.h"
+// program changed offers Reload instead of writing over it. Documents closed
+// while they hold the keyboard leave nothing behind that later focus
+// changes could reach.
+#include "support/DocumentWindow.h"
 #include "support/VisualOrder.h"
-#include "support/WidgetTree.h"
-#include "ui/editor/MarkdownEditorWrapper.h"
-#include "ui/tabbar/TabPill.h"
 
 #include <glibmm/main.h>
-#include <gtest/gtest.h>
-#include <gtkmm/application.h>
 
 #include <filesystem>
 #include <utility>
 
 using namespace vantorel;
 namespace fs = std::filesystem;
+using test::findIn;
+using test::pillOf;
+using test::sheetButton;
 
 namespace {
 
-template <typename T> T* findIn(Gtk::Widget& root, const std::function<bool(T&)>& match) {
-    T* found = nullptr;
-    test::walk(root, [&](Gtk::Widget& w) {
-        if (auto* hit = dynamic_cast<T*>(&w); hit && !found && match(*hit))
-            found = hit;
-    });
-    return found;
-}
-
-// The button labelled text in any top-level window but the main one.
-Gtk::Button* sheetButton(Gtk::Window& main, const std::string& text) {
-    for (auto* window : Gtk::Window::list_toplevels())
-        if (window != &main && window->get_visible())
-            if (auto* button = test::buttonLabelled(*window, text))
-                return button;
-    return nullptr;
-}
-
-class DocumentClose : public ::testing::Test {
+class DocumentClose : public test::DocumentWindow {
   protected:
-    static void SetUpTestSuite() {
-        app_ = Gtk::Application::create("dev.vantorel.test.documents",
-                                        Gio::Application::Flags::NON_UNIQUE);
-        test::initGtk();
-    }
-    void SetUp() override {
-        test::writeFile(SupportPaths::userDefaultsPath(),
-                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
-        store_ = SessionStore::openInMemory();
-        window_ = std::make_unique<MainWindow>(actions_, *store_);
-        window_->set_default_size(1200, 800);
-        // Wired as the application wires its window: the menu flags and sheets.
-        workspace_ = std::make_unique<SessionManagerWorkspace>(manager());
-        windowActions_ = std::make_unique<MainWindowActions>(*window_, actions_, *workspace_,
-                                                             window_->shell().state());
-        window_->present();
-        windowActions_->windowAppeared();
-        test::pumpFor(300);
-    }
-    void TearDown() override {
-        windowActions_.reset();
-        window_->destroy();
-        window_.reset();
-        test::pumpFor(100);
-    }
-    SessionManager& manager() { return window_->shell().sessionManager(); }
-
-    // The tab's editor once the stage shows it; null if it never does.
-    MarkdownEditorWrapper* shownEditor(const SessionTab& tab) {
-        MarkdownEditorWrapper* editor = nullptr;
-        const bool shown = test::pumpUntilTrue([&] {
-            auto* view = window_->shell().stage().viewFor(tab.id);
-            editor =
-                view ? findIn<MarkdownEditorWrapper>(*view, [](auto&) { return true; }) : nullptr;
-            return editor && editor->get_mapped();
-        });
-        return shown ? editor : nullptr;
-    }
-
-    // The tab's editor, typed into at the end of its text with the keyboard.
-    MarkdownEditorWrapper* typeAtEnd(const SessionTab& tab, const std::string& typed) {
-        auto* editor = shownEditor(tab);
-        EXPECT_NE(editor, nullptr) << "the document's editor never showed";
-        if (!editor)
-            return nullptr;
-        auto& text = editor->textView().textView();
-        text.grab_focus();
-        text.get_buffer()->place_cursor(text.get_buffer()->end());
-        EXPECT_TRUE(test::typeInto(*window_, typed));
-        EXPECT_TRUE(test::pumpUntilTrue([&] {
-            return text.get_buffer()->get_text().raw().find(typed) != std::string::npos;
-        })) << "the typed text never reached the editor";
-        return editor;
-    }
-
     // A new application-created Markdown document, typed into with the keyboard.
     SessionTab typeIntoNewDocument(const std::string& path, const std::string& typed) {
         auto session = manager().activeSession();
@@ -119,14 +40,6 @@ class DocumentClose : public ::testing::Test {
         const SessionTab tab = *manager().addTab(TabKind::json(name, path), *session);
         return {tab, typeAtEnd(tab, typed)};
     }
-
-    static inline Glib::RefPtr<Gtk::Application> app_;
-    test::TempHome home_;
-    AppActions actions_;
-    std::unique_ptr<SessionStore> store_;
-    std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<SessionManagerWorkspace> workspace_;
-    std::unique_ptr<MainWindowActions> windowActions_;
 };
 
 } // namespace
@@ -265,16 +178,6 @@ TEST_F(DocumentClose, AFileNameShowsItsDirectionControlsInTheEditorAndTheQuestio
 namespace {
 
 constexpr const char* kInvalidJson = "{\"a\": 1,, oops";
-
-// The pill of the tab, once the tab bar shows it.
-TabPill* pillOf(Gtk::Window& window, const SessionTab& tab) {
-    TabPill* pill = nullptr;
-    test::pumpUntilTrue([&] {
-        pill = findIn<TabPill>(window, [&](TabPill& p) { return p.tabID() == tab.id; });
-        return pill != nullptr;
-    });
-    return pill;
-}
 
 } // namespace
 
@@ -420,4 +323,61 @@ TEST_F(DocumentClose, ClosingASessionWithTextThatCannotBeSavedAsksFirst) {
     }
     ASSERT_TRUE(test::pumpUntilTrue([&] { return !manager().session(session->id); }));
     EXPECT_EQ(test::readFile(path), "{}\n");
+}
+
+// The keyboard in a document's text when its tab closes, then a terminal tab
+// taking the keyboard: an untouched new document goes without a question,
+// an edited one after Keep or Discard. Round after round, nothing of a closed
+// editor is reached by the focus moving on (the sanitizer build aborts on
+// the first freed handler it runs).
+TEST_F(DocumentClose, ClosingDocumentsThatHoldTheKeyboardWhileFocusMovesOn) {
+    auto session = manager().activeSession();
+    constexpr int kRounds = 9;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const bool edited = round % 3 != 0;
+        const char* answer = round % 3 == 1 ? "Keep" : "Discard";
+        const auto added = addFromMenu("New Markdown");
+        ASSERT_TRUE(added);
+        const SessionTab tab = *added;
+        MarkdownEditorWrapper* editor = shownEditor(tab);
+        ASSERT_NE(editor, nullptr);
+        const std::string path = editor->model().filePath();
+        auto& text = editor->textView().textView();
+        ASSERT_TRUE(test::clickWidget(text));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return holdsKeyboard(text); }));
+        if (edited) {
+            ASSERT_TRUE(test::typeInto(*window_, "kept words"));
+            ASSERT_TRUE(test::pumpUntilTrue([&] {
+                return text.get_buffer()->get_text().raw().find("kept words") != std::string::npos;
+            }));
+        }
+
+        TabPill* pill = pillOf(*window_, tab);
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::pointAt(*pill));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return pill->closeButton().get_mapped(); }));
+        ASSERT_TRUE(test::clickOn(pill->closeButton()));
+        if (edited) {
+            Gtk::Button* button = nullptr;
+            ASSERT_TRUE(test::pumpUntilTrue([&] {
+                return (button = sheetButton(*window_, answer));
+            })) << "an edited document asks before it goes";
+            ASSERT_TRUE(test::clickWidget(*button));
+        }
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            const auto tabs = manager().tabs(*session);
+            return std::none_of(tabs.begin(), tabs.end(), [&](auto& t) { return t.id == tab.id; });
+        }));
+        EXPECT_EQ(fs::exists(path), edited && std::string(answer) == "Keep");
+
+        // The focus moves on at once: a new terminal takes the keyboard.
+        const auto terminal = addFromMenu("Terminal");
+        ASSERT_TRUE(terminal);
+        ASSERT_TRUE(test::pumpUntilTrue([&] {
+            auto* view = window_->shell().stage().viewFor(terminal->id);
+            return view && holdsKeyboard(*view);
+        })) << "the new terminal takes the keyboard";
+        test::pumpFor(50);
+    }
 }

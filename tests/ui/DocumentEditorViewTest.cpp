@@ -9,6 +9,7 @@
 #include "ui/theme/SymbolIcons.h"
 
 #include <gtkmm/icontheme.h>
+#include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,47 @@ TEST(MarkdownEditorWrapper, LargeDocumentLoadsInSlicesAndIsSavedWhole) {
     ASSERT_NE(buttonLabelled(*editor, ":w"), nullptr);
     g_signal_emit_by_name(buttonLabelled(*editor, ":w")->gobj(), "clicked");
     EXPECT_EQ(test::readFile(home.file("big.md")), text + "appended\n");
+}
+
+// The window keeps a reference to the widget with the keyboard, so an
+// editor's text widget can outlive the editor for a moment after its tab
+// closed; the focus leaving it then reaches nothing of the freed editor
+// (the sanitizer build aborts on a freed handler).
+TEST(MarkdownEditorWrapper, ATextWidgetOutlivingItsEditorReachesNothingOfIt) {
+    initGtk();
+    Workspace w;
+    const SessionTab tab = *w.manager.addTab(TabKind::markdown("notes.md"), *w.session, true);
+    Gtk::Window window;
+    auto editor =
+        std::make_unique<MarkdownEditorWrapper>(w.manager, tab, w.session->id, w.home.path());
+    window.set_child(*editor);
+    window.present();
+    auto& text = editor->textView().textView();
+    text.grab_focus();
+    auto buffer = text.get_buffer();
+    buffer->insert(buffer->end(), "typed");
+    GtkWidget* outliving = GTK_WIDGET(g_object_ref(text.gobj()));
+    std::vector<GObject*> focusControllers;
+    GListModel* controllers = gtk_widget_observe_controllers(outliving);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_EVENT_CONTROLLER_FOCUS(controller))
+            focusControllers.push_back(controller);
+        else
+            g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    ASSERT_FALSE(focusControllers.empty());
+
+    window.unset_child();
+    editor.reset();
+    for (auto* controller : focusControllers) {
+        g_signal_emit_by_name(controller, "leave");
+        g_object_unref(controller);
+    }
+    g_object_unref(outliving);
+    window.destroy();
+    EXPECT_EQ(test::readFile(w.home.file("notes.md")), "# notes.md\n\ntyped");
 }
 
 TEST(HelpView, ListsEverySectionWithLinuxKeys) {

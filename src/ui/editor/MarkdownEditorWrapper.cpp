@@ -30,13 +30,14 @@ Gtk::Label* monoLabel(const std::string& text, const char* cssClass) {
     return label;
 }
 
-Gtk::Button* commandButton(const std::string& text, std::function<void()> action) {
+Gtk::Button* commandButton(const std::string& text, std::function<void()> action,
+                           ConnectionHolder& connections) {
     auto* button = Gtk::make_managed<Gtk::Button>(text);
     button->add_css_class("flat");
     button->add_css_class("vr-editor-command");
     button->set_margin_start(kCommandGap);
     button->set_valign(Gtk::Align::CENTER);
-    button->signal_clicked().connect(std::move(action));
+    connections += button->signal_clicked().connect(std::move(action));
     return button;
 }
 } // namespace
@@ -99,7 +100,10 @@ MarkdownEditorWrapper::MarkdownEditorWrapper(SessionManager& sessionManager, con
 
     connections_ += model_->signalRenamingChanged().connect([this](bool renaming) {
         modes_.set_visible_child(renaming ? kRenamePage : kNormalPage);
-        if (renaming)
+        // Every mounted editor enters rename mode together; only the one in
+        // front takes the keyboard, or a name typed for it would rename a
+        // document the user does not see.
+        if (renaming && get_mapped())
             renameField_.grab_focus();
     });
     connections_ += model_->signalNewNameChanged().connect([this](const std::string& name) {
@@ -144,8 +148,10 @@ void MarkdownEditorWrapper::buildNotice() {
         notice_.append(*button);
     }
     // Run from idle: reloading rewrites the text view this button sits beside.
-    reload_.signal_clicked().connect([this] { later(&MarkdownEditorModel::reloadDocument); });
-    keepMine_.signal_clicked().connect([this] { later(&MarkdownEditorModel::keepMyVersion); });
+    connections_ +=
+        reload_.signal_clicked().connect([this] { later(&MarkdownEditorModel::reloadDocument); });
+    connections_ +=
+        keepMine_.signal_clicked().connect([this] { later(&MarkdownEditorModel::keepMyVersion); });
     showProblem();
 }
 
@@ -182,8 +188,8 @@ void MarkdownEditorWrapper::buildCommandBar() {
     normal->append(*spacer);
     for (const auto& key : kEditorCommandKeys) {
         const EditorCommand command = key.command;
-        normal->append(
-            *commandButton(std::string(key.text), [this, command] { model_->run(command); }));
+        normal->append(*commandButton(
+            std::string(key.text), [this, command] { model_->run(command); }, connections_));
     }
 
     auto* rename = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -192,13 +198,16 @@ void MarkdownEditorWrapper::buildCommandBar() {
     renameField_.set_has_frame(false);
     renameField_.set_max_width_chars(kRenameFieldMaxChars);
     renameField_.set_valign(Gtk::Align::CENTER);
-    renameField_.signal_changed().connect([this] { model_->setNewName(renameField_.get_text()); });
-    renameField_.signal_activate().connect([this] { later(&MarkdownEditorModel::performRename); });
+    connections_ += renameField_.signal_changed().connect(
+        [this] { model_->setNewName(renameField_.get_text()); });
+    connections_ += renameField_.signal_activate().connect(
+        [this] { later(&MarkdownEditorModel::performRename); });
     rename->append(renameField_);
     auto* renameSpacer = Gtk::make_managed<Gtk::Box>();
     renameSpacer->set_hexpand(true);
     rename->append(*renameSpacer);
-    rename->append(*commandButton("Cancel", [this] { model_->cancelRename(); }));
+    rename->append(*commandButton(
+        "Cancel", [this] { model_->cancelRename(); }, connections_));
 
     modes_.add(*normal, kNormalPage);
     modes_.add(*rename, kRenamePage);

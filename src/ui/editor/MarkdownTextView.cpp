@@ -5,8 +5,6 @@
 #include "ui/theme/CssColor.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/eventcontrollerfocus.h>
-#include <gtkmm/shortcutcontroller.h>
 
 namespace vantorel {
 
@@ -67,28 +65,42 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
 
     // Leaving the text (to close its tab, say) writes what waits for its
     // auto-save, so a quick close loses nothing.
-    auto focus = Gtk::EventControllerFocus::create();
-    focus->signal_leave().connect([this] { coordinator_.flushPending(); });
-    view_.add_controller(focus);
+    // The window keeps a reference to the widget with the keyboard, so the
+    // text's widget can outlive this view by a moment: every handler here
+    // goes with the view (see the destructor).
+    focus_ = Gtk::EventControllerFocus::create();
+    connections_ += focus_->signal_leave().connect([this] { coordinator_.flushPending(); });
+    view_.add_controller(focus_);
 
     findBar_.set_child(findEntry_);
     findBar_.set_show_close_button(true);
-    findEntry_.signal_search_changed().connect([this] { findNext(false); });
-    findEntry_.signal_activate().connect([this] { findNext(true); });
-    findEntry_.signal_next_match().connect([this] { findNext(true); });
-    findEntry_.signal_stop_search().connect([this] {
+    connections_ += findEntry_.signal_search_changed().connect([this] { findNext(false); });
+    connections_ += findEntry_.signal_activate().connect([this] { findNext(true); });
+    connections_ += findEntry_.signal_next_match().connect([this] { findNext(true); });
+    connections_ += findEntry_.signal_stop_search().connect([this] {
         findBar_.set_search_mode(false);
         view_.grab_focus();
     });
-    auto shortcuts = Gtk::ShortcutController::create();
-    shortcuts->add_shortcut(Gtk::Shortcut::create(
+    shortcuts_ = Gtk::ShortcutController::create();
+    shortcuts_->add_shortcut(Gtk::Shortcut::create(
         Gtk::KeyvalTrigger::create(GDK_KEY_f, Gdk::ModifierType::CONTROL_MASK),
         Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
             findBar_.set_search_mode(true);
             findEntry_.grab_focus();
             return true;
         })));
-    add_controller(shortcuts);
+    // Ctrl+S saves the document in front at once, as Ctrl+Shift+S does; in a
+    // terminal it stays the shell's. Only a shown document takes it: a key
+    // meant for the one in front never saves one behind it.
+    shortcuts_->add_shortcut(Gtk::Shortcut::create(
+        Gtk::KeyvalTrigger::create(GDK_KEY_s, Gdk::ModifierType::CONTROL_MASK),
+        Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
+            if (!view_.is_drawable())
+                return false;
+            coordinator_.saveCommand();
+            return true;
+        })));
+    add_controller(shortcuts_);
 
     scroller_.set_child(view_);
     append(findBar_);
@@ -125,6 +137,7 @@ void MarkdownTextView::finishLoading() {
     view_.set_editable(!coordinator_.isReadOnly());
     auto buffer = view_.get_buffer();
     changed_ = buffer->signal_changed().connect([this] { coordinator_.textDidChange(); });
+    connections_ += changed_;
 
     coordinator_.setTextSource([buffer] { return std::string(buffer->get_text(true)); });
     // A reload shows the file as it is: no user change, nothing to undo into.
@@ -157,7 +170,9 @@ void MarkdownTextView::findNext(bool afterSelection) {
 
 MarkdownTextView::~MarkdownTextView() {
     loadSlices_.disconnect();
-    changed_.disconnect();
+    connections_.clear();
+    view_.remove_controller(focus_);
+    remove_controller(shortcuts_);
     coordinator_.flushPending();
     coordinator_.setTextSource({});
     coordinator_.setTextSink({});

@@ -3,13 +3,16 @@
 // the coordinator.
 #pragma once
 
+#include "core/ConnectionHolder.h"
 #include "core/editor/MarkdownTextCoordinator.h"
 #include "ui/editor/ScopedCss.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchbar.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/textview.h>
 #include <memory>
 
@@ -51,6 +54,9 @@ class MarkdownTextView : public Gtk::Box {
     std::string pending_;
     size_t pendingOffset_ = 0;
     sigc::connection loadSlices_;
+    Glib::RefPtr<Gtk::EventControllerFocus> focus_;
+    Glib::RefPtr<Gtk::ShortcutController> shortcuts_;
+    ConnectionHolder connections_;
 };
 
 } // namespace vantorel

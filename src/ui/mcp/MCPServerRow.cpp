@@ -44,15 +44,15 @@ MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
 
     const std::string hoverFill = css(&VR::overlay3);
     auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this, hoverFill](double, double) {
+    connections_ += motion->signal_enter().connect([this, hoverFill](double, double) {
         paint(*this, kRowCss + " background-color: " + hoverFill + ";");
     });
-    motion->signal_leave().connect([this] { paint(*this, kRowCss); });
+    connections_ += motion->signal_leave().connect([this] { paint(*this, kRowCss); });
     add_controller(motion);
 
     auto click = Gtk::GestureClick::create();
     click->set_button(1);
-    click->signal_released().connect([this](int, double, double) {
+    connections_ += click->signal_released().connect([this](int, double, double) {
         if (onTap_)
             onTap_();
     });
@@ -84,7 +84,7 @@ MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
     add_controller(secondary);
     // After the close has run its course: the menu's own item may still be
     // finishing its click.
-    popover_.signal_closed().connect([this] {
+    connections_ += popover_.signal_closed().connect([this] {
         Glib::signal_idle().connect_once(sigc::track_obj([this] { showMenu(); }, *this));
     });
     build();

@@ -4,6 +4,7 @@
 // is not rebuilt under it.
 #pragma once
 
+#include "core/ConnectionHolder.h"
 #include "core/mcp/MCPServerSnapshot.h"
 
 #include <gtkmm/box.h>
@@ -53,6 +54,9 @@ class MCPServerRow : public Gtk::Box {
     // What the menu was made for: its first item, or the cloud note.
     std::string menuShape_;
     int timesDrawn_ = 0;
+
+    // Last, so it goes first: no handler of this view outlives it.
+    ConnectionHolder connections_;
 };
 
 } // namespace vantorel

@@ -48,8 +48,10 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
 
     showContent(state_.isShowingPlaceholder() ? std::string() : state_.text());
 
-    // Views of the text buffer outlive no part of this widget.
-    view_.get_buffer()->signal_changed().connect([this] {
+    // The window keeps a reference to the widget with the keyboard, so the
+    // text's widget and its buffer can outlive this editor by a moment: the
+    // handlers go with the editor.
+    connections_ += view_.get_buffer()->signal_changed().connect([this] {
         if (applying_)
             return;
         const bool changed = state_.contentChanged(content());
@@ -58,11 +60,11 @@ MCPTextEditor::MCPTextEditor(const std::string& placeholder, const std::string& 
             textChanged_.emit(state_.text());
     });
     auto focus = Gtk::EventControllerFocus::create();
-    focus->signal_enter().connect([this] {
+    connections_ += focus->signal_enter().connect([this] {
         state_.beginEditing();
         showPlaceholder(false);
     });
-    focus->signal_leave().connect([this] {
+    connections_ += focus->signal_leave().connect([this] {
         const std::string before = state_.text();
         if (state_.endEditing(content()))
             showContent({});

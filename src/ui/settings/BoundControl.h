@@ -23,6 +23,10 @@ class BoundControl {
         show_();
         refreshing_ = false;
     }
+    // A handler of the control's own widgets: it goes with the control even
+    // when the toolkit keeps one of those widgets a moment longer.
+    void hold(sigc::connection connection) { connections_ += std::move(connection); }
+
     // True while the control is being set from the model: its own change
     // signals must not write back.
     bool refreshing_ = false;

@@ -128,7 +128,7 @@ Gtk::Widget& ClaudeSettingsView::buildHeader() {
     createFile_.set_has_frame(false);
     createFile_.add_css_class("vr-accent-button");
     createFile_.set_valign(Gtk::Align::END);
-    createFile_.signal_clicked().connect([this] {
+    connections_ += createFile_.signal_clicked().connect([this] {
         model_.createAndLoad();
         refreshChrome();
     });
@@ -166,7 +166,7 @@ Gtk::Widget& ClaudeSettingsView::buildModelSection() {
     modelPicker_.set_model(labels);
     modelPicker_.set_size_request(kPickerMaxWidth, -1);
     modelPicker_.set_hexpand(false);
-    modelPicker_.property_selected().signal_changed().connect([this] {
+    connections_ += modelPicker_.property_selected().signal_changed().connect([this] {
         const auto choices = model_.modelChoices();
         const auto index = modelPicker_.get_selected();
         if (!refreshing_ && index < choices.size())
@@ -295,7 +295,7 @@ void ClaudeSettingsView::rebuildCommands() {
         empty->append(*row);
         auto* create = accentButton("plus.circle", "Create Command Templates");
         create->set_halign(Gtk::Align::CENTER);
-        create->signal_clicked().connect([this] {
+        connections_ += create->signal_clicked().connect([this] {
             model_.createCommandStructure();
             refreshChrome();
         });

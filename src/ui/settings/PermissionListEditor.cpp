@@ -40,14 +40,14 @@ PermissionListEditor::PermissionListEditor(const std::string& label,
     field_.add_css_class("vr-mono");
     field_.set_size_request(kFieldMaxWidth, -1);
     field_.set_hexpand(false);
-    field_.signal_activate().connect([this] { addPermission(); });
-    field_.signal_changed().connect(
-        [this] { addButton_.set_sensitive(PermissionListRules::addEnabled(field_.get_text())); });
+    hold(field_.signal_activate().connect([this] { addPermission(); }));
+    hold(field_.signal_changed().connect(
+        [this] { addButton_.set_sensitive(PermissionListRules::addEnabled(field_.get_text())); }));
     addRow->append(
         *themedInput(field_, ThemeColor::member(&VR::borderDefault), kFieldCornerRadius));
     SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
-    addButton_.signal_clicked().connect([this] { addPermission(); });
+    hold(addButton_.signal_clicked().connect([this] { addPermission(); }));
     addRow->append(addButton_);
     append(*addRow);
     if (!presets_.empty())
@@ -95,13 +95,13 @@ void PermissionListEditor::rebuild() {
         auto* button = themedButton(*text, ThemeColor::member(&VR::teal, kPresetFillOpacity),
                                     kPresetCornerRadius);
         button->add_css_class("vr-preset");
-        button->signal_clicked().connect([this, preset] {
+        hold(button->signal_clicked().connect([this, preset] {
             auto next = binding_.get();
             next.push_back(preset);
             binding_.set(next);
             if (!binding_.changed)
                 rebuild();
-        });
+        }));
         quickRow_.append(*button);
     }
 }

@@ -55,12 +55,12 @@ SettingsKeyValueEditor::SettingsKeyValueEditor(const std::string& label,
         addRow->append(*field);
     }
     // Return in the key field adds nothing; in the value field it adds.
-    valueField_.signal_activate().connect([this] { addPair(); });
-    keyField_.signal_changed().connect(
-        [this] { addButton_.set_sensitive(ListEditorRules::canAddPair(keyField_.get_text())); });
+    hold(valueField_.signal_activate().connect([this] { addPair(); }));
+    hold(keyField_.signal_changed().connect(
+        [this] { addButton_.set_sensitive(ListEditorRules::canAddPair(keyField_.get_text())); }));
     SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
-    addButton_.signal_clicked().connect([this] { addPair(); });
+    hold(addButton_.signal_clicked().connect([this] { addPair(); }));
     addRow->append(addButton_);
     panel_.append(*addRow);
     append(*themedPanel(panel_, ThemeColor::member(&VR::bg0),
@@ -105,10 +105,10 @@ void SettingsKeyValueEditor::rebuild() {
         if (masked) {
             row->append(*monoLabel(ListEditorRules::kMask, "vr-hint"));
             auto* reveal = SettingsWidgets::iconButton("eye", "vr-add", "Reveal");
-            reveal->signal_clicked().connect([this, entry] {
+            hold(reveal->signal_clicked().connect([this, entry] {
                 revealed_.insert(entry);
                 rebuild();
-            });
+            }));
             row->append(*reveal);
         } else {
             row->append(*monoLabel(pairs[i].value, "vr-text"));
@@ -117,11 +117,11 @@ void SettingsKeyValueEditor::rebuild() {
         spacer->set_hexpand(true);
         row->append(*spacer);
         auto* remove = SettingsWidgets::iconButton("minus.circle.fill", "vr-remove", "Remove");
-        remove->signal_clicked().connect([this, i] {
+        hold(remove->signal_clicked().connect([this, i] {
             binding_.set(SettingsText::removingAt(binding_.get(), i));
             if (!binding_.changed)
                 showList();
-        });
+        }));
         row->append(*remove);
         rows_.append(*row);
     }

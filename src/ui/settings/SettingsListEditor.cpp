@@ -35,13 +35,13 @@ SettingsListEditor::SettingsListEditor(const std::string& label,
     field_.add_css_class("vr-plain-entry");
     field_.add_css_class("vr-mono");
     field_.set_hexpand(true);
-    field_.signal_activate().connect([this] { addItem(); });
-    field_.signal_changed().connect(
-        [this] { addButton_.set_sensitive(ListEditorRules::addItemEnabled(field_.get_text())); });
+    hold(field_.signal_activate().connect([this] { addItem(); }));
+    hold(field_.signal_changed().connect(
+        [this] { addButton_.set_sensitive(ListEditorRules::addItemEnabled(field_.get_text())); }));
     addRow->append(field_);
     SettingsWidgets::dressIconButton(addButton_, "plus.circle.fill", "vr-add", "Add");
     addButton_.set_sensitive(false);
-    addButton_.signal_clicked().connect([this] { addItem(); });
+    hold(addButton_.signal_clicked().connect([this] { addItem(); }));
     addRow->append(addButton_);
     panel_.append(*addRow);
     append(*themedPanel(panel_, ThemeColor::member(&VR::bg0),
@@ -74,11 +74,11 @@ void SettingsListEditor::rebuild() {
         text->set_hexpand(true);
         row->append(*text);
         auto* remove = SettingsWidgets::iconButton("minus.circle.fill", "vr-remove", "Remove");
-        remove->signal_clicked().connect([this, i] {
+        hold(remove->signal_clicked().connect([this, i] {
             binding_.set(SettingsText::removingAt(binding_.get(), i));
             if (!binding_.changed)
                 rebuild();
-        });
+        }));
         row->append(*remove);
         rows_.append(*row);
     }

@@ -17,11 +17,11 @@ SettingsPicker::SettingsPicker(const std::string& label, const std::optional<std
         list->append(option);
     dropDown_.set_model(list);
     dropDown_.add_css_class("vr-mono");
-    dropDown_.property_selected().signal_changed().connect([this] {
+    hold(dropDown_.property_selected().signal_changed().connect([this] {
         const auto index = dropDown_.get_selected();
         if (!refreshing_ && index < options_.size())
             binding_.set(options_[index]);
-    });
+    }));
     // A stored value no option offers shows no selection and stays stored.
     follow(binding_, [this] {
         const auto it = std::find(options_.begin(), options_.end(), binding_.get());

@@ -26,7 +26,7 @@ SettingsSlider::SettingsSlider(const std::string& label, const std::optional<std
     readout_.add_css_class("vr-readout");
     box_.append(scale_);
     box_.append(readout_);
-    scale_.signal_value_changed().connect([this] {
+    hold(scale_.signal_value_changed().connect([this] {
         if (refreshing_)
             return;
         // Steps count from the lower end of the range.
@@ -35,7 +35,7 @@ SettingsSlider::SettingsSlider(const std::string& label, const std::optional<std
                       : scale_.get_value();
         binding_.set(snapped);
         readout_.set_text(SliderReadout::text(format_, binding_.get(), unit_));
-    });
+    }));
     follow(binding_, [this] {
         scale_.set_value(binding_.get());
         readout_.set_text(SliderReadout::text(format_, binding_.get(), unit_));

@@ -21,10 +21,10 @@ SettingsTextField::SettingsTextField(const std::string& label,
     entry_.add_css_class("vr-field");
     if (isMonospaced)
         entry_.add_css_class("vr-mono");
-    entry_.signal_changed().connect([this] {
+    hold(entry_.signal_changed().connect([this] {
         if (!refreshing_)
             binding_.set(entry_.get_text());
-    });
+    }));
     follow(binding_, [this] {
         if (std::string(entry_.get_text()) != binding_.get())
             entry_.set_text(binding_.get());

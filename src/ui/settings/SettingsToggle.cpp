@@ -9,10 +9,10 @@ SettingsToggle::SettingsToggle(const std::string& label, const std::optional<std
     setControl(switch_);
     switch_.add_css_class("vr-switch");
     switch_.set_valign(Gtk::Align::START);
-    switch_.property_active().signal_changed().connect([this] {
+    hold(switch_.property_active().signal_changed().connect([this] {
         if (!refreshing_)
             binding_.set(switch_.get_active());
-    });
+    }));
     follow(binding_, [this] { switch_.set_active(binding_.get()); });
 }
 

@@ -252,7 +252,7 @@ Gtk::Widget* SkinSelectorView::modeButton(const char* text, const char* symbol, 
     button->add_css_class("mode-button");
     if (model_.isModeActive(isDark))
         button->add_css_class("active");
-    button->signal_clicked().connect([this, isDark] { model_.chooseMode(isDark); });
+    connections_ += button->signal_clicked().connect([this, isDark] { model_.chooseMode(isDark); });
     modes_.push_back({isDark, button});
     return button;
 }
@@ -288,7 +288,7 @@ Gtk::Widget* SkinSelectorView::card(const SkinSelectorModel::Card& card) {
     if (card.isActive)
         button->add_css_class("active");
     button->set_hexpand(true);
-    button->signal_clicked().connect([this, id = card.id] { model_.choose(id); });
+    connections_ += button->signal_clicked().connect([this, id = card.id] { model_.choose(id); });
     cards_.push_back({card.id, button, panel, check, std::move(swatches), card.swatches});
     return button;
 }

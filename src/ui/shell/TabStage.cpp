@@ -5,6 +5,8 @@
 #include "core/shell/StagePlan.h"
 #include "ui/shell/WorkspacePanels.h"
 
+#include <gtkmm/window.h>
+
 namespace vantorel {
 
 namespace {
@@ -72,6 +74,21 @@ void TabStage::refresh() {
         set_visible_child(pageName(*plan.visibleTabId));
     else
         set_visible_child(kBlankPage);
+    keepKeyboardInFront();
+}
+
+void TabStage::keepKeyboardInFront() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    auto* focus = window ? window->get_focus() : nullptr;
+    if (!focus || !focus->is_ancestor(*this))
+        return;
+    auto* shown = get_visible_child();
+    if (shown && (focus == shown || focus->is_ancestor(*shown)))
+        return;
+    // Left in a page now hidden, keys would reach a document or terminal the
+    // user does not see (and a document would save them).
+    if (!shown || !shown->child_focus(Gtk::DirectionType::TAB_FORWARD))
+        window->unset_focus();
 }
 
 Gtk::Widget* TabStage::viewFor(const std::string& tabId) const {

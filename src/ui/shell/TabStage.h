@@ -28,6 +28,9 @@ class TabStage : public Gtk::Stack {
     size_t mountedCount() const { return mounted_.size(); }
 
   private:
+    // Moves the keyboard out of a page that is no longer shown.
+    void keepKeyboardInFront();
+
     struct Mounted {
         TabKind kind;
         Gtk::Widget* view;

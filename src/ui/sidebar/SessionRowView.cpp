@@ -69,7 +69,8 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
     set_vexpand(false);
     auto click = Gtk::GestureClick::create();
     click->set_button(GDK_BUTTON_PRIMARY);
-    click->signal_pressed().connect(sigc::mem_fun(*this, &SessionRowView::onPressed));
+    connections_ +=
+        click->signal_pressed().connect(sigc::mem_fun(*this, &SessionRowView::onPressed));
     add_controller(click);
 
     // The menu opens when the button is let go: mapped under the pointer
@@ -80,18 +81,18 @@ SessionRowView::SessionRowView(SessionManager& manager, SessionSidebarModel& mod
     secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
         secondary->set_state(Gtk::EventSequenceState::CLAIMED);
     });
-    secondary->signal_released().connect([this](int, double x, double y) {
+    connections_ += secondary->signal_released().connect([this](int, double x, double y) {
         if (!context_.collapsed && !isEditing())
             showMenu(x, y);
     });
     add_controller(secondary);
 
     auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) {
+    connections_ += motion->signal_enter().connect([this](double, double) {
         if (!isEditing())
             model_.setHoveredSessionID(session_->id);
     });
-    motion->signal_leave().connect([this] {
+    connections_ += motion->signal_leave().connect([this] {
         if (model_.hoveredSessionID() == session_->id)
             model_.setHoveredSessionID(std::nullopt);
     });
@@ -296,10 +297,10 @@ void SessionRowView::showName() {
         renameField_->set_placeholder_text("Name");
         renameField_->set_has_frame(false);
         renameField_->set_width_chars(1);
-        renameField_->signal_changed().connect(
+        connections_ += renameField_->signal_changed().connect(
             [this] { model_.setEditingName(renameField_->get_text()); });
         // Return is the only way out: no cancel key, and focus loss keeps it open.
-        renameField_->signal_activate().connect([this] { model_.commitRename(); });
+        connections_ += renameField_->signal_activate().connect([this] { model_.commitRename(); });
         nameSlot_->append(*renameField_);
     }
     // Typing keeps the model's text equal to the field's; a fresh start of
@@ -391,7 +392,7 @@ Gtk::Widget* SessionRowView::buildClaudeItem(const std::string& tabID) {
     button->set_margin_end(kItemPaddingX);
     button->set_margin_top(kItemPaddingY);
     button->set_margin_bottom(kItemPaddingY);
-    button->signal_clicked().connect([this, tabID] {
+    connections_ += button->signal_clicked().connect([this, tabID] {
         for (const auto& t : manager_.tabs(*session_))
             if (t.id == tabID)
                 return model_.selectClaudeTab(*session_, t);
@@ -446,14 +447,14 @@ void SessionRowView::showMenu(double x, double y) {
         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kMenuSpacing);
         auto* rename = Gtk::make_managed<Gtk::Button>("Rename");
         rename->add_css_class("flat");
-        rename->signal_clicked().connect([this] {
+        connections_ += rename->signal_clicked().connect([this] {
             menu_->popdown();
             model_.beginRename(*session_);
         });
         auto* close = Gtk::make_managed<Gtk::Button>("Close");
         close->add_css_class("flat");
         close->add_css_class("vr-menu-destructive");
-        close->signal_clicked().connect([this] {
+        connections_ += close->signal_clicked().connect([this] {
             menu_->popdown();
             model_.requestClose(*session_);
         });

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "core/ConnectionHolder.h"
 #include "core/SessionManager.h"
 #include "core/claude/ClaudeSessionState.h"
 #include "core/panels/SessionRowModel.h"
@@ -110,6 +111,9 @@ class SessionRowView : public Gtk::Box {
     // popover too, and a managed popover would be freed before the row's
     // destructor could reach it.
     std::unique_ptr<Gtk::Popover> menu_;
+
+    // Last, so it goes first: no handler of this view outlives it.
+    ConnectionHolder connections_;
 };
 
 } // namespace vantorel

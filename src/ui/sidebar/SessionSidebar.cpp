@@ -481,7 +481,7 @@ void SessionSidebar::installResizeHandle() {
     add_overlay(hitArea_);
 
     auto drag = Gtk::GestureDrag::create();
-    drag->signal_drag_begin().connect([this](double x, double y) {
+    connections_ += drag->signal_drag_begin().connect([this](double x, double y) {
         double rx = x, ry = y;
         if (auto* root = dynamic_cast<Gtk::Widget*>(get_root()))
             hitArea_.translate_coordinates(*root, x, y, rx, ry);
@@ -490,7 +490,7 @@ void SessionSidebar::installResizeHandle() {
         drag_.press(context_.state.sidebarWidth());
     });
     // The gesture belongs to the handle, which outlives its signals.
-    drag->signal_drag_update().connect(
+    connections_ += drag->signal_drag_update().connect(
         [this, gesture = drag.get()](double offsetX, double offsetY) {
             double sx = 0, sy = 0;
             gesture->get_start_point(sx, sy);
@@ -504,7 +504,7 @@ void SessionSidebar::installResizeHandle() {
             if (width)
                 context_.state.setSidebarWidth(*width);
         });
-    drag->signal_drag_end().connect([this](double, double) {
+    connections_ += drag->signal_drag_end().connect([this](double, double) {
         drag_.release();
         strip_.remove_css_class("dragging");
     });

@@ -62,7 +62,7 @@ StatusBar::StatusBar(ShellContext& context)
     home_.add_css_class("vr-home");
     home_.set_focus_on_click(false);
     home_.set_valign(Gtk::Align::CENTER);
-    home_.signal_clicked().connect([this] { setAsHome(); });
+    connections_ += home_.signal_clicked().connect([this] { setAsHome(); });
     row->append(home_);
     row->append(*PanelWidgets::flexibleSpace());
 
@@ -80,7 +80,7 @@ StatusBar::StatusBar(ShellContext& context)
     shortcuts_.set_focus_on_click(false);
     shortcuts_.set_valign(Gtk::Align::CENTER);
     PanelStyles::setAccessibleLabel(shortcuts_, "Toggle shortcuts");
-    shortcuts_.signal_clicked().connect([this] { context_.onToggleCheatSheet(); });
+    connections_ += shortcuts_.signal_clicked().connect([this] { context_.onToggleCheatSheet(); });
     row->append(shortcuts_);
 
     // The divider lies over the bar's top edge rather than above it.

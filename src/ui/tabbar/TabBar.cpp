@@ -431,7 +431,9 @@ void TabBar::openFile() {
         }
     }
     auto* panel = openPanel_.get();
-    panel->signal_response().connect([this, panel, sessionID](int response) {
+    // The toolkit holds a shown panel itself: its answer may come after
+    // this bar is gone, so the handler goes with the bar.
+    connections_ += panel->signal_response().connect([this, panel, sessionID](int response) {
         FocusReturn::request(*this);
         if (response != Gtk::ResponseType::ACCEPT)
             return;

@@ -60,7 +60,7 @@ TabPill::TabPill(const SessionTab& tab, Callbacks callbacks)
     close_.set_icon_name(SymbolIcons::iconName("xmark.circle.fill"));
     gtk_accessible_update_property(GTK_ACCESSIBLE(close_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    "Close tab", -1);
-    close_.signal_clicked().connect([this] {
+    handlers_ += close_.signal_clicked().connect([this] {
         if (callbacks_.close)
             callbacks_.close();
     });
@@ -70,17 +70,17 @@ TabPill::TabPill(const SessionTab& tab, Callbacks callbacks)
 
     auto click = Gtk::GestureClick::create();
     click->set_button(GDK_BUTTON_PRIMARY);
-    click->signal_released().connect([this](int presses, double, double) {
+    handlers_ += click->signal_released().connect([this](int presses, double, double) {
         if (presses == 1 && callbacks_.select)
             callbacks_.select();
     });
     add_controller(click);
     auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) {
+    handlers_ += motion->signal_enter().connect([this](double, double) {
         if (callbacks_.hover)
             callbacks_.hover(true);
     });
-    motion->signal_leave().connect([this] {
+    handlers_ += motion->signal_leave().connect([this] {
         if (callbacks_.hover)
             callbacks_.hover(false);
     });

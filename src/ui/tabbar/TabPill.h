@@ -3,6 +3,7 @@
 // the tab; the pointer entering or leaving reports hovering.
 #pragma once
 
+#include "core/ConnectionHolder.h"
 #include "core/tabbar/TabStripLayout.h"
 #include "ui/theme/ThemedFrame.h"
 
@@ -40,6 +41,9 @@ class TabPill : public ThemedFrame {
     Gtk::Image icon_;
     Gtk::Label name_;
     Gtk::Button close_;
+
+    // Last, so it goes first: no handler of this view outlives it.
+    ConnectionHolder handlers_;
 };
 
 } // namespace vantorel

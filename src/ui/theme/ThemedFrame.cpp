@@ -14,8 +14,8 @@ ThemedFrame::ThemedFrame(ThemedStyle style)
     : Glib::ObjectBase("VantorelThemedFrame"), style_(std::move(style)) {
     add_css_class("themed-frame");
     auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) { setHovered(true); });
-    motion->signal_leave().connect([this] { setHovered(false); });
+    connections_ += motion->signal_enter().connect([this](double, double) { setHovered(true); });
+    connections_ += motion->signal_leave().connect([this] { setHovered(false); });
     add_controller(motion);
     connections_ += SkinManager::shared().signalChanged().connect([this] { queue_draw(); });
     // A managed frame is deleted only when GTK finalises it, after the check
