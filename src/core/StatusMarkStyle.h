@@ -42,6 +42,10 @@ class StatusMarkStyle {
     static constexpr double kPulseScale = 1.3;
     static constexpr double kPulseOpacity = 0.7;
     static Pulse pulseAt(double seconds);
+    // A pulse that stops settles from the look it had to the normal one,
+    // ease-in-out, in the toolkit's usual short animation.
+    static constexpr double kSettleSeconds = 0.35;
+    static Pulse settleAt(Pulse from, double seconds);
 };
 
 } // namespace vantorel

@@ -57,3 +57,18 @@ TEST_F(StatusMarkStyleTest, PulseSwingsBackAndForth) {
         EXPECT_NEAR(p.opacity, c.opacity, 1e-9) << c.seconds;
     }
 }
+
+TEST_F(StatusMarkStyleTest, AStoppedPulseSettlesToTheNormalLook) {
+    const StatusMarkStyle::Pulse from{1.3, 0.7};
+    const struct {
+        double seconds, scale, opacity;
+    } cases[] = {{-1, 1.3, 0.7}, {0, 1.3, 0.7}, {0.175, 1.15, 0.85}, {0.35, 1, 1}, {5, 1, 1}};
+    for (const auto& c : cases) {
+        const auto p = StatusMarkStyle::settleAt(from, c.seconds);
+        EXPECT_NEAR(p.scale, c.scale, 1e-9) << c.seconds;
+        EXPECT_NEAR(p.opacity, c.opacity, 1e-9) << c.seconds;
+    }
+    const auto halfway = StatusMarkStyle::settleAt({1.15, 0.85}, 0.1);
+    EXPECT_GT(halfway.scale, 1);
+    EXPECT_LT(halfway.scale, 1.15);
+}

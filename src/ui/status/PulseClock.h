@@ -1,9 +1,8 @@
-// The one clock behind every pulsing indicator on screen. Indicators join
-// while they pulse where someone can see them and leave when they stop, are
+// The one clock behind every moving indicator on screen. Indicators join
+// while they move where someone can see them and leave when they rest, are
 // hidden or their window is minimised; the clock runs only while one is
-// joined. All of them swing in one phase, in a few even steps of size and
-// opacity, and the clock wakes only when the step changes: each wake-up is
-// one frame of the window, however many dots pulse.
+// joined. Each tick hands every joined indicator the same time, so all of
+// them move in the same frame of their window, however many there are.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -15,43 +14,42 @@ namespace vantorel {
 
 class PulseClock {
   public:
-    // Level 0 is the normal look, kLevels the fully pulsed one.
-    using Step = std::function<void(int level)>;
+    // Called on each tick with the tick's time, in seconds on the monotonic
+    // clock.
+    using Tick = std::function<void(double now)>;
 
     static PulseClock& shared();
 
-    // Joins under key (replacing an earlier step of the same key) and is
-    // stepped at once with the current level; or leaves.
-    void join(const void* key, Step step);
+    // Joins under key (replacing an earlier tick of the same key); or leaves.
+    void join(const void* key, Tick onTick);
     void leave(const void* key);
 
     bool isRunning() const { return timer_.connected(); }
-    // Wake-ups of the clock since the process started, for tests and benches.
+    // Ticks of the clock since the process started, for tests and benches.
     long wakeups() const { return wakeups_; }
 
-    // Steps between the normal and the pulsed look: one, so the dot swaps
-    // between them once a second. The step count is the budget: GTK's cairo
-    // renderer walks the whole window for every frame, however small the
-    // dot, at one to three milliseconds of the application's and the X
-    // server's time a frame in the main window on a shared machine. Three
-    // looks (a frame every half second) took a focused Working window to
-    // 200-450 ms a minute; two looks (a frame a second) to 90-200.
-    static constexpr int kLevels = 1;
-    // Wake-ups in one whole swing, there and back (one per level change).
-    static constexpr int kWakeupsPerSwing = 2 * kLevels;
+    // Ticks a second while something moves. A pulse swings a third of its
+    // size over a second: at 30 frames a second each frame moves its edge by
+    // a tenth of a pixel at most, which reads as continuous, where 20 shows
+    // steps in the fast middle of the swing and 60 doubles the cost for
+    // nothing the eye can tell apart. Each tick costs one frame of the
+    // window in which only the moving dots are drawn again.
+    static constexpr int kFramesPerSecond = 30;
+    int framesPerSecond() const { return framesPerSecond_; }
+    // For benches comparing rates; takes effect at the next start.
+    void setFramesPerSecond(int fps) { framesPerSecond_ = fps > 0 ? fps : kFramesPerSecond; }
 
-    // The level of the shared swing at a time on the monotonic clock.
-    static int levelAt(double seconds);
+    // Now on the monotonic clock, in seconds.
+    static double now();
 
   private:
     PulseClock() = default;
-    void schedule();
     void tick();
 
-    std::map<const void*, Step> steps_;
+    std::map<const void*, Tick> ticks_;
     sigc::connection timer_;
-    int level_ = 0;
     long wakeups_ = 0;
+    int framesPerSecond_ = kFramesPerSecond;
 };
 
 } // namespace vantorel
