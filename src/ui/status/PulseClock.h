@@ -28,13 +28,14 @@ class PulseClock {
     // Ticks of the clock since the process started, for tests and benches.
     long wakeups() const { return wakeups_; }
 
-    // Ticks a second while something moves. A pulse swings a third of its
-    // size over a second: at 30 frames a second each frame moves its edge by
-    // a tenth of a pixel at most, which reads as continuous, where 20 shows
-    // steps in the fast middle of the swing and 60 doubles the cost for
-    // nothing the eye can tell apart. Each tick costs one frame of the
-    // window in which only the moving dots are drawn again.
-    static constexpr int kFramesPerSecond = 30;
+    // Ticks a second while something moves. At its fastest, in the middle
+    // of the swing, an 8-pixel dot's edge moves a tenth of a pixel and its
+    // opacity 3 % from one frame to the next at 20 frames a second: steps
+    // too small to see, so the swing reads as continuous. Each frame costs
+    // the whole window's frame in GTK's renderer (a millisecond of the
+    // application's and the X server's time in the main window on a shared
+    // machine), so faster rates cost more for nothing the eye can tell.
+    static constexpr int kFramesPerSecond = 20;
     int framesPerSecond() const { return framesPerSecond_; }
     // For benches comparing rates; takes effect at the next start.
     void setFramesPerSecond(int fps) { framesPerSecond_ = fps > 0 ? fps : kFramesPerSecond; }
