@@ -76,6 +76,13 @@ StatusMarkStyle::Pulse StatusMarkStyle::pulseAt(double seconds) {
     return {1 + (kPulseScale - 1) * e, 1 - (1 - kPulseOpacity) * e};
 }
 
+double StatusMarkStyle::pulseSecondsAt(double scale) {
+    const double e = std::clamp((scale - 1) / (kPulseScale - 1), 0.0, 1.0);
+    // The inverse of the ease-in-out on each of its halves.
+    const double t = e < 0.5 ? std::sqrt(e / 2) : 1 - std::sqrt(2 * (1 - e)) / 2;
+    return t * kPulseSeconds;
+}
+
 StatusMarkStyle::Pulse StatusMarkStyle::settleAt(Pulse from, double seconds) {
     if (!(seconds < kSettleSeconds))
         return {};

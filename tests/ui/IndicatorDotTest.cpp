@@ -402,3 +402,31 @@ TEST(IndicatorDot, TheCompactStatusDotSwingsWhileWorkingAndRestsAtAQuestion) {
     window.reset();
     runFor(50ms);
 }
+
+// Active again while it settles (a question answered at once), the dot
+// swings on from the size it has, growing, without a jump.
+TEST(IndicatorDot, APulseStartedAgainWhileSettlingGoesOnFromWhereTheDotIs) {
+    test::initGtk();
+    Gtk::Window window;
+    auto* dot = Gtk::make_managed<IndicatorDot>(kRest);
+    dot->setFill({0.85, 0.1, 0.1, 1});
+    window.set_child(*dot);
+    window.present();
+    ASSERT_TRUE(test::pumpUntil([&] { return dot->get_mapped(); }));
+    dot->setPulsing(true);
+    ASSERT_TRUE(test::pumpUntil([&] { return dot->look().scale > 1.2; }, 2000ms));
+    dot->setPulsing(false);
+    runFor(100ms);
+    const double settling = dot->look().scale;
+    ASSERT_TRUE(dot->isTicking()) << "still settling";
+    ASSERT_GT(settling, 1.02);
+    dot->setPulsing(true);
+    const double picked = dot->look().scale;
+    runFor(150ms);
+    // One frame may pass between the two looks, nothing more.
+    EXPECT_NEAR(picked, settling, 0.03);
+    EXPECT_GT(dot->look().scale, settling) << "the swing grows from there";
+    dot->setPulsing(false);
+    ASSERT_TRUE(test::pumpUntil([] { return !PulseClock::shared().isRunning(); }, 1000ms));
+    window.destroy();
+}

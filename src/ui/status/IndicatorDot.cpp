@@ -74,12 +74,19 @@ void IndicatorDot::setPulsing(bool pulsing) {
     if (pulsing == isPulsing())
         return;
     pulsing_ = pulsing;
-    swingStart_ = -1;
     settleStart_ = -1;
-    if (!pulsing && ticking_ && (look_.scale != 1 || look_.opacity != 1)) {
-        // On screen: back to rest in a short ease rather than at once.
-        settleFrom_ = look_;
-        settleStart_ = PulseClock::now();
+    swingStart_ = -1;
+    if (ticking_) {
+        // On screen, moving: a stopped swing eases back to rest rather than
+        // jumping there, and one started again while the dot settles picks
+        // it up where it is.
+        const double now = PulseClock::now();
+        if (pulsing)
+            swingStart_ = now - StatusMarkStyle::pulseSecondsAt(look_.scale);
+        else if (look_.scale != 1 || look_.opacity != 1) {
+            settleFrom_ = look_;
+            settleStart_ = now;
+        }
     }
     followVisibility();
 }
