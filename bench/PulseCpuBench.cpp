@@ -327,8 +327,10 @@ double bareWindow(pid_t x) {
     return cost;
 }
 
-// The anchor: GNOME Console started in the sealed home and left idle, its
-// cursor blinking. Its own CPU and the X server's, as for the application.
+// The anchor: GNOME Console started in the sealed home and left idle at its
+// prompt, measured from a few seconds after its start (a focused cursor
+// blinks until ten seconds after the last key). Its own CPU and the X
+// server's, as for the application.
 // Neither it nor the bench speaks to an accessibility bus.
 double consoleIdle(pid_t x, const std::string& home) {
     if (!run("command -v kgx >/dev/null 2>&1")) {
