@@ -7,16 +7,21 @@
 //   pulse_cpu_bench          two dots pulsing in a 1400 by 900 window full
 //                            of labels, the same window with the dots still
 //                            (the floor), and the window minimised.
-//   pulse_cpu_bench window   the real main window, in a sealed home: a
-//                            session whose Claude Code tab's transcript says
-//                            Done (the floor), then Working, with the info
-//                            panel compact and expanded, the window
-//                            minimised and hidden; then the MCP page while a
-//                            server is being tested ("connecting").
+//   pulse_cpu_bench window   first the anchors: a bare GTK window of the
+//                            same size whose one 8-pixel dot swings at the
+//                            pulse's frame rate (the toolkit's floor), and
+//                            GNOME Console (kgx) left idle. Then the real
+//                            main window, in a sealed home: a session whose
+//                            Claude Code tab's transcript says Done (the
+//                            floor), then Working, with the info panel
+//                            compact and expanded, the window minimised and
+//                            hidden; then the MCP page while a server is
+//                            being tested ("connecting").
 //
 // PULSE_SECONDS (20) sets each phase's length, PULSE_LABELS (40) the number
 // of labels beside the dots: a frame's cost grows with the window's content;
-// PULSE_SKIN names a skin for the main window.
+// PULSE_SKIN names a skin for the main window; PULSE_FPS sets the pulse's
+// frames a second (and the bare window's), for comparing rates.
 // With a window manager running, minimising is the desktop's; without one
 // the X window is unmapped behind the application's back, as it would be.
 #include "ProcessCpu.h"
@@ -24,6 +29,7 @@
 #include "core/AppActions.h"
 #include "core/SessionManager.h"
 #include "core/SessionStore.h"
+#include "core/StatusMarkStyle.h"
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/mcp/MCPServerRegistry.h"
@@ -33,21 +39,25 @@
 #include "ui/status/IndicatorDot.h"
 #include "ui/status/PulseClock.h"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,8 +112,13 @@ pid_t xServer() {
     return found;
 }
 
-// The window whose frames are counted; the main loop runs for it.
+// The window whose frames are counted; the main loop runs for it. None is
+// counted while this stays in its place: it is never shown.
 Gtk::Widget* counted = nullptr;
+Gtk::Widget& nothingShown() {
+    static Gtk::Window* never = new Gtk::Window;
+    return *never;
+}
 
 void runFor(std::chrono::milliseconds span) {
     test::wakeupsDuring(*counted, span);
@@ -128,21 +143,29 @@ void header(pid_t x) {
                 "frames", "loop");
 }
 
-// Runs the main loop for a phase and prints what it cost.
-void report(const std::string& what, pid_t x) {
-    const double app0 = selfCpuMs(), x0 = bench::processCpuMs(x);
+// Runs the main loop for a phase and prints what it cost: the
+// application's CPU (this process, or another program's when given) and
+// the X server's, and the wake-ups of this process's window and loop.
+double report(const std::string& what, pid_t x, pid_t other = 0) {
+    const auto appCpu = [other] { return other ? bench::processCpuMs(other) : selfCpuMs(); };
+    const double app0 = appCpu(), x0 = bench::processCpuMs(x);
     const long pulse0 = PulseClock::shared().wakeups();
     const auto t0 = Steady::now();
     const auto woke = test::wakeupsDuring(*counted, kSpan);
     const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
     const double perMinute = 60.0 / seconds;
-    const double app = (selfCpuMs() - app0) * perMinute,
+    const double app = (appCpu() - app0) * perMinute,
                  server = (bench::processCpuMs(x) - x0) * perMinute;
-    std::printf(
-        "%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what.c_str(), app, server, app + server,
-        static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,
-        static_cast<double>(woke.frames) / seconds, static_cast<double>(woke.loop) / seconds);
+    if (other)
+        std::printf("%-38s %9.1f %9.1f %9.1f   %6s %6s %6s\n", what.c_str(), app, server,
+                    app + server, "-", "-", "-");
+    else
+        std::printf(
+            "%-38s %9.1f %9.1f %9.1f   %6.1f %6.1f %6.1f\n", what.c_str(), app, server,
+            app + server, static_cast<double>(PulseClock::shared().wakeups() - pulse0) / seconds,
+            static_cast<double>(woke.frames) / seconds, static_cast<double>(woke.loop) / seconds);
     std::fflush(stdout);
+    return app + server;
 }
 
 bool run(const std::string& command) {
@@ -267,10 +290,89 @@ std::string sealedHome() {
     return home;
 }
 
+// The toolkit's floor: a bare GTK window as large as the main window whose
+// one 8-pixel dot swings as the pulse does, at the pulse's frame rate, drawn
+// by a plain drawing area.
+double bareWindow(pid_t x) {
+    Gtk::Window window;
+    window.set_default_size(1400, 900);
+    Gtk::DrawingArea area;
+    area.set_content_width(16);
+    area.set_content_height(16);
+    area.set_halign(Gtk::Align::CENTER);
+    area.set_valign(Gtk::Align::CENTER);
+    StatusMarkStyle::Pulse look;
+    area.set_draw_func([&look](const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+        cr->set_source_rgba(0.2, 0.8, 0.7, look.opacity);
+        cr->arc(width / 2.0, height / 2.0, 4 * look.scale, 0, 2 * M_PI);
+        cr->fill();
+    });
+    window.set_child(area);
+    window.present();
+    counted = &window;
+    runFor(std::chrono::milliseconds(1500));
+    const double start = PulseClock::now();
+    auto timer = Glib::signal_timeout().connect(
+        [&] {
+            look = StatusMarkStyle::pulseAt(PulseClock::now() - start);
+            area.queue_draw();
+            return true;
+        },
+        static_cast<unsigned>(1000 / PulseClock::shared().framesPerSecond()));
+    const double cost = report("bare GTK window, one dot swinging", x);
+    timer.disconnect();
+    counted = &nothingShown();
+    window.destroy();
+    runFor(std::chrono::milliseconds(300));
+    return cost;
+}
+
+// The anchor: GNOME Console started in the sealed home and left idle at its
+// prompt, measured from a few seconds after its start (a focused cursor
+// blinks until ten seconds after the last key). Its own CPU and the X
+// server's, as for the application.
+// Neither it nor the bench speaks to an accessibility bus.
+double consoleIdle(pid_t x, const std::string& home) {
+    if (!run("command -v kgx >/dev/null 2>&1")) {
+        std::printf("%-38s GNOME Console (kgx) is missing: apt-get install gnome-console\n",
+                    "GNOME Console idle");
+        return -1;
+    }
+    const std::string pidFile = home + "/kgx.pid";
+    const std::string inner = "sh -c 'echo $$ > \"" + pidFile + "\"; exec kgx'";
+    // A console is an application of the session bus: give it one if the
+    // bench runs without.
+    const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? "" : "dbus-run-session -- ";
+    if (!run("GTK_A11Y=none " + bus + inner + " >/dev/null 2>&1 &")) {
+        std::printf("GNOME Console (kgx) could not be started\n");
+        return -1;
+    }
+    pid_t pid = 0;
+    runUntil(
+        [&] {
+            std::ifstream in(pidFile);
+            return static_cast<bool>(in >> pid) && pid > 0;
+        },
+        std::chrono::seconds(10));
+    if (pid <= 0) {
+        std::printf("GNOME Console (kgx) did not start\n");
+        return -1;
+    }
+    // Past its start: the window shown, the shell's prompt drawn.
+    runFor(std::chrono::seconds(4));
+    const double cost = report("GNOME Console (kgx) idle", x, pid);
+    ::kill(pid, SIGTERM);
+    runFor(std::chrono::milliseconds(500));
+    return cost;
+}
+
 int windowScene(pid_t x) {
     const std::string home = sealedHome();
     const std::string project = home + "/project";
     fs::create_directories(project);
+    std::printf("pulse at %d frames a second\n", PulseClock::shared().framesPerSecond());
+    const double bare = bareWindow(x);
+    const double console = consoleIdle(x, home);
     // A returning user: the first launch's notice was read long ago.
     UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true);
     auto app =
@@ -313,7 +415,7 @@ int windowScene(pid_t x) {
         return 1;
     }
     runFor(std::chrono::seconds(2));
-    report("Working (" + status() + "), panel compact", x);
+    const double working = report("Working (" + status() + "), panel compact", x);
     shell.context().onExpandInfoPanel();
     runFor(std::chrono::seconds(2));
     report("Working, panel expanded", x);
@@ -360,8 +462,12 @@ int windowScene(pid_t x) {
     testing();
     report("MCP connecting, hidden", x);
 
-    std::printf("targets: Working at most 200 ms/min, app and X together; no pulse wake-up "
-                "and no frame while minimised or hidden\n");
+    if (console > 0)
+        std::printf("Working, panel compact: %.2fx GNOME Console idle, %.2fx the bare window "
+                    "(app and X together)\n",
+                    working / console, working / bare);
+    std::printf("targets: Working at or below GNOME Console idle, app and X together; no pulse "
+                "wake-up and no frame while minimised or hidden\n");
     fs::remove(home + "/slow-mcp");
     window->present();
     runFor(std::chrono::milliseconds(500));
@@ -378,6 +484,8 @@ int windowScene(pid_t x) {
 int main(int argc, char** argv) {
     gtk_init();
     Gtk::init_gtkmm_internals();
+    if (const char* fps = std::getenv("PULSE_FPS"))
+        PulseClock::shared().setFramesPerSecond(std::atoi(fps));
     const pid_t x = xServer();
     header(x);
     if (argc > 1 && std::string(argv[1]) == "window")

@@ -3,6 +3,7 @@
 
 #include "core/VR.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel {
@@ -73,6 +74,20 @@ StatusMarkStyle::Pulse StatusMarkStyle::pulseAt(double seconds) {
     const double t = cycle <= kPulseSeconds ? cycle : 2 * kPulseSeconds - cycle;
     const double e = easeInOut(t / kPulseSeconds);
     return {1 + (kPulseScale - 1) * e, 1 - (1 - kPulseOpacity) * e};
+}
+
+double StatusMarkStyle::pulseSecondsAt(double scale) {
+    const double e = std::clamp((scale - 1) / (kPulseScale - 1), 0.0, 1.0);
+    // The inverse of the ease-in-out on each of its halves.
+    const double t = e < 0.5 ? std::sqrt(e / 2) : 1 - std::sqrt(2 * (1 - e)) / 2;
+    return t * kPulseSeconds;
+}
+
+StatusMarkStyle::Pulse StatusMarkStyle::settleAt(Pulse from, double seconds) {
+    if (!(seconds < kSettleSeconds))
+        return {};
+    const double e = easeInOut(std::max(seconds, 0.0) / kSettleSeconds);
+    return {from.scale + (1 - from.scale) * e, from.opacity + (1 - from.opacity) * e};
 }
 
 } // namespace vantorel

@@ -42,6 +42,13 @@ class StatusMarkStyle {
     static constexpr double kPulseScale = 1.3;
     static constexpr double kPulseOpacity = 0.7;
     static Pulse pulseAt(double seconds);
+    // The time in the first, growing half of a swing at which it has
+    // grown to `scale`: where a swing picks up a dot that is still settling.
+    static double pulseSecondsAt(double scale);
+    // A pulse that stops settles from the look it had to the normal one,
+    // ease-in-out, in the toolkit's usual short animation.
+    static constexpr double kSettleSeconds = 0.35;
+    static Pulse settleAt(Pulse from, double seconds);
 };
 
 } // namespace vantorel

@@ -57,3 +57,26 @@ TEST_F(StatusMarkStyleTest, PulseSwingsBackAndForth) {
         EXPECT_NEAR(p.opacity, c.opacity, 1e-9) << c.seconds;
     }
 }
+
+TEST_F(StatusMarkStyleTest, AStoppedPulseSettlesToTheNormalLook) {
+    const StatusMarkStyle::Pulse from{1.3, 0.7};
+    const struct {
+        double seconds, scale, opacity;
+    } cases[] = {{-1, 1.3, 0.7}, {0, 1.3, 0.7}, {0.175, 1.15, 0.85}, {0.35, 1, 1}, {5, 1, 1}};
+    for (const auto& c : cases) {
+        const auto p = StatusMarkStyle::settleAt(from, c.seconds);
+        EXPECT_NEAR(p.scale, c.scale, 1e-9) << c.seconds;
+        EXPECT_NEAR(p.opacity, c.opacity, 1e-9) << c.seconds;
+    }
+    // A swing that starts again while the dot settles picks it up where
+    // it is, growing.
+    for (double seconds : {0.0, 0.1, 0.3, 0.5, 0.7, 0.95, 1.0}) {
+        const double scale = StatusMarkStyle::pulseAt(seconds).scale;
+        EXPECT_NEAR(StatusMarkStyle::pulseSecondsAt(scale), seconds, 1e-6) << seconds;
+    }
+    EXPECT_EQ(StatusMarkStyle::pulseSecondsAt(0.5), 0);
+    EXPECT_EQ(StatusMarkStyle::pulseSecondsAt(2), StatusMarkStyle::kPulseSeconds);
+    const auto halfway = StatusMarkStyle::settleAt({1.15, 0.85}, 0.1);
+    EXPECT_GT(halfway.scale, 1);
+    EXPECT_LT(halfway.scale, 1.15);
+}

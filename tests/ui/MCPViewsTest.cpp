@@ -1,6 +1,5 @@
 // The MCP views built in-process on a registry over a sealed home: the page's
 // counters, typed removal and paste-to-add, the panel's rows, the drawer forms.
-#include "core/StatusMarkStyle.h"
 #include "core/mcp/MCPServerRegistry.h"
 #include "core/mcp/MCPTestSupport.h"
 #include "core/mcp/views/MCPShownText.h"
@@ -513,8 +512,8 @@ TEST_F(MCPViewsTest, APageOfManyServersEndsWithEveryCardInOrder) {
 }
 
 // While a server is tested, its card and the page's Test All button show
-// that it runs by a pulse on the shared pulse clock: a few frames a second,
-// not one every frame, and none while the page is not on screen.
+// that it runs by a pulse on the shared pulse clock: at the pulse's frame
+// rate, not the display's, and none while the page is not on screen.
 TEST_F(MCPViewsTest, ATestUnderWayPulsesAtThePulsePaceOnlyWhileShown) {
     using namespace std::chrono_literals;
     const std::string hold = home.file("project/hold");
@@ -541,11 +540,10 @@ TEST_F(MCPViewsTest, ATestUnderWayPulsesAtThePulsePaceOnlyWhileShown) {
     // Past the buttons' own short transitions after the click.
     test::wakeupsDuring(window, 500ms);
     const auto span = 2000ms;
-    const long swings = span.count() / static_cast<long>(2000 * StatusMarkStyle::kPulseSeconds) + 1;
+    const long pulseFrames = span.count() * PulseClock::kFramesPerSecond / 1000;
     const auto shown = test::wakeupsDuring(window, span);
     EXPECT_GT(shown.frames, 0) << "the pulse moves";
-    EXPECT_LE(shown.frames, PulseClock::kWakeupsPerSwing * swings + 2)
-        << "paced by the pulse, not by the display";
+    EXPECT_LE(shown.frames, pulseFrames + 2) << "paced by the pulse, not by the display";
 
     window.set_visible(false);
     ASSERT_TRUE(test::runMainLoopUntil([] { return !PulseClock::shared().isRunning(); }));

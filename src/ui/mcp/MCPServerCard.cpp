@@ -318,7 +318,7 @@ void MCPServerCard::buildFooter() {
     pill_->add_css_class("mcp-status-pill");
     pill_->set_valign(Gtk::Align::CENTER);
     // A pulsing dot, not a spinner: it stops when the page is hidden and
-    // draws a few small steps a second instead of every frame.
+    // its frames draw only itself, at the pulse's rate, not the display's.
     pulse_ = Gtk::make_managed<IndicatorDot>(kPulseDiameter);
     // The connection goes with the dot.
     SkinManager::shared().signalChanged().connect(

@@ -1,19 +1,25 @@
 // A filled circle with an optional glow that can pulse (grow and fade, back
 // and forth) while something is active: the drawing behind the status dots.
-// The pulse steps only while the dot is on screen: hidden, unmapped or in a
+// The pulse moves only while the dot is on screen: hidden, unmapped or in a
 // minimised window it leaves the shared pulse clock, so nothing wakes up.
+// A frame of the pulse draws this dot alone: its size is fixed, so growing
+// lays nothing out, and its circle is kept as a render node that each frame
+// only scales and fades.
 #pragma once
 
 #include "core/Color.h"
+#include "core/StatusMarkStyle.h"
 
 #include "ui/status/PulseClock.h"
 #include "ui/status/WindowSurfaceWatch.h"
 
-#include <gtkmm/drawingarea.h>
+#include <gtkmm/widget.h>
+
+typedef struct _GskRenderNode GskRenderNode;
 
 namespace vantorel {
 
-class IndicatorDot : public Gtk::DrawingArea {
+class IndicatorDot : public Gtk::Widget {
   public:
     explicit IndicatorDot(double diameter);
     ~IndicatorDot() override;
@@ -23,20 +29,29 @@ class IndicatorDot : public Gtk::DrawingArea {
     // Starts or stops the pulse; stopping settles at full size and opacity.
     void setPulsing(bool pulsing);
     bool isPulsing() const { return pulsing_; }
+    // The look drawn now: the scale of the circle and its opacity.
+    StatusMarkStyle::Pulse look() const { return look_; }
     // Redraws the pulse has asked for so far, for tests of its pacing.
     int pulseRedraws() const { return pulseRedraws_; }
-    // Whether the dot is stepped by the pulse clock now.
+    // Whether the dot is moved by the pulse clock now.
     bool isTicking() const { return ticking_; }
 
+  protected:
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                       int& minimumBaseline, int& naturalBaseline) const override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
   private:
-    void draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
-    void pulseStep(int level);
+    void tick(double now);
+    void show(const StatusMarkStyle::Pulse& look);
     // Joins or leaves the pulse clock as pulsing and visibility say.
     void followVisibility();
     // Mapped, in a window whose surface is shown and not minimised.
     bool isOnScreen() const;
+    void dropCircle();
 
     double diameter_;
+    int side_;
     RGBA fill_;
     RGBA glow_{0, 0, 0, 0};
     double glowRadius_ = 0;
@@ -44,8 +59,13 @@ class IndicatorDot : public Gtk::DrawingArea {
     bool ticking_ = false;
     WindowSurfaceWatch surface_;
     int pulseRedraws_ = 0;
-    double scale_ = 1;
-    double opacity_ = 1;
+    StatusMarkStyle::Pulse look_;
+    // When the swing began, or when the settling after it did (< 0: none).
+    double swingStart_ = -1;
+    double settleStart_ = -1;
+    StatusMarkStyle::Pulse settleFrom_;
+    // The circle and its glow at rest, centred on the origin.
+    GskRenderNode* circle_ = nullptr;
 };
 
 } // namespace vantorel

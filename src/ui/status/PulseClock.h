@@ -1,9 +1,8 @@
-// The one clock behind every pulsing indicator on screen. Indicators join
-// while they pulse where someone can see them and leave when they stop, are
+// The one clock behind every moving indicator on screen. Indicators join
+// while they move where someone can see them and leave when they rest, are
 // hidden or their window is minimised; the clock runs only while one is
-// joined. All of them swing in one phase, in a few even steps of size and
-// opacity, and the clock wakes only when the step changes: each wake-up is
-// one frame of the window, however many dots pulse.
+// joined. Each tick hands every joined indicator the same time, so all of
+// them move in the same frame of their window, however many there are.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -15,43 +14,43 @@ namespace vantorel {
 
 class PulseClock {
   public:
-    // Level 0 is the normal look, kLevels the fully pulsed one.
-    using Step = std::function<void(int level)>;
+    // Called on each tick with the tick's time, in seconds on the monotonic
+    // clock.
+    using Tick = std::function<void(double now)>;
 
     static PulseClock& shared();
 
-    // Joins under key (replacing an earlier step of the same key) and is
-    // stepped at once with the current level; or leaves.
-    void join(const void* key, Step step);
+    // Joins under key (replacing an earlier tick of the same key); or leaves.
+    void join(const void* key, Tick onTick);
     void leave(const void* key);
 
     bool isRunning() const { return timer_.connected(); }
-    // Wake-ups of the clock since the process started, for tests and benches.
+    // Ticks of the clock since the process started, for tests and benches.
     long wakeups() const { return wakeups_; }
 
-    // Steps between the normal and the pulsed look: one, so the dot swaps
-    // between them once a second. The step count is the budget: GTK's cairo
-    // renderer walks the whole window for every frame, however small the
-    // dot, at one to three milliseconds of the application's and the X
-    // server's time a frame in the main window on a shared machine. Three
-    // looks (a frame every half second) took a focused Working window to
-    // 200-450 ms a minute; two looks (a frame a second) to 90-200.
-    static constexpr int kLevels = 1;
-    // Wake-ups in one whole swing, there and back (one per level change).
-    static constexpr int kWakeupsPerSwing = 2 * kLevels;
+    // Ticks a second while something moves. At its fastest, in the middle
+    // of the swing, an 8-pixel dot's edge moves a tenth of a pixel and its
+    // opacity 3 % from one frame to the next at 20 frames a second: steps
+    // too small to see, so the swing reads as continuous. Each frame costs
+    // the whole window's frame in GTK's renderer (a millisecond of the
+    // application's and the X server's time in the main window on a shared
+    // machine), so faster rates cost more for nothing the eye can tell.
+    static constexpr int kFramesPerSecond = 20;
+    int framesPerSecond() const { return framesPerSecond_; }
+    // For benches comparing rates; takes effect at the next start.
+    void setFramesPerSecond(int fps) { framesPerSecond_ = fps > 0 ? fps : kFramesPerSecond; }
 
-    // The level of the shared swing at a time on the monotonic clock.
-    static int levelAt(double seconds);
+    // Now on the monotonic clock, in seconds.
+    static double now();
 
   private:
     PulseClock() = default;
-    void schedule();
     void tick();
 
-    std::map<const void*, Step> steps_;
+    std::map<const void*, Tick> ticks_;
     sigc::connection timer_;
-    int level_ = 0;
     long wakeups_ = 0;
+    int framesPerSecond_ = kFramesPerSecond;
 };
 
 } // namespace vantorel
