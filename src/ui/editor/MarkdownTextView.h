@@ -32,8 +32,12 @@ class MarkdownTextView : public Gtk::Box {
     static constexpr size_t kSliceBytes = 64 * 1024;
 
   private:
-    // Appends the next slice of the document; false when it was the last.
-    bool appendSlice();
+    // Appends the next slice of the document to `buffer`; false when it was
+    // the last.
+    bool appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer);
+    // Shows the filled buffer in place of the start shown meanwhile, at the
+    // line that was at the top.
+    void showFilled();
     // Connects the buffer to the coordinator once the whole text is in.
     void finishLoading();
 
@@ -50,6 +54,10 @@ class MarkdownTextView : public Gtk::Box {
     sigc::connection changed_;
     std::string pending_;
     size_t pendingOffset_ = 0;
+    // A large document fills this buffer, which no view shows until it is
+    // whole: in the view's own buffer every slice was laid out, drawn and
+    // told to the accessibility bus, many times the cost of the slice.
+    Glib::RefPtr<Gtk::TextBuffer> filling_;
     sigc::connection loadSlices_;
 };
 
