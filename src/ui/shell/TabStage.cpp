@@ -3,7 +3,10 @@
 #include "ui/shell/TabStage.h"
 
 #include "core/shell/StagePlan.h"
+#include "ui/StagedTeardown.h"
 #include "ui/shell/WorkspacePanels.h"
+
+#include <glibmm/main.h>
 
 namespace vantorel {
 
@@ -36,6 +39,10 @@ TabStage::TabStage(ShellContext& context) : context_(context) {
     refresh();
 }
 
+TabStage::~TabStage() {
+    teardown_.disconnect();
+}
+
 void TabStage::refresh() {
     auto& manager = context_.sessionManager;
     std::vector<StagePlan::Session> sessions;
@@ -54,8 +61,17 @@ void TabStage::refresh() {
     const auto changes = plan.changesFrom(mountedKinds);
     for (const auto& id : changes.remove) {
         if (auto it = mounted_.find(id); it != mounted_.end()) {
-            remove(*it->second.view);
+            Gtk::Widget* view = it->second.view;
             mounted_.erase(it);
+            if (auto* staged = dynamic_cast<StagedTeardown*>(view)) {
+                staged->retire();
+                retired_.push_back(view);
+                if (!teardown_.connected())
+                    teardown_ = Glib::signal_idle().connect([this] { return takeApartRetired(); },
+                                                            Glib::PRIORITY_DEFAULT_IDLE);
+            } else {
+                remove(*view);
+            }
         }
     }
     for (const auto& entry : changes.add) {
@@ -72,6 +88,18 @@ void TabStage::refresh() {
         set_visible_child(pageName(*plan.visibleTabId));
     else
         set_visible_child(kBlankPage);
+    // Hidden once another page shows, so the stack never shows them again.
+    for (auto* view : retired_)
+        view->set_visible(false);
+}
+
+bool TabStage::takeApartRetired() {
+    Gtk::Widget* view = retired_.front();
+    if (!dynamic_cast<StagedTeardown*>(view)->takeApart()) {
+        remove(*view);
+        retired_.erase(retired_.begin());
+    }
+    return !retired_.empty();
 }
 
 Gtk::Widget* TabStage::viewFor(const std::string& tabId) const {
