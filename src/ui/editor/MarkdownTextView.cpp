@@ -125,7 +125,9 @@ bool MarkdownTextView::appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer) 
 
 void MarkdownTextView::showFilled() {
     // The start was shown read-only: the reader may have scrolled in it,
-    // but no text has changed.
+    // but no text has changed. The new layout does not know the heights of
+    // the lines above until it has measured them, so the place it scrolls
+    // to is near the one left, not exactly on it.
     Gdk::Rectangle visible;
     view_.get_visible_rect(visible);
     Gtk::TextIter top;
