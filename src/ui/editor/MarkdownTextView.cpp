@@ -50,17 +50,22 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     // and the whole text is filled into a buffer of its own that the view
     // takes over once it is complete.
     pending_ = initialText;
-    appendSlice(buffer);
+    const bool large = pending_.size() > kSliceBytes;
+    appendSlice(buffer, large ? kFirstShownBytes : kSliceBytes);
     buffer->place_cursor(buffer->begin());
-    if (pendingOffset_ < pending_.size()) {
+    if (large) {
         view_.set_editable(false);
         filling_ = Gtk::TextBuffer::create(buffer->get_tag_table());
         filling_->set_enable_undo(false);
         pendingOffset_ = 0;
+        // The view taking the whole text over tells all of it to the
+        // accessibility bus at once: that turn appends no slice.
         loadSlices_ = Glib::signal_idle().connect(
             [this] {
-                if (appendSlice(filling_))
+                if (pendingOffset_ < pending_.size()) {
+                    appendSlice(filling_);
                     return true;
+                }
                 showFilled();
                 finishLoading();
                 return false;
@@ -100,8 +105,8 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     append(scroller_);
 }
 
-bool MarkdownTextView::appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer) {
-    size_t end = pendingOffset_ + kSliceBytes;
+bool MarkdownTextView::appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer, size_t bytes) {
+    size_t end = pendingOffset_ + bytes;
     if (end >= pending_.size()) {
         end = pending_.size();
     } else {
@@ -137,6 +142,9 @@ void MarkdownTextView::showFilled() {
     auto filled = std::exchange(filling_, {});
     filled->set_enable_undo(true);
     filled->place_cursor(filled->begin());
+    // Before the view takes the text: a change of it lays out every line
+    // again.
+    view_.set_editable(!coordinator_.isReadOnly());
     view_.set_buffer(filled);
     if (line > 0) {
         auto mark = filled->create_mark(filled->get_iter_at_line(line));

@@ -30,11 +30,14 @@ class MarkdownTextView : public Gtk::Box {
     // Text up to this size is shown at once; a larger one in slices of about
     // this size, one per turn of the main loop.
     static constexpr size_t kSliceBytes = 64 * 1024;
+    // Of a larger one, about this much shows while the rest arrives: some
+    // screens of it, laid out and drawn in the turn that opens the view.
+    static constexpr size_t kFirstShownBytes = 16 * 1024;
 
   private:
-    // Appends the next slice of the document to `buffer`; false when it was
-    // the last.
-    bool appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer);
+    // Appends the next slice of the document, of about `bytes`, to
+    // `buffer`; false when it was the last.
+    bool appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer, size_t bytes = kSliceBytes);
     // Shows the filled buffer in place of the start shown meanwhile, at the
     // line that was at the top.
     void showFilled();
