@@ -120,8 +120,16 @@ void VantorelApp::on_activate() {
 void VantorelApp::on_open(const type_vec_files& files, const Glib::ustring&) {
     // The window's handlers must be listening before a URL sets its flag.
     activate();
-    for (const auto& file : files)
-        handleVantorelURL(file->get_uri(), actions_);
+    std::vector<std::string> documents;
+    for (const auto& file : files) {
+        // A path on the command line arrives as a file URI.
+        if (file->has_uri_scheme("file"))
+            documents.push_back(file->get_path());
+        else
+            handleVantorelURL(file->get_uri(), actions_);
+    }
+    if (!documents.empty() && windowActions_)
+        windowActions_->handlers().openDocuments(documents);
 }
 
 } // namespace vantorel

@@ -29,7 +29,8 @@ class VantorelApp : public Gtk::Application {
     void on_activate() override;
     // Waits for the work of ours that still runs off the main thread.
     void on_shutdown() override;
-    // "vantorel://" URLs, from this launch or handed over by a second one.
+    // "vantorel://" URLs and paths of documents, from this launch or handed
+    // over by a second one.
     void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
   private:

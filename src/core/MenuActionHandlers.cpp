@@ -163,23 +163,50 @@ void MenuActionHandlers::openFileAsTab(const std::string& path) {
     const std::string target = sessionForNewTab();
     if (target.empty())
         return;
-    const auto sessions = workspace_.sessions();
     const auto request = FileTabRules::openRequest(path);
     // A load that reads the file creates it when missing; while the file is
     // followed, load() reads nothing, so only a missing file is read here.
     if (request.writesDefaultConfig && !FileIO::exists(VantorelConfig::configURL()))
         (void)VantorelConfigCache::load();
     // The same document already open in any session is selected instead.
-    for (const auto& s : sessions) {
+    if (selectOpenTab(request.kind))
+        return;
+    workspace_.addTab(request.kind, target, false);
+}
+
+bool MenuActionHandlers::selectOpenTab(const TabKind& kind) {
+    for (const auto& s : workspace_.sessions()) {
         for (const auto& tab : workspace_.tabs(s.id)) {
-            if (tab.kind == request.kind) {
+            if (tab.kind == kind) {
                 workspace_.selectSession(s.id);
                 workspace_.selectTab(tab.id, s.id);
-                return;
+                return true;
             }
         }
     }
-    workspace_.addTab(request.kind, target, false);
+    return false;
+}
+
+void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        // The path is shown as the tab's name.
+        if (!TypedText::isSafe(path)) {
+            VRLog::error("A document path holds control characters or invalid UTF-8 and is "
+                         "refused");
+            continue;
+        }
+        if (!FileIO::isRegularFile(path)) {
+            VRLog::error("Cannot open " + path + " as a document: it is not a file");
+            continue;
+        }
+        const TabKind kind = FileTabRules::documentTab(path);
+        if (selectOpenTab(kind))
+            continue;
+        const std::string target = sessionForNewTab();
+        if (target.empty())
+            return;
+        workspace_.addTab(kind, target, false);
+    }
 }
 
 void MenuActionHandlers::handleFileDrop(const std::vector<std::string>& paths) {

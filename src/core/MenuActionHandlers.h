@@ -30,6 +30,10 @@ class MenuActionHandlers {
 
     // Opens a requested path as a JSON tab, or selects the one already open.
     void openFileAsTab(const std::string& path);
+    // Files named on the command line ("vantorel notes.md"), of this launch
+    // or handed over by a second one: each opens as a document tab of the
+    // active session, or the tab already showing it is selected.
+    void openDocuments(const std::vector<std::string>& paths);
     // Dropped files in drop order: typed into the active terminal, or opened
     // as document tabs of the active session.
     void handleFileDrop(const std::vector<std::string>& paths);
@@ -45,6 +49,8 @@ class MenuActionHandlers {
     void showOpenPanel();
     void saveActiveDocument();
     bool sessionExists(const std::string& sessionId) const;
+    // Selects a tab of that kind in whichever session holds one.
+    bool selectOpenTab(const TabKind& kind);
     // The active session, else the first; a new one when there is none, so
     // a file asked for with an empty window still opens.
     std::string sessionForNewTab();

@@ -281,6 +281,32 @@ TEST(MenuActionHandlers, OpenFileRequestsSelectAnOpenTabInAnySession) {
     EXPECT_EQ(f.workspace.list[0].tabs[3].kind.filePath, config);
 }
 
+// `vantorel notes.md` beside a running window handed the file over and
+// nothing opened.
+TEST(MenuActionHandlers, DocumentsNamedOnTheCommandLineOpenAsTabs) {
+    test::TempHome home;
+    Fixture f;
+    const std::string notes = home.file("notes.md"), data = home.file("data.json");
+    test::writeFile(notes, "# notes\n");
+    test::writeFile(data, "{}");
+    f.workspace.make("a", "/proj", TabKind::terminal());
+    f.workspace.make("b", "/other", TabKind::terminal());
+    f.workspace.active = "b";
+    test::LogCapture log;
+    f.handlers.openDocuments(
+        {notes, data, home.file("missing.md"), home.path(), home.file("bad\nname.md")});
+    ASSERT_EQ(f.workspace.list[1].tabs.size(), 3u);
+    EXPECT_EQ(f.workspace.list[1].tabs[1].kind, TabKind::markdown("notes.md", notes));
+    EXPECT_EQ(f.workspace.list[1].tabs[2].kind, TabKind::json("data.json", data));
+    EXPECT_EQ(log.messages().size(), 3u) << "each path refused says why";
+
+    f.workspace.active = "a";
+    f.handlers.openDocuments({notes});
+    EXPECT_EQ(f.workspace.list[0].tabs.size(), 1u) << "the open tab is selected instead";
+    EXPECT_EQ(f.workspace.active, "b");
+    EXPECT_EQ(f.workspace.list[1].activeTab, f.workspace.list[1].tabs[1].id);
+}
+
 TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {
     Fixture f;
     f.handlers.handleFileDrop({"/tmp/a.txt"});

@@ -102,6 +102,7 @@ TEST(MarkdownEditorWrapper, LargeDocumentLoadsInSlicesAndIsSavedWhole) {
     }
     ASSERT_FALSE(view.isLoading());
     EXPECT_GT(turns, 5) << "one slice per turn";
+    buffer = view.textView().get_buffer();
     EXPECT_EQ(std::string(buffer->get_text(true)), text);
     EXPECT_TRUE(view.textView().get_editable());
     EXPECT_FALSE(buffer->get_can_undo()) << "loading is nothing to undo";

@@ -16,6 +16,8 @@
 #include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/claude/CompactClaudeStatus.h"
+#include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPServerCard.h"
 #include "ui/sheets/SheetWindow.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/tabbar/TabBar.h"
@@ -204,6 +206,68 @@ TEST_F(MainWindowInProcess, StageKeepsEveryTabViewAndShowsOnlyTheActiveOne) {
     drain();
     EXPECT_TRUE(stage.showsEmptyState());
     EXPECT_EQ(stage.mountedCount(), 0u);
+}
+
+// A page of many server cards goes a few cards per turn once its tab is
+// closed, hidden at once and never shown again, following the registry no
+// more meanwhile.
+TEST_F(MainWindowInProcess, AClosedServerPageIsTakenApartAFewCardsATurn) {
+    auto& shell = window_->shell();
+    auto& manager = shell.sessionManager();
+    auto& registry = shell.mcpRegistry();
+    nlohmann::json doc;
+    for (int i = 0; i < 30; ++i)
+        doc["mcpServers"]["server-" + std::to_string(i)] = {{"command", "npx"}};
+    test::writeFile(home_.file(".claude.json"), doc.dump());
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::waitFor([&] {
+        drain();
+        return registry.servers().size() == 30 && !registry.hasPendingFileWork();
+    }));
+    const auto session = manager.activeSession();
+    const auto tab = manager.addTab(TabKind::mcpConfig(), *session);
+    ASSERT_TRUE(tab);
+    auto* page = dynamic_cast<MCPConfigView*>(shell.stage().viewFor(tab->id));
+    ASSERT_NE(page, nullptr);
+    page->rebuildNow();
+    drain();
+    ASSERT_NE(page->card("server-29"), nullptr);
+    const auto cards = [&] {
+        int n = 0;
+        test::walk(*window_,
+                   [&](Gtk::Widget& w) { n += dynamic_cast<MCPServerCard*>(&w) ? 1 : 0; });
+        return n;
+    };
+    ASSERT_EQ(cards(), 30);
+
+    manager.forceCloseTab(*tab, *session, std::nullopt);
+    EXPECT_EQ(shell.stage().viewFor(tab->id), nullptr);
+    EXPECT_EQ(cards(), 30) << "nothing is destroyed in the closing turn";
+    const auto shownPages = [&] {
+        int n = 0;
+        test::walk(*window_, [&](Gtk::Widget& w) {
+            n += dynamic_cast<MCPConfigView*>(&w) && w.get_mapped() ? 1 : 0;
+        });
+        return n;
+    };
+    // A change the page would have followed adds nothing to it now.
+    registry.updateServerStatus("server-3", MCPStatus::connected(), std::nullopt, std::nullopt);
+    int turns = 0, last = cards();
+    while (last > 0 && turns < 1000) {
+        g_main_context_iteration(nullptr, false);
+        const int now = cards();
+        EXPECT_LE(now, last);
+        EXPECT_GE(now, last - 4) << "a few cards a turn";
+        EXPECT_EQ(shownPages(), 0);
+        last = now;
+        ++turns;
+    }
+    EXPECT_EQ(last, 0);
+    drain();
+    int pages = 0;
+    test::walk(*window_,
+               [&](Gtk::Widget& w) { pages += dynamic_cast<MCPConfigView*>(&w) ? 1 : 0; });
+    EXPECT_EQ(pages, 0) << "the page itself goes once it is empty";
 }
 
 TEST_F(MainWindowInProcess, ClaudePanelAndConfigTabsFollowTheActiveTab) {

@@ -126,6 +126,27 @@ TEST(VantorelURL, ASecondLaunchHandsItsURLToTheRunningInstance) {
     EXPECT_TRUE(app.process->running());
 }
 
+// `vantorel big.md` beside the running window handed the file over and no
+// tab opened.
+TEST(VantorelURL, ASecondLaunchOpensTheDocumentsItNames) {
+    App app;
+    app.acceptDisclaimerBeforehand();
+    app.start();
+    ASSERT_TRUE(test::waitFor([] { return test::appActionEnabled("save-file") == false; }));
+    const std::string notes = app.home + "/notes.md";
+    test::writeFile(notes, "# notes\n");
+    EXPECT_EQ(test::runInHome(app.home, std::string(VANTOREL_EXECUTABLE) + " " +
+                                            test::shellWord(notes) + " " +
+                                            test::shellWord(app.home + "/missing.md")),
+              0);
+    EXPECT_TRUE(test::waitFor([] { return test::appActionEnabled("save-file") == true; }))
+        << "the document's tab is the active one";
+    EXPECT_TRUE(test::waitFor([&] {
+        return app.stderrText().find("Cannot open " + app.home + "/missing.md") !=
+               std::string::npos;
+    }));
+}
+
 TEST(VantorelURL, XdgOpenReachesTheRunningInstanceThroughTheDesktopEntry) {
     App app;
     app.acceptDisclaimerBeforehand();

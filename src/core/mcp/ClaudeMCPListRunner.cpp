@@ -8,7 +8,9 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +23,7 @@ struct ClaudeMCPListRunner::Run {
     GSubprocess* process = nullptr;
     GCancellable* cancellable = nullptr;
     guint timeoutSource = 0;
+    std::chrono::seconds timeLimit{0};
     bool timedOut = false;
 
     ~Run() {
@@ -86,8 +89,10 @@ void ClaudeMCPListRunner::request(Request r) {
         return;
     }
     const bool refresh = r.isRefresh || (queued_ && queued_->isRefresh);
+    const size_t servers = std::max(r.servers, queued_ ? queued_->servers : 0);
     queued_ = std::move(r);
     queued_->isRefresh = refresh;
+    queued_->servers = servers;
 }
 
 void ClaudeMCPListRunner::start(Request r) {
@@ -108,6 +113,10 @@ void ClaudeMCPListRunner::start(Request r) {
     g_subprocess_launcher_set_cwd(launcher, cwd.c_str());
     if (!cmd.path.empty())
         g_subprocess_launcher_setenv(launcher, "PATH", cmd.path.c_str(), TRUE);
+    // Only async-signal-safe calls here: it runs between fork and exec.
+    g_subprocess_launcher_set_child_setup(
+        launcher, [](gpointer) { (void)setpriority(PRIO_PROCESS, 0, kNiceness); }, nullptr,
+        nullptr);
     std::vector<const char*> argv;
     for (const auto& a : cmd.argv)
         argv.push_back(a.c_str());
@@ -133,8 +142,9 @@ void ClaudeMCPListRunner::start(Request r) {
     }
 
     run->cancellable = g_cancellable_new();
+    run->timeLimit = timeLimitFor(run->request);
     run->timeoutSource = g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(timeLimit_.count()),
+        G_PRIORITY_DEFAULT, static_cast<guint>(run->timeLimit.count()),
         [](gpointer data) -> gboolean {
             auto run = static_cast<Callback*>(data)->run;
             run->timeoutSource = 0; // this source ends by returning
@@ -168,7 +178,7 @@ void ClaudeMCPListRunner::start(Request r) {
                 return;
             if (run->timedOut) {
                 VRLog::error("`claude mcp list` did not finish within " +
-                             std::to_string(run->owner->timeLimit_.count()) + " s; stopped it");
+                             std::to_string(run->timeLimit.count()) + " s; stopped it");
             } else if (text.empty() || !g_utf8_validate(text.data(), text.size(), nullptr)) {
                 const int status = g_subprocess_get_if_exited(run->process)
                                        ? g_subprocess_get_exit_status(run->process)

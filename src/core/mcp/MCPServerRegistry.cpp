@@ -53,8 +53,9 @@ std::string MCPServerRegistry::claudeConfigPath() {
     return ClaudeConfigFile::path();
 }
 
-void MCPServerRegistry::setDiscoveryTimeLimit(std::chrono::seconds limit) {
-    runner_->setTimeLimit(limit);
+void MCPServerRegistry::setDiscoveryTimeLimit(std::chrono::seconds limit,
+                                              std::chrono::seconds perServer) {
+    runner_->setTimeLimit(limit, perServer);
 }
 
 void MCPServerRegistry::setProjectDirectory(std::optional<std::string> directory) {
@@ -201,7 +202,7 @@ void MCPServerRegistry::updateServerStatus(const std::string& name, const MCPSta
 // ---- discovery and tests ----
 
 void MCPServerRegistry::requestDiscovery(bool isRefresh) {
-    runner_->request({projectDirectory_, generation_, isRefresh});
+    runner_->request({projectDirectory_, generation_, isRefresh, servers_.size()});
 }
 
 void MCPServerRegistry::refreshAllStatuses() {

@@ -116,8 +116,11 @@ class MCPServerRegistry {
     static std::string sanitizeServerName(const std::string& name);
     static std::string claudeConfigPath();
 
-    // Test seam: how long a `claude mcp list` run may take.
-    void setDiscoveryTimeLimit(std::chrono::seconds limit);
+    // Test seam: how long a `claude mcp list` run may take, at the least
+    // and for each server listed.
+    void
+    setDiscoveryTimeLimit(std::chrono::seconds limit,
+                          std::chrono::seconds perServer = ClaudeMCPListRunner::kTimePerServer);
 
     // The Claude web service names the servers it manages "<prefix> <name>".
     static constexpr const char* kCloudServicePrefix = "claude.ai";

@@ -43,18 +43,28 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     buffer->set_enable_undo(true);
     // The loaded text is no user change: it cannot be undone and starts no
     // auto-save, so it is in place before the change signal is connected.
-    // A large one goes in slice by slice below the priority of drawing and
-    // of the text view's own layout, so each turn lays out one slice and the
-    // window keeps answering; the start of the document shows at once.
+    // A large one goes in slice by slice below the priority of drawing, so
+    // the window keeps answering; the start of the document shows at once,
+    // and the whole text is filled into a buffer of its own that the view
+    // takes over once it is complete.
     pending_ = initialText;
-    appendSlice();
+    const bool large = pending_.size() > kSliceBytes;
+    appendSlice(buffer, large ? kFirstShownBytes : kSliceBytes);
     buffer->place_cursor(buffer->begin());
-    if (pendingOffset_ < pending_.size()) {
+    if (large) {
         view_.set_editable(false);
+        filling_ = Gtk::TextBuffer::create(buffer->get_tag_table());
+        filling_->set_enable_undo(false);
+        pendingOffset_ = 0;
+        // The view taking the whole text over tells all of it to the
+        // accessibility bus at once: that turn appends no slice.
         loadSlices_ = Glib::signal_idle().connect(
             [this] {
-                if (appendSlice())
+                if (pendingOffset_ < pending_.size()) {
+                    appendSlice(filling_);
                     return true;
+                }
+                showFilled();
                 finishLoading();
                 return false;
             },
@@ -107,8 +117,8 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     append(scroller_);
 }
 
-bool MarkdownTextView::appendSlice() {
-    size_t end = pendingOffset_ + kSliceBytes;
+bool MarkdownTextView::appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer, size_t bytes) {
+    size_t end = pendingOffset_ + bytes;
     if (end >= pending_.size()) {
         end = pending_.size();
     } else {
@@ -122,13 +132,37 @@ bool MarkdownTextView::appendSlice() {
                    (static_cast<unsigned char>(pending_[end]) & 0xc0) == 0x80)
                 --end;
     }
-    auto buffer = view_.get_buffer();
     buffer->begin_irreversible_action();
     auto at = buffer->end();
     buffer->insert(at, pending_.data() + pendingOffset_, pending_.data() + end);
     buffer->end_irreversible_action();
     pendingOffset_ = end;
     return pendingOffset_ < pending_.size();
+}
+
+void MarkdownTextView::showFilled() {
+    // The start was shown read-only: the reader may have scrolled in it,
+    // but no text has changed. The new layout does not know the heights of
+    // the lines above until it has measured them, so the place it scrolls
+    // to is near the one left, not exactly on it.
+    Gdk::Rectangle visible;
+    view_.get_visible_rect(visible);
+    Gtk::TextIter top;
+    int lineTop = 0;
+    view_.get_line_at_y(top, visible.get_y(), lineTop);
+    const int line = top.get_line();
+    auto filled = std::exchange(filling_, {});
+    filled->set_enable_undo(true);
+    filled->place_cursor(filled->begin());
+    // Before the view takes the text: a change of it lays out every line
+    // again.
+    view_.set_editable(!coordinator_.isReadOnly());
+    view_.set_buffer(filled);
+    if (line > 0) {
+        auto mark = filled->create_mark(filled->get_iter_at_line(line));
+        view_.scroll_to(mark, 0, 0, 0);
+        filled->delete_mark(mark);
+    }
 }
 
 void MarkdownTextView::finishLoading() {

@@ -33,10 +33,17 @@ class MarkdownTextView : public Gtk::Box {
     // Text up to this size is shown at once; a larger one in slices of about
     // this size, one per turn of the main loop.
     static constexpr size_t kSliceBytes = 64 * 1024;
+    // Of a larger one, about this much shows while the rest arrives: some
+    // screens of it, laid out and drawn in the turn that opens the view.
+    static constexpr size_t kFirstShownBytes = 16 * 1024;
 
   private:
-    // Appends the next slice of the document; false when it was the last.
-    bool appendSlice();
+    // Appends the next slice of the document, of about `bytes`, to
+    // `buffer`; false when it was the last.
+    bool appendSlice(const Glib::RefPtr<Gtk::TextBuffer>& buffer, size_t bytes = kSliceBytes);
+    // Shows the filled buffer in place of the start shown meanwhile, at the
+    // line that was at the top.
+    void showFilled();
     // Connects the buffer to the coordinator once the whole text is in.
     void finishLoading();
 
@@ -53,6 +60,10 @@ class MarkdownTextView : public Gtk::Box {
     sigc::connection changed_;
     std::string pending_;
     size_t pendingOffset_ = 0;
+    // A large document fills this buffer, which no view shows until it is
+    // whole: in the view's own buffer every slice was laid out, drawn and
+    // told to the accessibility bus, many times the cost of the slice.
+    Glib::RefPtr<Gtk::TextBuffer> filling_;
     sigc::connection loadSlices_;
     Glib::RefPtr<Gtk::EventControllerFocus> focus_;
     Glib::RefPtr<Gtk::ShortcutController> shortcuts_;

@@ -94,6 +94,23 @@ MCPConfigView::~MCPConfigView() {
     idle_.disconnect();
 }
 
+void MCPConfigView::retire() {
+    connections_.clear();
+    idle_.disconnect();
+}
+
+bool MCPConfigView::takeApart() {
+    size_t left = kNewCardsPerTurn;
+    for (auto& section : sections_)
+        while (left > 0 && !section.cards.empty()) {
+            section.grid->remove(*section.cards.back());
+            section.cards.pop_back();
+            --left;
+        }
+    return std::any_of(sections_.begin(), sections_.end(),
+                       [](const Section& s) { return !s.cards.empty(); });
+}
+
 void MCPConfigView::paintBackground() {
     // On the page, not its scrolled window, whose undershoot areas a rule
     // there would paint opaque over the first and last lines in view.

@@ -7,6 +7,7 @@
 #include "core/mcp/MCPServerSnapshot.h"
 #include "core/mcp/views/MCPDeleteConfirmation.h"
 #include "core/mcp/views/MCPEditDraft.h"
+#include "ui/StagedTeardown.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -27,7 +28,7 @@ class IndicatorDot;
 class MCPDeleteOverlay;
 class MCPServerCard;
 
-class MCPConfigView : public Gtk::Overlay {
+class MCPConfigView : public Gtk::Overlay, public StagedTeardown {
   public:
     explicit MCPConfigView(MCPServerRegistry& registry);
     ~MCPConfigView() override;
@@ -39,6 +40,11 @@ class MCPConfigView : public Gtk::Overlay {
     void rebuildNow();
     // The card showing server `id`, if listed.
     MCPServerCard* card(const std::string& id) const;
+
+    // Closing the tab: a card is some fifty widgets, and sixty of them
+    // destroyed at once held the window for a tenth of a second calm.
+    void retire() override;
+    bool takeApart() override;
 
   private:
     // One source's section: its title and its cards in a two-column grid.

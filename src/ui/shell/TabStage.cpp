@@ -3,8 +3,10 @@
 #include "ui/shell/TabStage.h"
 
 #include "core/shell/StagePlan.h"
+#include "ui/StagedTeardown.h"
 #include "ui/shell/WorkspacePanels.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 namespace vantorel {
@@ -38,6 +40,10 @@ TabStage::TabStage(ShellContext& context) : context_(context) {
     refresh();
 }
 
+TabStage::~TabStage() {
+    teardown_.disconnect();
+}
+
 void TabStage::refresh() {
     auto& manager = context_.sessionManager;
     std::vector<StagePlan::Session> sessions;
@@ -56,8 +62,17 @@ void TabStage::refresh() {
     const auto changes = plan.changesFrom(mountedKinds);
     for (const auto& id : changes.remove) {
         if (auto it = mounted_.find(id); it != mounted_.end()) {
-            remove(*it->second.view);
+            Gtk::Widget* view = it->second.view;
             mounted_.erase(it);
+            if (auto* staged = dynamic_cast<StagedTeardown*>(view)) {
+                staged->retire();
+                retired_.push_back(view);
+                if (!teardown_.connected())
+                    teardown_ = Glib::signal_idle().connect([this] { return takeApartRetired(); },
+                                                            Glib::PRIORITY_DEFAULT_IDLE);
+            } else {
+                remove(*view);
+            }
         }
     }
     for (const auto& entry : changes.add) {
@@ -74,6 +89,9 @@ void TabStage::refresh() {
         set_visible_child(pageName(*plan.visibleTabId));
     else
         set_visible_child(kBlankPage);
+    // Hidden once another page shows, so the stack never shows them again.
+    for (auto* view : retired_)
+        view->set_visible(false);
     keepKeyboardInFront();
 }
 
@@ -89,6 +107,15 @@ void TabStage::keepKeyboardInFront() {
     // user does not see (and a document would save them).
     if (!shown || !shown->child_focus(Gtk::DirectionType::TAB_FORWARD))
         window->unset_focus();
+}
+
+bool TabStage::takeApartRetired() {
+    Gtk::Widget* view = retired_.front();
+    if (!dynamic_cast<StagedTeardown*>(view)->takeApart()) {
+        remove(*view);
+        retired_.erase(retired_.begin());
+    }
+    return !retired_.empty();
 }
 
 Gtk::Widget* TabStage::viewFor(const std::string& tabId) const {

@@ -11,12 +11,14 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace vantorel {
 
 class TabStage : public Gtk::Stack {
   public:
     explicit TabStage(ShellContext& context);
+    ~TabStage() override;
 
     // Brings the stage in line with the session manager.
     void refresh();
@@ -36,12 +38,18 @@ class TabStage : public Gtk::Stack {
         Gtk::Widget* view;
     };
 
+    // Takes a few parts of each closed view apart per turn, then removes it.
+    bool takeApartRetired();
+
     ShellContext& context_;
     EmptyStateView empty_;
     Gtk::Box blank_;
     std::map<std::string, Mounted> mounted_;
     std::optional<std::string> visibleTabId_;
     ConnectionHolder connections_;
+    // Closed views still in the stack, hidden, while they are taken apart.
+    std::vector<Gtk::Widget*> retired_;
+    sigc::connection teardown_;
 };
 
 } // namespace vantorel

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace vantorel;
 
@@ -195,7 +196,7 @@ TEST_F(MCPServerRegistryTest, AHangingToolIsStopped) {
     test::installFakeClaude(home, "#!/bin/sh\nexec sleep 30\n");
     test::LogCapture log;
     MCPServerRegistry registry;
-    registry.setDiscoveryTimeLimit(std::chrono::seconds(1));
+    registry.setDiscoveryTimeLimit(std::chrono::seconds(1), std::chrono::seconds(0));
     registry.loadFromClaudeConfig();
     ASSERT_TRUE(test::settle(registry));
     const auto before = registry.servers();
@@ -206,6 +207,39 @@ TEST_F(MCPServerRegistryTest, AHangingToolIsStopped) {
     for (const auto& m : log.messages())
         logged |= m.find("did not finish within 1 s") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// The tool checks the servers one after another: with many of them on a
+// busy machine it took longer than a fixed limit, was stopped, and every
+// server it had not reported stayed waiting through each later Test All.
+TEST_F(MCPServerRegistryTest, TheToolIsGivenTimeForEachServerItChecks) {
+    test::installFakeClaude(home, "#!/bin/sh\nsleep 2\ncat ./list.txt 2>/dev/null\n");
+    test::writeFile(project + "/list.txt", "alpha: a x 1 - \u2714 Connected\n");
+    MCPServerRegistry registry;
+    registry.setDiscoveryTimeLimit(std::chrono::seconds(1), std::chrono::seconds(1));
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }, 20));
+    registry.refreshAllStatuses();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }, 20));
+    EXPECT_EQ(entry(registry, "alpha").status, MCPStatus::connected());
+}
+
+// The tool starts every server it checks: on a busy machine those are the
+// window's competitors, so they run at a lower priority than the window.
+TEST_F(MCPServerRegistryTest, TheToolRunsBelowTheWindowsPriority) {
+    test::installFakeClaude(home, "#!/bin/sh\ncut -d' ' -f19 /proc/$$/stat > niceness.txt\n"
+                                  "cat ./list.txt 2>/dev/null\n");
+    MCPServerRegistry registry;
+    registry.setProjectDirectory(project);
+    registry.loadFromClaudeConfig();
+    ASSERT_TRUE(test::settle(registry));
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [&] { return !test::readFile(project + "/niceness.txt").empty(); }, 20));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }, 20));
+    const int own = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(std::stoi(test::readFile(project + "/niceness.txt")), std::max(own, 10));
 }
 
 // `claude mcp add` while we run: the next discovery reported the server,
