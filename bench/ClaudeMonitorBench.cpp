@@ -247,12 +247,6 @@ double processCpuMs() {
     return cpuMs(r);
 }
 
-double threadCpuMs() {
-    struct timespec t;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 struct FreshAttach {
     double cpuMs = -1;  // the process's CPU when the full state came out
     double wallMs = -1; // from the start to the full state
@@ -461,13 +455,13 @@ int main(int argc, char** argv) {
         firstState = {};
         resetPeakRss();
         long rssBefore = statusKb("VmRSS:");
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = vantorel::bench::threadCpuMs();
         const double process0 = processCpuMs();
         auto t0 = Clock::now();
         monitor.startMonitoring(kCwd, std::nullopt);
         monitor.runPendingWork(); // the connection: reads the whole transcript
         connectMs = std::min(connectMs, ms(Clock::now() - t0));
-        attachCpuMs = std::min(attachCpuMs, threadCpuMs() - cpu0);
+        attachCpuMs = std::min(attachCpuMs, vantorel::bench::threadCpuMs() - cpu0);
         attachProcessCpuMs = std::min(attachProcessCpuMs, processCpuMs() - process0);
         attachMs = std::min(attachMs, ms(firstState - t0));
         if (round == 0)
