@@ -53,6 +53,7 @@
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -703,6 +704,11 @@ class BusyMachine {
     // The busy process: `perCore` threads on each core until it is killed.
     static int serve(const char* perCore) {
         ::setsid();
+        // A bench stopped by a signal runs no destructor: the busy threads
+        // must not outlive it and load the machine for everyone.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1)
+            return 0;
         std::vector<std::unique_ptr<test::BusyCores>> busy;
         for (int i = 0; i < std::max(1, perCore ? std::atoi(perCore) : 1); ++i)
             busy.push_back(std::make_unique<test::BusyCores>());
