@@ -169,8 +169,28 @@ class CpuMeter {
   public:
     void start() {
         on_ = true;
-        action_ = pending_ = longestTurn_ = 0;
+        action_ = pending_ = longestTurn_ = frames_ = 0;
     }
+    // Of that CPU, what the window's frames took (animation ticks, styles
+    // and sizes, snapshot and render): the toolkit drawing what changed,
+    // apart from the handlers of our own that changed it.
+    void watchFrames(Gtk::Widget& window) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
+        if (!clock)
+            return;
+        g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             static_cast<CpuMeter*>(p)->frameStart_ = bench::threadCpuMs();
+                         }),
+                         this);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<CpuMeter*>(p);
+                             if (self->on_ && self->frameStart_ > 0)
+                                 self->frames_ += bench::threadCpuMs() - self->frameStart_;
+                             self->frameStart_ = 0;
+                         }),
+                         this);
+    }
+    double frames() const { return frames_; }
     void stop() { on_ = false; }
     // One turn of the default main context, without waiting, as
     // g_main_context_iteration(nullptr, FALSE) makes it.
@@ -211,7 +231,7 @@ class CpuMeter {
   private:
     std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
     bool on_ = false;
-    double action_ = 0, pending_ = 0, longestTurn_ = 0;
+    double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
 };
 
 CpuMeter cpu;
@@ -497,8 +517,9 @@ class Script {
 struct Figures {
     double longest = 0;
     double p99 = 0;
-    double cpu = 0;  // the main thread's CPU for the action
-    double turn = 0; // the longest single main-loop turn's CPU
+    double cpu = 0;    // the main thread's CPU for the action
+    double turn = 0;   // the longest single main-loop turn's CPU
+    double frames = 0; // of `cpu`, the frames'
     bool finished = true;
 };
 
@@ -534,14 +555,16 @@ Summary summarize(std::vector<Figures> rounds) {
               [](const Figures& a, const Figures& b) { return a.longest < b.longest; });
     s.median = rounds[rounds.size() / 2];
     s.worst = rounds.back().longest;
-    std::vector<double> cpus, turns;
+    std::vector<double> cpus, turns, frames;
     for (const Figures& f : rounds) {
         s.finished = s.finished && f.finished;
         cpus.push_back(f.cpu);
         turns.push_back(f.turn);
+        frames.push_back(f.frames);
     }
     s.median.cpu = medianOf(cpus);
     s.median.turn = medianOf(turns);
+    s.median.frames = medianOf(frames);
     return s;
 }
 
@@ -557,8 +580,8 @@ Row& rowNamed(const std::string& name, double target, double cpuTarget) {
 
 void note(const std::string& name, double target, double cpuTarget, Load load, const Figures& f) {
     rowNamed(name, target, cpuTarget).runs[load].push_back(f);
-    std::printf("  %-7s %-58s stall %7.1f  p99 %6.1f  cpu %6.1f  turn %5.1f%s\n", kLoadNames[load],
-                name.c_str(), f.longest, f.p99, f.cpu, f.turn,
+    std::printf("  %-7s %-58s stall %7.1f  p99 %6.1f  cpu %6.1f  frames %6.1f  turn %5.1f%s\n",
+                kLoadNames[load], name.c_str(), f.longest, f.p99, f.cpu, f.frames, f.turn,
                 f.finished ? "" : "  (did not finish)");
     std::fflush(stdout);
 }
@@ -591,7 +614,8 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     const char* only = std::getenv("STALL_FLOWS");
     if (!only || name.find(only) != std::string::npos)
         note(name, target, cpuTarget, load,
-             {meter.longest(), meter.percentile99(), cpu.action(), cpu.longestTurn(), finished});
+             {meter.longest(), meter.percentile99(), cpu.action(), cpu.longestTurn(), cpu.frames(),
+              finished});
 }
 
 // A second with nothing to do: its CPU figure is the whole second's.
@@ -603,7 +627,7 @@ void idleFloor(Load load) {
     cpu.stop();
     meter.stop();
     note("idle floor (nothing to do, cpu per second)", 0, 0, load,
-         {meter.longest(), meter.percentile99(), cpu.all(), cpu.longestTurn(), true});
+         {meter.longest(), meter.percentile99(), cpu.all(), cpu.longestTurn(), cpu.frames(), true});
 }
 void writeFile(const std::string& path, const std::string& data) {
     fs::create_directories(fs::path(path).parent_path());
@@ -754,12 +778,12 @@ int printTable() {
     if (rows.empty())
         return 1;
     std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
-                "thread's CPU\nper action; turn: the longest main-loop turn's CPU. Targets: "
-                "stall / cpu per action; turn %.0f calm.\n",
+                "thread's CPU\nper action (frames: of it, the frames' layout and paint); turn: the "
+                "longest main-loop turn's CPU.\nTargets: stall / cpu per action; turn %.0f calm.\n",
                 kTurnCpuTargetMs);
     std::printf("%-58s %9s", "flow", "targets");
     for (const char* load : kLoadNames)
-        std::printf(" | %-6s stall (worst)   cpu  turn", load);
+        std::printf(" | %-6s stall (worst)   cpu (frames) turn", load);
     std::printf("\n");
     int missed = 0;
     for (const Row& r : rows) {
@@ -773,8 +797,8 @@ int printTable() {
                          : "-";
         std::printf("%-58s %9s", r.name.c_str(), targets.c_str());
         for (const Summary& c : s)
-            std::printf(" | %12.0f (%5.0f) %5.0f %5.1f", c.median.longest, c.worst, c.median.cpu,
-                        c.median.turn);
+            std::printf(" | %12.0f (%5.0f) %5.0f (%5.0f) %5.1f", c.median.longest, c.worst,
+                        c.median.cpu, c.median.frames, c.median.turn);
         std::printf("%s\n", miss.empty() ? "" : ("  MISS " + miss).c_str());
     }
     std::printf("\n%u cores; busy threads %s; %d rounds\n", std::thread::hardware_concurrency(),
@@ -792,8 +816,8 @@ bool writeRound(const std::string& path) {
         for (int load = 0; load < kLoads; ++load)
             for (const Figures& f : r.runs[load])
                 out << load << '\t' << f.longest << '\t' << f.p99 << '\t' << f.cpu << '\t' << f.turn
-                    << '\t' << f.finished << '\t' << r.target << '\t' << r.cpuTarget << '\t'
-                    << r.name << '\n';
+                    << '\t' << f.frames << '\t' << f.finished << '\t' << r.target << '\t'
+                    << r.cpuTarget << '\t' << r.name << '\n';
     return static_cast<bool>(out);
 }
 
@@ -823,8 +847,8 @@ int runRounds(char** argv) {
         Figures f;
         double target = 0, cpuTarget = 0;
         std::string name;
-        while (in >> load >> f.longest >> f.p99 >> f.cpu >> f.turn >> finished >> target >>
-                   cpuTarget &&
+        while (in >> load >> f.longest >> f.p99 >> f.cpu >> f.turn >> f.frames >> finished >>
+                   target >> cpuTarget &&
                std::getline(in, name)) {
             name.erase(0, 1); // the tab before it
             f.finished = finished != 0;
@@ -928,6 +952,8 @@ int main(int argc, char** argv) {
         settle(500);
     };
     showSide(true);
+    cpu.watchFrames(window);
+    cpu.watchFrames(side);
     if (kShowPhases) {
         phases.watchSkins(false);
         phases.watchFrames(window);
