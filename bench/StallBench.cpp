@@ -876,6 +876,14 @@ int main(int argc, char** argv) {
     const std::string skins =
         argc > 1 ? argv[1] : std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
     const std::string home = sealedHome();
+    // Gone however the run ends, a flow that found no widget included.
+    struct RemovedAtExit {
+        std::string path;
+        ~RemovedAtExit() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeHome{home};
     const std::string project = home + "/project";
     writeClaudeFiles(home, project);
     const std::string document = home + "/big.md";
@@ -1240,7 +1248,5 @@ int main(int argc, char** argv) {
     side.hide();
     window.hide();
     settle(100);
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
     return misses == 0 ? 0 : 2;
 }
