@@ -1,8 +1,9 @@
-// The CPU time a running process has had so far, for the benches that
-// measure another process (the X server, a fresh claude-probe).
+// The CPU time a running process, or the calling thread, has had so far:
+// the share of the work that is ours, whatever else the machine runs.
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,14 @@ inline double processCpuMs(pid_t pid) {
             ns += onCpu;
     }
     return ns / 1e6;
+}
+
+// The calling thread's own CPU time in milliseconds: on a loaded machine
+// the wall clock also counts the turns the scheduler gave to others.
+inline double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 } // namespace vantorel::bench

@@ -8,18 +8,25 @@
 // real widgets: pointer moves, clicks and keys sent to the X server by
 // xdotool from a helper thread while the main loop runs, as a person's come.
 //
-// Every flow runs calm, and with one CPU-bound thread per core at normal
-// priority (a build beside the app; see BusyMachine for where), in three
-// rounds. While a flow runs, a high-priority 5 ms timer notes how late each
-// of its turns comes: the main loop could serve nothing else meanwhile. The
-// idle floor is the same meter over a second with nothing to do, in each
-// condition. Printed per flow and condition: the longest stall and the 99th
-// percentile of its median round beside the target, and the longest stall of
-// all rounds; then how many flows miss their target in their median round.
+// Every flow runs calm, with one CPU-bound thread per core at normal
+// priority (a build beside the app; see BusyMachine for where) and with two
+// per core (a `make -j` on a small machine), in three rounds. While a flow
+// runs, a high-priority 5 ms timer notes how late each of its turns comes:
+// the main loop could serve nothing else meanwhile. Beside it, the main
+// thread's own CPU time in the main loop's turns from the action's start
+// until the window is idle again, and the longest single turn: the part of
+// the stall that is our code, which a loaded machine only stretches. The
+// idle floor is the same meters over a second with nothing to do, in each
+// condition. Printed per flow and condition: the longest stall (its median
+// round and the worst of all rounds) and the median CPU figures, beside the
+// targets; then how many flows miss a target, judged calm and with one busy
+// thread per core.
 //
 // Run under Xvfb with a screen wide enough for both windows (see README).
+#include "ProcessCpu.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
+#include "core/FileTabRules.h"
 #include "core/SessionManager.h"
 #include "core/SessionStore.h"
 #include "core/mcp/MCPServerRegistry.h"
@@ -33,6 +40,7 @@
 #include "ui/mcp/MCPPanel.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/settings/SkinSelectorView.h"
+#include "ui/tabbar/TabPill.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>
@@ -45,11 +53,13 @@
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -78,10 +88,27 @@ constexpr int kTickMilliseconds = 5;
 constexpr double kIdleFloorMs = 1000;
 // Where the side window goes, right of the 1400-wide main window.
 constexpr int kSideWindowX = 1420;
-// The table's targets for the longest stall.
+// The table's targets for the longest stall, and for the main thread's own
+// CPU time per action: an MCP action, and a switch of what the window shows
+// (skin, mode, document, tab).
 constexpr double kMCPTargetMs = 50;
 constexpr double kLookTargetMs = 100;
 constexpr double kDocumentTargetMs = 100;
+constexpr double kMCPCpuTargetMs = 20;
+constexpr double kSwitchCpuTargetMs = 40;
+// No one turn of the main loop may run our code longer than a frame, calm.
+constexpr double kTurnCpuTargetMs = 16;
+// A turn with less CPU than this is the loop idling (a timer's tick): the
+// action has ended once only such turns follow it.
+constexpr double kIdleTurnCpuMs = 0.5;
+// Ordinary servers in ~/.claude.json: with the two big ones, the one each
+// condition adds and the twenty pasted, a list of about sixty.
+constexpr int kServers = 37;
+constexpr int kPasted = 20;
+
+// The machine's conditions, each flow measured in all three.
+enum Load { kCalm, kOnePerCore, kTwoPerCore, kLoads };
+constexpr std::array<const char*, kLoads> kLoadNames = {"calm", "1/core", "2/core"};
 
 double since(Steady::time_point start) {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
@@ -129,6 +156,85 @@ class StallMeter {
 };
 
 StallMeter meter;
+
+// The main thread's own CPU time in what the main loop's turns dispatch
+// while a flow runs: what our code (and the toolkit's work for it) costs,
+// apart from the turns the scheduler gives others and from the bench's own
+// polling. The bench turns the loop far more often than an app that sleeps
+// in poll() does, so the loop's own preparing and checking of its sources
+// is left out. The action's figure runs from its start to the last turn
+// that did work; the longest single turn is what would stall a frame on an
+// idle machine.
+class CpuMeter {
+  public:
+    void start() {
+        on_ = true;
+        action_ = pending_ = longestTurn_ = frames_ = 0;
+    }
+    // Of that CPU, what the window's frames took (animation ticks, styles
+    // and sizes, snapshot and render): the toolkit drawing what changed,
+    // apart from the handlers of our own that changed it.
+    void watchFrames(Gtk::Widget& window) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
+        if (!clock)
+            return;
+        g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             static_cast<CpuMeter*>(p)->frameStart_ = bench::threadCpuMs();
+                         }),
+                         this);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
+                             auto* self = static_cast<CpuMeter*>(p);
+                             if (self->on_ && self->frameStart_ > 0)
+                                 self->frames_ += bench::threadCpuMs() - self->frameStart_;
+                             self->frameStart_ = 0;
+                         }),
+                         this);
+    }
+    double frames() const { return frames_; }
+    void stop() { on_ = false; }
+    // One turn of the default main context, without waiting, as
+    // g_main_context_iteration(nullptr, FALSE) makes it.
+    void turn() {
+        GMainContext* context = g_main_context_default();
+        if (!g_main_context_acquire(context))
+            return;
+        gint priority = 0, timeout = 0;
+        g_main_context_prepare(context, &priority);
+        gint count = 0;
+        while ((count = g_main_context_query(context, priority, &timeout, fds_.data(),
+                                             static_cast<gint>(fds_.size()))) >
+               static_cast<gint>(fds_.size()))
+            fds_.resize(static_cast<size_t>(count));
+        g_poll(fds_.data(), static_cast<guint>(count), 0);
+        if (!g_main_context_check(context, priority, fds_.data(), count)) {
+            g_main_context_release(context);
+            return;
+        }
+        const double before = bench::threadCpuMs();
+        g_main_context_dispatch(context);
+        const double used = bench::threadCpuMs() - before;
+        g_main_context_release(context);
+        if (!on_)
+            return;
+        pending_ += used;
+        longestTurn_ = std::max(longestTurn_, used);
+        if (used >= kIdleTurnCpuMs) {
+            action_ += pending_;
+            pending_ = 0;
+        }
+    }
+    double action() const { return action_; }
+    // Idle turns after the last busy one too: the floor's whole second.
+    double all() const { return action_ + pending_; }
+    double longestTurn() const { return longestTurn_; }
+
+  private:
+    std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
+    bool on_ = false;
+    double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
+};
+
+CpuMeter cpu;
 
 // STALL_PHASES=1: where a flow's main-thread time goes. The skin signals'
 // first and last handlers bracket the switch itself (sheets rewritten,
@@ -207,12 +313,12 @@ bool runUntil(const std::function<bool()>& done, double limitMs = 20000, double 
     while (!done()) {
         if (since(start) > limitMs)
             return false;
-        g_main_context_iteration(nullptr, FALSE);
+        cpu.turn();
         g_usleep(1000);
     }
     const auto end = Steady::now();
     while (since(end) < settleMs) {
-        g_main_context_iteration(nullptr, FALSE);
+        cpu.turn();
         g_usleep(1000);
     }
     return true;
@@ -355,6 +461,10 @@ Step click(Finder find, int button = 1) {
 Step keys(const std::string& keys) {
     return {nullptr, "key --clearmodifiers " + keys};
 }
+// The pointer moved onto the widget, no click: what shows on hover shows.
+Step hover(Finder find) {
+    return {std::move(find), "sleep 0"};
+}
 Step typed(const std::string& text) {
     return {nullptr, "type --delay 20 '" + text + "'"};
 }
@@ -407,23 +517,35 @@ class Script {
 struct Figures {
     double longest = 0;
     double p99 = 0;
+    double cpu = 0;    // the main thread's CPU for the action
+    double turn = 0;   // the longest single main-loop turn's CPU
+    double frames = 0; // of `cpu`, the frames'
     bool finished = true;
 };
 
 struct Row {
     std::string name;
     double target = 0; // 0: the idle floor, no target
-    // One per round.
-    std::vector<Figures> calm, loaded;
+    double cpuTarget = 0;
+    // One per round, in each condition.
+    std::array<std::vector<Figures>, kLoads> runs;
 };
 
 // The round whose longest stall is the median one, and the longest stall
-// of all rounds; whether every round finished.
+// of all rounds; the CPU figures' medians, each on its own; whether every
+// round finished.
 struct Summary {
     Figures median;
     double worst = 0;
     bool finished = true;
 };
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 Summary summarize(std::vector<Figures> rounds) {
     Summary s;
@@ -433,35 +555,49 @@ Summary summarize(std::vector<Figures> rounds) {
               [](const Figures& a, const Figures& b) { return a.longest < b.longest; });
     s.median = rounds[rounds.size() / 2];
     s.worst = rounds.back().longest;
-    for (const Figures& f : rounds)
+    std::vector<double> cpus, turns, frames;
+    for (const Figures& f : rounds) {
         s.finished = s.finished && f.finished;
+        cpus.push_back(f.cpu);
+        turns.push_back(f.turn);
+        frames.push_back(f.frames);
+    }
+    s.median.cpu = medianOf(cpus);
+    s.median.turn = medianOf(turns);
+    s.median.frames = medianOf(frames);
     return s;
 }
 
 std::vector<Row> rows;
 
-void note(const std::string& name, double target, bool loaded, const Figures& f) {
+Row& rowNamed(const std::string& name, double target, double cpuTarget) {
     auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == name; });
-    if (row == rows.end()) {
-        rows.push_back({name, target, {}, {}});
-        row = rows.end() - 1;
-    }
-    (loaded ? row->loaded : row->calm).push_back(f);
-    std::printf("  %-8s %-46s %8.1f %8.1f%s\n", loaded ? "loaded" : "calm", name.c_str(), f.longest,
-                f.p99, f.finished ? "" : "  (did not finish)");
+    if (row != rows.end())
+        return *row;
+    rows.push_back({name, target, cpuTarget, {}});
+    return rows.back();
+}
+
+void note(const std::string& name, double target, double cpuTarget, Load load, const Figures& f) {
+    rowNamed(name, target, cpuTarget).runs[load].push_back(f);
+    std::printf("  %-7s %-58s stall %7.1f  p99 %6.1f  cpu %6.1f  frames %6.1f  turn %5.1f%s\n",
+                kLoadNames[load], name.c_str(), f.longest, f.p99, f.cpu, f.frames, f.turn,
+                f.finished ? "" : "  (did not finish)");
     std::fflush(stdout);
 }
 
 // Sets the scene (unmeasured), then measures the steps and whatever they
 // set off until `done` holds and `settleMs` more have passed.
-void flow(const std::string& name, double target, bool loaded, std::vector<Step> steps,
-          const std::function<bool()>& done, double settleMs = 300) {
+void flow(const std::string& name, double target, double cpuTarget, Load load,
+          std::vector<Step> steps, const std::function<bool()>& done, double settleMs = 300) {
     settle(300);
     Script script(std::move(steps));
     const auto begin = Steady::now();
     phases.reset();
     meter.start();
+    cpu.start();
     const bool finished = runUntil([&] { return script.poll() && done(); }, 30000, settleMs);
+    cpu.stop();
     meter.stop();
     // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
     // profile (perf record -k CLOCK_MONOTONIC, perf report --time A,B).
@@ -477,17 +613,22 @@ void flow(const std::string& name, double target, bool loaded, std::vector<Step>
     // the others still run, since later flows start where they end.
     const char* only = std::getenv("STALL_FLOWS");
     if (!only || name.find(only) != std::string::npos)
-        note(name, target, loaded, {meter.longest(), meter.percentile99(), finished});
+        note(name, target, cpuTarget, load,
+             {meter.longest(), meter.percentile99(), cpu.action(), cpu.longestTurn(), cpu.frames(),
+              finished});
 }
 
-void idleFloor(bool loaded) {
+// A second with nothing to do: its CPU figure is the whole second's.
+void idleFloor(Load load) {
     settle(300);
     meter.start();
+    cpu.start();
     settle(kIdleFloorMs);
+    cpu.stop();
     meter.stop();
-    note("idle floor (nothing to do)", 0, loaded, {meter.longest(), meter.percentile99(), true});
+    note("idle floor (nothing to do, cpu per second)", 0, 0, load,
+         {meter.longest(), meter.percentile99(), cpu.all(), cpu.longestTurn(), cpu.frames(), true});
 }
-
 void writeFile(const std::string& path, const std::string& data) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
@@ -505,12 +646,12 @@ std::string sealedHome() {
     return home;
 }
 
-// Twelve ordinary servers, one with a 3 MB argument and a 1 MB environment
+// Ordinary servers (kServers), one with a 3 MB argument and a 1 MB environment
 // value, and about 5 MB of the other things Claude Code keeps in its file.
 void writeClaudeFiles(const std::string& home, const std::string& project) {
     json doc;
     doc["numStartups"] = 42;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kServers; ++i)
         doc["mcpServers"]["server-" + std::to_string(i)] = {
             {"command", "npx"}, {"args", {"-y", "@org/server-" + std::to_string(i)}}};
     doc["mcpServers"]["big-args"] = {{"command", "node"},
@@ -533,7 +674,7 @@ void writeClaudeFiles(const std::string& home, const std::string& project) {
 
     // What the stand-in for `claude mcp list` reports, after a short wait.
     std::string list;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kServers; ++i)
         list += "server-" + std::to_string(i) + ": npx -y @org/server-" + std::to_string(i) +
                 " - \u2714 Connected\n";
     writeFile(project + "/list.txt", list);
@@ -542,24 +683,27 @@ void writeClaudeFiles(const std::string& home, const std::string& project) {
     chmod(claude.c_str(), 0755);
 }
 
-// Every core busy for as long as the object lives. By default the busy
-// threads run in a process of their own session, as a build started from a
-// terminal does: the kernel then shares the CPU between the two sessions'
-// groups before it shares it between threads. STALL_BUSY=inprocess runs them
-// in the bench's own process instead, the app's main thread competing with
-// each of them as an equal: the harsher case of a desktop without
-// per-session groups.
+// Every core busy, `perCore` CPU-bound threads to each, for as long as the
+// object lives. By default the busy threads run in a process of their own
+// session, as a build started from a terminal does: the kernel then shares
+// the CPU between the two sessions' groups before it shares it between
+// threads. STALL_BUSY=inprocess runs them in the bench's own process
+// instead, the app's main thread competing with each of them as an equal:
+// the harsher case of a desktop without per-session groups.
 class BusyMachine {
   public:
-    BusyMachine() {
+    explicit BusyMachine(int perCore) {
         const char* where = std::getenv("STALL_BUSY");
         if (where && std::string(where) == "inprocess") {
-            inProcess_ = std::make_unique<test::BusyCores>();
+            for (int i = 0; i < perCore; ++i)
+                inProcess_.push_back(std::make_unique<test::BusyCores>());
             return;
         }
+        const std::string count = std::to_string(perCore);
         child_ = ::fork();
         if (child_ == 0) {
-            ::execl("/proc/self/exe", "stall_bench", kBusyArgument, static_cast<char*>(nullptr));
+            ::execl("/proc/self/exe", "stall_bench", kBusyArgument, count.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // Until every thread spins.
@@ -581,40 +725,87 @@ class BusyMachine {
         return w && std::string(w) == "inprocess" ? "in the bench's process"
                                                   : "in a session of their own";
     }
+    // The busy process: `perCore` threads on each core until it is killed.
+    static int serve(const char* perCore) {
+        ::setsid();
+        // A bench stopped by a signal runs no destructor: the busy threads
+        // must not outlive it and load the machine for everyone.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1)
+            return 0;
+        std::vector<std::unique_ptr<test::BusyCores>> busy;
+        for (int i = 0; i < std::max(1, perCore ? std::atoi(perCore) : 1); ++i)
+            busy.push_back(std::make_unique<test::BusyCores>());
+        ::pause();
+        return 0;
+    }
 
   private:
-    std::unique_ptr<test::BusyCores> inProcess_;
+    std::vector<std::unique_ptr<test::BusyCores>> inProcess_;
     pid_t child_ = -1;
 };
 
-// The table: each flow calm and loaded beside its target and the floor, in
-// its median round, with the longest stall of all rounds beside it. Returns
-// how many flows miss their target.
+// What a flow's median rounds miss, judged calm and with one busy thread
+// per core (two per core is reported only): the longest stall, the action's
+// CPU and, calm, the longest turn's CPU. Empty when it misses nothing.
+std::string misses(const Row& r, const std::array<Summary, kLoads>& s) {
+    if (r.target <= 0)
+        return {};
+    std::string missed;
+    const auto add = [&](const char* what) {
+        if (missed.find(what) == std::string::npos)
+            missed += std::string(missed.empty() ? "" : ", ") + what;
+    };
+    for (const Load load : {kCalm, kOnePerCore}) {
+        if (r.runs[load].empty())
+            continue;
+        if (!s[load].finished)
+            add("unfinished");
+        if (s[load].median.longest > r.target)
+            add("stall");
+        if (s[load].median.cpu > r.cpuTarget)
+            add("cpu");
+    }
+    if (!r.runs[kCalm].empty() && s[kCalm].median.turn > kTurnCpuTargetMs)
+        add("turn");
+    return missed;
+}
+
+// The table: each flow in each condition beside its targets and the floor,
+// its longest stall in the median round and the worst round, its median
+// CPU per action and, calm, per turn. Returns how many flows miss a target.
 int printTable() {
     if (rows.empty())
         return 1;
-    const Summary floorCalm = summarize(rows.front().calm),
-                  floorLoaded = summarize(rows.front().loaded);
-    std::printf("\n%-40s %7s %24s %24s\n", "flow (ms: longest / p99 / worst)", "target", "calm",
-                "loaded");
-    int misses = 0;
+    std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
+                "thread's CPU\nper action (frames: of it, the frames' layout and paint); turn: the "
+                "longest main-loop turn's CPU.\nTargets: stall / cpu per action; turn %.0f calm.\n",
+                kTurnCpuTargetMs);
+    std::printf("%-58s %9s", "flow", "targets");
+    for (const char* load : kLoadNames)
+        std::printf(" | %-6s stall (worst)   cpu (frames) turn", load);
+    std::printf("\n");
+    int missed = 0;
     for (const Row& r : rows) {
-        const Summary calm = summarize(r.calm), loaded = summarize(r.loaded);
-        const bool miss =
-            r.target > 0 && (calm.median.longest > r.target || loaded.median.longest > r.target ||
-                             !calm.finished || !loaded.finished);
-        misses += miss ? 1 : 0;
-        std::printf("%-40s %7s %8.1f / %5.1f / %5.1f %8.1f / %5.1f / %5.1f%s\n", r.name.c_str(),
-                    r.target > 0 ? std::to_string(int(r.target)).c_str() : "-", calm.median.longest,
-                    calm.median.p99, calm.worst, loaded.median.longest, loaded.median.p99,
-                    loaded.worst, miss ? "  MISS" : "");
+        std::array<Summary, kLoads> s;
+        for (int load = 0; load < kLoads; ++load)
+            s[load] = summarize(r.runs[load]);
+        const std::string miss = misses(r, s);
+        missed += miss.empty() ? 0 : 1;
+        const std::string targets =
+            r.target > 0 ? std::to_string(int(r.target)) + " / " + std::to_string(int(r.cpuTarget))
+                         : "-";
+        std::printf("%-58s %9s", r.name.c_str(), targets.c_str());
+        for (const Summary& c : s)
+            std::printf(" | %12.0f (%5.0f) %5.0f (%5.0f) %5.1f", c.median.longest, c.worst,
+                        c.median.cpu, c.median.frames, c.median.turn);
+        std::printf("%s\n", miss.empty() ? "" : ("  MISS " + miss).c_str());
     }
-    std::printf("\nidle floor: %.1f ms calm, %.1f ms loaded (%u busy threads %s); %d rounds\n",
-                floorCalm.median.longest, floorLoaded.median.longest,
-                std::thread::hardware_concurrency(), BusyMachine::where(), kRounds);
-    std::printf("%d of %zu flows miss their target in their median round\n", misses,
+    std::printf("\n%u cores; busy threads %s; %d rounds\n", std::thread::hardware_concurrency(),
+                BusyMachine::where(), kRounds);
+    std::printf("%d of %zu flows miss a target in their median round (calm and 1/core)\n", missed,
                 rows.size() - 1);
-    return misses;
+    return missed;
 }
 
 constexpr const char* kRoundOut = "STALL_ROUND_OUT";
@@ -622,10 +813,11 @@ constexpr const char* kRoundOut = "STALL_ROUND_OUT";
 bool writeRound(const std::string& path) {
     std::ofstream out(path);
     for (const Row& r : rows)
-        for (const bool loaded : {false, true})
-            for (const Figures& f : loaded ? r.loaded : r.calm)
-                out << loaded << '\t' << f.longest << '\t' << f.p99 << '\t' << f.finished << '\t'
-                    << r.target << '\t' << r.name << '\n';
+        for (int load = 0; load < kLoads; ++load)
+            for (const Figures& f : r.runs[load])
+                out << load << '\t' << f.longest << '\t' << f.p99 << '\t' << f.cpu << '\t' << f.turn
+                    << '\t' << f.frames << '\t' << f.finished << '\t' << r.target << '\t'
+                    << r.cpuTarget << '\t' << r.name << '\n';
     return static_cast<bool>(out);
 }
 
@@ -651,24 +843,22 @@ int runRounds(char** argv) {
             std::printf("round %d failed\n", round);
             return 1;
         }
-        int loaded = 0, finished = 0;
-        double longest = 0, p99 = 0, target = 0;
+        int load = 0, finished = 0;
+        Figures f;
+        double target = 0, cpuTarget = 0;
         std::string name;
-        while (in >> loaded >> longest >> p99 >> finished >> target && std::getline(in, name)) {
+        while (in >> load >> f.longest >> f.p99 >> f.cpu >> f.turn >> f.frames >> finished >>
+                   target >> cpuTarget &&
+               std::getline(in, name)) {
             name.erase(0, 1); // the tab before it
-            auto row = std::find_if(rows.begin(), rows.end(),
-                                    [&](const Row& r) { return r.name == name; });
-            if (row == rows.end()) {
-                rows.push_back({name, target, {}, {}});
-                row = rows.end() - 1;
-            }
-            (loaded ? row->loaded : row->calm).push_back({longest, p99, finished != 0});
+            f.finished = finished != 0;
+            if (load >= 0 && load < kLoads)
+                rowNamed(name, target, cpuTarget).runs[load].push_back(f);
         }
     }
     fs::remove(path);
     return printTable() == 0 ? 0 : 2;
 }
-
 const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id) {
     for (const auto& e : registry.servers())
         if (e.id == id)
@@ -679,17 +869,21 @@ const MCPServerEntry* listed(MCPServerRegistry& registry, const std::string& id)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == BusyMachine::kBusyArgument) {
-        ::setsid();
-        test::BusyCores busy;
-        ::pause();
-        return 0;
-    }
+    if (argc > 1 && std::string(argv[1]) == BusyMachine::kBusyArgument)
+        return BusyMachine::serve(argc > 2 ? argv[2] : nullptr);
     if (kRounds > 1 && !std::getenv(kRoundOut))
         return runRounds(argv);
     const std::string skins =
         argc > 1 ? argv[1] : std::string(VANTOREL_SOURCE_DIR) + "/resources/skins";
     const std::string home = sealedHome();
+    // Gone however the run ends, a flow that found no widget included.
+    struct RemovedAtExit {
+        std::string path;
+        ~RemovedAtExit() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeHome{home};
     const std::string project = home + "/project";
     writeClaudeFiles(home, project);
     const std::string document = home + "/big.md";
@@ -744,7 +938,11 @@ int main(int argc, char** argv) {
     auto* selector = Gtk::make_managed<SkinSelectorView>();
     selector->set_valign(Gtk::Align::START);
     columns->append(*selector);
-    side.set_child(*columns);
+    // Scrolled, as the app's info panel is: sixty rows outgrow the screen.
+    auto* sideScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    sideScroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    sideScroller->set_child(*columns);
+    side.set_child(*sideScroller);
     side.set_default_size(900, 900);
     // In the app's one window the panel stands beside a Claude Code tab and
     // the skin selector on the settings tab, never on screen with the MCP
@@ -762,6 +960,8 @@ int main(int argc, char** argv) {
         settle(500);
     };
     showSide(true);
+    cpu.watchFrames(window);
+    cpu.watchFrames(side);
     if (kShowPhases) {
         phases.watchSkins(false);
         phases.watchFrames(window);
@@ -810,18 +1010,63 @@ int main(int argc, char** argv) {
         };
     };
 
-    std::printf("Each flow through the real widgets: longest main-loop stall and p99 in ms\n");
-    for (const bool loaded : {false, true}) {
+    // A Claude Code tab, its server panel shown (the panel starts
+    // collapsed), then the terminal the session began with in front again.
+    const auto sessionTab = [&](TabKind::Case kind) -> std::optional<SessionTab> {
+        for (const auto& tab : manager.tabs(*session))
+            if (tab.kind.kase == kind)
+                return tab;
+        return std::nullopt;
+    };
+    manager.addTab(TabKind::claudeCode(), *session, false);
+    settle(500);
+    shell.context().onExpandInfoPanel();
+    settle(500);
+    const auto selectTab = [&](TabKind::Case kind) {
+        if (auto tab = sessionTab(kind))
+            manager.selectTab(*tab, *session);
+        settle(300);
+    };
+    selectTab(TabKind::Case::terminal);
+    // The server panel beside the Claude Code tab, in the main window.
+    const auto tabPanel = [&]() -> MCPPanel* {
+        auto* p = first<MCPPanel>(window);
+        return p && p->get_mapped() ? p : nullptr;
+    };
+    const auto pill = [&](TabKind::Case kind) -> Finder {
+        return [&, kind]() -> Gtk::Widget* {
+            const auto tab = sessionTab(kind);
+            TabPill* found = nullptr;
+            walk(window, [&](Gtk::Widget& w) {
+                auto* p = dynamic_cast<TabPill*>(&w);
+                if (!found && p && tab && p->tabID() == tab->id && p->is_drawable())
+                    found = p;
+            });
+            return found;
+        };
+    };
+
+    std::printf("Each flow through the real widgets, ms: the longest main-loop stall and p99, "
+                "the main thread's CPU for the action and its longest turn's\n");
+    for (int condition = 0; condition < kLoads; ++condition) {
+        const Load load = static_cast<Load>(condition);
+        const bool loaded = load != kCalm;
         std::unique_ptr<BusyMachine> busy;
         if (loaded)
-            busy = std::make_unique<BusyMachine>();
-        idleFloor(loaded);
+            busy = std::make_unique<BusyMachine>(load == kTwoPerCore ? 2 : 1);
+        idleFloor(load);
+        // The drawer's form closes once servers were added from it.
+        if (!drawerForm()) {
+            showSide(true);
+            Script reopen({click([&] { return named(*panel, "mcp-add-server"); })});
+            runUntil([&] { return reopen.poll() && drawerForm(); });
+        }
 
         // The status bar's MCP chip opens the page.
         showSide(false);
         closeTabs(TabKind::Case::mcpConfig);
         flow(
-            "open the MCP page (big arguments)", kMCPTargetMs, loaded,
+            "open the MCP page (big arguments)", kMCPTargetMs, kMCPCpuTargetMs, load,
             {click([&] { return showing(window, "MCP"); })},
             [&] { return page() && page()->card("big-args") && quiet(); }, 600);
         if (!page()) {
@@ -830,7 +1075,7 @@ int main(int argc, char** argv) {
         }
 
         bool sawTest = false;
-        flow("Test All", kMCPTargetMs, loaded,
+        flow("Test All", kMCPTargetMs, kMCPCpuTargetMs, load,
              {click([&] { return page() ? named(*page(), "mcp-test-all") : nullptr; })}, [&] {
                  sawTest = sawTest || registry.isRefreshing();
                  return sawTest && quiet();
@@ -848,20 +1093,20 @@ int main(int argc, char** argv) {
         showSide(true);
         Script off({click(row, 3), click(rowMenuItem("Deactivate"))});
         runUntil([&] { return off.poll() && !listed(registry, "server-5")->isActive && quiet(); });
-        flow("switch a server on again", kMCPTargetMs, loaded,
+        flow("switch a server on again", kMCPTargetMs, kMCPCpuTargetMs, load,
              {click(row, 3), click(rowMenuItem("Re-activate"))},
              [&] { return listed(registry, "server-5")->isActive && quiet(); });
 
         // Pasted into the page's add section, then its add button clicked.
         showSide(false);
-        const std::string added = loaded ? "bench-added-loaded" : "bench-added-calm";
+        const std::string added = std::string("bench-added-") + std::to_string(condition);
         readyToPaste(page()->addSection().editor(),
                      "{\"" + added + "\": {\"command\": \"npx\", \"args\": [\"-y\", \"x\"]}}");
         Script paste({keys("ctrl+v")});
         runUntil([&] {
             return paste.poll() && named(page()->addSection(), "mcp-add-parsed") != nullptr;
         });
-        flow("add a server", kMCPTargetMs, loaded, {click([&] {
+        flow("add a server", kMCPTargetMs, kMCPCpuTargetMs, load, {click([&] {
                  return page() ? named(page()->addSection(), "mcp-add-parsed") : nullptr;
              })},
              [&] { return listed(registry, added) && quiet(); });
@@ -871,7 +1116,7 @@ int main(int argc, char** argv) {
              {std::pair<std::string, std::string>{"server-1", "small"}, {"big-args", "4 MB"}}) {
             const std::string before = listed(registry, id)->command;
             windowFocus(window);
-            flow("Edit -> Save (" + what + " server)", kMCPTargetMs, loaded,
+            flow("Edit -> Save (" + what + " server)", kMCPTargetMs, kMCPCpuTargetMs, load,
                  {click(cardPart(id, "mcp-button-Edit")), click(cardPart(id, "mcp-edit-Command")),
                   keys("End"), typed("x"), click(cardPart(id, "mcp-button-Save"))},
                  [&] {
@@ -883,14 +1128,15 @@ int main(int argc, char** argv) {
         }
 
         std::string pasted = "{\n";
-        for (int i = 0; i < 20; ++i)
-            pasted += "  \"pasted-" + std::to_string(i) + "\": {\"command\": \"c\"}" +
-                      (i < 19 ? ",\n" : "\n");
+        const auto pastedName = [](int i) { return "pasted-" + std::to_string(i); };
+        for (int i = 0; i < kPasted; ++i)
+            pasted += "  \"" + pastedName(i) + "\": {\"command\": \"c\"}" +
+                      (i < kPasted - 1 ? ",\n" : "\n");
         pasted += "}";
         auto* addForm = drawerForm();
         readyToPaste(addForm->editor(), pasted);
-        flow("paste 20 servers into the drawer form", kMCPTargetMs, loaded, {keys("ctrl+v")},
-             [&] { return addForm->form().result().has_value(); });
+        flow("paste 20 servers into the drawer form", kMCPTargetMs, kMCPCpuTargetMs, load,
+             {keys("ctrl+v")}, [&] { return addForm->form().result().has_value(); });
 
         // The sidebar's mode button, there and back; then each skin's card in
         // the selector, ending where it began.
@@ -911,8 +1157,9 @@ int main(int argc, char** argv) {
         showSide(false);
         for (int i = 0; i < 2; ++i) {
             const bool dark = !skinManager.isDark();
-            flow(std::string("mode switch to ") + (dark ? "dark" : "light"), kLookTargetMs, loaded,
-                 {click(modeButton)}, looks(skinManager.activeSkinID(), dark), 1500);
+            flow(std::string("mode switch to ") + (dark ? "dark" : "light"), kLookTargetMs,
+                 kSwitchCpuTargetMs, load, {click(modeButton)},
+                 looks(skinManager.activeSkinID(), dark), 1500);
         }
         std::vector<std::pair<std::optional<std::string>, std::string>> cards;
         for (const auto& skin : skinManager.availableSkins())
@@ -921,25 +1168,77 @@ int main(int argc, char** argv) {
         cards.emplace_back(std::nullopt, SkinSelectorModel::kDefaultName);
         showSide(true);
         for (const auto& [id, name] : cards)
-            flow("skin " + name + " (selector card)", kLookTargetMs, loaded,
+            flow("skin " + name + " (selector card)", kLookTargetMs, kSwitchCpuTargetMs, load,
                  {click([&, name = name] { return showing(*selector, name); })},
                  looks(id, skinManager.isDark()), 1500);
 
-        // No click opens a document here: the tab is added as the file
-        // chooser's answer would add it.
+        // The twenty pasted servers added from the drawer's form.
         showSide(false);
+        const auto allPasted = [&] {
+            for (int i = 0; i < kPasted; ++i)
+                if (!listed(registry, pastedName(i)))
+                    return false;
+            return true;
+        };
+        flow("add the 20 pasted servers (drawer form)", kMCPTargetMs, kMCPCpuTargetMs, load,
+             {click([&]() -> Gtk::Widget* {
+                 auto* form = drawerForm();
+                 return form ? named(*form, "mcp-add-parsed") : nullptr;
+             })},
+             [&] { return allPasted() && quiet(); });
+
+        // No click opens a document here: the tab is added as the file
+        // chooser's answer adds it.
         closeTabs(TabKind::Case::markdown);
         bool opened = false;
         flow(
-            "open a 5 MB document", kDocumentTargetMs, loaded, {{nullptr, "sleep 0"}},
+            "open a 5 MB document", kDocumentTargetMs, kSwitchCpuTargetMs, load,
+            {{nullptr, "sleep 0"}},
             [&] {
                 if (!opened) {
                     opened = true;
-                    manager.addTab(TabKind::markdown("big.md", document), *session, true);
+                    manager.addTab(FileTabRules::documentTab(document), *session, false);
                 }
                 return true;
             },
             5000);
+
+        // The Claude Code tab's pill, the first time after the server list
+        // changed: its panel shows the new list.
+        const auto switchToClaude = [&](const std::string& after) {
+            flow(
+                "switch to the Claude Code tab (" + after + ")", kLookTargetMs, kSwitchCpuTargetMs,
+                load, {click(pill(TabKind::Case::claudeCode))},
+                [&] { return tabPanel() && quiet(); }, 1000);
+        };
+        switchToClaude("after adding 20 and a document");
+        selectTab(TabKind::Case::mcpConfig);
+        registry.removeServer(pastedName(0));
+        runUntil(quiet);
+        switchToClaude("after a Remove");
+
+        // The MCP page's tab closed while the Test All it just started runs.
+        selectTab(TabKind::Case::mcpConfig);
+        Script testAll({click([&] { return page() ? named(*page(), "mcp-test-all") : nullptr; })});
+        runUntil([&] { return testAll.poll() && registry.isRefreshing(); }, 20000, 0);
+        const std::string servers = std::to_string(registry.servers().size());
+        flow(
+            "close the MCP page just after Test All (" + servers + " servers)", kLookTargetMs,
+            kSwitchCpuTargetMs, load,
+            {hover(pill(TabKind::Case::mcpConfig)), click([&]() -> Gtk::Widget* {
+                 auto* p = dynamic_cast<TabPill*>(pill(TabKind::Case::mcpConfig)());
+                 return p && p->closeButton().is_drawable() ? &p->closeButton() : nullptr;
+             })},
+            [&] { return !sessionTab(TabKind::Case::mcpConfig) && quiet(); }, 1000);
+
+        // The next condition starts from the same list.
+        for (int i = 1; i < kPasted; ++i) {
+            registry.removeServer(pastedName(i));
+            runUntil(quiet, 20000, 0);
+        }
+        registry.removeServer(added);
+        runUntil(quiet);
+        selectTab(TabKind::Case::terminal);
     }
 
     // A round of several writes its figures for the first process to gather.
@@ -949,7 +1248,5 @@ int main(int argc, char** argv) {
     side.hide();
     window.hide();
     settle(100);
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
     return misses == 0 ? 0 : 2;
 }

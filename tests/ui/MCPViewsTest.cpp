@@ -378,10 +378,13 @@ TEST_F(MCPViewsTest, DrawerFormsAddMarkExistingAndEditTheShownServer) {
         R"({"mcpServers": {"web": {"url": "https://x"}, "fresh": {"command": "f"}}})");
     drain();
     EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web");
+    const int parsedShown = form.timesShown();
     click(byName(form, "mcp-add-parsed"));
     EXPECT_TRUE(form.isShowingSuccess());
     EXPECT_EQ(servers()["fresh"]["command"], "f");
     EXPECT_EQ(text(form, "mcp-existing"), "Already exists: web, fresh");
+    EXPECT_EQ(form.timesShown(), parsedShown)
+        << "the parsed servers stay drawn when only the names already listed change";
     // A status change leaves the result area alone.
     const int shown = form.timesShown();
     registry->updateServerStatus("fresh", MCPStatus::connected(), std::nullopt, std::nullopt);

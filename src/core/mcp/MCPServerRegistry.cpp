@@ -310,10 +310,25 @@ void MCPServerRegistry::finishEdit(const Result<void>& written, const EditDone& 
         setLastError({});
         Pointers list = servers_.pointers();
         apply(list);
+        listWrittenAdds(list);
+        setServers(std::move(list));
+    }
+    // The last add of several failed: the others written are listed still.
+    if (pendingAdds_.empty() && !writtenAdds_.empty()) {
+        Pointers list = servers_.pointers();
+        listWrittenAdds(list);
         setServers(std::move(list));
     }
     if (done)
         done(written);
+}
+
+void MCPServerRegistry::listWrittenAdds(Pointers& list) {
+    for (const auto& added : writtenAdds_)
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const auto& x) { return x->id == added->id; }))
+            list.push_back(added);
+    writtenAdds_.clear();
 }
 
 bool MCPServerRegistry::addServer(const std::string& name, const std::string& command,
@@ -339,6 +354,16 @@ bool MCPServerRegistry::addServer(const std::string& name, const std::string& co
         [added, headers] { return MCPServerWrites::add(*added, headers); },
         [this, added, done = std::move(done)](Result<void> written) {
             std::erase(pendingAdds_, added->id);
+            // A paste's servers are written one after the other: the list
+            // changes once, when the last is written, not once per server,
+            // each change costing every view of the list an update.
+            if (written && !pendingAdds_.empty()) {
+                setLastError({});
+                writtenAdds_.push_back(added);
+                if (done)
+                    done(written);
+                return;
+            }
             finishEdit(written, done, [&](Pointers& list) {
                 if (std::none_of(list.begin(), list.end(),
                                  [&](const auto& x) { return x->id == added->id; }))

@@ -136,8 +136,11 @@ class MCPServerRegistry {
     void setLastError(std::string message);
     bool failEdit(const std::string& message);
     // Applies a finished edit: `apply` changes the list after a success.
+    // Servers added and written before it are listed with it.
     void finishEdit(const Result<void>& written, const EditDone& done,
                     const std::function<void(Pointers&)>& apply);
+    // Moves the servers written but not listed yet into `list`.
+    void listWrittenAdds(Pointers& list);
     // The files followFiles watches, for the current project directory.
     std::vector<std::string> followedFiles() const;
     void requestRead(bool full, std::function<void()> finished);
@@ -175,6 +178,9 @@ class MCPServerRegistry {
     std::unique_ptr<ClaudeMCPListRunner> runner_;
     // Names being added, so a second request for one is refused at once.
     std::vector<std::string> pendingAdds_;
+    // Added and written while more adds were still being written: listed
+    // with the last of them (or the next edit to finish).
+    std::vector<MCPServerPtr> writtenAdds_;
     // Lets background results find out whether the registry still exists.
     std::shared_ptr<MCPServerRegistry*> self_;
     // The watch calls the throttle, so it goes first.

@@ -72,11 +72,14 @@ MCPAddServerForm::MCPAddServerForm(MCPServerRegistry& registry)
         form_.setInput(text);
     });
     connections_ += form_.signalChanged().connect([this] { scheduleShowResult(); });
-    // Names already listed change with the registry; other list changes
-    // (a status, a switch) leave the result as it is.
+    // Names already listed change with the registry; only the line naming
+    // them is redrawn. Other list changes (a status, a switch) leave the
+    // result as it is. Each server of a pasted block is written on its own,
+    // so an add of twenty changes the list twenty times, and redrawing the
+    // parsed servers each time cost a frame or more.
     connections_ += registry_.signalServersChanged().connect([this] {
         if (form_.existingNames(registry_.servers()) != shownExisting_)
-            scheduleShowResult();
+            deferOnce(actionIdle_, [this] { showAction(); });
     });
     restyle();
     showResult();
@@ -92,6 +95,7 @@ void MCPAddServerForm::restyle() {
 MCPAddServerForm::~MCPAddServerForm() {
     successDismiss_.disconnect();
     idle_.disconnect();
+    actionIdle_.disconnect();
 }
 
 // The result area holds the add button, and the registry changes while that
@@ -103,11 +107,9 @@ void MCPAddServerForm::scheduleShowResult() {
 void MCPAddServerForm::showResult() {
     idle_.disconnect();
     ++timesShown_;
-    shownExisting_.clear();
     while (auto* child = result_.get_first_child())
         result_.remove(*child);
-    while (auto* child = action_.get_first_child())
-        action_.remove(*child);
+    showAction();
     const auto& result = form_.result();
     if (!result) {
         result_.set_margin_top(18);
@@ -133,6 +135,16 @@ void MCPAddServerForm::showResult() {
         }
         result_.append(*second);
     }
+}
+
+void MCPAddServerForm::showAction() {
+    actionIdle_.disconnect();
+    shownExisting_.clear();
+    while (auto* child = action_.get_first_child())
+        action_.remove(*child);
+    const auto& result = form_.result();
+    if (!result || !result->isValid())
+        return;
     shownExisting_ = form_.existingNames(registry_.servers());
     const auto existing = MCPPasteForm::existingLine(shownExisting_);
     if (!existing.empty()) {

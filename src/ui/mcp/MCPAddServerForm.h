@@ -39,6 +39,8 @@ class MCPAddServerForm : public Gtk::Box {
     void showOutcome(const MCPPasteForm::AddOutcome& outcome);
     void scheduleShowResult();
     void showResult();
+    // The names already listed and the add button, below the parsed servers.
+    void showAction();
     void setShowSuccess(bool show);
 
     MCPServerRegistry& registry_;
@@ -59,6 +61,7 @@ class MCPAddServerForm : public Gtk::Box {
     int timesShown_ = 0;
     sigc::connection successDismiss_;
     sigc::connection idle_;
+    sigc::connection actionIdle_;
     ConnectionHolder connections_;
     // Lets a write that ends after this form is gone find it gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,4 +1,5 @@
 #include "MCPTestSupport.h"
+#include "core/ConnectionHolder.h"
 #include "core/mcp/ClaudeConfigFile.h"
 #include "core/mcp/MCPDeactivatedStore.h"
 #include "core/mcp/MCPServerRegistry.h"
@@ -172,6 +173,40 @@ TEST_F(MCPServerEditTest, AddRefusesANameTheFileGainedMeanwhile) {
     EXPECT_FALSE(test::settle(registry, registry.addServer("late", "ours", {}, {}, std::nullopt)));
     EXPECT_EQ(servers()["late"]["command"], "claude-added");
     EXPECT_FALSE(test::settle(registry, registry.addServer("api", "dup", {}, {}, std::nullopt)));
+}
+
+// Twenty pasted servers changed the list twenty times, and every view of
+// it redrew each time.
+TEST_F(MCPServerEditTest, ServersAddedTogetherAreListedOnceAllAreWritten) {
+    const size_t before = registry.servers().size();
+    std::vector<size_t> shown;
+    ConnectionHolder connections;
+    connections += registry.signalServersChanged().connect(
+        [&] { shown.push_back(registry.servers().size()); });
+    // The file gains "late" from another program while we add: its add is
+    // refused, and it comes last, so the others must be listed all the same.
+    json doc = test::readJson(file);
+    doc["mcpServers"]["late"] = {{"command", "claude-added"}};
+    test::writeFile(file, doc.dump());
+    std::vector<bool> outcomes;
+    for (const char* name : {"pasted-0", "pasted-1", "pasted-2", "pasted-3", "late"})
+        ASSERT_TRUE(
+            registry.addServer(name, "c", {}, {}, std::nullopt, {},
+                               [&](const Result<void>& r) { outcomes.push_back(bool(r)); }));
+    ASSERT_TRUE(test::settle(registry));
+
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true, true, true, false}));
+    for (const char* name : {"pasted-0", "pasted-1", "pasted-2", "pasted-3"}) {
+        EXPECT_EQ(servers()[name]["command"], "c") << name;
+        EXPECT_TRUE(std::any_of(registry.servers().begin(), registry.servers().end(),
+                                [&](const auto& e) { return e.id == name; }))
+            << name;
+    }
+    EXPECT_EQ(servers()["late"]["command"], "claude-added");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [&](size_t n) {
+        return n > before && n < before + 4;
+    })) << "no list with only some of the added servers";
 }
 
 TEST_F(MCPServerEditTest, ASwitchedOffServerSurvivesARestart) {
