@@ -518,8 +518,11 @@ TEST_F(MCPPointerFlows, PanelAndDrawerAddSwitchOffEditAndRemoveByPointer) {
     EXPECT_EQ(labelText(named(*form, "mcp-add-success")), "<not shown>");
     EXPECT_EQ(read(), before);
 
-    // Switch a server off from its row's menu.
+    // Switch a server off from its row's menu, made on its first opening:
+    // a panel of many rows must not build a menu for each.
     before = read();
+    ASSERT_NE(named(*panel, "mcp-row-web"), nullptr);
+    EXPECT_EQ(first<Gtk::PopoverMenu>(*named(*panel, "mcp-row-web")), nullptr);
     clickOn(byName(*panel, "mcp-row-web"), 3);
     const auto deactivate = [&]() -> Gtk::Widget* {
         auto* row = named(*panel, "mcp-row-web");

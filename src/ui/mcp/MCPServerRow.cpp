@@ -58,6 +58,30 @@ MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
     });
     add_controller(click);
 
+    // Opened when the button is let go, as the session rows' menu.
+    auto secondary = Gtk::GestureClick::create();
+    secondary->set_button(3);
+    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
+        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
+    });
+    connections_ += secondary->signal_released().connect([this](int, double x, double y) {
+        auto& popover = menu();
+        popover.set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+        popover.popup();
+    });
+    add_controller(secondary);
+    build();
+    showEntry();
+}
+
+MCPServerRow::~MCPServerRow() {
+    if (popover_)
+        popover_->unparent();
+}
+
+Gtk::PopoverMenu& MCPServerRow::menu() {
+    if (popover_)
+        return *popover_;
     // The actions act on the row's server by id, whatever its entry shows now.
     auto actions = Gio::SimpleActionGroup::create();
     const std::string id = entry_->id;
@@ -68,31 +92,16 @@ MCPServerRow::MCPServerRow(MCPServerPtr entry, MCPServerRegistry& registry,
             onDelete_();
     });
     insert_action_group("row", actions);
-    popover_.set_parent(*this);
-    popover_.set_has_arrow(false);
-    auto* popover = &popover_;
-    // Opened when the button is let go, as the session rows' menu.
-    auto secondary = Gtk::GestureClick::create();
-    secondary->set_button(3);
-    secondary->signal_pressed().connect([secondary = secondary.get()](int, double, double) {
-        secondary->set_state(Gtk::EventSequenceState::CLAIMED);
-    });
-    secondary->signal_released().connect([popover](int, double x, double y) {
-        popover->set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
-        popover->popup();
-    });
-    add_controller(secondary);
+    popover_ = std::make_unique<Gtk::PopoverMenu>();
+    popover_->set_parent(*this);
+    popover_->set_has_arrow(false);
     // After the close has run its course: the menu's own item may still be
     // finishing its click.
-    connections_ += popover_.signal_closed().connect([this] {
+    connections_ += popover_->signal_closed().connect([this] {
         Glib::signal_idle().connect_once(sigc::track_obj([this] { showMenu(); }, *this));
     });
-    build();
-    showEntry();
-}
-
-MCPServerRow::~MCPServerRow() {
-    popover_.unparent();
+    showMenu();
+    return *popover_;
 }
 
 void MCPServerRow::update(const MCPServerPtr& entry) {
@@ -161,7 +170,7 @@ void MCPServerRow::showMenu() {
     const std::string shape = editable ? (e.isActive ? "Deactivate" : "Re-activate")
                               : cloud  ? MCPConfigPageModel::cloudNote()
                                        : "Copy Config";
-    if (shape == menuShape_ || popover_.get_visible())
+    if (!popover_ || shape == menuShape_ || popover_->get_visible())
         return;
     menuShape_ = shape;
     auto menu = Gio::Menu::create();
@@ -178,7 +187,7 @@ void MCPServerRow::showMenu() {
     } else {
         menu->append(shape, "row.copy");
     }
-    popover_.set_menu_model(menu);
+    popover_->set_menu_model(menu);
 }
 
 } // namespace vantorel

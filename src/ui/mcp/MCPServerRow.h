@@ -12,6 +12,7 @@
 #include <gtkmm/popovermenu.h>
 
 #include <functional>
+#include <memory>
 
 namespace vantorel {
 
@@ -36,6 +37,9 @@ class MCPServerRow : public Gtk::Box {
   private:
     void build();
     void showEntry();
+    // The menu is made when it first opens: a panel shows many rows, and
+    // few of their menus are ever opened.
+    Gtk::PopoverMenu& menu();
     // The menu's items follow the entry; an open menu keeps its items until
     // it closes.
     void showMenu();
@@ -44,7 +48,7 @@ class MCPServerRow : public Gtk::Box {
     MCPServerRegistry& registry_;
     std::function<void()> onTap_;
     std::function<void()> onDelete_;
-    Gtk::PopoverMenu popover_;
+    std::unique_ptr<Gtk::PopoverMenu> popover_;
     MCPStatusDot* dot_ = nullptr;
     Gtk::Label* name_ = nullptr;
     Gtk::Label* source_ = nullptr;

@@ -28,8 +28,7 @@ std::string css(const ThemeColor& c, double opacity) {
 }
 
 void paint(Gtk::Widget& widget, const std::string& declarations) {
-    WidgetCss::setOwnCss(widget, "* { " + declarations + " }",
-                         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
+    WidgetCss::setSharedCss(widget, declarations, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <unordered_map>
 
 namespace vantorel::WidgetCss {
 
@@ -56,6 +58,55 @@ void setOwnCss(Gtk::Widget& widget, const std::string& css, int priority) {
         g_object_set_data_full(object, key.c_str(), provider, g_object_unref);
     }
     loadIfChanged(provider, css);
+}
+
+namespace {
+// One display sheet per priority; it only grows, by one rule for each new set
+// of declarations, and those come from a small fixed vocabulary of looks.
+struct SharedSheet {
+    GtkCssProvider* provider = nullptr;
+    std::unordered_map<std::string, std::string> classes;
+    std::string text;
+};
+
+const std::string* sharedClass(int priority, const std::string& declarations) {
+    static std::map<int, SharedSheet> sheets;
+    auto& sheet = sheets[priority];
+    if (!sheet.provider) {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display)
+            return nullptr;
+        // Lives as long as the process, like the display.
+        sheet.provider = gtk_css_provider_new();
+        gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(sheet.provider),
+                                                   static_cast<guint>(priority));
+    }
+    auto [at, added] = sheet.classes.try_emplace(declarations);
+    if (added) {
+        at->second =
+            "vr-css-" + std::to_string(priority) + "-" + std::to_string(sheet.classes.size());
+        sheet.text += "." + at->second + " { " + declarations + " }\n";
+        gtk_css_provider_load_from_data(sheet.provider, sheet.text.c_str(),
+                                        static_cast<gssize>(sheet.text.size()));
+    }
+    return &at->second;
+}
+} // namespace
+
+void setSharedCss(Gtk::Widget& widget, const std::string& declarations, int priority) {
+    const auto* name = sharedClass(priority, declarations);
+    if (!name)
+        return;
+    const std::string key = "vantorel-shared-css-" + std::to_string(priority);
+    GObject* object = G_OBJECT(widget.gobj());
+    auto* current = static_cast<std::string*>(g_object_get_data(object, key.c_str()));
+    if (current && *current == *name)
+        return;
+    if (current)
+        widget.remove_css_class(*current);
+    widget.add_css_class(*name);
+    g_object_set_data_full(object, key.c_str(), new std::string(*name),
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
 }
 
 void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,

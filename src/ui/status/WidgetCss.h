@@ -22,6 +22,13 @@ void loadIfChanged(GtkCssProvider* provider, const std::string& css);
 // "*"), one sheet for each priority.
 void setOwnCss(Gtk::Widget& widget, const std::string& css,
                int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
+// Gives this one widget the declarations through a class of one style sheet
+// for the display, shared by every widget with the same declarations, and
+// replaces what an earlier call set at that priority. A sheet of its own per
+// widget costs a parse for each widget made and a cascade of its own for
+// each widget restyled: lists of many rows pay that on every build.
+void setSharedCss(Gtk::Widget& widget, const std::string& declarations,
+                  int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
 // Adds a rounded rectangle path (radius capped at half the smaller side).
 void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
                     double radius);
