@@ -514,6 +514,39 @@ TEST_F(MCPViewsTest, APageOfManyServersEndsWithEveryCardInOrder) {
     EXPECT_EQ(text(page, "mcp-stat-Total"), std::to_string(registry->servers().size()));
 }
 
+// The panel too: its first rows at once, the rest on later turns, ending
+// with one row per server in the list's order, a server added meanwhile
+// included.
+TEST_F(MCPViewsTest, APanelOfManyServersEndsWithEveryRowInOrder) {
+    nlohmann::json doc;
+    for (int i = 0; i < 40; i += 2)
+        doc["mcpServers"]["s" + std::to_string(i / 10) + std::to_string(i % 10)] = {
+            {"command", "c"}};
+    test::writeFile(home.file(".claude.json"), doc.dump());
+    registry->loadFromClaudeConfig();
+    drain();
+    MCPPanel panel(*registry, {});
+    MCPServerRow* first = panel.row("s00");
+    ASSERT_NE(first, nullptr) << "the first rows come at once";
+    for (int i = 1; i < 40; i += 2)
+        doc["mcpServers"]["s" + std::to_string(i / 10) + std::to_string(i % 10)] = {
+            {"command", "c"}};
+    test::writeFile(home.file(".claude.json"), doc.dump());
+    registry->loadFromClaudeConfig();
+    drain();
+    std::vector<std::string> shown;
+    walk(panel, [&](Gtk::Widget& w) {
+        if (auto* row = dynamic_cast<MCPServerRow*>(&w))
+            shown.push_back(row->id());
+    });
+    std::vector<std::string> listed;
+    for (const auto& e : registry->servers())
+        listed.push_back(e.id);
+    ASSERT_GE(listed.size(), 40u);
+    EXPECT_EQ(shown, listed);
+    EXPECT_EQ(panel.row("s00"), first);
+}
+
 // While a server is tested, its card and the page's Test All button show
 // that it runs by a pulse on the shared pulse clock: at the pulse's frame
 // rate, not the display's, and none while the page is not on screen.

@@ -21,6 +21,14 @@ namespace vantorel {
 using namespace MCPViewStyle;
 using Font = MCPViewStyle::Font;
 
+namespace {
+// New rows are made a screenful at a time, the top first, each batch laid
+// out and drawn before the next: the panel is built afresh each time a
+// Claude Code tab comes to the front, and a list of sixty rows at once,
+// styled and measured in one turn, held the window for a tenth of a second.
+constexpr size_t kNewRowsPerTurn = 16;
+} // namespace
+
 MCPPanel::MCPPanel(MCPServerRegistry& registry, Callbacks callbacks)
     : Gtk::Box(Gtk::Orientation::VERTICAL), registry_(registry), callbacks_(std::move(callbacks)) {
     add_css_class("mcp-panel");
@@ -49,7 +57,7 @@ void MCPPanel::setExpanded(bool expanded) {
 // Rows change after the handler that changed the list has returned: a row
 // must not go inside its own click or menu.
 void MCPPanel::scheduleUpdate() {
-    deferOnce(idle_, [this] { update(); });
+    deferOnce(idle_, [this] { update(kNewRowsPerTurn); });
 }
 
 MCPServerRow* MCPPanel::row(const std::string& id) const {
@@ -96,10 +104,10 @@ void MCPPanel::build() {
     revealer_->set_reveal_child(isExpanded_);
     revealer_->set_child(*body);
     append(*revealer_);
-    update();
+    update(kNewRowsPerTurn);
 }
 
-void MCPPanel::update() {
+void MCPPanel::update(size_t newRows) {
     idle_.disconnect();
     const auto& servers = registry_.servers();
     const int active = MCPConfigPageModel::statistics(servers).active;
@@ -122,13 +130,18 @@ void MCPPanel::update() {
             list_->remove(*r);
     }
     std::vector<MCPServerRow*> ordered;
+    bool leftOut = false;
     for (const auto& e : servers.pointers()) {
         const auto found = std::find_if(kept.begin(), kept.end(),
                                         [&](const MCPServerRow* r) { return r->id() == e->id; });
         MCPServerRow* r = found != kept.end() ? *found : nullptr;
         if (r) {
             r->update(e);
+        } else if (newRows == 0) {
+            leftOut = true;
+            continue;
         } else {
+            --newRows;
             const std::string id = e->id;
             r = Gtk::make_managed<MCPServerRow>(
                 e, registry_,
@@ -147,6 +160,8 @@ void MCPPanel::update() {
         ordered.push_back(r);
     }
     rows_ = std::move(ordered);
+    if (leftOut)
+        scheduleUpdate();
 }
 
 Gtk::Widget* MCPPanel::header() {

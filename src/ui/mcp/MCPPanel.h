@@ -45,8 +45,9 @@ class MCPPanel : public Gtk::Box {
   private:
     void scheduleUpdate();
     // Follows the registry in place: the count gets its new text, rows are
-    // added, moved, updated or removed by server.
-    void update();
+    // added, moved, updated or removed by server. At most `newRows` rows are
+    // made in one turn; the rest follow on later turns.
+    void update(size_t newRows);
     void build();
     Gtk::Widget* header();
     Gtk::Widget* addButton();
