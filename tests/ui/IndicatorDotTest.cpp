@@ -162,6 +162,19 @@ struct Scene {
 };
 
 // Ways a pulsing dot leaves the screen and comes back, as they happen.
+// A red dot alone in a window on screen, pulsing.
+struct PulsingDot {
+    Gtk::Window window;
+    IndicatorDot* dot = Gtk::make_managed<IndicatorDot>(kRest);
+
+    PulsingDot() {
+        dot->setFill({0.85, 0.1, 0.1, 1});
+        window.set_child(*dot);
+        window.present();
+    }
+    ~PulsingDot() { window.destroy(); }
+};
+
 struct Hiding {
     const char* what;
     std::function<void(Scene&)> hide;
@@ -403,18 +416,13 @@ TEST(IndicatorDot, TheCompactStatusDotSwingsWhileWorkingAndRestsAtAQuestion) {
     runFor(50ms);
 }
 
-// Active again while it settles (a question answered at once), the dot
-// swings on from the size it has, growing, without a jump.
 // A frame of the pulse costs a frame of the whole window: the dot is redrawn
 // only when it has moved by one even step, and its swing still reaches both
 // ends.
 TEST(IndicatorDot, ThePulseMovesInEvenStepsFromEndToEnd) {
     test::initGtk();
-    Gtk::Window window;
-    auto* dot = Gtk::make_managed<IndicatorDot>(kRest);
-    dot->setFill({0.85, 0.1, 0.1, 1});
-    window.set_child(*dot);
-    window.present();
+    PulsingDot scene;
+    IndicatorDot* dot = scene.dot;
     ASSERT_TRUE(test::pumpUntil([&] { return dot->get_mapped(); }));
     dot->setPulsing(true);
     const double steps = IndicatorDot::stepsPerSwing();
@@ -444,16 +452,14 @@ TEST(IndicatorDot, ThePulseMovesInEvenStepsFromEndToEnd) {
     ASSERT_TRUE(test::pumpUntil([&] { return !dot->isTicking(); }, 1000ms));
     EXPECT_EQ(dot->look().scale, 1);
     EXPECT_EQ(dot->look().opacity, 1);
-    window.destroy();
 }
 
+// Active again while it settles (a question answered at once), the dot
+// swings on from the size it has, growing, without a jump.
 TEST(IndicatorDot, APulseStartedAgainWhileSettlingGoesOnFromWhereTheDotIs) {
     test::initGtk();
-    Gtk::Window window;
-    auto* dot = Gtk::make_managed<IndicatorDot>(kRest);
-    dot->setFill({0.85, 0.1, 0.1, 1});
-    window.set_child(*dot);
-    window.present();
+    PulsingDot scene;
+    IndicatorDot* dot = scene.dot;
     ASSERT_TRUE(test::pumpUntil([&] { return dot->get_mapped(); }));
     dot->setPulsing(true);
     ASSERT_TRUE(test::pumpUntil([&] { return dot->look().scale > 1.2; }, 2000ms));
@@ -470,5 +476,4 @@ TEST(IndicatorDot, APulseStartedAgainWhileSettlingGoesOnFromWhereTheDotIs) {
     EXPECT_GT(dot->look().scale, settling) << "the swing grows from there";
     dot->setPulsing(false);
     ASSERT_TRUE(test::pumpUntil([] { return !PulseClock::shared().isRunning(); }, 1000ms));
-    window.destroy();
 }
