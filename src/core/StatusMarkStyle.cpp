@@ -83,6 +83,16 @@ double StatusMarkStyle::pulseSecondsAt(double scale) {
     return t * kPulseSeconds;
 }
 
+StatusMarkStyle::Pulse StatusMarkStyle::steppedLook(Pulse look, int steps) {
+    if (steps <= 0)
+        return look;
+    const auto step = [steps](double value, double pulsed) {
+        const double share = std::round((value - 1) / (pulsed - 1) * steps) / steps;
+        return 1 + (pulsed - 1) * share;
+    };
+    return {step(look.scale, kPulseScale), step(look.opacity, kPulseOpacity)};
+}
+
 StatusMarkStyle::Pulse StatusMarkStyle::settleAt(Pulse from, double seconds) {
     if (!(seconds < kSettleSeconds))
         return {};

@@ -49,6 +49,10 @@ class StatusMarkStyle {
     // ease-in-out, in the toolkit's usual short animation.
     static constexpr double kSettleSeconds = 0.35;
     static Pulse settleAt(Pulse from, double seconds);
+    // The look on the nearest of `steps` even steps between the normal and
+    // the pulsed look, each of size and opacity apart: both ends are steps,
+    // so a swing shown in steps still reaches its full size and fades fully.
+    static Pulse steppedLook(Pulse look, int steps);
 };
 
 } // namespace vantorel

@@ -80,3 +80,31 @@ TEST_F(StatusMarkStyleTest, AStoppedPulseSettlesToTheNormalLook) {
     EXPECT_GT(halfway.scale, 1);
     EXPECT_LT(halfway.scale, 1.15);
 }
+
+TEST_F(StatusMarkStyleTest, ASteppedLookLiesOnTheNearestStepAndKeepsBothEnds) {
+    const struct {
+        StatusMarkStyle::Pulse look;
+        int steps;
+        double scale, opacity;
+    } cases[] = {
+        {{1, 1}, 10, 1, 1},
+        {{1.3, 0.7}, 10, 1.3, 0.7},
+        // Just short of either end is the end.
+        {{1.0149, 0.9851}, 10, 1, 1},
+        {{1.2851, 0.7149}, 10, 1.3, 0.7},
+        {{1.0151, 0.9849}, 10, 1.03, 0.97},
+        {{1.16, 0.84}, 10, 1.15, 0.85},
+        // Size and opacity each on their own steps.
+        {{1.3, 1}, 10, 1.3, 1},
+        {{1.16, 0.84}, 0, 1.16, 0.84},
+    };
+    for (const auto& c : cases) {
+        const auto p = StatusMarkStyle::steppedLook(c.look, c.steps);
+        EXPECT_NEAR(p.scale, c.scale, 1e-9) << c.look.scale;
+        EXPECT_NEAR(p.opacity, c.opacity, 1e-9) << c.look.opacity;
+    }
+    // The ends are exactly the normal and the pulsed look.
+    EXPECT_EQ(StatusMarkStyle::steppedLook({1.2999, 0.7001}, 10).scale,
+              StatusMarkStyle::kPulseScale);
+    EXPECT_EQ(StatusMarkStyle::steppedLook({1.0001, 0.9999}, 10).opacity, 1);
+}

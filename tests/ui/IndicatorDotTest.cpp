@@ -162,6 +162,19 @@ struct Scene {
 };
 
 // Ways a pulsing dot leaves the screen and comes back, as they happen.
+// A red dot alone in a window on screen, pulsing.
+struct PulsingDot {
+    Gtk::Window window;
+    IndicatorDot* dot = Gtk::make_managed<IndicatorDot>(kRest);
+
+    PulsingDot() {
+        dot->setFill({0.85, 0.1, 0.1, 1});
+        window.set_child(*dot);
+        window.present();
+    }
+    ~PulsingDot() { window.destroy(); }
+};
+
 struct Hiding {
     const char* what;
     std::function<void(Scene&)> hide;
@@ -403,15 +416,50 @@ TEST(IndicatorDot, TheCompactStatusDotSwingsWhileWorkingAndRestsAtAQuestion) {
     runFor(50ms);
 }
 
+// A frame of the pulse costs a frame of the whole window: the dot is redrawn
+// only when it has moved by one even step, and its swing still reaches both
+// ends.
+TEST(IndicatorDot, ThePulseMovesInEvenStepsFromEndToEnd) {
+    test::initGtk();
+    PulsingDot scene;
+    IndicatorDot* dot = scene.dot;
+    ASSERT_TRUE(test::pumpUntil([&] { return dot->get_mapped(); }));
+    dot->setPulsing(true);
+    const double steps = IndicatorDot::stepsPerSwing();
+    const long ticks0 = PulseClock::shared().wakeups();
+    const int redraws0 = dot->pulseRedraws();
+    double largest = 1, palest = 1;
+    bool offStep = false;
+    const auto end = std::chrono::steady_clock::now() + 2200ms;
+    while (std::chrono::steady_clock::now() < end) {
+        g_main_context_iteration(nullptr, false);
+        g_usleep(2000);
+        const auto look = dot->look();
+        const double share = (look.scale - 1) / (StatusMarkStyle::kPulseScale - 1) * steps;
+        const double faded = (1 - look.opacity) / (1 - StatusMarkStyle::kPulseOpacity) * steps;
+        offStep = offStep || std::abs(share - std::round(share)) > 1e-6 ||
+                  std::abs(faded - std::round(faded)) > 1e-6;
+        largest = std::max(largest, look.scale);
+        palest = std::min(palest, look.opacity);
+    }
+    EXPECT_FALSE(offStep) << "every look drawn lies on a step";
+    EXPECT_EQ(largest, StatusMarkStyle::kPulseScale) << "the swing reaches its full size";
+    EXPECT_EQ(palest, StatusMarkStyle::kPulseOpacity) << "and its full fading";
+    const int redraws = dot->pulseRedraws() - redraws0;
+    EXPECT_GE(redraws, static_cast<int>(steps)) << "the swing is shown in steps, not two looks";
+    EXPECT_LE(redraws, PulseClock::shared().wakeups() - ticks0);
+    dot->setPulsing(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return !dot->isTicking(); }, 1000ms));
+    EXPECT_EQ(dot->look().scale, 1);
+    EXPECT_EQ(dot->look().opacity, 1);
+}
+
 // Active again while it settles (a question answered at once), the dot
 // swings on from the size it has, growing, without a jump.
 TEST(IndicatorDot, APulseStartedAgainWhileSettlingGoesOnFromWhereTheDotIs) {
     test::initGtk();
-    Gtk::Window window;
-    auto* dot = Gtk::make_managed<IndicatorDot>(kRest);
-    dot->setFill({0.85, 0.1, 0.1, 1});
-    window.set_child(*dot);
-    window.present();
+    PulsingDot scene;
+    IndicatorDot* dot = scene.dot;
     ASSERT_TRUE(test::pumpUntil([&] { return dot->get_mapped(); }));
     dot->setPulsing(true);
     ASSERT_TRUE(test::pumpUntil([&] { return dot->look().scale > 1.2; }, 2000ms));
@@ -428,5 +476,4 @@ TEST(IndicatorDot, APulseStartedAgainWhileSettlingGoesOnFromWhereTheDotIs) {
     EXPECT_GT(dot->look().scale, settling) << "the swing grows from there";
     dot->setPulsing(false);
     ASSERT_TRUE(test::pumpUntil([] { return !PulseClock::shared().isRunning(); }, 1000ms));
-    window.destroy();
 }

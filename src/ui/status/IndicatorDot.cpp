@@ -12,6 +12,14 @@ namespace {
 // Room around the dot for the pulse's growth and the glow.
 constexpr double kRoomFactor = 1.3;
 constexpr double kGlowRoom = 4;
+// The looks a swing passes through from rest to its full size, evenly
+// spaced: a step is 0.0375 of the dot's size (0.15 pixels at the edge of an
+// 8-pixel dot) and 3.75 % of its opacity, finer than the step of a swing
+// drawn 15 times a second where it moves fastest, in its middle (its
+// ease-in-out moves there twice as fast as on average), and too small to
+// see as a jump. Ticks come more often than steps even there, so no step
+// is skipped.
+constexpr int kStepsPerSwing = 8;
 
 GdkRGBA gdkOf(const RGBA& c) {
     return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
@@ -128,7 +136,18 @@ void IndicatorDot::tick(double now) {
     }
 }
 
-void IndicatorDot::show(const StatusMarkStyle::Pulse& look) {
+int IndicatorDot::stepsPerSwing() {
+    return kStepsPerSwing;
+}
+
+void IndicatorDot::show(const StatusMarkStyle::Pulse& exact) {
+    // Each frame costs the whole window's frame in the toolkit, so the dot
+    // is redrawn only when its look has moved by a step. Near the ends of a
+    // swing, where it slows, it keeps its look over a few ticks and then
+    // moves by that same step: the swing is drawn in about 8 frames a
+    // second in place of the clock's 20, and never jumps further than in
+    // its middle.
+    const StatusMarkStyle::Pulse look = StatusMarkStyle::steppedLook(exact, kStepsPerSwing);
     if (look.scale == look_.scale && look.opacity == look_.opacity)
         return;
     look_ = look;

@@ -4,7 +4,8 @@
 // minimised window it leaves the shared pulse clock, so nothing wakes up.
 // A frame of the pulse draws this dot alone: its size is fixed, so growing
 // lays nothing out, and its circle is kept as a render node that each frame
-// only scales and fades.
+// only scales and fades. The pulse moves in even steps of size and opacity,
+// drawing a frame only when the dot has moved by one.
 #pragma once
 
 #include "core/Color.h"
@@ -31,6 +32,8 @@ class IndicatorDot : public Gtk::Widget {
     bool isPulsing() const { return pulsing_; }
     // The look drawn now: the scale of the circle and its opacity.
     StatusMarkStyle::Pulse look() const { return look_; }
+    // The even steps of size and opacity a swing is drawn in, rest to full.
+    static int stepsPerSwing();
     // Redraws the pulse has asked for so far, for tests of its pacing.
     int pulseRedraws() const { return pulseRedraws_; }
     // Whether the dot is moved by the pulse clock now.
@@ -43,7 +46,7 @@ class IndicatorDot : public Gtk::Widget {
 
   private:
     void tick(double now);
-    void show(const StatusMarkStyle::Pulse& look);
+    void show(const StatusMarkStyle::Pulse& exact);
     // Joins or leaves the pulse clock as pulsing and visibility say.
     void followVisibility();
     // Mapped, in a window whose surface is shown and not minimised.

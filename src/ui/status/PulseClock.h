@@ -35,6 +35,9 @@ class PulseClock {
     // the whole window's frame in GTK's renderer (a millisecond of the
     // application's and the X server's time in the main window on a shared
     // machine), so faster rates cost more for nothing the eye can tell.
+    // An indicator draws only when a tick has moved it by a whole step of
+    // its own (see IndicatorDot), so the window draws fewer frames than the
+    // clock ticks.
     static constexpr int kFramesPerSecond = 20;
     int framesPerSecond() const { return framesPerSecond_; }
     // For benches comparing rates; takes effect at the next start.
