@@ -90,23 +90,19 @@ void VantorelConfigFollower::read(std::function<void()> finished) {
         [] { return VantorelConfigCache::read(); },
         [this, savesBefore, finished = std::move(finished)](std::optional<VantorelConfig> read) {
             auto& state = following();
-            bool stale = false, changed = false;
+            bool stale = false;
             {
                 std::lock_guard lock(state.mutex);
                 stale = state.saves != savesBefore;
                 // Nothing read: the file was still being written, and the
                 // change that ends that is read in its turn.
-                if (!stale && read && read != state.value) {
-                    state.value = read;
-                    changed = true;
-                }
+                if (!stale && read)
+                    state.value = std::move(read);
             }
             finished();
             // The file as it was before our save, perhaps: read it again.
             if (stale)
                 throttle_->changed();
-            if (changed)
-                changed_.emit(*read);
         });
 }
 

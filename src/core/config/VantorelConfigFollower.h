@@ -8,9 +8,8 @@
 
 #include "core/config/VantorelConfig.h"
 
-#include <sigc++/signal.h>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,14 +43,10 @@ class VantorelConfigFollower {
     // No read runs or waits.
     bool isQuiet() const;
 
-    // Main thread, when a read brings another value than the one held.
-    sigc::signal<void(const VantorelConfig&)>& signalChanged() { return changed_; }
-
   private:
     void read(std::function<void()> finished);
 
     int reads_ = 0;
-    sigc::signal<void(const VantorelConfig&)> changed_;
     // Declared so that the worker (whose results call the throttle back)
     // goes first, then the watch, which calls the throttle.
     std::unique_ptr<FileReadThrottle> throttle_;
