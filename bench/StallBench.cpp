@@ -63,6 +63,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +170,8 @@ class CpuMeter {
   public:
     void start() {
         on_ = true;
-        action_ = pending_ = longestTurn_ = frames_ = 0;
+        action_ = pending_ = longestTurn_ = frames_ = longestFrame_ = 0;
+        frameCount_ = 0;
     }
     // Of that CPU, what the window's frames took (animation ticks, styles
     // and sizes, snapshot and render): the toolkit drawing what changed,
@@ -184,13 +186,19 @@ class CpuMeter {
                          this);
         g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
                              auto* self = static_cast<CpuMeter*>(p);
-                             if (self->on_ && self->frameStart_ > 0)
-                                 self->frames_ += bench::threadCpuMs() - self->frameStart_;
+                             if (self->on_ && self->frameStart_ > 0) {
+                                 const double used = bench::threadCpuMs() - self->frameStart_;
+                                 self->frames_ += used;
+                                 self->longestFrame_ = std::max(self->longestFrame_, used);
+                                 ++self->frameCount_;
+                             }
                              self->frameStart_ = 0;
                          }),
                          this);
     }
     double frames() const { return frames_; }
+    int frameCount() const { return frameCount_; }
+    double longestFrame() const { return longestFrame_; }
     void stop() { on_ = false; }
     // One turn of the default main context, without waiting, as
     // g_main_context_iteration(nullptr, FALSE) makes it.
@@ -232,6 +240,8 @@ class CpuMeter {
     std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
     bool on_ = false;
     double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
+    double longestFrame_ = 0;
+    int frameCount_ = 0;
 };
 
 CpuMeter cpu;
@@ -602,7 +612,8 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
     // profile (perf record -k CLOCK_MONOTONIC, perf report --time A,B).
     if (kShowPhases)
-        std::fprintf(stderr, "  phases of %s: %s\n", name.c_str(), phases.summary().c_str());
+        std::fprintf(stderr, "  phases of %s: %s; %d frames, longest %.1f ms cpu\n", name.c_str(),
+                     phases.summary().c_str(), cpu.frameCount(), cpu.longestFrame());
     if (std::getenv("STALL_TIMES"))
         std::fprintf(stderr, "span %.6f,%.6f %s\n",
                      std::chrono::duration<double>(begin.time_since_epoch()).count(),
@@ -938,9 +949,10 @@ int main(int argc, char** argv) {
     auto* selector = Gtk::make_managed<SkinSelectorView>();
     selector->set_valign(Gtk::Align::START);
     columns->append(*selector);
-    // Scrolled, as the app's info panel is: sixty rows outgrow the screen.
+    // Scrolled without indicators, as the app's info panel is: sixty rows
+    // outgrow the screen.
     auto* sideScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    sideScroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    sideScroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     sideScroller->set_child(*columns);
     side.set_child(*sideScroller);
     side.set_default_size(900, 900);
@@ -1050,6 +1062,11 @@ int main(int argc, char** argv) {
                 "the main thread's CPU for the action and its longest turn's\n");
     for (int condition = 0; condition < kLoads; ++condition) {
         const Load load = static_cast<Load>(condition);
+        // STALL_LOADS=0 runs calm only, 01 calm and one per core: for
+        // profiling one condition; the table then leaves the others empty.
+        if (const char* loads = std::getenv("STALL_LOADS");
+            loads && !std::strchr(loads, '0' + condition))
+            continue;
         const bool loaded = load != kCalm;
         std::unique_ptr<BusyMachine> busy;
         if (loaded)

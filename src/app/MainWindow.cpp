@@ -5,6 +5,7 @@
 #include "core/shell/QuitConfirmation.h"
 #include "core/shell/ShellLayout.h"
 #include "platform/WindowFrame.h"
+#include "ui/CaretBlink.h"
 #include "ui/FocusReturn.h"
 #include "ui/HiddenPopovers.h"
 #include "ui/shell/TitleArea.h"
@@ -17,6 +18,7 @@ namespace vantorel {
 
 MainWindow::MainWindow(AppActions& appActions, SessionStore& store) {
     HiddenPopovers::install();
+    CaretBlink::install();
     set_title("Vantorel");
     set_default_size(ShellLayout::kDefaultWindowWidth, ShellLayout::kDefaultWindowHeight);
     if (const auto frame =

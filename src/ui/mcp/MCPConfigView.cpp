@@ -64,6 +64,9 @@ MCPConfigView::MCPConfigView(MCPServerRegistry& registry)
     set_name("mcp-config-view");
     paintBackground();
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // The page's scroller stays shown: an overlay one fades in and out on
+    // every pointer move, and each of its frames draws the whole page again.
+    scroller_.set_overlay_scrolling(false);
     content_.set_margin_start(40);
     content_.set_margin_end(40);
     content_.set_margin_top(32);

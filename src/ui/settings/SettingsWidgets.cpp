@@ -69,6 +69,8 @@ void SettingsWidgets::layOutEditor(Gtk::Overlay& editor, Gtk::ScrolledWindow& sc
                                    Gtk::Box& column, Gtk::Widget& saveBar) {
     editor.add_css_class("vr-settings");
     scroller.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // Shown for good, as on the MCP page: no fade redrawing the form per frame.
+    scroller.set_overlay_scrolling(false);
     scroller.set_child(column);
     editor.set_child(scroller);
     column.add_css_class("vr-settings-form");

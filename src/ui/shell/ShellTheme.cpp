@@ -107,7 +107,7 @@ std::string baseCss(const ShellTheme::Palette& p) {
            ".empty-state-hint { font-size: 13px; color: " +
            cssColor(p.text3) +
            "; }\n"
-           ".bottom-drawer, .claude-info-panel stack { transition: all " +
+           ".bottom-drawer, .claude-info-panel stack { transition: opacity " +
            std::to_string(ms) +
            "ms ease-in-out; }\n"
            ".standin-panel { padding: 10px; }\n"
@@ -155,6 +155,18 @@ void ShellTheme::install() {
     baseProvider() = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_display(display, baseProvider(),
                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The toolkit theme fades every button, entry and row for 0.2 s on each
+    // hover, press and colour change: a dozen frames of the whole window per
+    // pointer move, and a skin or mode switch that is meant to land at once
+    // played out over every widget. Our controls change state at once; the
+    // few fades of our own are set in our sheets, above this one.
+    static const auto stillToolkit = [] {
+        auto provider = Gtk::CssProvider::create();
+        provider->load_from_data("* { transition: none; }");
+        return provider;
+    }();
+    Gtk::StyleContext::add_provider_for_display(display, stillToolkit,
+                                                GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 2);
     // Panes take their look from the themed styles; their sheet sits beside the window's.
     ThemedStyles::install();
     // Named skin colours before any view names them: adding a sheet to the

@@ -4,6 +4,7 @@
 #include "base/VRLog.h"
 #include "core/terminal/DirectoryReport.h"
 #include "core/terminal/ForegroundProcess.h"
+#include "ui/CaretBlink.h"
 #include "ui/theme/GdkColor.h"
 
 #include <gtk/gtk.h>
@@ -66,6 +67,10 @@ VteTerminalView::VteTerminalView() : surface_([this] { followSurface(); }) {
     GtkWidget* w = GTK_WIDGET(terminal_);
     gtk_widget_set_hexpand(w, TRUE);
     gtk_widget_set_vexpand(w, TRUE);
+    // GTK's own caret blink is off app-wide (see CaretBlink); the terminal's
+    // cursor blinks as the desktop asked.
+    vte_terminal_set_cursor_blink_mode(terminal_, CaretBlink::desktopBlinks() ? VTE_CURSOR_BLINK_ON
+                                                                              : VTE_CURSOR_BLINK_OFF);
     vte_terminal_set_scroll_on_output(terminal_, FALSE);
     vte_terminal_set_scroll_on_keystroke(terminal_, TRUE);
     vte_terminal_set_scrollback_lines(terminal_, kScrollbackLines);
