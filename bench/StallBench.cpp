@@ -172,6 +172,7 @@ class CpuMeter {
         on_ = true;
         action_ = pending_ = longestTurn_ = frames_ = longestFrame_ = 0;
         frameCount_ = 0;
+        lastBusy_ = Steady::now();
     }
     // Of that CPU, what the window's frames took (animation ticks, styles
     // and sizes, snapshot and render): the toolkit drawing what changed,
@@ -219,18 +220,24 @@ class CpuMeter {
             return;
         }
         const double before = bench::threadCpuMs();
+        const double framesBefore = frames_;
         g_main_context_dispatch(context);
         const double used = bench::threadCpuMs() - before;
         g_main_context_release(context);
         if (!on_)
             return;
         pending_ += used;
-        longestTurn_ = std::max(longestTurn_, used);
+        // Our own code's share of the turn: what the frame painted in it
+        // (the toolkit styling, laying out and drawing the windows) left out.
+        longestTurn_ = std::max(longestTurn_, used - (frames_ - framesBefore));
         if (used >= kIdleTurnCpuMs) {
             action_ += pending_;
             pending_ = 0;
+            lastBusy_ = Steady::now();
         }
     }
+    // How long only idle turns have run.
+    double quietMs() const { return since(lastBusy_); }
     double action() const { return action_; }
     // Idle turns after the last busy one too: the floor's whole second.
     double all() const { return action_ + pending_; }
@@ -242,6 +249,7 @@ class CpuMeter {
     double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
     double longestFrame_ = 0;
     int frameCount_ = 0;
+    Steady::time_point lastBusy_ = Steady::now();
 };
 
 CpuMeter cpu;
@@ -528,7 +536,7 @@ struct Figures {
     double longest = 0;
     double p99 = 0;
     double cpu = 0;    // the main thread's CPU for the action
-    double turn = 0;   // the longest single main-loop turn's CPU
+    double turn = 0;   // the longest single main-loop turn's CPU, its frame's left out
     double frames = 0; // of `cpu`, the frames'
     bool finished = true;
 };
@@ -598,6 +606,7 @@ void note(const std::string& name, double target, double cpuTarget, Load load, c
 
 // Sets the scene (unmeasured), then measures the steps and whatever they
 // set off until `done` holds and `settleMs` more have passed.
+constexpr double kUntilQuiet = -1;
 void flow(const std::string& name, double target, double cpuTarget, Load load,
           std::vector<Step> steps, const std::function<bool()>& done, double settleMs = 300) {
     settle(300);
@@ -606,7 +615,12 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     phases.reset();
     meter.start();
     cpu.start();
-    const bool finished = runUntil([&] { return script.poll() && done(); }, 30000, settleMs);
+    bool finished = runUntil([&] { return script.poll() && done(); }, 30000,
+                             settleMs == kUntilQuiet ? 300 : settleMs);
+    // A flow whose work runs on in the background (a long document laid out
+    // in idle turns) is measured until that work is done, not into the next.
+    if (settleMs == kUntilQuiet)
+        finished = runUntil([] { return cpu.quietMs() >= 350; }, 30000, 0) && finished;
     cpu.stop();
     meter.stop();
     // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
@@ -790,7 +804,7 @@ int printTable() {
         return 1;
     std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
                 "thread's CPU\nper action (frames: of it, the frames' layout and paint); turn: the "
-                "longest main-loop turn's CPU.\nTargets: stall / cpu per action; turn %.0f calm.\n",
+                "longest main-loop turn's CPU\nof our own code (less its frame's).\nTargets: stall / cpu per action; turn %.0f calm.\n",
                 kTurnCpuTargetMs);
     std::printf("%-58s %9s", "flow", "targets");
     for (const char* load : kLoadNames)
@@ -1218,7 +1232,7 @@ int main(int argc, char** argv) {
                 }
                 return true;
             },
-            5000);
+            kUntilQuiet);
 
         // The Claude Code tab's pill, the first time after the server list
         // changed: its panel shows the new list.

@@ -67,7 +67,27 @@ struct SharedSheet {
     GtkCssProvider* provider = nullptr;
     std::unordered_map<std::string, std::string> classes;
     std::string text;
+    bool loadPending = false;
 };
+
+// A skin switch brings dozens of new looks in one turn; the sheet is parsed
+// again once for all of them, before the frame that first draws them (high
+// idle runs ahead of the frame clock's layout and paint).
+void loadSoon(SharedSheet& sheet) {
+    if (sheet.loadPending)
+        return;
+    sheet.loadPending = true;
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        [](gpointer data) -> gboolean {
+            auto& pending = *static_cast<SharedSheet*>(data);
+            pending.loadPending = false;
+            gtk_css_provider_load_from_data(pending.provider, pending.text.c_str(),
+                                            static_cast<gssize>(pending.text.size()));
+            return G_SOURCE_REMOVE;
+        },
+        &sheet, nullptr);
+}
 
 const std::string* sharedClass(int priority, const std::string& declarations) {
     static std::map<int, SharedSheet> sheets;
@@ -86,8 +106,7 @@ const std::string* sharedClass(int priority, const std::string& declarations) {
         at->second =
             "vr-css-" + std::to_string(priority) + "-" + std::to_string(sheet.classes.size());
         sheet.text += "." + at->second + " { " + declarations + " }\n";
-        gtk_css_provider_load_from_data(sheet.provider, sheet.text.c_str(),
-                                        static_cast<gssize>(sheet.text.size()));
+        loadSoon(sheet);
     }
     return &at->second;
 }
