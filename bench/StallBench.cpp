@@ -23,6 +23,7 @@
 // thread per core.
 //
 // Run under Xvfb with a screen wide enough for both windows (see README).
+#include "PingProbe.h"
 #include "ProcessCpu.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
@@ -63,8 +64,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -253,6 +254,8 @@ class CpuMeter {
 };
 
 CpuMeter cpu;
+
+bench::PingProbe probe;
 
 // STALL_PHASES=1: where a flow's main-thread time goes. The skin signals'
 // first and last handlers bracket the switch itself (sheets rewritten,
@@ -539,6 +542,7 @@ struct Figures {
     double turn = 0;   // the longest single main-loop turn's CPU, its frame's left out
     double frames = 0; // of `cpu`, the frames'
     bool finished = true;
+    double ping = 0; // the outside probe's longest wait for an answer
 };
 
 struct Row {
@@ -573,16 +577,18 @@ Summary summarize(std::vector<Figures> rounds) {
               [](const Figures& a, const Figures& b) { return a.longest < b.longest; });
     s.median = rounds[rounds.size() / 2];
     s.worst = rounds.back().longest;
-    std::vector<double> cpus, turns, frames;
+    std::vector<double> cpus, turns, frames, pings;
     for (const Figures& f : rounds) {
         s.finished = s.finished && f.finished;
         cpus.push_back(f.cpu);
         turns.push_back(f.turn);
         frames.push_back(f.frames);
+        pings.push_back(f.ping);
     }
     s.median.cpu = medianOf(cpus);
     s.median.turn = medianOf(turns);
     s.median.frames = medianOf(frames);
+    s.median.ping = medianOf(pings);
     return s;
 }
 
@@ -598,8 +604,9 @@ Row& rowNamed(const std::string& name, double target, double cpuTarget) {
 
 void note(const std::string& name, double target, double cpuTarget, Load load, const Figures& f) {
     rowNamed(name, target, cpuTarget).runs[load].push_back(f);
-    std::printf("  %-7s %-58s stall %7.1f  p99 %6.1f  cpu %6.1f  frames %6.1f  turn %5.1f%s\n",
-                kLoadNames[load], name.c_str(), f.longest, f.p99, f.cpu, f.frames, f.turn,
+    std::printf("  %-7s %-58s stall %7.1f  p99 %6.1f  ping %6.1f  cpu %6.1f  frames %6.1f  turn "
+                "%5.1f%s\n",
+                kLoadNames[load], name.c_str(), f.longest, f.p99, f.ping, f.cpu, f.frames, f.turn,
                 f.finished ? "" : "  (did not finish)");
     std::fflush(stdout);
 }
@@ -615,12 +622,14 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     phases.reset();
     meter.start();
     cpu.start();
+    probe.start();
     bool finished = runUntil([&] { return script.poll() && done(); }, 30000,
                              settleMs == kUntilQuiet ? 300 : settleMs);
     // A flow whose work runs on in the background (a long document laid out
     // in idle turns) is measured until that work is done, not into the next.
     if (settleMs == kUntilQuiet)
-        finished = runUntil([] { return cpu.quietMs() >= 350; }, 30000, 0) && finished;
+        finished = runUntil([] { return cpu.quietMs() >= 350; }, 90000, 0) && finished;
+    probe.stop();
     cpu.stop();
     meter.stop();
     // STALL_TIMES=1: each flow's span on the monotonic clock, for cutting a
@@ -640,7 +649,7 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     if (!only || name.find(only) != std::string::npos)
         note(name, target, cpuTarget, load,
              {meter.longest(), meter.percentile99(), cpu.action(), cpu.longestTurn(), cpu.frames(),
-              finished});
+              finished, probe.longest()});
 }
 
 // A second with nothing to do: its CPU figure is the whole second's.
@@ -786,7 +795,7 @@ std::string misses(const Row& r, const std::array<Summary, kLoads>& s) {
             continue;
         if (!s[load].finished)
             add("unfinished");
-        if (s[load].median.longest > r.target)
+        if (s[load].median.longest > r.target || s[load].median.ping > r.target)
             add("stall");
         if (s[load].median.cpu > r.cpuTarget)
             add("cpu");
@@ -804,11 +813,13 @@ int printTable() {
         return 1;
     std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
                 "thread's CPU\nper action (frames: of it, the frames' layout and paint); turn: the "
-                "longest main-loop turn's CPU\nof our own code (less its frame's).\nTargets: stall / cpu per action; turn %.0f calm.\n",
+                "longest main-loop turn's CPU\nof our own code (less its frame's); ping: the "
+                "outside probe's longest wait for the window's\nanswer to a _NET_WM_PING (median "
+                "round).\nTargets: stall / cpu per action; turn %.0f calm.\n",
                 kTurnCpuTargetMs);
     std::printf("%-58s %9s", "flow", "targets");
     for (const char* load : kLoadNames)
-        std::printf(" | %-6s stall (worst)   cpu (frames) turn", load);
+        std::printf(" | %-6s stall (worst) ping   cpu (frames) turn", load);
     std::printf("\n");
     int missed = 0;
     for (const Row& r : rows) {
@@ -822,8 +833,8 @@ int printTable() {
                          : "-";
         std::printf("%-58s %9s", r.name.c_str(), targets.c_str());
         for (const Summary& c : s)
-            std::printf(" | %12.0f (%5.0f) %5.0f (%5.0f) %5.1f", c.median.longest, c.worst,
-                        c.median.cpu, c.median.frames, c.median.turn);
+            std::printf(" | %12.0f (%5.0f) %4.0f %5.0f (%5.0f) %5.1f", c.median.longest, c.worst,
+                        c.median.ping, c.median.cpu, c.median.frames, c.median.turn);
         std::printf("%s\n", miss.empty() ? "" : ("  MISS " + miss).c_str());
     }
     std::printf("\n%u cores; busy threads %s; %d rounds\n", std::thread::hardware_concurrency(),
@@ -841,8 +852,8 @@ bool writeRound(const std::string& path) {
         for (int load = 0; load < kLoads; ++load)
             for (const Figures& f : r.runs[load])
                 out << load << '\t' << f.longest << '\t' << f.p99 << '\t' << f.cpu << '\t' << f.turn
-                    << '\t' << f.frames << '\t' << f.finished << '\t' << r.target << '\t'
-                    << r.cpuTarget << '\t' << r.name << '\n';
+                    << '\t' << f.frames << '\t' << f.finished << '\t' << f.ping << '\t' << r.target
+                    << '\t' << r.cpuTarget << '\t' << r.name << '\n';
     return static_cast<bool>(out);
 }
 
@@ -873,7 +884,7 @@ int runRounds(char** argv) {
         double target = 0, cpuTarget = 0;
         std::string name;
         while (in >> load >> f.longest >> f.p99 >> f.cpu >> f.turn >> f.frames >> finished >>
-                   target >> cpuTarget &&
+                   f.ping >> target >> cpuTarget &&
                std::getline(in, name)) {
             name.erase(0, 1); // the tab before it
             f.finished = finished != 0;
@@ -947,6 +958,8 @@ int main(int argc, char** argv) {
     // The session in the project folder: the registry loads both files.
     auto session = manager.createSession("bench", project);
     runUntil([&] { return listed(registry, "project-many-args") && quiet(); });
+    if (const std::string xid = xidOf(window); !xid.empty())
+        probe.watch(std::stoul(xid));
 
     // The panel and the skin selector on the same registry and skins, in a
     // window beside the main one. The panel's Add Server opens the main

@@ -84,8 +84,8 @@ gboolean onTimer(gpointer) {
     auto* w = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
     if (!w)
         return G_SOURCE_REMOVE;
-    const gint64 limit = static_cast<gint64>(settingInt("gtk-cursor-blink-timeout", 10)) *
-                         G_USEC_PER_SEC;
+    const gint64 limit =
+        static_cast<gint64>(settingInt("gtk-cursor-blink-timeout", 10)) * G_USEC_PER_SEC;
     // Past the time-out, or out of the keyboard's reach: shown and still.
     if (!gtk_widget_has_focus(w) || g_get_monotonic_time() - b.since > limit) {
         setHidden(w, false);
@@ -203,8 +203,8 @@ void CaretBlink::install() {
                                  " * { caret-color: transparent; }";
         gtk_css_provider_load_from_data(css, rule.c_str(), -1);
         if (GdkDisplay* display = gdk_display_get_default())
-            gtk_style_context_add_provider_for_display(
-                display, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_USER + 10);
+            gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css),
+                                                       GTK_STYLE_PROVIDER_PRIORITY_USER + 10);
         g_object_unref(css);
         GListModel* toplevels = gtk_window_get_toplevels();
         g_signal_connect(toplevels, "items-changed", G_CALLBACK(watchAll), nullptr);

@@ -40,11 +40,10 @@ class CaretBlinkWindow : public test::DocumentWindow {
     Seen watch(Gtk::Widget& text, int ms) {
         Seen seen;
         GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_->gobj()));
-        const gulong id = g_signal_connect(clock, "after-paint",
-                                           G_CALLBACK(+[](GdkFrameClock*, gpointer frames) {
-                                               ++*static_cast<int*>(frames);
-                                           }),
-                                           &seen.frames);
+        const gulong id = g_signal_connect(
+            clock, "after-paint",
+            G_CALLBACK(+[](GdkFrameClock*, gpointer frames) { ++*static_cast<int*>(frames); }),
+            &seen.frames);
         bool last = text.has_css_class(CaretBlink::kHiddenClass);
         for (int t = 0; t < ms; t += 20) {
             test::pumpFor(20);
@@ -70,8 +69,7 @@ TEST_F(CaretBlinkWindow, FocusedDocumentBlinksOnAndOffAndAKeyShowsIt) {
     EXPECT_EQ(vte_terminal_get_cursor_blink_mode(terminal->terminal()),
               CaretBlink::desktopBlinks() ? VTE_CURSOR_BLINK_ON : VTE_CURSOR_BLINK_OFF);
 
-    g_object_set(settings_, "gtk-cursor-blink-time", 600, "gtk-cursor-blink-timeout", 3,
-                 nullptr);
+    g_object_set(settings_, "gtk-cursor-blink-time", 600, "gtk-cursor-blink-timeout", 3, nullptr);
     auto tab = addFromMenu("New Markdown");
     ASSERT_TRUE(tab);
     auto* editor = shownEditor(*tab);
