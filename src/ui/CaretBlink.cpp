@@ -55,7 +55,12 @@ void setHidden(GtkWidget* w, bool hidden) {
     if (b.hidden == hidden)
         return;
     b.hidden = hidden;
-    if (hidden)
+    // A text view hides its caret itself: a change of its style, the caret's
+    // colour included, has it lay all of its text out again (seconds for a
+    // long document). An entry's one line restyles at no such cost.
+    if (GTK_IS_TEXT_VIEW(w))
+        gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(w), !hidden);
+    else if (hidden)
         gtk_widget_add_css_class(w, CaretBlink::kHiddenClass);
     else
         gtk_widget_remove_css_class(w, CaretBlink::kHiddenClass);
@@ -129,10 +134,21 @@ void follow(GtkWidget* next) {
     restart();
 }
 
+// Whether the widget's caret is one to blink (one we hid counts: it is ours
+// to show again).
+bool blinks(GtkWidget* w) {
+    auto& b = blink();
+    auto* current = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
+    const bool ours = current && current == w && b.hidden;
+    if (current)
+        g_object_unref(current);
+    return ours || showsEditableCaret(w);
+}
+
 void refocus(GtkWindow* window) {
     GtkWidget* focus = gtk_window_get_focus(window);
     if (gtk_window_is_active(window)) {
-        follow(focus && showsEditableCaret(focus) ? focus : nullptr);
+        follow(focus && blinks(focus) ? focus : nullptr);
         return;
     }
     // A window that lost the keyboard stops the caret it held.

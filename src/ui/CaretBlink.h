@@ -18,7 +18,8 @@ class CaretBlink {
     // Whether the desktop asked for blinking carets when the app started
     // (read before GTK's own blink is turned off).
     static bool desktopBlinks();
-    // The CSS class that hides a caret, while it is off.
+    // The CSS class that hides an entry's caret while it is off (a text
+    // view's is hidden through its cursor-visible property).
     static constexpr const char* kHiddenClass = "vr-caret-off";
 };
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
 #include <vte/vte.h>
 
 #include <algorithm>
@@ -32,22 +35,27 @@ class CaretBlinkWindow : public test::DocumentWindow {
         test::DocumentWindow::TearDown();
     }
 
-    // Samples the caret's state every 20 ms for `ms`, counting the window's
+    // Samples the caret's state every 20 ms for `ms`, counting its window's
     // frames meanwhile.
     struct Seen {
         int hidden = 0, shown = 0, changes = 0, frames = 0;
     };
+    static bool caretHidden(Gtk::Widget& text) {
+        if (auto* view = dynamic_cast<Gtk::TextView*>(&text))
+            return !view->get_cursor_visible();
+        return text.has_css_class(CaretBlink::kHiddenClass);
+    }
     Seen watch(Gtk::Widget& text, int ms) {
         Seen seen;
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_->gobj()));
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(text.gobj());
         const gulong id = g_signal_connect(
             clock, "after-paint",
             G_CALLBACK(+[](GdkFrameClock*, gpointer frames) { ++*static_cast<int*>(frames); }),
             &seen.frames);
-        bool last = text.has_css_class(CaretBlink::kHiddenClass);
+        bool last = caretHidden(text);
         for (int t = 0; t < ms; t += 20) {
             test::pumpFor(20);
-            const bool hidden = text.has_css_class(CaretBlink::kHiddenClass);
+            const bool hidden = caretHidden(text);
             (hidden ? seen.hidden : seen.shown)++;
             seen.changes += hidden != last;
             last = hidden;
@@ -94,10 +102,10 @@ TEST_F(CaretBlinkWindow, FocusedDocumentBlinksOnAndOffAndAKeyShowsIt) {
         return std::count(t.begin(), t.end(), 'b');
     };
     for (int i = 1; i <= 3; ++i) {
-        test::pumpUntilTrue([&] { return text.has_css_class(CaretBlink::kHiddenClass); }, 2);
+        test::pumpUntilTrue([&] { return caretHidden(text); }, 2);
         ASSERT_TRUE(test::typeInto(*window_, "b"));
         ASSERT_TRUE(test::pumpUntilTrue([&] { return typedBs() == i; }));
-        EXPECT_FALSE(text.has_css_class(CaretBlink::kHiddenClass));
+        EXPECT_FALSE(caretHidden(text));
     }
 
     // Past the time-out the caret stays shown and nothing more is drawn for it.
@@ -108,10 +116,31 @@ TEST_F(CaretBlinkWindow, FocusedDocumentBlinksOnAndOffAndAKeyShowsIt) {
 
     // Moving the keyboard elsewhere leaves no caret hidden behind it.
     ASSERT_TRUE(test::typeInto(*window_, "c"));
-    test::pumpUntilTrue([&] { return text.has_css_class(CaretBlink::kHiddenClass); }, 2);
+    test::pumpUntilTrue([&] { return caretHidden(text); }, 2);
     window_->unset_focus();
     test::pumpFor(100);
-    EXPECT_FALSE(text.has_css_class(CaretBlink::kHiddenClass));
+    EXPECT_FALSE(caretHidden(text));
+}
+
+// An entry in another window of the app blinks too, by its style class.
+TEST_F(CaretBlinkWindow, AnEntryInAnotherWindowBlinks) {
+    g_object_set(settings_, "gtk-cursor-blink-time", 600, nullptr);
+    Gtk::Window other;
+    Gtk::Entry entry;
+    other.set_child(entry);
+    other.set_default_size(300, 60);
+    other.present();
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return entry.get_mapped(); }));
+    ASSERT_TRUE(test::clickOn(entry));
+    auto* text = other.get_focus();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return text->has_focus(); }));
+    const auto blinking = watch(*text, 1500);
+    EXPECT_GE(blinking.changes, 3);
+    EXPECT_GT(blinking.hidden, 0);
+    other.close();
+    test::pumpFor(100);
+    EXPECT_FALSE(text->has_css_class(CaretBlink::kHiddenClass) && text->get_mapped());
 }
 
 } // namespace

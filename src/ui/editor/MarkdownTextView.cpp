@@ -30,12 +30,22 @@ MarkdownTextView::MarkdownTextView(MarkdownTextCoordinator& coordinator,
     view_.set_bottom_margin(kVerticalInset);
     view_.set_editable(!coordinator.isReadOnly());
 
+    // The background is the view's, under a clear text area: GTK 4.8 paints
+    // a text area's own background over all of the text laid out so far, at
+    // every step of a long document's layout. Every colour the text draws
+    // with is set here, the secondary caret's too, so that the toolkit
+    // theme's light and dark variants change nothing in the view: each such
+    // change has the whole text laid out again.
+    const std::string cursor = cssColor(VR::termCursor());
     css_ = std::make_unique<ScopedCss>(
-        *this, "& scrolledwindow, & textview, & textview text { background-color: " +
-                   cssColor(VR::termBg()) + "; color: " + cssColor(VR::termFg()) +
-                   "; caret-color: " + cssColor(VR::termCursor()) +
+        *this, "& scrolledwindow, & textview { background-color: " + cssColor(VR::termBg()) +
+                   "; }"
+                   "& scrolledwindow, & textview, & textview text { color: " +
+                   cssColor(VR::termFg()) + "; caret-color: " + cursor +
+                   "; -gtk-secondary-caret-color: " + cursor +
                    "; font-family: monospace; font-size: " + std::to_string(kFontSize) +
                    "px; }"
+                   "& textview text { background-color: transparent; }"
                    "& textview text selection { background-color: " +
                    cssColor(VR::termSelection()) + "; }");
 
