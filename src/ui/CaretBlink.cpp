@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace vantorel {
@@ -30,6 +31,16 @@ Blink& blink() {
         return made;
     }();
     return *b;
+}
+
+// The widget whose caret blinks, held for the caller's scope; null if none
+// (or gone).
+struct Unref {
+    void operator()(GtkWidget* w) const { g_object_unref(w); }
+};
+using Held = std::unique_ptr<GtkWidget, Unref>;
+Held target() {
+    return Held(static_cast<GtkWidget*>(g_weak_ref_get(&blink().target)));
 }
 
 int settingInt(const char* name, int fallback) {
@@ -86,7 +97,8 @@ void schedule() {
 gboolean onTimer(gpointer) {
     auto& b = blink();
     b.timer = 0;
-    auto* w = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
+    const Held held = target();
+    GtkWidget* w = held.get();
     if (!w)
         return G_SOURCE_REMOVE;
     const gint64 limit =
@@ -98,7 +110,6 @@ gboolean onTimer(gpointer) {
         setHidden(w, !b.hidden);
         schedule();
     }
-    g_object_unref(w);
     return G_SOURCE_REMOVE;
 }
 
@@ -106,29 +117,23 @@ gboolean onTimer(gpointer) {
 void restart() {
     auto& b = blink();
     stopTimer();
-    auto* w = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
+    const Held w = target();
     if (!w)
         return;
-    setHidden(w, false);
+    setHidden(w.get(), false);
     b.since = g_get_monotonic_time();
     if (b.desktopBlinks)
         schedule();
-    g_object_unref(w);
 }
 
 void follow(GtkWidget* next) {
     auto& b = blink();
-    auto* current = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
-    if (current == next) {
-        if (current)
-            g_object_unref(current);
+    const Held current = target();
+    if (current.get() == next)
         return;
-    }
     stopTimer();
-    if (current) {
-        setHidden(current, false);
-        g_object_unref(current);
-    }
+    if (current)
+        setHidden(current.get(), false);
     b.hidden = false;
     g_weak_ref_set(&b.target, next);
     restart();
@@ -137,11 +142,7 @@ void follow(GtkWidget* next) {
 // Whether the widget's caret is one to blink (one we hid counts: it is ours
 // to show again).
 bool blinks(GtkWidget* w) {
-    auto& b = blink();
-    auto* current = static_cast<GtkWidget*>(g_weak_ref_get(&b.target));
-    const bool ours = current && current == w && b.hidden;
-    if (current)
-        g_object_unref(current);
+    const bool ours = blink().hidden && target().get() == w;
     return ours || showsEditableCaret(w);
 }
 
@@ -152,11 +153,9 @@ void refocus(GtkWindow* window) {
         return;
     }
     // A window that lost the keyboard stops the caret it held.
-    auto* current = static_cast<GtkWidget*>(g_weak_ref_get(&blink().target));
-    if (current && gtk_widget_get_root(current) == GTK_ROOT(window))
+    const Held current = target();
+    if (current && gtk_widget_get_root(current.get()) == GTK_ROOT(window))
         follow(nullptr);
-    if (current)
-        g_object_unref(current);
 }
 
 void onWindowNotify(GObject* window, GParamSpec*, gpointer) {
