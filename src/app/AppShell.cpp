@@ -12,10 +12,13 @@
 #include "core/skins/SkinManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/shell/ShellTheme.h"
+#include "ui/claude/ClaudeInfoIsland.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/shell/WorkspacePanels.h"
 #include "ui/terminal/VteTerminalView.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/application.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/shortcutcontroller.h>
@@ -203,10 +206,11 @@ void AppShell::updatePanes() {
     const auto activeTab = activeTabState();
     const auto& session = sessionManager_.activeSession();
 
-    const bool wasShown = infoPanel_.get_visible();
-    infoPanel_.set_visible(activeTab.isClaudeCodeTabActive);
-    if (!wasShown && activeTab.isClaudeCodeTabActive)
+    // The form is made ready before the panel maps, so a form put back to
+    // its first state does not play its sections' slides on the way in.
+    if (!infoPanel_.get_visible() && activeTab.isClaudeCodeTabActive)
         showInfoPanelForm();
+    infoPanel_.set_visible(activeTab.isClaudeCodeTabActive);
 
     const auto& mode = state_.drawerMode();
     if (!mode.isClosed()) {
@@ -277,17 +281,26 @@ void AppShell::showInfoPanelForm() {
         return;
     }
     // The island and the server panel start afresh each time the expanded
-    // form is built, as after a collapse or while the panel was away.
-    if (expandedForm_)
-        infoForms_.remove(*expandedForm_);
+    // form shows, as after a collapse or while the panel was away. A form
+    // still at hand is put back to its first state rather than built again:
+    // building it held the switch to a Claude Code tab for a frame or two.
+    if (expandedForm_) {
+        island_->resetState();
+        mcpPanel_->resetState();
+        expandedForm_->get_vadjustment()->set_value(0);
+        infoForms_.set_visible_child(kExpandedForm);
+        return;
+    }
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
     scroller->set_size_request(static_cast<int>(ShellLayout::kInfoPanelExpandedWidth), -1);
     scroller->set_hexpand(false);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, kInfoPanelSpacing);
     column->set_margin(kInfoPanelPadding);
-    column->append(*WorkspacePanels::claudeInfoIsland(context_));
-    column->append(*WorkspacePanels::mcpPanel(context_));
+    island_ = WorkspacePanels::claudeInfoIsland(context_);
+    mcpPanel_ = WorkspacePanels::mcpPanel(context_);
+    column->append(*island_);
+    column->append(*mcpPanel_);
     scroller->set_child(*column);
     expandedForm_ = scroller;
     infoForms_.add(*scroller, kExpandedForm);
@@ -305,6 +318,8 @@ void AppShell::dropCollapsedForm() {
         if (expandedForm_ && state_.infoPanelCollapsed() && !infoForms_.get_transition_running()) {
             infoForms_.remove(*expandedForm_);
             expandedForm_ = nullptr;
+            island_ = nullptr;
+            mcpPanel_ = nullptr;
         }
         return false;
     });

@@ -19,9 +19,13 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/revealer.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
 
 namespace vantorel {
+
+class ClaudeInfoIsland;
+class MCPPanel;
 
 class MenuActionStates;
 class VantorelConfigFollower;
@@ -96,7 +100,9 @@ class AppShell : public Gtk::Box {
     Gtk::Revealer drawerRevealer_;
     Gtk::Box infoPanel_;
     Gtk::Stack infoForms_;
-    Gtk::Widget* expandedForm_ = nullptr;
+    Gtk::ScrolledWindow* expandedForm_ = nullptr;
+    ClaudeInfoIsland* island_ = nullptr;
+    MCPPanel* mcpPanel_ = nullptr;
 
     bool appeared_ = false;
     std::string lastSessionKey_;

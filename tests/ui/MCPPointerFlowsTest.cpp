@@ -18,6 +18,7 @@
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
 #include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/mcp/MCPServerDetailForm.h"
 #include "ui/mcp/MCPTextEditor.h"
 #include "ui/shell/ShellContext.h"

@@ -15,6 +15,7 @@
 #include "support/WidgetTree.h"
 #include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/claude/ClaudeInfoIsland.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/claude/CompactClaudeStatus.h"
 #include "ui/mcp/MCPConfigView.h"
 #include "ui/mcp/MCPServerCard.h"
@@ -357,6 +358,25 @@ TEST_F(MainWindowInProcess, ActiveClaudeTabIsFollowedAndShownCompactThenExpanded
     }));
     EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell)->expandedSections(),
               (std::set<std::string>{"status", "tokens"}));
+
+    // So does a panel that was away while another tab was in front: its
+    // sections and its server list open as a new one's do.
+    island = findMappedWidget<ClaudeInfoIsland>(shell);
+    g_signal_emit_by_name(island->section("activity")->header().gobj(), "clicked");
+    auto* servers = findMappedWidget<MCPPanel>(shell);
+    ASSERT_NE(servers, nullptr);
+    servers->setExpanded(false);
+    const auto terminal = manager.tabs(*session).front();
+    manager.selectTab(terminal, *session);
+    drain();
+    EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell), nullptr);
+    manager.selectTab(*claude, *session);
+    ASSERT_TRUE(runUntil([&] { return findMappedWidget<ClaudeInfoIsland>(shell) != nullptr; }));
+    EXPECT_EQ(findMappedWidget<ClaudeInfoIsland>(shell)->expandedSections(),
+              (std::set<std::string>{"status", "tokens"}));
+    EXPECT_TRUE(findMappedWidget<ClaudeInfoIsland>(shell)->section("status")->isExpanded());
+    EXPECT_FALSE(findMappedWidget<ClaudeInfoIsland>(shell)->section("activity")->isExpanded());
+    EXPECT_TRUE(findMappedWidget<MCPPanel>(shell)->isExpanded());
 
     // Another Claude tab that becomes active is followed instead: its
     // session, not this one, shows (none yet, before its first prompt).

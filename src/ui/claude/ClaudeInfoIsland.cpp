@@ -90,7 +90,8 @@ ClaudeInfoIsland::ClaudeInfoIsland(ClaudeSessionMonitor& monitor, const std::str
                                    std::function<void()> onCollapse)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), monitor_(monitor),
       header_(Gtk::Orientation::HORIZONTAL, 8),
-      sectionsBox_(Gtk::Orientation::VERTICAL, 1), expanded_{Model::kStatus, Model::kTokens} {
+      sectionsBox_(Gtk::Orientation::VERTICAL, 1) {
+    resetState();
     ClaudeViewStyle::install();
     add_css_class("claude-island");
 
@@ -142,6 +143,12 @@ ClaudeInfoIsland::~ClaudeInfoIsland() {
 
 void ClaudeInfoIsland::setTabName(const std::string& tabName) {
     tabName_.set_text(BidiIsolation::isolate(tabName));
+}
+
+void ClaudeInfoIsland::resetState() {
+    expanded_ = {Model::kStatus, Model::kTokens};
+    for (const auto& [key, s] : sections_)
+        s->setExpanded(expanded_.count(key) > 0);
 }
 
 void ClaudeInfoIsland::toggleSection(const std::string& key) {

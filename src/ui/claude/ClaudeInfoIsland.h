@@ -30,6 +30,8 @@ class ClaudeInfoIsland : public Gtk::Box {
     ~ClaudeInfoIsland() override;
 
     void setTabName(const std::string& tabName);
+    // Back to the sections a new island opens with.
+    void resetState();
     // Opens a closed section or closes an open one.
     void toggleSection(const std::string& key);
     const std::set<std::string>& expandedSections() const { return expanded_; }

@@ -54,6 +54,14 @@ void MCPPanel::setExpanded(bool expanded) {
         revealer_->set_reveal_child(expanded);
 }
 
+void MCPPanel::resetState() {
+    setExpanded(true);
+    closeIdle_.disconnect();
+    delete confirmation_;
+    confirmation_ = nullptr;
+    serverToDelete_.reset();
+}
+
 // Rows change after the handler that changed the list has returned: a row
 // must not go inside its own click or menu.
 void MCPPanel::scheduleUpdate() {

@@ -31,6 +31,8 @@ class MCPPanel : public Gtk::Box {
 
     bool isExpanded() const { return isExpanded_; }
     void setExpanded(bool expanded);
+    // Back to how a new panel opens: expanded, nothing being asked.
+    void resetState();
     // The row's "Remove": asks before removing from the global file.
     void confirmRemoval(const MCPServerEntry& entry);
 

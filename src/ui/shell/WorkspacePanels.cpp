@@ -46,7 +46,7 @@ Gtk::Widget* bottomDrawer(ShellContext& context) {
     return Gtk::make_managed<BottomDrawer>(context, std::move(forms));
 }
 
-Gtk::Widget* claudeInfoIsland(ShellContext& context) {
+ClaudeInfoIsland* claudeInfoIsland(ShellContext& context) {
     auto* island = Gtk::make_managed<ClaudeInfoIsland>(context.claudeMonitor,
                                                        activeClaudeTabName(context.sessionManager),
                                                        context.onCollapseInfoPanel);
@@ -63,7 +63,7 @@ Gtk::Widget* claudeInfoIsland(ShellContext& context) {
     return island;
 }
 
-Gtk::Widget* mcpPanel(ShellContext& context) {
+MCPPanel* mcpPanel(ShellContext& context) {
     MCPPanel::Callbacks callbacks;
     callbacks.onAddServer = context.onToggleAddMCP;
     callbacks.onOpenConfig = context.onOpenMCPConfig;

@@ -9,6 +9,9 @@
 
 namespace vantorel {
 
+class ClaudeInfoIsland;
+class MCPPanel;
+
 struct TabViewArgs {
     SessionManager::SessionRef session; // the session that owns the tab
     SessionTab tab;
@@ -23,8 +26,8 @@ Gtk::Widget* statusBar(ShellContext& context);
 Gtk::Widget* bottomDrawer(ShellContext& context);
 
 // The Claude information panel's parts.
-Gtk::Widget* claudeInfoIsland(ShellContext& context);
-Gtk::Widget* mcpPanel(ShellContext& context);
+ClaudeInfoIsland* claudeInfoIsland(ShellContext& context);
+MCPPanel* mcpPanel(ShellContext& context);
 Gtk::Widget* compactClaudeStatus(ShellContext& context);
 
 // The view of one tab; kept alive for the tab's whole life.
