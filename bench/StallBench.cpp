@@ -197,6 +197,35 @@ class CpuMeter {
                              self->frameStart_ = 0;
                          }),
                          this);
+        // On X11 the window computes its size (measuring every widget in it)
+        // from an idle of its own when a widget asks for a new size, ahead of
+        // the frame that lays it out: that is the toolkit's layout too. An
+        // emission hook runs before the window's own handler, an after
+        // handler once it is done.
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+        if (!surface || !GDK_IS_TOPLEVEL(surface))
+            return;
+        static CpuMeter* meter = this;
+        static const bool hooked = [] {
+            g_signal_add_emission_hook(
+                g_signal_lookup("compute-size", GDK_TYPE_TOPLEVEL), 0,
+                +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+                    if (meter->frameStart_ == 0)
+                        meter->sizeStart_ = bench::threadCpuMs();
+                    return TRUE;
+                },
+                nullptr, nullptr);
+            return true;
+        }();
+        (void)hooked;
+        g_signal_connect_after(surface, "compute-size",
+                               G_CALLBACK(+[](GdkToplevel*, GdkToplevelSize*, gpointer p) {
+                                   auto* self = static_cast<CpuMeter*>(p);
+                                   if (self->on_ && self->sizeStart_ > 0)
+                                       self->frames_ += bench::threadCpuMs() - self->sizeStart_;
+                                   self->sizeStart_ = 0;
+                               }),
+                               this);
     }
     double frames() const { return frames_; }
     int frameCount() const { return frameCount_; }
@@ -222,6 +251,7 @@ class CpuMeter {
         }
         const double before = bench::threadCpuMs();
         const double framesBefore = frames_;
+        const auto began = Steady::now();
         g_main_context_dispatch(context);
         const double used = bench::threadCpuMs() - before;
         g_main_context_release(context);
@@ -230,7 +260,10 @@ class CpuMeter {
         pending_ += used;
         // Our own code's share of the turn: what the frame painted in it
         // (the toolkit styling, laying out and drawing the windows) left out.
-        longestTurn_ = std::max(longestTurn_, used - (frames_ - framesBefore));
+        if (const double own = used - (frames_ - framesBefore); own > longestTurn_) {
+            longestTurn_ = own;
+            longestTurnSpan_ = {began, Steady::now()};
+        }
         if (used >= kIdleTurnCpuMs) {
             action_ += pending_;
             pending_ = 0;
@@ -243,14 +276,19 @@ class CpuMeter {
     // Idle turns after the last busy one too: the floor's whole second.
     double all() const { return action_ + pending_; }
     double longestTurn() const { return longestTurn_; }
+    std::pair<Steady::time_point, Steady::time_point> longestTurnSpan() const {
+        return longestTurnSpan_;
+    }
 
   private:
     std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
     bool on_ = false;
     double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
+    double sizeStart_ = 0;
     double longestFrame_ = 0;
     int frameCount_ = 0;
     Steady::time_point lastBusy_ = Steady::now();
+    std::pair<Steady::time_point, Steady::time_point> longestTurnSpan_;
 };
 
 CpuMeter cpu;
@@ -637,11 +675,14 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     if (kShowPhases)
         std::fprintf(stderr, "  phases of %s: %s; %d frames, longest %.1f ms cpu\n", name.c_str(),
                      phases.summary().c_str(), cpu.frameCount(), cpu.longestFrame());
-    if (std::getenv("STALL_TIMES"))
-        std::fprintf(stderr, "span %.6f,%.6f %s\n",
-                     std::chrono::duration<double>(begin.time_since_epoch()).count(),
-                     std::chrono::duration<double>(Steady::now().time_since_epoch()).count(),
-                     name.c_str());
+    if (std::getenv("STALL_TIMES")) {
+        const auto at = [](Steady::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
+        std::fprintf(stderr, "span %.6f,%.6f %s\n", at(begin), at(Steady::now()), name.c_str());
+        const auto [from, to] = cpu.longestTurnSpan();
+        std::fprintf(stderr, "turn %.6f,%.6f %s\n", at(from), at(to), name.c_str());
+    }
     hand.join();
     // STALL_FLOWS=text prints only the flows whose name holds the text;
     // the others still run, since later flows start where they end.
@@ -812,8 +853,9 @@ int printTable() {
     if (rows.empty())
         return 1;
     std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
-                "thread's CPU\nper action (frames: of it, the frames' layout and paint); turn: the "
-                "longest main-loop turn's CPU\nof our own code (less its frame's); ping: the "
+                "thread's CPU\nper action (frames: of it, the toolkit's layout and paint, in frames and "
+                "in the window's\nsize computed ahead of one); turn: the longest main-loop "
+                "turn's CPU of our own code\n(less that toolkit work); ping: the "
                 "outside probe's longest wait for the window's\nanswer to a _NET_WM_PING (median "
                 "round).\nTargets: stall / cpu per action; turn %.0f calm.\n",
                 kTurnCpuTargetMs);

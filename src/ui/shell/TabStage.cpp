@@ -25,6 +25,11 @@ TabStage::TabStage(ShellContext& context) : context_(context) {
     set_vexpand(true);
     // Selecting tabs and sessions is not animated.
     set_transition_type(Gtk::StackTransitionType::NONE);
+    // Sized by the page in front alone: a stack sized for all its pages
+    // measures every hidden tab, the whole MCP page and every open document,
+    // each time anything in the window changes size.
+    set_hhomogeneous(false);
+    set_vhomogeneous(false);
     add(empty_, kEmptyPage);
     add(blank_, kBlankPage);
 
