@@ -13,6 +13,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
+#include <gtkmm/snapshot.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -85,6 +86,47 @@ TEST(NineSlicePainter, ScalesWithoutSmoothingAndTilesWhenAsked) {
         EXPECT_EQ(draw(stripes, 7, 1), (std::vector<uint32_t>{W, R, B, R, B, R, W}));
     }
     withDrawingForm = false;
+}
+
+// A frame's chrome is drawn once for its image and size: the same node while
+// they hold, so the toolkit sees nothing changed; a new size or image is
+// drawn anew, at that size.
+TEST(NineSliceNode, KeepsTheDrawingWhileTheImageAndSizeHold) {
+    NineSliceNode chrome;
+    const auto appended = [&](const ResolvedChromeAsset& a, int width, int height) {
+        auto snapshot = Gtk::Snapshot::create();
+        chrome.append(snapshot, a, width, height);
+        return std::unique_ptr<GskRenderNode, decltype(&gsk_render_node_unref)>(
+            gtk_snapshot_to_node(snapshot->gobj()), gsk_render_node_unref);
+    };
+    const auto pixels = [](GskRenderNode* node, int width, int height) {
+        auto surface = Cairo::ImageSurface::create(Cairo::Surface::Format::ARGB32, width, height);
+        auto cr = Cairo::Context::create(surface);
+        gsk_render_node_draw(node, cr->cobj());
+        surface->flush();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = reinterpret_cast<const uint32_t*>(
+                    surface->get_data() + y * surface->get_stride())[x];
+                out.push_back((p << 8) | (p >> 24));
+            }
+        return out;
+    };
+    const auto framed = asset(3, 3, {R, G, R, G, B, G, R, G, R}, {1, 1, 1, 1}, false);
+    const auto first = appended(framed, 5, 4);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(appended(framed, 5, 4).get(), first.get());
+    EXPECT_EQ(pixels(first.get(), 5, 4), draw(framed, 5, 4));
+
+    const auto wider = appended(framed, 6, 3);
+    EXPECT_NE(wider.get(), first.get());
+    EXPECT_EQ(pixels(wider.get(), 6, 3), draw(framed, 6, 3));
+
+    const auto other = asset(3, 3, {B, G, B, G, R, G, B, G, B}, {1, 1, 1, 1}, false);
+    const auto reskinned = appended(other, 6, 3);
+    EXPECT_NE(reskinned.get(), wider.get());
+    EXPECT_EQ(pixels(reskinned.get(), 6, 3), draw(other, 6, 3));
 }
 
 TEST(ThemedStyles, AnExistingButtonKeepsItsContentInsideTheFrame) {

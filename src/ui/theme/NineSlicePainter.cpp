@@ -122,4 +122,27 @@ void NineSlicePainter::append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
     paint(cr, asset, width, height);
 }
 
+void NineSliceNode::append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
+                           const ResolvedChromeAsset& asset, double width, double height) {
+    if (width <= 0 || height <= 0 || !usable(asset.image.get())) {
+        clear();
+        return;
+    }
+    if (!node_ || image_ != asset.image || !(capInsets_ == asset.capInsets) ||
+        tiling_ != asset.tiling || width_ != width || height_ != height) {
+        const graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        node_.reset(gsk_cairo_node_new(&bounds));
+        cairo_t* cr = gsk_cairo_node_get_draw_context(node_.get());
+        NineSlicePainter::paint(Cairo::make_refptr_for_instance(new Cairo::Context(cr, true)),
+                                asset, width, height);
+        image_ = asset.image;
+        capInsets_ = asset.capInsets;
+        tiling_ = asset.tiling;
+        width_ = width;
+        height_ = height;
+    }
+    gtk_snapshot_append_node(snapshot->gobj(), node_.get());
+}
+
 } // namespace vantorel

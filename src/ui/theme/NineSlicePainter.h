@@ -8,6 +8,8 @@
 #include <cairomm/context.h>
 #include <gtkmm/snapshot.h>
 
+#include <memory>
+
 namespace vantorel {
 
 class NineSlicePainter {
@@ -17,6 +19,29 @@ class NineSlicePainter {
     // Appends the drawing to a widget snapshot at the origin.
     static void append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
                        const ResolvedChromeAsset& asset, double width, double height);
+};
+
+// The drawing of one widget's chrome, kept while its image and size hold.
+// A container draws its chrome again each time anything inside it redraws:
+// appending the same node spares painting the image again, and lets the
+// toolkit see that the chrome did not change, so only the part that did is
+// drawn anew.
+class NineSliceNode {
+  public:
+    void append(const Glib::RefPtr<Gtk::Snapshot>& snapshot, const ResolvedChromeAsset& asset,
+                double width, double height);
+    void clear() { node_.reset(); }
+
+  private:
+    struct Unref {
+        void operator()(GskRenderNode* node) const { gsk_render_node_unref(node); }
+    };
+    std::unique_ptr<GskRenderNode, Unref> node_;
+    // What the node shows: the image is held so its address names it.
+    std::shared_ptr<const ChromeImage> image_;
+    EdgeInsets capInsets_;
+    bool tiling_ = false;
+    double width_ = 0, height_ = 0;
 };
 
 } // namespace vantorel

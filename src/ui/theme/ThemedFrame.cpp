@@ -3,7 +3,6 @@
 
 #include "core/skins/SkinManager.h"
 #include "ui/theme/GdkColor.h"
-#include "ui/theme/NineSlicePainter.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollermotion.h>
@@ -97,11 +96,12 @@ void ThemedFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const ThemedLook look = currentLook();
     if (look.chrome) {
         // Chrome is never clipped: its own transparency shapes the element.
-        NineSlicePainter::append(snapshot, *look.chrome, width, height);
+        chrome_.append(snapshot, *look.chrome, width, height);
         if (Gtk::Widget* c = child())
             snapshot_child(*c, snapshot);
         return;
     }
+    chrome_.clear();
 
     GtkSnapshot* s = snapshot->gobj();
     const graphene_rect_t bounds =

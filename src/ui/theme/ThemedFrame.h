@@ -6,6 +6,7 @@
 
 #include "core/ConnectionHolder.h"
 #include "core/theme/ThemedStyle.h"
+#include "ui/theme/NineSlicePainter.h"
 
 #include <gtkmm/widget.h>
 
@@ -43,6 +44,7 @@ class ThemedFrame : public Gtk::Widget {
 
     ThemedStyle style_;
     bool hovered_ = false;
+    NineSliceNode chrome_;
     ConnectionHolder connections_;
 };
 
