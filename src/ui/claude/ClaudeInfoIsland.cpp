@@ -90,8 +90,7 @@ ClaudeInfoIsland::ClaudeInfoIsland(ClaudeSessionMonitor& monitor, const std::str
                                    std::function<void()> onCollapse)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), monitor_(monitor),
       header_(Gtk::Orientation::HORIZONTAL, 8),
-      sectionsBox_(Gtk::Orientation::VERTICAL, 1) {
-    resetState();
+      sectionsBox_(Gtk::Orientation::VERTICAL, 1), expanded_{Model::kStatus, Model::kTokens} {
     ClaudeViewStyle::install();
     add_css_class("claude-island");
 
@@ -147,8 +146,8 @@ void ClaudeInfoIsland::setTabName(const std::string& tabName) {
 
 void ClaudeInfoIsland::resetState() {
     expanded_ = {Model::kStatus, Model::kTokens};
-    for (const auto& [key, s] : sections_)
-        s->setExpanded(expanded_.count(key) > 0);
+    // Drawn afresh too: figures such as the time active are read as of now.
+    render();
 }
 
 void ClaudeInfoIsland::toggleSection(const std::string& key) {
