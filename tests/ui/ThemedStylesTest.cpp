@@ -92,6 +92,7 @@ TEST(NineSlicePainter, ScalesWithoutSmoothingAndTilesWhenAsked) {
 // they hold, so the toolkit sees nothing changed; a new size or image is
 // drawn anew, at that size.
 TEST(NineSliceNode, KeepsTheDrawingWhileTheImageAndSizeHold) {
+    initGtk();
     NineSliceNode chrome;
     const auto appended = [&](const ResolvedChromeAsset& a, int width, int height) {
         auto snapshot = Gtk::Snapshot::create();
