@@ -891,6 +891,68 @@ TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingR
 // The stand-in claude writes a transcript under the session id it was
 // started with, with more messages for each later tab; the second one is
 // left running a tool.
+// The info panel by pointer: opened, its sections and server list changed,
+// then away behind a terminal tab and back, it opens as a new one does.
+TEST_F(MainWindowByHand, AnInfoPanelThatWasAwayOpensAsANewOne) {
+    const auto session = manager().activeSession();
+    ASSERT_TRUE(session);
+    fs::create_directories(session->workingDirectory);
+    const std::string terminal = manager().tabs(*session).front().id;
+    const auto claude = manager().addTab(TabKind::claudeCode(), *session);
+    ASSERT_TRUE(claude);
+    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
+    const auto clickPill = [&](const std::string& id) {
+        TabPill* pill = nullptr;
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
+                pill = p;
+        });
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::clickOn(*pill, 1));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto active = manager().activeTab(*session);
+            return active && active->id == id;
+        }));
+    };
+    const auto clickThrough = [](Gtk::Widget& w) {
+        ASSERT_TRUE(test::clickOn(w, 1));
+        test::pumpFor(std::chrono::milliseconds(250)); // past the slides
+    };
+
+    ClaudeInfoIsland* island = findMappedWidget<ClaudeInfoIsland>(*window_);
+    if (!island) {
+        CompactClaudeStatus* compact = nullptr;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] { return (compact = findMappedWidget<CompactClaudeStatus>(*window_)); }));
+        clickThrough(compact->expandButton());
+        ASSERT_TRUE(test::pumpUntil(
+            [&] { return (island = findMappedWidget<ClaudeInfoIsland>(*window_)); }));
+    }
+    clickThrough(island->section("activity")->header());
+    clickThrough(island->section("status")->header());
+    auto* servers = findMappedWidget<MCPPanel>(*window_);
+    ASSERT_NE(servers, nullptr);
+    Gtk::Widget* toggle = nullptr;
+    test::walk(*servers, [&](Gtk::Widget& w) {
+        if (w.get_tooltip_text() == "Toggle MCP servers panel")
+            toggle = &w;
+    });
+    ASSERT_NE(toggle, nullptr);
+    clickThrough(*toggle);
+    ASSERT_EQ(island->expandedSections(), (std::set<std::string>{"activity", "tokens"}));
+    ASSERT_FALSE(servers->isExpanded());
+
+    clickPill(terminal);
+    EXPECT_TRUE(test::pumpUntil([&] { return !findMappedWidget<ClaudeInfoIsland>(*window_); }));
+    clickPill(claude->id);
+    ASSERT_TRUE(test::pumpUntil([&] { return findMappedWidget<ClaudeInfoIsland>(*window_); }));
+    island = findMappedWidget<ClaudeInfoIsland>(*window_);
+    EXPECT_EQ(island->expandedSections(), (std::set<std::string>{"status", "tokens"}));
+    EXPECT_TRUE(island->section("status")->isExpanded());
+    EXPECT_FALSE(island->section("activity")->isExpanded());
+    EXPECT_TRUE(findMappedWidget<MCPPanel>(*window_)->isExpanded());
+}
+
 TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
     test::putClaudeOnLoginPath(
         home_.path(), home_.path() + "/bin",
