@@ -205,13 +205,17 @@ class CpuMeter {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
         if (!surface || !GDK_IS_TOPLEVEL(surface))
             return;
-        static CpuMeter* meter = this;
+        // Only the windows watched here: another's start would have no end.
+        static constexpr const char* kWatched = "stall-bench-watched";
+        g_object_set_data(G_OBJECT(surface), kWatched, this);
         static const bool hooked = [] {
             g_signal_add_emission_hook(
                 g_signal_lookup("compute-size", GDK_TYPE_TOPLEVEL), 0,
-                +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
-                    if (meter->frameStart_ == 0)
-                        meter->sizeStart_ = bench::threadCpuMs();
+                +[](GSignalInvocationHint*, guint, const GValue* params, gpointer) -> gboolean {
+                    auto* self = static_cast<CpuMeter*>(
+                        g_object_get_data(G_OBJECT(g_value_get_object(params)), kWatched));
+                    if (self && self->frameStart_ == 0)
+                        self->sizeStart_ = bench::threadCpuMs();
                     return TRUE;
                 },
                 nullptr, nullptr);

@@ -11,9 +11,9 @@
 #include "core/shell/TabSelection.h"
 #include "core/skins/SkinManager.h"
 #include "platform/UserDefaults.h"
-#include "ui/shell/ShellTheme.h"
 #include "ui/claude/ClaudeInfoIsland.h"
 #include "ui/mcp/MCPPanel.h"
+#include "ui/shell/ShellTheme.h"
 #include "ui/shell/WorkspacePanels.h"
 #include "ui/terminal/VteTerminalView.h"
 

@@ -21,6 +21,9 @@ namespace {
 
 using Model = ClaudeInfoIslandModel;
 
+// The sections a new island opens with.
+const std::set<std::string> kOpenAtStart{Model::kStatus, Model::kTokens};
+
 Gtk::Label* label(const std::string& text, const char* cssClass) {
     auto* l = Gtk::make_managed<Gtk::Label>(text);
     l->add_css_class(cssClass);
@@ -90,7 +93,7 @@ ClaudeInfoIsland::ClaudeInfoIsland(ClaudeSessionMonitor& monitor, const std::str
                                    std::function<void()> onCollapse)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), monitor_(monitor),
       header_(Gtk::Orientation::HORIZONTAL, 8),
-      sectionsBox_(Gtk::Orientation::VERTICAL, 1), expanded_{Model::kStatus, Model::kTokens} {
+      sectionsBox_(Gtk::Orientation::VERTICAL, 1), expanded_(kOpenAtStart) {
     ClaudeViewStyle::install();
     add_css_class("claude-island");
 
@@ -145,7 +148,7 @@ void ClaudeInfoIsland::setTabName(const std::string& tabName) {
 }
 
 void ClaudeInfoIsland::resetState() {
-    expanded_ = {Model::kStatus, Model::kTokens};
+    expanded_ = kOpenAtStart;
     // Drawn afresh too: figures such as the time active are read as of now.
     render();
 }

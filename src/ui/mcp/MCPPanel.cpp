@@ -56,10 +56,14 @@ void MCPPanel::setExpanded(bool expanded) {
 
 void MCPPanel::resetState() {
     setExpanded(true);
+    closeConfirmation();
+    serverToDelete_.reset();
+}
+
+void MCPPanel::closeConfirmation() {
     closeIdle_.disconnect();
     delete confirmation_;
     confirmation_ = nullptr;
-    serverToDelete_.reset();
 }
 
 // Rows change after the handler that changed the list has returned: a row
@@ -220,8 +224,7 @@ Gtk::Widget* MCPPanel::addButton() {
 
 void MCPPanel::confirmRemoval(const MCPServerEntry& entry) {
     serverToDelete_ = entry;
-    closeIdle_.disconnect();
-    delete confirmation_;
+    closeConfirmation();
     auto* parent = dynamic_cast<Gtk::Window*>(get_root());
     auto* dialog = new Gtk::MessageDialog("Remove " + entry.name + "?", false,
                                           Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
@@ -244,8 +247,7 @@ void MCPPanel::confirmRemoval(const MCPServerEntry& entry) {
         serverToDelete_.reset();
         // Closing after the response handler has returned.
         closeIdle_ = Glib::signal_idle().connect([this] {
-            delete confirmation_;
-            confirmation_ = nullptr;
+            closeConfirmation();
             return false;
         });
     });

@@ -46,6 +46,7 @@ class MCPPanel : public Gtk::Box {
 
   private:
     void scheduleUpdate();
+    void closeConfirmation();
     // Follows the registry in place: the count gets its new text, rows are
     // added, moved, updated or removed by server. At most `newRows` rows are
     // made in one turn; the rest follow on later turns.

@@ -112,16 +112,6 @@ void NineSlicePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr,
     }
 }
 
-void NineSlicePainter::append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
-                              const ResolvedChromeAsset& asset, double width, double height) {
-    if (width <= 0 || height <= 0 || !usable(asset.image.get()))
-        return;
-    const graphene_rect_t bounds =
-        GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    auto cr = snapshot->append_cairo(&bounds);
-    paint(cr, asset, width, height);
-}
-
 void NineSliceNode::append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
                            const ResolvedChromeAsset& asset, double width, double height) {
     if (width <= 0 || height <= 0 || !usable(asset.image.get())) {

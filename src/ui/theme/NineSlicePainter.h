@@ -16,12 +16,10 @@ class NineSlicePainter {
   public:
     static void paint(const Cairo::RefPtr<Cairo::Context>& cr, const ResolvedChromeAsset& asset,
                       double width, double height);
-    // Appends the drawing to a widget snapshot at the origin.
-    static void append(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
-                       const ResolvedChromeAsset& asset, double width, double height);
 };
 
-// The drawing of one widget's chrome, kept while its image and size hold.
+// The drawing of one widget's chrome at its origin, kept while its image and
+// size hold.
 // A container draws its chrome again each time anything inside it redraws:
 // appending the same node spares painting the image again, and lets the
 // toolkit see that the chrome did not change, so only the part that did is

@@ -3,7 +3,6 @@
 
 #include "core/VR.h"
 #include "core/skins/SkinManager.h"
-#include "ui/theme/NineSlicePainter.h"
 
 #include <gtk/gtk.h>
 
@@ -41,9 +40,10 @@ void ThemedDivider::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) 
     const auto look = currentLook();
     const double width = get_width();
     if (look.chrome) {
-        NineSlicePainter::append(snapshot, *look.chrome, width, look.height);
+        chrome_.append(snapshot, *look.chrome, width, look.height);
         return;
     }
+    chrome_.clear();
     const GdkRGBA color{static_cast<float>(look.color.red), static_cast<float>(look.color.green),
                         static_cast<float>(look.color.blue), static_cast<float>(look.color.alpha)};
     const graphene_rect_t line =

@@ -6,6 +6,7 @@
 #include "core/ConnectionHolder.h"
 #include "core/theme/ThemeColor.h"
 #include "core/theme/ThemedStyle.h"
+#include "ui/theme/NineSlicePainter.h"
 
 #include <gtkmm/widget.h>
 
@@ -26,6 +27,7 @@ class ThemedDivider : public Gtk::Widget {
 
   private:
     ThemeColor color_;
+    NineSliceNode chrome_;
     ConnectionHolder connections_;
 };
 
