@@ -24,6 +24,7 @@
 //
 // Run under Xvfb with a screen wide enough for both windows (see README).
 #include "PingProbe.h"
+#include "PlainCopy.h"
 #include "ProcessCpu.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
@@ -45,6 +46,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <gtkmm/label.h>
@@ -885,8 +887,10 @@ int printTable() {
     }
     std::printf("\n%u cores; busy threads %s; %d rounds\n", std::thread::hardware_concurrency(),
                 BusyMachine::where(), kRounds);
-    std::printf("%d of %zu flows miss a target in their median round (calm and 1/core)\n", missed,
-                rows.size() - 1);
+    const auto judged =
+        std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.target > 0; });
+    std::printf("%d of %td flows miss a target in their median round (calm and 1/core)\n", missed,
+                judged);
     return missed;
 }
 
@@ -1131,6 +1135,115 @@ int main(int argc, char** argv) {
         };
     };
 
+    // The toolkit's floor beside the flows: copies of the MCP page, of one
+    // of its cards and of the whole window as the mode switch found them,
+    // made of GTK's plain widgets, in a plain window of the same size over
+    // the main one. Built, shown, restyled and changed as the flows change
+    // ours, with no code of ours; no targets, for reading the flows against.
+    std::shared_ptr<bench::PlainRecipe> pageRecipe, cardRecipe, windowRecipe;
+    Gtk::Window plain;
+    plain.set_default_size(1400, 900);
+    auto* plainRoot = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    plainRoot->add_css_class("plain-root");
+    plain.set_child(*plainRoot);
+    bool plainWatched = false;
+    // The change is made in a turn of the main loop, as a click's handler
+    // makes ours, so that its own CPU is counted with the frames it sets off.
+    const auto inTurn = [](std::function<void()> change) {
+        Glib::signal_idle().connect_once(std::move(change));
+    };
+    const auto plainShows = [&](const std::shared_ptr<bench::PlainRecipe>& recipe) {
+        while (GtkWidget* old = gtk_widget_get_first_child(GTK_WIDGET(plainRoot->gobj())))
+            gtk_box_remove(GTK_BOX(plainRoot->gobj()), old);
+        plainRoot->remove_css_class("plain-restyled");
+        if (recipe) {
+            GtkWidget* copy = bench::build(*recipe);
+            gtk_widget_set_vexpand(copy, TRUE);
+            gtk_box_append(GTK_BOX(plainRoot->gobj()), copy);
+        }
+    };
+    const auto plainFloor = [&](Load load) {
+        if (!pageRecipe || !cardRecipe || !windowRecipe)
+            return;
+        bench::installPlainStyles();
+        plainShows(nullptr);
+        plain.present();
+        runUntil([&] { return plain.get_mapped() && !xidOf(plain).empty(); });
+        xdo("windowmove --sync " + xidOf(plain) + " 0 0");
+        xdo("windowraise " + xidOf(plain));
+        if (!plainWatched) {
+            cpu.watchFrames(plain);
+            plainWatched = true;
+        }
+        settle(500);
+        GtkWidget* root = GTK_WIDGET(plainRoot->gobj());
+        const auto mapped = [root] {
+            GtkWidget* copy = gtk_widget_get_first_child(root);
+            return copy && gtk_widget_get_mapped(copy);
+        };
+        bool done = false;
+        flow(
+            "plain GTK: show a copy of the MCP page", 0, 0, load, {{nullptr, "sleep 0"}},
+            [&] {
+                if (!done)
+                    inTurn([&] { plainShows(pageRecipe); });
+                done = true;
+                return mapped();
+            },
+            600);
+        GtkWidget* grid = nullptr;
+        if (GtkWidget* card = bench::findNamed(root, "mcp-card-server-0"))
+            grid = gtk_widget_get_parent(card);
+        int nextRow = 0;
+        for (GtkWidget* c = grid ? gtk_widget_get_first_child(grid) : nullptr; c;
+             c = gtk_widget_get_next_sibling(c)) {
+            int column = 0, row = 0, width = 1, height = 1;
+            gtk_grid_query_child(GTK_GRID(grid), c, &column, &row, &width, &height);
+            nextRow = std::max(nextRow, row + 1);
+        }
+        done = false;
+        flow(
+            "plain GTK: add 20 cards to the copy of the page", 0, 0, load, {{nullptr, "sleep 0"}},
+            [&] {
+                if (!done && grid)
+                    inTurn([&] {
+                        for (int i = 0; i < kPasted; ++i)
+                            gtk_grid_attach(GTK_GRID(grid), bench::build(*cardRecipe), i % 2,
+                                            nextRow + i / 2, 1, 1);
+                    });
+                done = true;
+                return true;
+            },
+            600);
+        GtkWidget* card = bench::findNamed(root, "mcp-card-server-1");
+        GtkWidget* shownLabel = card ? bench::firstLabel(card) : nullptr;
+        done = false;
+        flow(
+            "plain GTK: one card's title changed on the copy", 0, 0, load, {{nullptr, "sleep 0"}},
+            [&] {
+                if (!done && shownLabel)
+                    inTurn([&] { gtk_label_set_text(GTK_LABEL(shownLabel), "server-1, changed"); });
+                done = true;
+                return true;
+            },
+            600);
+        plainShows(windowRecipe);
+        settle(600);
+        done = false;
+        flow(
+            "plain GTK: restyle a copy of the whole window", 0, 0, load, {{nullptr, "sleep 0"}},
+            [&] {
+                if (!done)
+                    inTurn([&] { plainRoot->add_css_class("plain-restyled"); });
+                done = true;
+                return true;
+            },
+            1500);
+        plainShows(nullptr);
+        plain.hide();
+        settle(300);
+    };
+
     std::printf("Each flow through the real widgets, ms: the longest main-loop stall and p99, "
                 "the main thread's CPU for the action and its longest turn's\n");
     for (int condition = 0; condition < kLoads; ++condition) {
@@ -1163,6 +1276,9 @@ int main(int argc, char** argv) {
             std::printf("the MCP page did not open\n");
             return 1;
         }
+        pageRecipe = bench::describe(GTK_WIDGET(page()->gobj()));
+        if (auto* card = named(*page(), "mcp-card-server-0"))
+            cardRecipe = bench::describe(card->gobj());
 
         bool sawTest = false;
         flow("Test All", kMCPTargetMs, kMCPCpuTargetMs, load,
@@ -1245,6 +1361,7 @@ int main(int argc, char** argv) {
             return found;
         };
         showSide(false);
+        windowRecipe = bench::describe(gtk_window_get_child(GTK_WINDOW(window.gobj())));
         for (int i = 0; i < 2; ++i) {
             const bool dark = !skinManager.isDark();
             flow(std::string("mode switch to ") + (dark ? "dark" : "light"), kLookTargetMs,
@@ -1321,6 +1438,8 @@ int main(int argc, char** argv) {
              })},
             [&] { return !sessionTab(TabKind::Case::mcpConfig) && quiet(); }, 1000);
 
+        plainFloor(load);
+
         // The next condition starts from the same list.
         for (int i = 1; i < kPasted; ++i) {
             registry.removeServer(pastedName(i));
@@ -1337,6 +1456,7 @@ int main(int argc, char** argv) {
 
     side.hide();
     window.hide();
+    plain.hide();
     settle(100);
     return misses == 0 ? 0 : 2;
 }
