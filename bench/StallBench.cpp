@@ -174,6 +174,8 @@ class CpuMeter {
     void start() {
         on_ = true;
         action_ = pending_ = longestTurn_ = frames_ = longestFrame_ = 0;
+        frameList_.clear();
+        turnList_.clear();
         frameCount_ = 0;
         lastBusy_ = Steady::now();
     }
@@ -193,6 +195,7 @@ class CpuMeter {
                              if (self->on_ && self->frameStart_ > 0) {
                                  const double used = bench::threadCpuMs() - self->frameStart_;
                                  self->frames_ += used;
+                                 self->frameList_.push_back(used);
                                  self->longestFrame_ = std::max(self->longestFrame_, used);
                                  ++self->frameCount_;
                              }
@@ -227,13 +230,32 @@ class CpuMeter {
         g_signal_connect_after(surface, "compute-size",
                                G_CALLBACK(+[](GdkToplevel*, GdkToplevelSize*, gpointer p) {
                                    auto* self = static_cast<CpuMeter*>(p);
-                                   if (self->on_ && self->sizeStart_ > 0)
-                                       self->frames_ += bench::threadCpuMs() - self->sizeStart_;
+                                   if (self->on_ && self->sizeStart_ > 0) {
+                                       const double used = bench::threadCpuMs() - self->sizeStart_;
+                                       self->frames_ += used;
+                                       self->frameList_.push_back(-used);
+                                   }
                                    self->sizeStart_ = 0;
                                }),
                                this);
     }
     double frames() const { return frames_; }
+    // STALL_FRAMES=1: each frame's CPU in order (a window size computed
+    // ahead of a frame negative), and each busy turn's own.
+    std::string frameLog() const {
+        std::string log = "frames";
+        char n[16];
+        for (double f : frameList_) {
+            std::snprintf(n, sizeof n, " %.1f", f);
+            log += n;
+        }
+        log += "; own turns";
+        for (double t : turnList_) {
+            std::snprintf(n, sizeof n, " %.1f", t);
+            log += n;
+        }
+        return log;
+    }
     int frameCount() const { return frameCount_; }
     double longestFrame() const { return longestFrame_; }
     void stop() { on_ = false; }
@@ -266,6 +288,8 @@ class CpuMeter {
         pending_ += used;
         // Our own code's share of the turn: what the frame painted in it
         // (the toolkit styling, laying out and drawing the windows) left out.
+        if (used >= kIdleTurnCpuMs)
+            turnList_.push_back(used - (frames_ - framesBefore));
         if (const double own = used - (frames_ - framesBefore); own > longestTurn_) {
             longestTurn_ = own;
             longestTurnSpan_ = {began, Steady::now()};
@@ -293,6 +317,7 @@ class CpuMeter {
     double sizeStart_ = 0;
     double longestFrame_ = 0;
     int frameCount_ = 0;
+    std::vector<double> frameList_, turnList_;
     Steady::time_point lastBusy_ = Steady::now();
     std::pair<Steady::time_point, Steady::time_point> longestTurnSpan_;
 };
@@ -681,6 +706,8 @@ void flow(const std::string& name, double target, double cpuTarget, Load load,
     if (kShowPhases)
         std::fprintf(stderr, "  phases of %s: %s; %d frames, longest %.1f ms cpu\n", name.c_str(),
                      phases.summary().c_str(), cpu.frameCount(), cpu.longestFrame());
+    if (std::getenv("STALL_FRAMES"))
+        std::fprintf(stderr, "  %s: %s\n", name.c_str(), cpu.frameLog().c_str());
     if (std::getenv("STALL_TIMES")) {
         const auto at = [](Steady::time_point t) {
             return std::chrono::duration<double>(t.time_since_epoch()).count();
