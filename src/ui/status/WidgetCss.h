@@ -26,9 +26,15 @@ void setOwnCss(Gtk::Widget& widget, const std::string& css,
 // for the display, shared by every widget with the same declarations, and
 // replaces what an earlier call set at that priority. A sheet of its own per
 // widget costs a parse for each widget made and a cascade of its own for
-// each widget restyled: lists of many rows pay that on every build.
+// each widget restyled: lists of many rows pay that on every build. A look
+// new to the sheet that shows up on only a few widgets before the next frame
+// is carried in their own sheets instead, until the display's is loaded
+// again for a larger batch.
 void setSharedCss(Gtk::Widget& widget, const std::string& declarations,
                   int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
+// How many times the display's sheet at that priority has been loaded: each
+// load restyles every widget of every window.
+int sharedSheetLoads(int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
 // Adds a rounded rectangle path (radius capped at half the smaller side).
 void addRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
                     double radius);
