@@ -134,5 +134,18 @@ TEST(WidgetCss, NewLooksReachTheirWidgetsAndOnlyABatchReloadsTheDisplaySheet) {
     EXPECT_EQ(shownColour(*after), "9,9,9");
     SkinManager::shared().signalChanged().emit();
     EXPECT_EQ(WidgetCss::sharedSheetLoads(kPriority), loads + 2);
+
+    // A new look on a few widgets each turn, as a long page makes its rows:
+    // carried locally until some sixty have been, then loaded with the rest.
+    int turns = 0;
+    while (WidgetCss::sharedSheetLoads(kPriority) == loads + 2 && turns < 40) {
+        for (int i = 0; i < 8; ++i)
+            labelWith("11,12,13");
+        runFor(std::chrono::milliseconds(30));
+        ++turns;
+    }
+    EXPECT_EQ(WidgetCss::sharedSheetLoads(kPriority), loads + 3);
+    EXPECT_GE(turns, 7);
+    EXPECT_LE(turns, 9);
     window.hide();
 }

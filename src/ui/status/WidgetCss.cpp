@@ -66,8 +66,9 @@ void setOwnCss(Gtk::Widget& widget, const std::string& css, int priority) {
 namespace {
 // When a new look shows up on a few widgets, they carry it in a sheet of
 // their own (a parse of one rule each) until the display's sheet is next
-// loaded anyway, with the skin's; past this many, the display's sheet is
-// loaded again at once.
+// loaded anyway, with the skin's. Once this many have since the last load
+// (a page of many rows made a few each turn, a list made again), the
+// display's sheet is loaded again.
 constexpr size_t kMostLocalWidgets = 64;
 
 struct Look {
@@ -96,6 +97,7 @@ struct SharedSheet {
     bool everLoaded = false;
     bool flushPending = false;
     int loads = 0;
+    size_t carriedSinceLoad = 0;
 
     ~SharedSheet();
 };
@@ -117,6 +119,7 @@ void loadDisplaySheet(SharedSheet& sheet) {
     for (auto& [declarations, look] : sheet.looks)
         look.loaded = true;
     sheet.everLoaded = true;
+    sheet.carriedSinceLoad = 0;
     ++sheet.loads;
 }
 
@@ -159,11 +162,13 @@ void flushSoon(SharedSheet& sheet) {
             const auto waiting = [](const Pending& p) { return p.widget && !p.look->loaded; };
             const auto count =
                 static_cast<size_t>(std::count_if(pending.begin(), pending.end(), waiting));
-            if (count > 0 && (!s.everLoaded || count > kMostLocalWidgets))
+            if (count > 0 && (!s.everLoaded || s.carriedSinceLoad + count > kMostLocalWidgets))
                 loadDisplaySheet(s);
             for (auto& p : pending) {
-                if (waiting(p))
+                if (waiting(p)) {
                     carryLocally(p.widget, *p.look, s.priority);
+                    ++s.carriedSinceLoad;
+                }
                 forget(p);
             }
             return G_SOURCE_REMOVE;
