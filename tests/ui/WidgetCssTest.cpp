@@ -147,5 +147,11 @@ TEST(WidgetCss, NewLooksReachTheirWidgetsAndOnlyABatchReloadsTheDisplaySheet) {
     EXPECT_EQ(WidgetCss::sharedSheetLoads(kPriority), loads + 3);
     EXPECT_GE(turns, 7);
     EXPECT_LE(turns, 9);
+
+    // Seven new looks before one frame, as a new view brings: loaded at once.
+    for (int i = 0; i < 7; ++i)
+        labelWith("20,20," + std::to_string(i));
+    runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(WidgetCss::sharedSheetLoads(kPriority), loads + 4);
     window.hide();
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace vantorel::WidgetCss {
@@ -70,6 +71,9 @@ namespace {
 // (a page of many rows made a few each turn, a list made again), the
 // display's sheet is loaded again.
 constexpr size_t kMostLocalWidgets = 64;
+// More new looks than this before one frame is a new view being built (the
+// first MCP page of a process): the sheet is loaded for them at once.
+constexpr size_t kMostLocalLooks = 6;
 
 struct Look {
     std::string name;
@@ -160,9 +164,15 @@ void flushSoon(SharedSheet& sheet) {
             // Those still to be shown: a skin's switch may have loaded the
             // sheet since, and a widget may have gone.
             const auto waiting = [](const Pending& p) { return p.widget && !p.look->loaded; };
-            const auto count =
-                static_cast<size_t>(std::count_if(pending.begin(), pending.end(), waiting));
-            if (count > 0 && (!s.everLoaded || s.carriedSinceLoad + count > kMostLocalWidgets))
+            size_t count = 0;
+            std::set<const Look*> looks;
+            for (const auto& p : pending)
+                if (waiting(p)) {
+                    ++count;
+                    looks.insert(p.look);
+                }
+            if (count > 0 && (!s.everLoaded || looks.size() > kMostLocalLooks ||
+                              s.carriedSinceLoad + count > kMostLocalWidgets))
                 loadDisplaySheet(s);
             for (auto& p : pending) {
                 if (waiting(p)) {
