@@ -15,9 +15,9 @@
 #include "support/WidgetTree.h"
 #include "ui/claude/ClaudeCodeStatusItem.h"
 #include "ui/claude/ClaudeInfoIsland.h"
-#include "ui/mcp/MCPPanel.h"
 #include "ui/claude/CompactClaudeStatus.h"
 #include "ui/mcp/MCPConfigView.h"
+#include "ui/mcp/MCPPanel.h"
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/sheets/SheetWindow.h"
 #include "ui/sidebar/SessionRowView.h"
@@ -450,6 +450,21 @@ class MainWindowByHand : public ::testing::Test {
         test::walk(*window_,
                    [&](Gtk::Widget& w) { n += dynamic_cast<SessionRowView*>(&w) != nullptr; });
         return n;
+    }
+    // Clicks a tab's pill in the tab bar with the pointer and waits until
+    // that tab is the session's active one.
+    void clickTabPill(const TerminalSession& session, const std::string& id) {
+        TabPill* pill = nullptr;
+        test::walk(*withClass<TabBar>(*window_, "vr-tab-bar"), [&](Gtk::Widget& w) {
+            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
+                pill = p;
+        });
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(test::clickOn(*pill, 1));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto active = manager().activeTab(session);
+            return active && active->id == id;
+        }));
     }
     template <class T = Gtk::Widget> T* withClass(Gtk::Widget& root, const char* cssClass) {
         T* found = nullptr;
@@ -885,12 +900,6 @@ TEST_F(MainWindowByHand, ClosingTheWindowWithClaudeAndTerminalTabsLeavesNothingR
     EXPECT_EQ(manager().sessions()[0]->id, session->id);
 }
 
-// Two Claude Code tabs in one session's folder, switched by clicking their
-// pills: the panel shows each tab's own session the moment it is active,
-// and the session's row shows each tab's own status whichever is active.
-// The stand-in claude writes a transcript under the session id it was
-// started with, with more messages for each later tab; the second one is
-// left running a tool.
 // The info panel by pointer: opened, its sections and server list changed,
 // then away behind a terminal tab and back, it opens as a new one does.
 TEST_F(MainWindowByHand, AnInfoPanelThatWasAwayOpensAsANewOne) {
@@ -900,20 +909,6 @@ TEST_F(MainWindowByHand, AnInfoPanelThatWasAwayOpensAsANewOne) {
     const std::string terminal = manager().tabs(*session).front().id;
     const auto claude = manager().addTab(TabKind::claudeCode(), *session);
     ASSERT_TRUE(claude);
-    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
-    const auto clickPill = [&](const std::string& id) {
-        TabPill* pill = nullptr;
-        test::walk(bar, [&](Gtk::Widget& w) {
-            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
-                pill = p;
-        });
-        ASSERT_NE(pill, nullptr);
-        ASSERT_TRUE(test::clickOn(*pill, 1));
-        ASSERT_TRUE(test::pumpUntil([&] {
-            const auto active = manager().activeTab(*session);
-            return active && active->id == id;
-        }));
-    };
     const auto clickThrough = [](Gtk::Widget& w) {
         ASSERT_TRUE(test::clickOn(w, 1));
         test::pumpFor(std::chrono::milliseconds(250)); // past the slides
@@ -942,9 +937,9 @@ TEST_F(MainWindowByHand, AnInfoPanelThatWasAwayOpensAsANewOne) {
     ASSERT_EQ(island->expandedSections(), (std::set<std::string>{"activity", "tokens"}));
     ASSERT_FALSE(servers->isExpanded());
 
-    clickPill(terminal);
+    clickTabPill(*session, terminal);
     EXPECT_TRUE(test::pumpUntil([&] { return !findMappedWidget<ClaudeInfoIsland>(*window_); }));
-    clickPill(claude->id);
+    clickTabPill(*session, claude->id);
     ASSERT_TRUE(test::pumpUntil([&] { return findMappedWidget<ClaudeInfoIsland>(*window_); }));
     island = findMappedWidget<ClaudeInfoIsland>(*window_);
     EXPECT_EQ(island->expandedSections(), (std::set<std::string>{"status", "tokens"}));
@@ -953,6 +948,12 @@ TEST_F(MainWindowByHand, AnInfoPanelThatWasAwayOpensAsANewOne) {
     EXPECT_TRUE(findMappedWidget<MCPPanel>(*window_)->isExpanded());
 }
 
+// Two Claude Code tabs in one session's folder, switched by clicking their
+// pills: the panel shows each tab's own session the moment it is active,
+// and the session's row shows each tab's own status whichever is active.
+// The stand-in claude writes a transcript under the session id it was
+// started with, with more messages for each later tab; the second one is
+// left running a tool.
 TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
     test::putClaudeOnLoginPath(
         home_.path(), home_.path() + "/bin",
@@ -999,20 +1000,6 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
             << "tab " << n << " shows " << compactMessages();
     }
 
-    auto& bar = *withClass<TabBar>(*window_, "vr-tab-bar");
-    const auto clickPill = [&](const std::string& id) {
-        TabPill* pill = nullptr;
-        test::walk(bar, [&](Gtk::Widget& w) {
-            if (auto* p = dynamic_cast<TabPill*>(&w); p && p->tabID() == id && p->get_parent())
-                pill = p;
-        });
-        ASSERT_NE(pill, nullptr);
-        ASSERT_TRUE(test::clickOn(*pill, 1));
-        ASSERT_TRUE(test::pumpUntil([&] {
-            const auto active = manager().activeTab(*session);
-            return active && active->id == id;
-        }));
-    };
     // The status words of the row's Claude Code items, in tab order.
     const auto rowStatuses = [&] {
         std::vector<std::string> words;
@@ -1027,7 +1014,7 @@ TEST_F(MainWindowByHand, ClaudeTabsClickedShowTheirOwnSessionsFigures) {
     const std::vector<std::string> ownStatuses{"Done", "Working"};
     for (int round = 0; round < 2; ++round)
         for (size_t i : {0u, 1u}) {
-            clickPill(claudeTabs[i]);
+            clickTabPill(*session, claudeTabs[i]);
             // At once: no look at the files lies between the click and the figures.
             EXPECT_EQ(compactMessages(), messages[i]) << "round " << round;
             EXPECT_EQ(shell.claudeMonitor().followedTab(), claudeTabs[i]);
