@@ -51,17 +51,27 @@ void loadIfChanged(GtkCssProvider* provider, const std::string& css) {
     gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
 }
 
-void setOwnCss(Gtk::Widget& widget, const std::string& css, int priority) {
-    const std::string key = "vantorel-own-css-" + std::to_string(priority);
-    GObject* object = G_OBJECT(widget.gobj());
+namespace {
+// The widget's own sheet kept under `key`, made and attached on first use and
+// freed with the widget.
+GtkCssProvider* widgetSheet(GtkWidget* widget, const std::string& key, int priority) {
+    GObject* object = G_OBJECT(widget);
     auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, key.c_str()));
     if (!provider) {
         provider = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(widget.gobj()),
-                                       GTK_STYLE_PROVIDER(provider), priority);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                       GTK_STYLE_PROVIDER(provider), static_cast<guint>(priority));
+        G_GNUC_END_IGNORE_DEPRECATIONS
         g_object_set_data_full(object, key.c_str(), provider, g_object_unref);
     }
-    loadIfChanged(provider, css);
+    return provider;
+}
+} // namespace
+
+void setOwnCss(Gtk::Widget& widget, const std::string& css, int priority) {
+    loadIfChanged(
+        widgetSheet(widget.gobj(), "vantorel-own-css-" + std::to_string(priority), priority), css);
 }
 
 namespace {
@@ -129,17 +139,8 @@ void loadDisplaySheet(SharedSheet& sheet) {
 
 // The widget's own sheet at that priority gains the look's rule.
 void carryLocally(GtkWidget* widget, const Look& look, int priority) {
-    const std::string key = "vantorel-local-css-" + std::to_string(priority);
-    GObject* object = G_OBJECT(widget);
-    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(object, key.c_str()));
-    if (!provider) {
-        provider = gtk_css_provider_new();
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
-                                       GTK_STYLE_PROVIDER(provider), static_cast<guint>(priority));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        g_object_set_data_full(object, key.c_str(), provider, g_object_unref);
-    }
+    GtkCssProvider* provider =
+        widgetSheet(widget, "vantorel-local-css-" + std::to_string(priority), priority);
     const auto* loaded =
         static_cast<std::string*>(g_object_get_data(G_OBJECT(provider), kLoadedKey));
     std::string text = loaded ? *loaded : std::string();
