@@ -8,6 +8,7 @@
 #include "core/TextLimits.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/config/VantorelConfig.h"
+#include "core/editor/TimerScheduler.h"
 #include "core/skins/SkinManager.h"
 #include "core/terminal/ShellLaunch.h"
 #include "platform/FileChangeWatch.h"
@@ -37,7 +38,9 @@ SessionManager::SessionManager() : SessionManager(Dependencies{}) {}
 
 SessionManager::SessionManager(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
-SessionManager::~SessionManager() = default;
+SessionManager::~SessionManager() {
+    retry_.disconnect();
+}
 
 void SessionManager::followStorePath() {
     if (!store_ || store_->kind() != SessionStore::Kind::File)
@@ -58,6 +61,10 @@ TerminalRegistry& SessionManager::registry() const {
     return deps_.registry ? *deps_.registry : TerminalRegistry::shared();
 }
 
+TimerScheduler& SessionManager::timers() const {
+    return deps_.timers ? *deps_.timers : TimerScheduler::mainLoop();
+}
+
 SessionManager::SessionRef SessionManager::session(const std::string& id) const {
     for (const auto& s : sessions_)
         if (s->id == id)
@@ -72,12 +79,49 @@ Result<void> SessionManager::saveSessions() {
     records.reserve(sessions_.size());
     for (const auto& s : sessions_)
         records.push_back(*s);
-    return store_->saveAll(records);
+    const auto whenBusy = failingFor_ >= kTellBusyAfter ? SessionStore::WhenBusy::tell
+                                                        : SessionStore::WhenBusy::keepQuiet;
+    auto saved = store_->saveAll(records, whenBusy);
+    if (!saved) {
+        scheduleRetry();
+        return saved;
+    }
+    // Every record is written: a retry waiting would write nothing new.
+    retry_.disconnect();
+    nextRetryDelay_ = kFirstRetryDelay;
+    failingFor_ = {};
+    lastRetryError_.clear();
+    if (std::exchange(savePending_, false)) {
+        VRLog::info("Sessions saved on a later attempt");
+        savePendingChanged_.emit();
+    }
+    return saved;
 }
 
 void SessionManager::saveAfter(const char* what) {
     if (auto saved = saveSessions(); !saved)
         VRLog::error(what + saved.error());
+}
+
+void SessionManager::scheduleRetry() {
+    // The one waiting writes every record as it stands by then.
+    if (retry_.connected())
+        return;
+    const auto delay = nextRetryDelay_;
+    nextRetryDelay_ = std::min(nextRetryDelay_ * 2, kLongestRetryDelay);
+    retry_ = timers().runAfter(delay, [this, delay] { retrySave(delay); });
+    if (!std::exchange(savePending_, true))
+        savePendingChanged_.emit();
+}
+
+void SessionManager::retrySave(std::chrono::milliseconds waited) {
+    // This timer is spent; a failure below schedules the next.
+    retry_ = {};
+    failingFor_ += waited;
+    auto saved = saveSessions();
+    // The log hears of each new reason, not of every attempt.
+    if (!saved && saved.error() != std::exchange(lastRetryError_, saved.error()))
+        VRLog::error("Failed to save sessions, trying again: " + saved.error());
 }
 
 void SessionManager::setActiveSession(SessionRef next) {

@@ -6,8 +6,10 @@
 #include "models/SessionTab.h"
 #include "models/TerminalSession.h"
 
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@ namespace vantorel {
 class FileChangeWatch;
 class SessionStore;
 class TerminalRegistry;
+class TimerScheduler;
 class VantorelScoreTracker;
 
 class SessionManager {
@@ -62,7 +65,15 @@ class SessionManager {
         std::function<int()> sessionColorCount;
         TerminalRegistry* registry = nullptr;   // nullptr: the shared registry
         std::function<std::string()> shellPath; // empty: the default shell rule
+        TimerScheduler* timers = nullptr;       // nullptr: the main loop's
     };
+
+    // A save that failed is made again after these waits, doubling up to
+    // the longest; another program's lock is told to the user only once it
+    // has held the store this long, since most locks last a moment.
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{100};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{2000};
+    static constexpr std::chrono::milliseconds kTellBusyAfter{3000};
 
     SessionManager();
     explicit SessionManager(Dependencies dependencies);
@@ -96,7 +107,14 @@ class SessionManager {
     void selectSession(const TerminalSession& session);
     void selectSessionByIndex(int index);
     // Writes every record as it stands in memory (the save-all command).
+    // Every save that fails, this one or one after a change, is made again
+    // later until one works; the user hears of it from the store.
     Result<void> saveSessions();
+    // Before the app ends: saves now; on failure the retries go on, and
+    // the reason is for the user, who must hear of it before the window goes.
+    Result<void> saveBeforeQuit() { return saveSessions(); }
+    // A save failed and waits to be made again.
+    bool savePending() const { return savePending_; }
     // For the terminal callbacks after they wrote a record's fields directly.
     void sessionDidChange(const TerminalSession& session);
 
@@ -170,11 +188,15 @@ class SessionManager {
         return tabWorkingDirectoryChanged_;
     }
     sigc::signal<void()>& signalPendingFileCleanupChanged() { return pendingChanged_; }
+    sigc::signal<void()>& signalSavePendingChanged() { return savePendingChanged_; }
     sigc::signal<void(TabClosing&)>& signalTabClosing() { return tabClosing_; }
 
   private:
     TerminalRegistry& registry() const;
+    TimerScheduler& timers() const;
     void saveAfter(const char* what);
+    void scheduleRetry();
+    void retrySave(std::chrono::milliseconds waited);
     SessionTab addFirstTerminalTab(const TerminalSession& session);
     // Records where the tab's shell starts: the wanted folder, or the home
     // folder (with the notice to show) when that cannot be entered. The
@@ -201,6 +223,12 @@ class SessionManager {
     SessionStore* store_ = nullptr;
     std::unique_ptr<FileChangeWatch> storeWatch_;
     VantorelScoreTracker* scoreTracker_ = nullptr;
+    bool savePending_ = false;
+    sigc::connection retry_;
+    std::chrono::milliseconds nextRetryDelay_ = kFirstRetryDelay;
+    // How long saves have been failing, counted in the retries' waits.
+    std::chrono::milliseconds failingFor_{0};
+    std::string lastRetryError_;
 
     std::vector<SessionRef> sessions_;
     SessionRef activeSession_;
@@ -220,6 +248,7 @@ class SessionManager {
     sigc::signal<void(const std::string&, const std::optional<std::string>&)>
         tabWorkingDirectoryChanged_;
     sigc::signal<void()> pendingChanged_;
+    sigc::signal<void()> savePendingChanged_;
     sigc::signal<void(TabClosing&)> tabClosing_;
 };
 

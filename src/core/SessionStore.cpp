@@ -25,7 +25,12 @@ namespace {
 
 using OpenError = SessionStore::OpenError;
 
-constexpr int kBusyTimeoutMs = 2000;
+// While the app runs, every store operation is on the main thread: another
+// program's lock is waited for no longer than part of a frame, and the save
+// is made again later. At start-up no window waits yet, and a lock held for
+// a moment must not leave the run's sessions in memory.
+constexpr int kBusyWaitWhileRunningMs = 10;
+constexpr int kBusyWaitAtStartupMs = 2000;
 // Openings of a store that another program keeps replacing meanwhile.
 constexpr int kOpenAttempts = 5;
 
@@ -143,12 +148,12 @@ std::optional<OpenError> problemInContents(sqlite3* db) {
 // Looks for damage through a connection that cannot write: one that can
 // would fold the sidecars into a damaged store, or drop them, as it closes.
 // A store kept busy is reported too, so start-up waits for it only once.
-std::optional<OpenError> damageOrLockFound(const std::string& path) {
+std::optional<OpenError> damageOrLockFound(const std::string& path, int busyWaitMs) {
     sqlite3* db = nullptr;
     std::optional<OpenError> problem;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
         SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, busyWaitMs);
         sqlite3_extended_result_codes(db, 1);
         problem = problemInContents(db);
     }
@@ -235,6 +240,17 @@ Result<std::string> moveStoreAside(const std::string& storePath, std::time_t now
     return aside;
 }
 
+// The sidecars standing at the store's path while the store itself is gone.
+std::vector<std::string> strayFilesOf(const std::string& storePath) {
+    std::vector<std::string> strays;
+    if (entryExists(storePath))
+        return strays;
+    for (const std::string& suffix : kAllSuffixes)
+        if (!suffix.empty() && entryExists(storePath + suffix))
+            strays.push_back(suffix);
+    return strays;
+}
+
 std::optional<SessionStore::FileIdentity> identityOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -258,7 +274,8 @@ SessionStore::~SessionStore() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, OpenError* error) {
+std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, OpenError* error,
+                                                    int busyWaitMs) {
     auto fail = [&](OpenError::Reason reason,
                     const std::string& description) -> std::unique_ptr<SessionStore> {
         if (error) {
@@ -271,7 +288,7 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
     auto failWithCode = [&](const std::string& description) {
         return fail(reasonOf(sqlite3_extended_errcode(db)), description);
     };
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyWaitMs);
     sqlite3_extended_result_codes(db, 1);
     // SQLite opens a file it may not write for reading only, without a word.
     const bool readOnly = kind == Kind::File && sqlite3_db_readonly(db, "main") == 1;
@@ -303,6 +320,11 @@ std::unique_ptr<SessionStore> SessionStore::prepare(sqlite3* db, Kind kind, Open
 }
 
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error) {
+    return openFile(path, error, kBusyWaitWhileRunningMs);
+}
+
+std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error,
+                                                     int busyWaitMs) {
     auto openOnce = [&]() -> std::unique_ptr<SessionStore> {
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(
@@ -316,7 +338,7 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
             sqlite3_close_v2(db);
             return nullptr;
         }
-        return prepare(db, Kind::File, error);
+        return prepare(db, Kind::File, error, busyWaitMs);
     };
     // SQLite does not say which file it opened; it is the one the path
     // named both before and after, unless another program renamed a file
@@ -346,7 +368,7 @@ std::unique_ptr<SessionStore> SessionStore::openInMemory() {
         sqlite3_close_v2(db);
         return nullptr;
     }
-    return prepare(db, Kind::Memory, nullptr);
+    return prepare(db, Kind::Memory, nullptr, kBusyWaitWhileRunningMs);
 }
 
 std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
@@ -355,24 +377,61 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         VRLog::error("Failed to create app support directory: " + folderError);
     const std::string path = SupportPaths::storePath();
 
+    auto inMemoryWith = [](std::string notice) {
+        auto memory = openInMemory();
+        if (!memory) {
+            VRLog::error("Failed to create an in-memory ModelContainer");
+            std::abort();
+        }
+        memory->notice_ = std::move(notice);
+        return memory;
+    };
     OpenError error;
+    std::string notice;
+    // A log without its store (the store removed after a writer was killed)
+    // must not meet a new store: SQLite would replay it into the new file.
+    // Moved aside as while the app runs, and said once.
+    const auto strays = strayFilesOf(path);
+    if (!strays.empty()) {
+        VRLog::error("Session store missing, its sidecars left beside it: " + path);
+        const auto aside = moveStoreAside(path, now);
+        if (!aside) {
+            VRLog::error("Failed to move the session store's sidecars aside, using memory for "
+                         "this run: " +
+                         path + ": " + aside.error());
+            return inMemoryWith(cannotSave("the session store " + isolated(path) +
+                                           " was missing, and the files it left beside it could "
+                                           "not be moved aside (" +
+                                           aside.error() + ")"));
+        }
+        VRLog::info("Database files moved aside for fresh start: " + *aside);
+        std::string moved;
+        for (const std::string& suffix : strays)
+            moved += (moved.empty() ? "" : ", ") + isolated(*aside + suffix);
+        notice = "The session store " + isolated(path) +
+                 " was missing, and the files it left beside it were moved to " + moved + ".";
+    }
     // Checked before SQLite opens it: opening a pipe for reading waits for
     // a writer that never comes.
     const bool notAFile = isOccupiedByNonFile(path);
     if (notAFile) {
         error = {"not a regular file", OpenError::Reason::unavailable};
-    } else if (auto problem = damageOrLockFound(path)) {
+    } else if (auto problem = damageOrLockFound(path, kBusyWaitAtStartupMs)) {
         error = *problem;
-    } else if (auto store = openFile(path, &error)) {
+    } else if (auto store = openFile(path, &error, kBusyWaitAtStartupMs)) {
+        sqlite3_busy_timeout(store->db_, kBusyWaitWhileRunningMs);
         if (store->readOnly_) {
             VRLog::error("Session store is read-only, sessions will not be saved: " + path);
             store->notice_ = cannotSave(isolated(path) + " is read-only");
             store->failureTold_ = true;
+        } else if (!notice.empty()) {
+            store->notice_ = notice + " A new store was started.";
         }
         return store;
     }
+    if (!notice.empty())
+        notice += " ";
 
-    std::string notice;
     const bool foreign = error.reason == OpenError::Reason::foreign;
     if (notAFile || foreign || error.reason == OpenError::Reason::damaged) {
         VRLog::error("ModelContainer init failed, resetting database: " + error.description);
@@ -382,9 +441,9 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         if (!aside) {
             VRLog::error("Failed to move the session store aside, using memory for this run: " +
                          path + ": " + aside.error());
-            notice = cannotSave("the session store " + isolated(path) +
-                                " could not be read and could not be moved aside (" +
-                                aside.error() + ")");
+            notice += cannotSave("the session store " + isolated(path) +
+                                 " could not be read and could not be moved aside (" +
+                                 aside.error() + ")");
         } else {
             VRLog::info("Database files moved aside for fresh start: " + *aside);
             const std::string what =
@@ -393,8 +452,9 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
                           ", not a session store"
                 : foreign ? isolated(path) + " is another program's database, not a session store"
                           : "The session store could not be read";
-            notice = what + ". It was moved to " + isolated(*aside);
-            if (auto store = openFile(path, &error)) {
+            notice += what + ". It was moved to " + isolated(*aside);
+            if (auto store = openFile(path, &error, kBusyWaitAtStartupMs)) {
+                sqlite3_busy_timeout(store->db_, kBusyWaitWhileRunningMs);
                 store->notice_ = notice + ", and a new store was started.";
                 return store;
             }
@@ -407,26 +467,20 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         // Moving a store another instance is using would take it from under it.
         VRLog::error("ModelContainer init failed, store is busy, using memory for this run: " +
                      error.description);
-        notice = cannotSave(isolated(path) + " is in use by another program");
+        notice += cannotSave(isolated(path) + " is in use by another program");
     } else {
         VRLog::error("ModelContainer init failed, using memory for this run: " + error.description +
                      " (" + path + ")");
         if (error.reason == OpenError::Reason::readOnly)
-            notice = cannotSave(isolated(path) + " is read-only");
+            notice += cannotSave(isolated(path) + " is read-only");
         else if (!folderError.empty())
-            notice = cannotSave("the folder " + isolated(SupportPaths::supportFolder()) +
-                                " could not be created (" + folderError + ")");
+            notice += cannotSave("the folder " + isolated(SupportPaths::supportFolder()) +
+                                 " could not be created (" + folderError + ")");
         else
-            notice =
+            notice +=
                 cannotSave(isolated(path) + " could not be opened (" + error.description + ")");
     }
-    auto memory = openInMemory();
-    if (!memory) {
-        VRLog::error("Failed to create an in-memory ModelContainer");
-        std::abort();
-    }
-    memory->notice_ = notice;
-    return memory;
+    return inMemoryWith(notice);
 }
 
 void SessionStore::rememberFiles() {
@@ -504,7 +558,7 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
             movedAside = aside;
     } else if (isOccupiedByNonFile(path_)) {
         movedAside = aside;
-    } else if (auto found = damageOrLockFound(path_)) {
+    } else if (auto found = damageOrLockFound(path_, kBusyWaitWhileRunningMs)) {
         if (found->reason == OpenError::Reason::busy)
             return fail("what stands there now is in use by another program");
         movedAside = aside;
@@ -565,21 +619,32 @@ Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
     return out;
 }
 
-Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions) {
+Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
+                                   WhenBusy whenBusy) {
+    bool busy = false;
     if (kind_ != Kind::File)
-        return writeRows(sessions);
-    if (followPath() == Follow::failed)
+        return writeRows(sessions, busy);
+    const Follow follow = followPath();
+    if (follow == Follow::failed)
         return makeError("the session store at " + path_ +
                          " is gone and no new one could be started");
-    auto written = writeRows(sessions);
-    if (!written)
+    auto written = writeRows(sessions, busy);
+    if (!written && !busy) {
         tellFailure(cannotSave(isolated(path_) + ": " + written.error()));
-    else
-        failureTold_ = false;
+        return written;
+    }
+    if (!written) {
+        if (whenBusy == WhenBusy::tell)
+            tellFailure(cannotSave(isolated(path_) + " is in use by another program"));
+        return makeError("the store is in use by another program (" + written.error() + ")");
+    }
+    // A restarted store said so itself.
+    if (std::exchange(failureTold_, false) && follow != Follow::restarted)
+        UserNotices::shared().post("Sessions are saved again.");
     return written;
 }
 
-Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions) {
+Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions, bool& busy) {
     std::map<std::string, Row> rows;
     for (const auto& s : sessions)
         rows[s.id] = Row{s.name,
@@ -589,11 +654,17 @@ Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& session
                          toSeconds(s.lastActivity),
                          s.colorIndex};
 
-    if (auto r = exec(db_, "BEGIN IMMEDIATE"); !r)
-        return r;
-    auto rollback = [&](const std::string& message) -> Result<void> {
-        exec(db_, "ROLLBACK");
+    auto failed = [&](const std::string& message) -> Result<void> {
+        const int code = sqlite3_extended_errcode(db_) & 0xff;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         return makeError(message);
+    };
+    if (auto r = exec(db_, "BEGIN IMMEDIATE"); !r)
+        return failed(r.error());
+    auto rollback = [&](const std::string& message) -> Result<void> {
+        auto failure = failed(message);
+        exec(db_, "ROLLBACK");
+        return failure;
     };
     Statement remove(db_, "DELETE FROM TerminalSession WHERE id = ?");
     Statement upsert(db_, "INSERT OR REPLACE INTO TerminalSession (id, name, workingDirectory, "

@@ -39,16 +39,20 @@ class SessionStore {
     SessionStore& operator=(const SessionStore&) = delete;
 
     // Opens (or creates) the store at path, checks the layout of its table
-    // and reads every page once.
+    // and reads every page once. Another program's lock is waited for only
+    // briefly: this runs on the main thread while the app runs.
     static std::unique_ptr<SessionStore> openFile(const std::string& path, OpenError* error);
     static std::unique_ptr<SessionStore> openInMemory();
 
     // Start-up: the file store. A damaged store, or anything else in its
     // place, is moved aside with its sidecars to
     // "vantorel.store.damaged-<local time>" (never deleted) and a new store
-    // is created; when that cannot be done, or the store cannot be read at
-    // all, sessions live in memory for this run. Every case the user would
-    // otherwise only notice later leaves a startup notice.
+    // is created; so are sidecars left without their store. When that
+    // cannot be done, or the store cannot be read at all, sessions live in
+    // memory for this run. Every case the user would otherwise only notice
+    // later leaves a startup notice. Only here is a lock waited for a while:
+    // no window is up yet, and a store briefly busy should not cost the run's
+    // sessions.
     static std::unique_ptr<SessionStore> openAtStartup() {
         return openAtStartup(std::time(nullptr));
     }
@@ -89,6 +93,10 @@ class SessionStore {
     Follow followPath() { return followPath(std::time(nullptr)); }
     Follow followPath(std::time_t now);
 
+    // Whether a save that finds the store held by another program tells the
+    // user at once, or leaves that to a later try (a lock is often brief).
+    enum class WhenBusy { tell, keepQuiet };
+
     // All records, oldest createdAt first.
     Result<std::vector<TerminalSession>> fetchAll();
     // Brings the store up to date with this process's records, row by row in
@@ -97,8 +105,12 @@ class SessionStore {
     // process had and no longer has. Rows another instance sharing the home
     // folder added or changed meanwhile are left as they are. The path is
     // followed first, so a store removed or replaced meanwhile gets every
-    // record again. A failure is told to the user once, until a save works.
-    Result<void> saveAll(const std::vector<TerminalSession>& sessions);
+    // record again. Nothing waits for another program's lock:
+    // the save fails at once and the caller tries again later. A failure is
+    // told to the user once, until a save works, and a save that works after
+    // one was told says so.
+    Result<void> saveAll(const std::vector<TerminalSession>& sessions,
+                         WhenBusy whenBusy = WhenBusy::tell);
 
   private:
     // One stored row as its column values.
@@ -113,7 +125,10 @@ class SessionStore {
     };
 
     SessionStore(sqlite3* db, Kind kind) : db_(db), kind_(kind) {}
-    static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error);
+    static std::unique_ptr<SessionStore> openFile(const std::string& path, OpenError* error,
+                                                  int busyWaitMs);
+    static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error,
+                                                 int busyWaitMs);
     // Notes what the path and its sidecars name now, as the open store's.
     void rememberFiles();
     // Takes over the connection and files of a store opened at the path;
@@ -121,7 +136,8 @@ class SessionStore {
     void replaceWith(SessionStore& fresh);
     // The user hears of save failures once until a save works again.
     void tellFailure(const std::string& text);
-    Result<void> writeRows(const std::vector<TerminalSession>& sessions);
+    // busy: the failure was another program's lock.
+    Result<void> writeRows(const std::vector<TerminalSession>& sessions, bool& busy);
 
     sqlite3* db_;
     Kind kind_;

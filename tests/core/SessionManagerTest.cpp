@@ -8,7 +8,10 @@
 #include "core/config/VantorelConfig.h"
 #include "platform/SupportPaths.h"
 #include "support/FakeTerminal.h"
+#include "support/FaultyDisk.h"
 #include "support/LogCapture.h"
+#include "support/ManualTimerScheduler.h"
+#include "support/StoreFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ namespace {
 struct World {
     test::TempHome home;
     TerminalRegistry registry;
+    test::ManualTimerScheduler timers;
     int colorCount = 10;
     std::unique_ptr<SessionStore> store = SessionStore::openAtStartup();
     std::unique_ptr<VantorelScoreTracker> tracker = std::make_unique<VantorelScoreTracker>();
@@ -38,6 +42,7 @@ struct World {
         deps.sessionColorCount = [this] { return colorCount; };
         deps.registry = &registry;
         deps.shellPath = [] { return std::string("/bin/test-shell"); };
+        deps.timers = &timers;
         auto m = std::make_unique<SessionManager>(deps);
         m->setStore(store.get());
         m->setScoreTracker(tracker.get());
@@ -390,4 +395,89 @@ TEST(SessionManager, TheStoreWatchBringsBackAStoreRemovedOrReplacedMeanwhile) {
         w.restart();
         EXPECT_EQ(w.names(), (std::vector<std::string>{"Session 1", "Session 2"}));
     }
+}
+
+// A save that meets another program's lock fails at once and is made again
+// with a back-off until the lock ends, with no further change to set it
+// off. A short lock is never mentioned; one that holds on is told once,
+// and so is the save that works after it.
+TEST(SessionManager, SavesMetByAnotherProgramsLockAreMadeAgainOnceItEnds) {
+    using namespace std::chrono_literals;
+    const std::string toldBusy =
+        "Sessions can't be saved: \u2068~/.local/share/dev.vantorel/vantorel.store\u2069 is in "
+        "use by another program.";
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held;
+        std::vector<std::string> toldWhileHeld;
+        std::vector<std::string> toldOnceSaved;
+    };
+    const std::vector<Case> cases = {
+        {"a moment", 1s, {}, {}},
+        {"a long while", 20s, {toldBusy}, {"Sessions are saved again."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.manager->restoreSessions();
+        UserNotices::shared().take();
+        test::StoreLock lock(SupportPaths::storePath());
+        const auto first = w.manager->sessions().front();
+        w.manager->createSession();
+        w.manager->renameSession(*first, "renamed while locked");
+        w.manager->createSession();
+        EXPECT_TRUE(w.manager->savePending());
+        EXPECT_EQ(w.storedNames(), (std::vector<std::string>{"Session 1"}));
+        EXPECT_EQ(w.timers.pending(), 1u) << "one retry waits, whatever changed meanwhile";
+
+        w.timers.advance(c.held);
+        EXPECT_EQ(UserNotices::shared().take(), c.toldWhileHeld);
+        EXPECT_TRUE(w.manager->savePending());
+        lock.release();
+        w.timers.advance(SessionManager::kLongestRetryDelay);
+        EXPECT_FALSE(w.manager->savePending());
+        EXPECT_EQ(w.timers.pending(), 0u);
+        EXPECT_EQ(w.storedNames(),
+                  (std::vector<std::string>{"renamed while locked", "Session 2", "Session 3"}));
+        EXPECT_EQ(UserNotices::shared().take(), c.toldOnceSaved);
+    }
+}
+
+// A write that fails on the disk itself (full, an I/O error) is told at
+// once, made again until the disk takes it, and loses nothing.
+TEST(SessionManager, AWriteFaultAtTheSaveIsToldAndTheSaveIsMadeAgain) {
+    using namespace std::chrono_literals;
+    test::FaultyDisk disk;
+    World w;
+    w.manager->restoreSessions();
+    UserNotices::shared().take();
+    bool pendingChanged = false;
+    w.manager->signalSavePendingChanged().connect([&] { pendingChanged = true; });
+    disk.failWrites("vantorel.store-wal", SQLITE_FULL);
+    test::LogCapture logs;
+    w.manager->createSession();
+    EXPECT_GT(disk.failedWrites(), 0);
+    EXPECT_TRUE(std::exchange(pendingChanged, false));
+    EXPECT_EQ(
+        UserNotices::shared().take(),
+        (std::vector<std::string>{
+            "Sessions can't be saved: \u2068~/.local/share/dev.vantorel/vantorel.store\u2069: "
+            "database or disk is full."}));
+    w.timers.advance(30s);
+    EXPECT_TRUE(w.manager->savePending());
+    EXPECT_FALSE(pendingChanged);
+    EXPECT_TRUE(UserNotices::shared().take().empty()) << "told once";
+    size_t logged = 0;
+    for (const auto& [level, message] : logs.entries())
+        logged += level == VRLog::Level::Error && message.find("disk is full") != std::string::npos;
+    EXPECT_EQ(logged, 2u) << "the first failure, then the retries' reason once";
+
+    disk.clear();
+    w.timers.advance(SessionManager::kLongestRetryDelay);
+    EXPECT_FALSE(w.manager->savePending());
+    EXPECT_TRUE(pendingChanged);
+    EXPECT_EQ(UserNotices::shared().take(),
+              (std::vector<std::string>{"Sessions are saved again."}));
+    w.restart();
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"Session 1", "Session 2"}));
 }

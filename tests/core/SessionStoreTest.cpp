@@ -213,22 +213,46 @@ TEST(SessionStore, AStoreWithItsLogLeftBesideItOpensAsItIs) {
     SupportPaths::ensureSupportFolder();
     const std::string path = SupportPaths::storePath();
     writeStore(path, 3);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed with a change in the log only.
-        auto store = SessionStore::openFile(path, nullptr);
-        std::vector<TerminalSession> records = *store->fetchAll();
-        records.emplace_back("only in the log", "/", "/bin/sh", 0);
-        store->saveAll(records);
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
+    killWriterAfterALoggedChange(path);
     ASSERT_TRUE(fs::exists(path + "-wal"));
     auto store = SessionStore::openAtStartup(kStartTime);
     EXPECT_EQ(store->kind(), SessionStore::Kind::File);
     EXPECT_EQ(store->fetchAll()->size(), 4u);
     EXPECT_EQ(store->takeStartupNotice(), std::nullopt);
     EXPECT_FALSE(fs::exists(SupportPaths::supportFolder() + "/" + kAsideName));
+}
+
+// A killed writer's log and index without their store (the store removed
+// while no app ran): a new store must not be started beside them, since
+// SQLite would read them as its own. They are moved aside, the user is told
+// where, and the next start has nothing to say.
+TEST(SessionStore, SidecarsLeftWithoutTheirStoreAreMovedAsideAtStart) {
+    test::TempHome home;
+    SupportPaths::ensureSupportFolder();
+    const std::string folder = SupportPaths::supportFolder();
+    const std::string path = SupportPaths::storePath();
+    writeStore(path, 2);
+    killWriterAfterALoggedChange(path);
+    fs::remove(path);
+    const auto before = snapshot(folder);
+    ASSERT_TRUE(before.count("vantorel.store-wal") && before.count("vantorel.store-shm"));
+
+    auto store = SessionStore::openAtStartup(kStartTime);
+    ASSERT_EQ(store->kind(), SessionStore::Kind::File);
+    EXPECT_EQ(store->takeStartupNotice(),
+              "The session store " + shown(kShownStore) +
+                  " was missing, and the files it left beside it were moved to " +
+                  shown(kShownFolder + "/" + kAsideName + "-wal") + ", " +
+                  shown(kShownFolder + "/" + kAsideName + "-shm") + ". A new store was started.");
+    const auto after = snapshot(folder);
+    EXPECT_EQ(after.at(kAsideName + "-wal"), before.at("vantorel.store-wal"));
+    EXPECT_EQ(after.at(kAsideName + "-shm"), before.at("vantorel.store-shm"));
+    EXPECT_TRUE(store->fetchAll()->empty());
+    ASSERT_TRUE(store->saveAll({TerminalSession("new", "/", "/bin/sh", 0)}));
+    store.reset();
+    auto next = SessionStore::openAtStartup(kStartTime);
+    EXPECT_EQ(next->fetchAll()->size(), 1u);
+    EXPECT_EQ(next->takeStartupNotice(), std::nullopt);
 }
 
 // Two damaged stores in one second: the second never replaces the first.

@@ -57,6 +57,20 @@ inline void writeStore(const std::string& path, int sessions, bool wal = true) {
     }
 }
 
+// A writer killed with a session saved into the store's log only: the
+// log and its index stay beside the store.
+inline void killWriterAfterALoggedChange(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        auto store = SessionStore::openFile(path, nullptr);
+        std::vector<TerminalSession> records = *store->fetchAll();
+        records.emplace_back("only in the log", "/", "/bin/sh", 0);
+        store->saveAll(records);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+}
+
 // Every entry of a folder tree with its contents (links by their target).
 inline std::map<std::string, std::string> snapshot(const std::string& root) {
     std::map<std::string, std::string> out;
