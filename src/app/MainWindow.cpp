@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/WindowCommands.h"
+#include "base/VRLog.h"
 #include "core/shell/QuitConfirmation.h"
 #include "core/shell/ShellLayout.h"
 #include "platform/WindowFrame.h"
@@ -66,11 +67,76 @@ bool MainWindow::onCloseRequest() {
             return true;
         }
     }
+    if (!sessionsSavedOrLossAgreed())
+        return true;
     saveFrame();
     // Hidden, not destroyed by GTK: whoever made the window deletes it once
     // it is hidden, as with every other way the window goes.
     hide();
     return true;
+}
+
+bool MainWindow::sessionsSavedOrLossAgreed() {
+    if (sessionsLossAgreed_)
+        return true;
+    auto& sessions = shell_->sessionManager();
+    const auto saved = sessions.saveBeforeQuit();
+    if (saved)
+        return true;
+    VRLog::error("Failed to save sessions before the window closes: " + saved.error());
+    if (!sessionsQuestion_.ask)
+        return true;
+    if (closeOnceSaved_.connected())
+        return false; // the question is up already
+    // The retries go on behind the question; the first that works closes.
+    closeOnceSaved_ = sessions.signalSavePendingChanged().connect(sigc::track_obj(
+        [this] {
+            if (shell_->sessionManager().savePending())
+                return;
+            stopWaitingForSessions();
+            if (sessionsQuestion_.dismiss)
+                sessionsQuestion_.dismiss();
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
+        },
+        *this));
+    sigc::slot<void(bool)> answered = sigc::track_obj(
+        [this](bool closeAnyway) {
+            if (!closeOnceSaved_.connected())
+                return; // saved meanwhile: closing already
+            stopWaitingForSessions();
+            if (!closeAnyway) {
+                // Kept open: the next close asks about running commands again.
+                closeAgreed_ = false;
+                closingForSystem_ = false;
+                return;
+            }
+            VRLog::error("Window closed without the sessions saved, as the user chose");
+            sessionsLossAgreed_ = true;
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
+        },
+        *this);
+    sessionsQuestion_.ask(saved.error(),
+                          [answered](bool closeAnyway) mutable { answered(closeAnyway); });
+    return false;
+}
+
+void MainWindow::stopWaitingForSessions() {
+    closeOnceSaved_.disconnect();
+}
+
+void MainWindow::closeForSystem() {
+    if (std::exchange(closingForSystem_, true) && closeOnceSaved_.connected()) {
+        VRLog::error("Window closed without the sessions saved, as the system asked again");
+        stopWaitingForSessions();
+        sessionsLossAgreed_ = true;
+        if (sessionsQuestion_.dismiss)
+            sessionsQuestion_.dismiss();
+    }
+    // What documents hold is written now; nobody is there to answer for
+    // the commands still running.
+    shell_->sessionManager().flushDocumentsBeforeQuit();
+    closeAgreed_ = true;
+    close();
 }
 
 void MainWindow::saveFrame() {

@@ -80,8 +80,27 @@ void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, int unsaved
     show(std::nullopt, closeWindowSheet_,
          new ConfirmationSheet(window_, QuitConfirmation::kTitle,
                                QuitConfirmation::message(runningTabs, unsavedDocuments),
-                               QuitConfirmation::kButton,
-                               std::move(close)));
+                               QuitConfirmation::kButton, std::move(close)));
+}
+
+void MainWindowPresenter::presentUnsavedSessionsConfirm(const std::string& reason,
+                                                        std::function<void(bool)> answered) {
+    if (unsavedSessionsSheet_)
+        return unsavedSessionsSheet_->present();
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
+    auto* sheet = new ConfirmationSheet(window_, QuitConfirmation::kUnsavedSessionsTitle,
+                                        QuitConfirmation::unsavedSessionsMessage(reason),
+                                        QuitConfirmation::kUnsavedSessionsButton,
+                                        [shared] { (*shared)(true); });
+    // Hidden before its button's action runs: "no" waits for that answer.
+    sheet->signal_hide().connect(
+        [shared] { Glib::signal_idle().connect_once([shared] { (*shared)(false); }); });
+    show(std::nullopt, unsavedSessionsSheet_, sheet);
+}
+
+void MainWindowPresenter::dismissUnsavedSessionsConfirm() {
+    if (unsavedSessionsSheet_)
+        unsavedSessionsSheet_->close();
 }
 
 void MainWindowPresenter::presentAbout() {

@@ -49,6 +49,12 @@ class MainWindowPresenter : public WindowPresenter {
     // runs close.
     void presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
                                    std::function<void()> close);
+    // "Sessions Not Saved" with the reason: answered(true) once the user
+    // chose to close anyway, answered(false) when the question went
+    // otherwise (Cancel, Escape, dismissed).
+    void presentUnsavedSessionsConfirm(const std::string& reason,
+                                       std::function<void(bool)> answered);
+    void dismissUnsavedSessionsConfirm();
 
     static constexpr const char* kAboutTitle = "About Vantorel";
     static constexpr const char* kHelpTitle = "Vantorel Help";
@@ -72,6 +78,7 @@ class MainWindowPresenter : public WindowPresenter {
     Gtk::Window* settingsWindow_ = nullptr;
     Gtk::Window* disclaimerSheet_ = nullptr;
     Gtk::Window* closeWindowSheet_ = nullptr;
+    Gtk::Window* unsavedSessionsSheet_ = nullptr;
     Glib::RefPtr<Gtk::FileChooserNative> openPanel_; // the latest one; replaced on reopen
     ConnectionHolder connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -4,6 +4,7 @@
 #include "app/AppMenu.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowActions.h"
+#include "base/VRLog.h"
 #include "core/ProductInfo.h"
 #include "core/SessionManagerWorkspace.h"
 #include "core/SessionStore.h"
@@ -14,10 +15,13 @@
 #include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
 
+#include <glib-unix.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/icontheme.h>
+
+#include <csignal>
 
 namespace vantorel {
 
@@ -63,6 +67,10 @@ void VantorelApp::on_startup() {
     StaleWriteCleanup::run(sessionFolders);
     addBuildTreeIcons();
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
+    // Ended by the system, a logout or Ctrl+C in the terminal that started
+    // it: the window closes as a user closes it, so the sessions are saved.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(signal, &VantorelApp::onEndSignal, this);
     AppMenu::install(*this, actions_, [this](MenuCommands::WindowCommand command) {
         if (command == MenuCommands::WindowCommand::quit) {
             // Each window asks first when its tabs still run commands; the
@@ -74,6 +82,20 @@ void VantorelApp::on_startup() {
         if (auto* window = dynamic_cast<MainWindow*>(get_active_window()))
             window->perform(command);
     });
+}
+
+gboolean VantorelApp::onEndSignal(gpointer self) {
+    auto* app = static_cast<VantorelApp*>(self);
+    VRLog::info("Asked to end by a signal");
+    bool closing = false;
+    for (auto* window : app->get_windows())
+        if (auto* main = dynamic_cast<MainWindow*>(window)) {
+            main->closeForSystem();
+            closing = true;
+        }
+    if (!closing)
+        app->quit();
+    return G_SOURCE_CONTINUE;
 }
 
 void VantorelApp::on_shutdown() {
@@ -97,12 +119,22 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
-    window->setCloseQuestion([this](int runningTabs, int unsavedDocuments,
-                                    std::function<void()> close) {
-        if (windowActions_)
-            windowActions_->presenter().presentCloseWindowConfirm(runningTabs, unsavedDocuments,
-                                                                std::move(close));
-    });
+    window->setCloseQuestion(
+        [this](int runningTabs, int unsavedDocuments, std::function<void()> close) {
+            if (windowActions_)
+                windowActions_->presenter().presentCloseWindowConfirm(runningTabs, unsavedDocuments,
+                                                                      std::move(close));
+        });
+    window->setSessionsQuestion(
+        {[this](const std::string& reason, std::function<void(bool)> answered) {
+             if (windowActions_)
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason,
+                                                                           std::move(answered));
+         },
+         [this] {
+             if (windowActions_)
+                 windowActions_->presenter().dismissUnsavedSessionsConfirm();
+         }});
     window->signal_hide().connect([this, window] {
         windowActions_.reset();
         workspace_.reset();

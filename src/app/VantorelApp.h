@@ -34,6 +34,9 @@ class VantorelApp : public Gtk::Application {
     void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
   private:
+    // SIGTERM, SIGINT and SIGHUP, on the main loop.
+    static gboolean onEndSignal(gpointer self);
+
     std::unique_ptr<SessionStore> store_;
     AppActions actions_;
     std::unique_ptr<SessionManagerWorkspace> workspace_;

@@ -1,6 +1,7 @@
 #include "core/SessionStore.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/StoreFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -89,23 +90,6 @@ TEST(AppLaunch, FirstShellStartsInTheConfiguredFolderElseAtHome) {
 
 namespace {
 
-// The sessions a store file holds, read as another program reads it; -1
-// when it holds no store of ours.
-int storedSessions(const std::string& path) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TerminalSession", -1, &st, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            count = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -157,19 +141,19 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
         }
         // The watch of the folder: no save is needed to bring the store back.
         ASSERT_TRUE(test::waitFor([&] {
-            return inodeOf(store) != before && storedSessions(store) == 2;
+            return inodeOf(store) != before && test::storedSessions(store) == 2;
         })) << "no store with the open sessions came back at the path";
 
         for (int i = 0; i < 4; ++i) {
             ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
-            ASSERT_TRUE(test::waitFor([&] { return storedSessions(store) == 3 + i; }))
+            ASSERT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 3 + i; }))
                 << "session " << 3 + i << " was not saved";
         }
         ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
         EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "the app did not quit";
         app.stop();
 
-        EXPECT_EQ(storedSessions(store), 6);
+        EXPECT_EQ(test::storedSessions(store), 6);
         const std::string said = test::readFile(log);
         EXPECT_EQ(occurrences(said, replaced ? "was replaced while the app ran"
                                              : "was removed while the app ran"),
@@ -190,10 +174,155 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
         {
             test::AppProcess next(VANTOREL_EXECUTABLE, home, {}, again);
             ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
-            EXPECT_EQ(storedSessions(store), 6);
+            EXPECT_EQ(test::storedSessions(store), 6);
         }
         EXPECT_EQ(test::readFile(again).find("session store"), std::string::npos)
             << test::readFile(again);
         test::removeTree(home);
+    }
+}
+
+namespace {
+
+// The app started in a home whose store holds one session, the
+// acknowledgement accepted, its log kept; the home goes with it.
+struct AppWithOneSession {
+    std::string home = test::makeTempDir("vantorel-ui-home");
+    std::string store = home + "/.local/share/dev.vantorel/vantorel.store";
+    std::string log = home + "/app.log";
+    std::unique_ptr<test::AppProcess> app;
+
+    AppWithOneSession() {
+        fs::create_directories(fs::path(store).parent_path());
+        auto seeded = SessionStore::openFile(store, nullptr);
+        EXPECT_TRUE(seeded && seeded->saveAll({TerminalSession("first", home, "/bin/sh", 0)}));
+        seeded.reset();
+        test::writeFile(fs::path(store).parent_path().string() + "/user-defaults.ini",
+                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
+        app = std::make_unique<test::AppProcess>(VANTOREL_EXECUTABLE, home,
+                                                 std::vector<std::string>{}, log);
+    }
+    ~AppWithOneSession() {
+        app.reset();
+        test::removeTree(home);
+    }
+    // The window is up and its store open.
+    bool started() const {
+        return test::waitFor([] { return test::hasWindow("Vantorel"); }) &&
+               test::waitFor([&] { return fs::exists(store + "-wal"); });
+    }
+    bool logged(const std::string& text) const {
+        return test::waitFor([&] { return test::readFile(log).find(text) != std::string::npos; });
+    }
+};
+
+} // namespace
+
+// Another program holds the store while the user adds sessions: on the
+// store in use, or on a locked store renamed over it. The saves wait for
+// nothing, and once the lock ends the store holds every session without
+// the user doing anything more.
+TEST(AppLaunch, SessionsAddedWhileAnotherProgramHoldsTheStoreAreSavedOnceItLetsGo) {
+    for (const bool renamedOver : {false, true}) {
+        SCOPED_TRACE(renamedOver ? "a locked store renamed over it" : "the store itself");
+        AppWithOneSession started;
+        ASSERT_TRUE(started.started());
+        const std::string& store = started.store;
+        const std::string& log = started.log;
+        test::AppProcess& app = *started.app;
+
+        std::unique_ptr<test::StoreLock> lock;
+        if (renamedOver) {
+            const std::string incoming = started.home + "/incoming.store";
+            ASSERT_TRUE(SessionStore::openFile(incoming, nullptr));
+            fs::remove(incoming + "-wal");
+            fs::remove(incoming + "-shm");
+            lock = std::make_unique<test::StoreLock>(incoming, true);
+            ASSERT_TRUE(lock->locked());
+            fs::rename(incoming, store);
+            ASSERT_TRUE(started.logged("Failed to start a new session store"))
+                << test::readFile(log);
+        } else {
+            lock = std::make_unique<test::StoreLock>(store);
+            ASSERT_TRUE(lock->locked());
+        }
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+        ASSERT_TRUE(started.logged("Failed to save new session")) << test::readFile(log);
+        EXPECT_EQ(test::storedSessions(store), renamedOver ? -1 : 1);
+        lock->release();
+        EXPECT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 3; }))
+            << "the sessions never reached the store; it holds " << test::storedSessions(store);
+        EXPECT_TRUE(app.running());
+    }
+}
+
+// The app ends while a save waits for another program's lock. Closed by
+// the user, the window says why and stays until the save works, then goes
+// by itself, or goes at once when the user chooses to; Cancel keeps it.
+// Ended by SIGTERM, it saves as at every close; the same question shows
+// while the store is held, and a second SIGTERM ends it without the
+// sessions, which the log says.
+TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
+    enum class End { quitThenLockEnds, quitCancelThenCloseAnyway, signalThenLockEnds, twoSignals };
+    struct Case {
+        const char* name;
+        End end;
+        int stored;
+    };
+    const std::vector<Case> cases = {
+        {"Quit, then the lock ends", End::quitThenLockEnds, 2},
+        {"Quit, Cancel, then Close Anyway", End::quitCancelThenCloseAnyway, 1},
+        {"SIGTERM, then the lock ends", End::signalThenLockEnds, 2},
+        {"SIGTERM twice", End::twoSignals, 1},
+    };
+    const char* title = "Sessions Not Saved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppWithOneSession started;
+        ASSERT_TRUE(started.started());
+        const std::string& store = started.store;
+        const std::string& log = started.log;
+        test::AppProcess& app = *started.app;
+        test::StoreLock lock(store);
+        ASSERT_TRUE(lock.locked());
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+        ASSERT_TRUE(started.logged("Failed to save new session")) << test::readFile(log);
+        const bool bySignal = c.end == End::signalThenLockEnds || c.end == End::twoSignals;
+        if (bySignal)
+            kill(app.pid(), SIGTERM);
+        else
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+        ASSERT_TRUE(test::waitFor([&] { return test::hasWindow(title); }))
+            << "nothing said the sessions could not be saved\n"
+            << test::readFile(log);
+        EXPECT_TRUE(app.running());
+        switch (c.end) {
+        case End::quitThenLockEnds:
+        case End::signalThenLockEnds:
+            lock.release();
+            break;
+        case End::quitCancelThenCloseAnyway: {
+            ASSERT_TRUE(test::pressKeys(title, "Escape"));
+            ASSERT_TRUE(test::waitFor([&] { return !test::hasWindow(title); }));
+            EXPECT_TRUE(app.running()) << "Cancel keeps the window";
+            EXPECT_TRUE(test::hasWindow("Vantorel"));
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+            ASSERT_TRUE(test::waitFor([&] { return test::hasWindow(title); }));
+            // Cancel holds the keyboard: Tab moves to the button beside it.
+            ASSERT_TRUE(test::pressKeys(title, "Tab space"));
+            break;
+        }
+        case End::twoSignals:
+            kill(app.pid(), SIGTERM);
+            break;
+        }
+        EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "the app did not end";
+        lock.release();
+        EXPECT_EQ(test::storedSessions(store), c.stored);
+        const std::string said = test::readFile(log);
+        if (c.stored == 1)
+            EXPECT_NE(said.find("Window closed without the sessions saved"), std::string::npos)
+                << said;
     }
 }

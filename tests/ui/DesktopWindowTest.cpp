@@ -187,6 +187,12 @@ class DesktopWindow : public ::testing::Test {
             windowActions_->presenter().presentCloseWindowConfirm(running, unsaved,
                                                                   std::move(close));
         });
+        window_->setSessionsQuestion(
+            {[this](const std::string& reason, std::function<void(bool)> answered) {
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason,
+                                                                           std::move(answered));
+             },
+             [this] { windowActions_->presenter().dismissUnsavedSessionsConfirm(); }});
         closed_ = false;
         window_->signal_hide().connect([this] { closed_ = true; });
         current_ = window_;

@@ -19,4 +19,10 @@ std::string QuitConfirmation::message(int runningTabs, int unsavedDocuments) {
     return text;
 }
 
+std::string QuitConfirmation::unsavedSessionsMessage(const std::string& reason) {
+    return "The open sessions can't be saved: " + reason +
+           ". Vantorel keeps trying and closes the window once they are saved. Closing it now "
+           "loses the sessions opened or changed since the last save.";
+}
+
 } // namespace vantorel

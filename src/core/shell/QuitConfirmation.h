@@ -19,6 +19,12 @@ class QuitConfirmation {
     }
     // "Some commands are still running in 2 tabs. …" with the counts.
     static std::string message(int runningTabs, int unsavedDocuments = 0);
+
+    // Asked when the sessions cannot be saved as the window closes; the
+    // window closes by itself once a later try saves them.
+    static constexpr const char* kUnsavedSessionsTitle = "Sessions Not Saved";
+    static constexpr const char* kUnsavedSessionsButton = "Close Anyway";
+    static std::string unsavedSessionsMessage(const std::string& reason);
 };
 
 } // namespace vantorel
