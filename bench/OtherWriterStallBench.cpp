@@ -1,21 +1,30 @@
-// What another program rewriting config.json fifty times a second costs the
-// window: the real main window opens four sessions through its New Session
-// key (Ctrl+Shift+T, sent by xdotool from a helper thread as a person's key
-// comes) over ten seconds, once with the file left alone and once while a
-// writer thread rewrites it with whole, wrong-typed and broken versions, half
-// in place and half by rename. A high-priority 5 ms timer notes how late each
-// of its turns comes. Printed per run: the longest main-loop stall, the 99th
-// percentile, the main thread's CPU time, the sessions opened and the
-// backups made beside the file.
+// What other programs at our files cost the window: the real main window,
+// over its session store in a sealed home, opens four sessions through its
+// new session button (clicked by xdotool from a helper thread as a person
+// clicks) over ten seconds, in four runs: with the files left alone; while
+// a writer thread rewrites config.json fifty times a second with whole,
+// wrong-typed and broken versions, half in place and half by rename; while
+// another process holds the store's write lock for eight seconds; and while
+// another process holds a store it renamed over ours, locked even against
+// readers, as long. A high-priority 5 ms timer notes how late each of its
+// turns comes, and a probe from an X connection of its own pings the window
+// every 50 ms as a window manager does. Printed per run: the longest
+// main-loop stall, the 99th percentile, the longest wait for a ping's
+// answer, the main thread's CPU time, the sessions opened, how many of the
+// window's sessions the store holds once the run is over and how long after
+// the lock ended it held them all, and the backups made beside config.json.
 //
 // Run under Xvfb (see README, "Benches").
+#include "PingProbe.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
 #include "core/SessionManager.h"
 #include "core/SessionStore.h"
 #include "core/config/VantorelConfig.h"
 #include "core/skins/SkinManager.h"
+#include "platform/SupportPaths.h"
 #include "support/FileRewriter.h"
+#include "support/StoreFiles.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 
@@ -24,7 +33,9 @@
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +62,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kRun = 10s;
+constexpr auto kLockHeld = 8s;
+// How long the store may take to hold every session once the lock ends.
+constexpr auto kSaveLimit = 15s;
 constexpr auto kWriteEvery = 20ms;
 constexpr int kSessions = 4;
 constexpr double kTickMs = 5;
@@ -131,14 +145,87 @@ int backupsBeside(const std::string& configPath) {
     return count;
 }
 
+enum class Other { none, configWriter, storeLock, lockedStoreRenamedOver };
+
+constexpr const char* kHoldStore = "--hold-store";
+
+// The other program: locks the store (or a new store it then renames over
+// it), says "y" on its output once it holds the lock, and lets go when its
+// input ends.
+int holdStore(const std::string& store, bool renamedOver) {
+    const std::string path = renamedOver ? store + ".incoming" : store;
+    if (renamedOver)
+        (void)SessionStore::openFile(path, nullptr);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const char* lock = renamedOver ? "PRAGMA journal_mode=DELETE; "
+                                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                     "SELECT count(*) FROM TerminalSession"
+                                   : "BEGIN EXCLUSIVE";
+    const bool locked = sqlite3_exec(db, lock, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (locked && renamedOver)
+        std::rename(path.c_str(), store.c_str());
+    (void)!write(STDOUT_FILENO, locked ? "y" : "n", 1);
+    char c;
+    while (read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+// Another process holding a lock on the session store until release(): this
+// program started again, so that no copy of the window's memory is shared
+// with it (a forked copy would make every page the window writes a fault).
+class StoreHolder {
+  public:
+    StoreHolder(const std::string& store, bool renamedOver) {
+        std::vector<std::string> args = {"/proc/self/exe", kHoldStore, store};
+        if (renamedOver)
+            args.push_back("renamed");
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        int input = -1, output = -1;
+        if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                      nullptr, nullptr, &pid_, &input, &output, nullptr, &error)) {
+            std::fprintf(stderr, "the other process did not start: %s\n", error->message);
+            g_error_free(error);
+            return;
+        }
+        release_ = input;
+        char c = 'n';
+        locked_ = read(output, &c, 1) == 1 && c == 'y';
+        close(output);
+    }
+    ~StoreHolder() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (pid_ <= 0)
+            return;
+        close(release_);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    GPid pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
 struct Figures {
-    double longest = 0, p99 = 0, cpuMs = 0;
+    double longest = 0, p99 = 0, ping = 0, cpuMs = 0;
     int sessions = 0, backups = 0, writes = 0;
+    int stored = 0, open = 0;
+    double savedAfterMs = -1; // from the end of the lock until the store held them all
 };
 
 // Ten seconds in which the new session button is clicked four times, with
-// or without the writer.
-Figures run(MainWindow& window, bool writer) {
+// or without another program at our files.
+Figures run(MainWindow& window, Other otherProgram, bench::PingProbe& ping) {
     auto& manager = window.shell().sessionManager();
     const std::string path = VantorelConfig::configURL();
     const size_t sessionsBefore = manager.sessions().size();
@@ -147,8 +234,16 @@ Figures run(MainWindow& window, bool writer) {
     std::system(("xdotool windowfocus --sync " + xid + " >/dev/null 2>&1").c_str());
     turnFor(500ms);
 
+    const std::string storePath = SupportPaths::storePath();
     std::unique_ptr<test::FileRewriter> other;
-    if (writer)
+    std::unique_ptr<StoreHolder> holder;
+    if (otherProgram == Other::storeLock || otherProgram == Other::lockedStoreRenamedOver) {
+        holder =
+            std::make_unique<StoreHolder>(storePath, otherProgram == Other::lockedStoreRenamedOver);
+        if (!holder->locked())
+            std::fprintf(stderr, "the other process could not lock the store\n");
+    }
+    if (otherProgram == Other::configWriter)
         other = std::make_unique<test::FileRewriter>(
             path,
             std::vector<std::string>{usersConfig(14), usersConfig("big"), usersConfig(15),
@@ -159,7 +254,12 @@ Figures run(MainWindow& window, bool writer) {
     meter.last = Steady::now();
     const guint id = g_timeout_add_full(G_PRIORITY_HIGH, static_cast<guint>(kTickMs),
                                         &Lateness::tick, &meter, nullptr);
+    // From the end of the lock until the store held every session, watched
+    // from a thread of its own as another program would.
+    std::thread watcher;
+    std::atomic<double> savedAfterMs = -1;
     const double cpuBefore = mainThreadCpuMs();
+    ping.start();
     const auto start = Steady::now();
     std::atomic<bool> handBusy = false;
     std::thread hand;
@@ -180,6 +280,23 @@ Figures run(MainWindow& window, bool writer) {
             }
             ++pressed;
         }
+        if (holder && !watcher.joinable() &&
+            msSince(start) >= std::chrono::duration<double, std::milli>(kLockHeld).count()) {
+            holder->release();
+            // Every click came before the lock ended.
+            const int open = static_cast<int>(manager.sessions().size());
+            const auto released = Steady::now();
+            watcher = std::thread([&savedAfterMs, storePath, open, released] {
+                while (msSince(released) <
+                       std::chrono::duration<double, std::milli>(kSaveLimit).count()) {
+                    if (test::storedSessions(storePath) == open) {
+                        savedAfterMs = msSince(released);
+                        return;
+                    }
+                    std::this_thread::sleep_for(10ms);
+                }
+            });
+        }
         g_main_context_iteration(nullptr, FALSE);
         g_usleep(1000);
     }
@@ -191,9 +308,19 @@ Figures run(MainWindow& window, bool writer) {
     turnFor(1500ms);
     meter.late.push_back(std::max(0.0, msSince(meter.last) - kTickMs));
     g_source_remove(id);
+    ping.stop();
 
     Figures f;
     f.cpuMs = mainThreadCpuMs() - cpuBefore;
+    f.ping = ping.longest();
+    f.open = static_cast<int>(manager.sessions().size());
+    if (watcher.joinable()) {
+        turnFor(std::chrono::duration_cast<std::chrono::milliseconds>(kSaveLimit),
+                [&] { return savedAfterMs >= 0; });
+        watcher.join();
+        f.savedAfterMs = savedAfterMs;
+    }
+    f.stored = test::storedSessions(storePath);
     std::sort(meter.late.begin(), meter.late.end());
     f.longest = meter.late.back();
     f.p99 = meter.late[std::min(meter.late.size() - 1, meter.late.size() * 99 / 100)];
@@ -206,15 +333,17 @@ Figures run(MainWindow& window, bool writer) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == kHoldStore)
+        return holdStore(argv[2], argc > 3);
     // A sealed home, removed at the end.
     test::TempHome home;
     { std::ofstream(VantorelConfig::configURL()) << usersConfig(13); }
 
-    auto app = Gtk::Application::create("dev.vantorel.configrewritebench",
+    auto app = Gtk::Application::create("dev.vantorel.otherwriterbench",
                                         Gio::Application::Flags::NON_UNIQUE);
     gtk_init();
     if (std::system("xdotool version >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "config_rewrite_stall_bench clicks through xdotool, which is "
+        std::fprintf(stderr, "other_writer_stall_bench clicks through xdotool, which is "
                              "not installed\n");
         return 1;
     }
@@ -225,25 +354,36 @@ int main(int argc, char** argv) {
     (void)VantorelConfig::load();
 
     AppActions actions;
-    auto store = SessionStore::openInMemory();
+    auto store = SessionStore::openAtStartup();
     MainWindow window(actions, *store);
     window.set_default_size(1400, 900);
     window.present();
     turnFor(2000ms, [&] { return window.get_mapped() && !xidOf(window).empty(); });
     turnFor(1000ms);
+    bench::PingProbe ping;
+    ping.watch(std::stoul(xidOf(window)));
 
-    std::printf("%-22s %11s %9s %13s %9s %8s %7s\n", "config.json", "longest", "p99", "main CPU",
-                "sessions", "backups", "writes");
-    const auto print = [](const char* name, const Figures& f) {
-        std::printf("%-22s %8.1f ms %6.1f ms %10.0f ms %9d %8d %7d\n", name, f.longest, f.p99,
-                    f.cpuMs, f.sessions, f.backups, f.writes);
+    std::printf("%-34s %10s %9s %9s %11s %9s %7s %15s %8s %7s\n", "other program", "longest", "p99",
+                "ping", "main CPU", "sessions", "stored", "saved after", "backups", "writes");
+    int missed = 0;
+    const auto runAndPrint = [&](const char* name, Other other) {
+        const Figures f = run(window, other, ping);
+        char saved[32] = "-";
+        if (other == Other::storeLock || other == Other::lockedStoreRenamedOver)
+            std::snprintf(saved, sizeof saved, f.savedAfterMs < 0 ? "never" : "%.0f ms",
+                          f.savedAfterMs);
+        std::printf("%-34s %7.1f ms %6.1f ms %6.1f ms %8.0f ms %9d %3d/%-3d %15s %8d %7d\n", name,
+                    f.longest, f.p99, f.ping, f.cpuMs, f.sessions, f.stored, f.open, saved,
+                    f.backups, f.writes);
+        missed += std::max(f.longest, f.ping) > kTargetMs || f.stored != f.open;
     };
-    const Figures calm = run(window, false);
-    print("left alone", calm);
-    const Figures rewritten = run(window, true);
-    print("rewritten 50 times/s", rewritten);
-    std::printf("target for the longest stall: %.0f ms\n", kTargetMs);
+    runAndPrint("none", Other::none);
+    runAndPrint("config.json rewritten 50 times/s", Other::configWriter);
+    runAndPrint("store locked for 8 s", Other::storeLock);
+    runAndPrint("locked store renamed over, 8 s", Other::lockedStoreRenamedOver);
+    std::printf("target: the longest stall and ping within %.0f ms, every session stored\n",
+                kTargetMs);
     window.close();
     turnFor(500ms);
-    return rewritten.longest > kTargetMs ? 2 : 0;
+    return missed > 0 ? 2 : 0;
 }
