@@ -14,6 +14,7 @@
 #include "support/DesktopDriver.h"
 #include "support/PanelContext.h"
 #include "support/Peers.h"
+#include "support/PointerDriver.h"
 #include "support/Screenshot.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
@@ -116,34 +117,6 @@ using Finder = std::function<Gtk::Widget*()>;
 // rebuilt between the press and the release of a click loses the click.
 std::function<bool()> viewsAreQuiet = [] { return true; };
 
-// Turns the mouse wheel over the page's margin until the widget is wholly
-// inside the outermost scrolled window around it, as a person scrolls to it.
-void reveal(const Finder& find) {
-    for (int turn = 0; turn < 80; ++turn) {
-        Gtk::Widget* widget = find();
-        if (!widget)
-            return;
-        Gtk::ScrolledWindow* outer = nullptr;
-        for (Gtk::Widget* w = widget->get_parent(); w; w = w->get_parent())
-            if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w))
-                outer = scroller;
-        double x = 0, y = 0;
-        if (!outer || !widget->translate_coordinates(*outer, 0, 0, x, y))
-            return;
-        if (y >= 0 && y + widget->get_height() <= outer->get_height())
-            return;
-        auto* native = dynamic_cast<Gtk::Widget*>(outer->get_native());
-        double mx = 0, my = 0, sx = 0, sy = 0;
-        if (!native ||
-            !outer->translate_coordinates(*native, 12, outer->get_height() / 2.0, mx, my))
-            return;
-        gtk_native_get_surface_transform(outer->get_native()->gobj(), &sx, &sy);
-        xdo("mousemove --window " + xidOf(*outer) + " " + std::to_string(int(mx + sx)) + " " +
-            std::to_string(int(my + sy)) + " click " + (y < 0 ? "4" : "5"));
-        settle(60);
-    }
-}
-
 // Presses and releases a pointer button over the centre of what `find`
 // returns. Views rebuild while the main loop runs, so the widget is looked
 // up again after every turn of it.
@@ -158,7 +131,7 @@ void clickOn(const Finder& find, int button = 1) {
     Gtk::Widget* widget = nullptr;
     double x = -1, y = -1, sx = 0, sy = 0;
     for (int still = 0; still < 3;) {
-        reveal(find);
+        test::wheelIntoView(find);
         settle(60);
         ASSERT_TRUE(waitUntil([&] { return (widget = find()) && widget->get_mapped(); }));
         auto* native = dynamic_cast<Gtk::Widget*>(widget->get_native());
