@@ -758,6 +758,45 @@ TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }
 
+// The example pasted as it stands and left behind names no server of the
+// user's: leaving the box takes it away, the example shows again and nothing
+// is offered for adding. Text that differs from it stays where it was left.
+TEST_F(MCPPointerFlows, TheExamplePastedAndLeftGivesWayToTheExampleAgain) {
+    StderrCapture stderrText;
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
+    auto* section = first<MCPAddServerSection>(*page);
+    ASSERT_NE(section, nullptr);
+    auto& editor = section->editor();
+    const json before = read();
+
+    // With blank lines around it, as a copy from a web page comes.
+    paste(editor, "\n" + MCPPasteForm::placeholder() + "  \n");
+    ASSERT_TRUE(waitUntil([&] { return named(*section, "mcp-add-parsed") != nullptr; }));
+    EXPECT_FALSE(editor.isPlaceholderDrawn());
+    // The box keeps Tab out of its text: the key moves the focus on.
+    keys("Tab");
+    ASSERT_TRUE(waitUntil([&] { return !editor.textView().has_focus(); }));
+    EXPECT_TRUE(editor.isShowingPlaceholder());
+    EXPECT_TRUE(editor.isPlaceholderDrawn());
+    EXPECT_EQ(editor.text(), "");
+    EXPECT_EQ(editor.textView().get_buffer()->get_text().raw(), "");
+    EXPECT_EQ(named(*section, "mcp-add-parsed"), nullptr);
+
+    std::string mine = MCPPasteForm::placeholder();
+    mine.replace(mine.find("my-server"), std::string("my-server").size(), "my-tools");
+    paste(editor, mine);
+    keys("Tab");
+    ASSERT_TRUE(waitUntil([&] { return !editor.textView().has_focus(); }));
+    EXPECT_FALSE(editor.isShowingPlaceholder());
+    EXPECT_FALSE(editor.isPlaceholderDrawn());
+    EXPECT_EQ(editor.text(), mine);
+    EXPECT_NE(named(*section, "mcp-add-parsed"), nullptr);
+    EXPECT_EQ(read(), before) << "leaving the box adds nothing";
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
 // Typing and pasting in the drawer's add form, and moving between the drawer's
 // forms, as a person does it: the toolkit must never complain (a critical or
 // a warning) while the result area follows each keystroke.
