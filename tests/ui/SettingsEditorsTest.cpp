@@ -1,6 +1,6 @@
 // The settings editors built in-process: which editor a tab gets, the project
-// editor's create-file and save round trip, masked variables, and the
-// application editor's save bar.
+// editor's create-file and save round trip, masked variables, the
+// application editor's save bar, and on screen the rows' label column.
 #include "support/TempHome.h"
 #include "ui/settings/ClaudeSettingsView.h"
 #include "ui/settings/ConfigEditorView.h"
@@ -9,7 +9,9 @@
 #include "ui/settings/SettingsKeyValueEditor.h"
 #include "ui/settings/SettingsListEditor.h"
 #include "ui/settings/SettingsPicker.h"
+#include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSlider.h"
+#include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsTextField.h"
 #include "ui/settings/SettingsToggle.h"
 #include "ui/settings/VantorelSettingsView.h"
@@ -31,6 +33,7 @@
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
+using test::all;
 using test::initGtk;
 using test::walk;
 
@@ -83,6 +86,41 @@ template <typename T> T* labelled(Gtk::Widget& root, const std::string& label) {
 nlohmann::json savedConfig() {
     return nlohmann::json::parse(test::readFile(VantorelConfig::configURL()));
 }
+
+// Where the widget is drawn, in the coordinates of another.
+graphene_rect_t boundsIn(Gtk::Widget& widget, Gtk::Widget& other) {
+    graphene_rect_t box{};
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), other.gobj(), &box));
+    return box;
+}
+
+// Resizes the window through the X server, as a person dragging its edge
+// does, and waits until it is laid out at the new width.
+bool resizeTo(Gtk::Window& window, int width, int height) {
+    const std::string xid = test::xWindowOf(window);
+    if (xid.empty() ||
+        std::system(("xdotool windowsize --sync " + xid + " " + std::to_string(width) + " " +
+                     std::to_string(height) + " >/dev/null 2>&1")
+                        .c_str()) != 0)
+        return false;
+    return test::pumpUntilTrue([&] { return window.get_width() == width; });
+}
+
+// A window holding the editor a settings tab shows, on screen.
+struct EditorWindow {
+    EditorWindow(ConfigEditorTarget target, const std::string& folder, int width, int height) {
+        window.set_default_size(width, height);
+        editor = Gtk::make_managed<ConfigEditorView>(target, folder);
+        window.set_child(*editor);
+        window.present();
+    }
+    ~EditorWindow() { window.destroy(); }
+    bool shown() {
+        return test::pumpUntilTrue([&] { return editor->get_mapped() && editor->get_width() > 0; });
+    }
+    Gtk::Window window;
+    ConfigEditorView* editor = nullptr;
+};
 
 } // namespace
 
@@ -497,4 +535,89 @@ TEST(VantorelSettingsView, DefaultShellOffersOnlyInstalledShells) {
         const char* path = gtk_string_list_get_string(GTK_STRING_LIST(model->gobj()), i);
         EXPECT_TRUE(path && std::filesystem::exists(path)) << (path ? path : "(none)");
     }
+}
+
+// Every row's label column is 140 wide with its texts wrapping inside it, so
+// the controls of a section start at one x, beside the column and level with
+// its top, in both editors and at two window widths. A help text once drew on
+// one line and pushed its switch 34 pixels to the right of the others.
+TEST(SettingsEditors, EveryRowsControlStartsBesideItsFixedLabelColumn) {
+    initGtk();
+    test::TempHome home;
+    for (const auto target : {ConfigEditorTarget::vantorel, ConfigEditorTarget::claudeGlobal,
+                              ConfigEditorTarget::claudeProject}) {
+        EditorWindow shown(target, home.file("proj"), 720, 900);
+        ASSERT_TRUE(shown.shown());
+        int wrapped = 0;
+        for (const int width : {720, 1240}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(target)) + " at " + std::to_string(width));
+            ASSERT_TRUE(resizeTo(shown.window, width, 900));
+            test::pumpFor(100);
+            int rows = 0;
+            for (auto* section : all<SettingsSection>(*shown.editor)) {
+                std::set<float> controlsX;
+                for (auto* row : all<SettingsRow>(*section)) {
+                    ++rows;
+                    auto* column = row->get_first_child();
+                    ASSERT_NE(column, nullptr);
+                    auto* control = column->get_next_sibling();
+                    ASSERT_NE(control, nullptr);
+                    const auto columnBox = boundsIn(*column, shown.window);
+                    const auto controlBox = boundsIn(*control, shown.window);
+                    const std::string label = test::labelTexts(*column).front();
+                    EXPECT_EQ(columnBox.size.width, SettingsRow::kLabelWidth) << label;
+                    // Right beside it, past the row's spacing.
+                    EXPECT_EQ(controlBox.origin.x,
+                              columnBox.origin.x + SettingsRow::kLabelWidth + 12)
+                        << label;
+                    EXPECT_EQ(controlBox.origin.y, columnBox.origin.y)
+                        << label << ": the control keeps to the row's top edge";
+                    controlsX.insert(controlBox.origin.x);
+                    for (auto* text : all<Gtk::Label>(*column)) {
+                        const auto box = boundsIn(*text, *column);
+                        PangoRectangle logical{};
+                        pango_layout_get_pixel_extents(gtk_label_get_layout(text->gobj()), nullptr,
+                                                       &logical);
+                        EXPECT_GE(box.origin.x, 0) << text->get_text();
+                        EXPECT_LE(box.origin.x + logical.width, SettingsRow::kLabelWidth)
+                            << text->get_text();
+                        wrapped +=
+                            pango_layout_get_line_count(gtk_label_get_layout(text->gobj())) > 1;
+                    }
+                }
+                EXPECT_LE(controlsX.size(), 1u) << "controls of one section out of line";
+            }
+            EXPECT_GT(rows, 0);
+        }
+        if (target == ConfigEditorTarget::vantorel) {
+            EXPECT_GT(wrapped, 0) << "\"Save markdown/JSON automatically\" wraps";
+        }
+    }
+}
+
+// A label too long for the column wraps onto further lines inside it; the
+// switch stays level with the row's top.
+TEST(SettingsEditors, ALongLabelWrapsInsideTheColumnAndTheControlStaysAtTheTop) {
+    initGtk();
+    SettingsStyle::install();
+    bool on = false;
+    Gtk::Window window;
+    auto* row = Gtk::make_managed<SettingsToggle>(
+        "Reopen every session of the last day", "Restores tabs and folders as they were",
+        SettingsBinding<bool>{[&] { return on; }, [&](bool value) { on = value; }});
+    window.set_child(*row);
+    window.set_default_size(600, 200);
+    window.present();
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return row->get_mapped() && row->get_width() > 0; }));
+    test::pumpFor(100);
+    auto* column = row->get_first_child();
+    const auto columnBox = boundsIn(*column, *row);
+    const auto switchBox = boundsIn(row->control(), *row);
+    EXPECT_EQ(columnBox.size.width, SettingsRow::kLabelWidth);
+    auto* label = find<Gtk::Label>(*column);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(pango_layout_get_line_count(gtk_label_get_layout(label->gobj())), 1);
+    EXPECT_GT(columnBox.size.height, switchBox.size.height);
+    EXPECT_EQ(switchBox.origin.y, columnBox.origin.y);
+    window.destroy();
 }
