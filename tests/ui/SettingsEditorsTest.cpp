@@ -1,6 +1,7 @@
 // The settings editors built in-process: which editor a tab gets, the project
 // editor's create-file and save round trip, masked variables, the
-// application editor's save bar, and on screen the rows' label column.
+// application editor's save bar, and on screen the rows' label column and the
+// picker's menu.
 #include "support/TempHome.h"
 #include "ui/settings/ClaudeSettingsView.h"
 #include "ui/settings/ConfigEditorView.h"
@@ -21,6 +22,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
@@ -121,6 +123,24 @@ struct EditorWindow {
     Gtk::Window window;
     ConfigEditorView* editor = nullptr;
 };
+
+// How many glyphs the label's text is drawn with, and whether every one of
+// them comes from a monospaced face.
+std::pair<int, bool> glyphsOf(Gtk::Label& label) {
+    int glyphs = 0;
+    bool monospaced = true;
+    PangoLayoutIter* runs = pango_layout_get_iter(gtk_label_get_layout(label.gobj()));
+    do {
+        if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(runs)) {
+            glyphs += run->glyphs->num_glyphs;
+            PangoFontFace* face = pango_font_get_face(run->item->analysis.font);
+            monospaced = monospaced && face &&
+                         pango_font_family_is_monospace(pango_font_face_get_family(face));
+        }
+    } while (pango_layout_iter_next_run(runs));
+    pango_layout_iter_free(runs);
+    return {glyphs, monospaced};
+}
 
 } // namespace
 
@@ -619,5 +639,79 @@ TEST(SettingsEditors, ALongLabelWrapsInsideTheColumnAndTheControlStaysAtTheTop) 
     EXPECT_GT(pango_layout_get_line_count(gtk_label_get_layout(label->gobj())), 1);
     EXPECT_GT(columnBox.size.height, switchBox.size.height);
     EXPECT_EQ(switchBox.origin.y, columnBox.origin.y);
+    window.destroy();
+}
+
+// The menu a real click opens lists its entries in the monospaced font at
+// 11 regular, as the button shows the choice; drawn in a monospaced face,
+// "/usr/bin/fish" keeps one glyph per character (no "fi" ligature).
+TEST(SettingsPicker, TheOpenMenusEntriesAreMonospaced) {
+    initGtk();
+    test::TempHome home;
+    // The entries of the menu a real click opens that the list has drawn,
+    // each checked, and their texts.
+    const auto checkMenu = [](SettingsPicker& picker) {
+        std::set<std::string> checked;
+        EXPECT_TRUE(test::clickWidget(picker.control()));
+        Gtk::Popover* menu = nullptr;
+        EXPECT_TRUE(test::pumpUntilTrue([&] {
+            menu = find<Gtk::Popover>(picker.control());
+            return menu && menu->get_mapped();
+        })) << "the click opened no menu";
+        if (!menu || !menu->get_mapped())
+            return checked;
+        const auto model = picker.control().get_model();
+        std::set<std::string> options;
+        for (guint i = 0; i < model->get_n_items(); ++i)
+            options.insert(gtk_string_list_get_string(GTK_STRING_LIST(model->gobj()), i));
+        const auto entries = [&] {
+            std::vector<Gtk::Label*> drawn;
+            for (auto* entry : all<Gtk::Label>(*menu))
+                if (entry->get_mapped() && options.count(entry->get_text()))
+                    drawn.push_back(entry);
+            return drawn;
+        };
+        EXPECT_TRUE(test::pumpUntilTrue([&] { return !entries().empty(); }));
+        test::pumpFor(100);
+        for (auto* entry : entries()) {
+            const std::string text = entry->get_text();
+            SCOPED_TRACE(text);
+            PangoLayout* layout = gtk_label_get_layout(entry->gobj());
+            const PangoFontDescription* font =
+                pango_context_get_font_description(pango_layout_get_context(layout));
+            EXPECT_STREQ(pango_font_description_get_family(font), "monospace");
+            EXPECT_TRUE(pango_font_description_get_size_is_absolute(font));
+            EXPECT_EQ(pango_font_description_get_size(font), 11 * PANGO_SCALE);
+            EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_NORMAL);
+            const auto [glyphs, monospaced] = glyphsOf(*entry);
+            EXPECT_TRUE(monospaced);
+            EXPECT_EQ(glyphs, g_utf8_strlen(text.c_str(), -1));
+            checked.insert(text);
+        }
+        EXPECT_TRUE(test::pressKey("Escape"));
+        EXPECT_TRUE(test::pumpUntilTrue([&] { return !menu->get_mapped(); }));
+        return checked;
+    };
+
+    {
+        // The application editor's own picker, offering this machine's shells.
+        EditorWindow editor(ConfigEditorTarget::vantorel, home.path(), 900, 700);
+        ASSERT_TRUE(editor.shown());
+        auto* shells = labelled<SettingsPicker>(*editor.editor, "Default Shell");
+        ASSERT_NE(shells, nullptr);
+        EXPECT_FALSE(checkMenu(*shells).empty());
+    }
+    // One offering a path with "fi" in it, whatever this machine has.
+    std::string chosen = "/bin/sh";
+    Gtk::Window window;
+    auto* fish = Gtk::make_managed<SettingsPicker>(
+        "Default Shell", "Shell for new sessions",
+        SettingsBinding<std::string>{[&] { return chosen; },
+                                     [&](const std::string& value) { chosen = value; }},
+        std::vector<std::string>{"/bin/sh", "/usr/bin/fish"});
+    window.set_child(*fish);
+    window.set_default_size(500, 200);
+    window.present();
+    EXPECT_EQ(checkMenu(*fish), (std::set<std::string>{"/bin/sh", "/usr/bin/fish"}));
     window.destroy();
 }
