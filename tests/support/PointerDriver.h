@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -182,6 +184,37 @@ inline bool wheelIntoView(const std::function<Gtk::Widget*()>& find) {
 
 inline bool wheelIntoView(Gtk::Widget& widget) {
     return wheelIntoView([&widget] { return &widget; });
+}
+
+// Clicks the close button of the window's title bar, drawn by the window
+// manager: openbox's default theme puts it at the bar's right end, a square
+// as tall as the bar. False when no window manager frames the window.
+inline bool clickTitleBarClose(Gtk::Widget& window) {
+    const std::string xid = xWindowOf(window);
+    if (xid.empty())
+        return false;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::string extents = capture("xprop -id " + xid + " _NET_FRAME_EXTENTS");
+    const auto equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) !=
+            4 ||
+        top <= 0)
+        return false;
+    // The client's own place on the screen, inside the frame.
+    const std::string info = capture("xwininfo -id " + xid);
+    int x = 0, y = 0, width = 0;
+    const char* ax = std::strstr(info.c_str(), "Absolute upper-left X:");
+    const char* ay = std::strstr(info.c_str(), "Absolute upper-left Y:");
+    const char* w = std::strstr(info.c_str(), "Width:");
+    if (!ax || !ay || !w || std::sscanf(ax, "Absolute upper-left X: %d", &x) != 1 ||
+        std::sscanf(ay, "Absolute upper-left Y: %d", &y) != 1 ||
+        std::sscanf(w, "Width: %d", &width) != 1)
+        return false;
+    const int closeX = x + width + right - top / 2, closeY = y - top / 2;
+    return std::system(("xdotool mousemove --sync " + std::to_string(closeX) + " " +
+                        std::to_string(closeY) + " click 1 >/dev/null 2>&1")
+                           .c_str()) == 0;
 }
 
 // Shorthands used by the document and settings tests.

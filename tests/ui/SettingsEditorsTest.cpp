@@ -1,7 +1,9 @@
 // The settings editors built in-process: which editor a tab gets, the project
 // editor's create-file and save round trip, masked variables, the
-// application editor's save bar, and on screen the rows' label column and the
-// picker's menu.
+// application editor's save bar, and on screen the rows' label column, the
+// picker's menu and the colour chooser.
+#include "core/settings/ColorPaletteRules.h"
+#include "support/GtkWarnings.h"
 #include "support/TempHome.h"
 #include "ui/settings/ClaudeSettingsView.h"
 #include "ui/settings/ConfigEditorView.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
+#include <gtkmm/colorchooserdialog.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
@@ -28,6 +31,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "support/PointerDriver.h"
@@ -140,6 +145,15 @@ std::pair<int, bool> glyphsOf(Gtk::Label& label) {
     } while (pango_layout_iter_next_run(runs));
     pango_layout_iter_free(runs);
     return {glyphs, monospaced};
+}
+
+// The colour chooser the palette has open, or null.
+Gtk::ColorChooserDialog* openChooser() {
+    for (auto* window : Gtk::Window::list_toplevels())
+        if (auto* chooser = dynamic_cast<Gtk::ColorChooserDialog*>(window);
+            chooser && chooser->get_visible())
+            return chooser;
+    return nullptr;
 }
 
 } // namespace
@@ -714,4 +728,119 @@ TEST(SettingsPicker, TheOpenMenusEntriesAreMonospaced) {
     window.present();
     EXPECT_EQ(checkMenu(*fish), (std::set<std::string>{"/bin/sh", "/usr/bin/fish"}));
     window.destroy();
+}
+
+// Every way of closing the colour chooser (Select, Cancel, Escape, the title
+// bar's close, the swatch clicked again, another swatch, the editor going
+// away) leaves no toolkit complaint behind: Escape and the title bar once
+// let GTK destroy the dialog under the palette, which then hid it again.
+TEST(SettingsColorPalette, EveryWayOfClosingTheChooserIsQuiet) {
+    initGtk();
+    test::TempHome home;
+    test::WarningsAreFatal strict;
+    enum class Way { select, cancel, escape, titleBar, sameSwatch, otherSwatch, editorGoes };
+    const std::map<Way, const char*> ways{
+        {Way::select, "Select"},          {Way::cancel, "Cancel"},
+        {Way::escape, "Escape"},          {Way::titleBar, "title bar"},
+        {Way::sameSwatch, "same swatch"}, {Way::otherSwatch, "other swatch"},
+        {Way::editorGoes, "editor goes"}};
+    auto shown =
+        std::make_unique<EditorWindow>(ConfigEditorTarget::vantorel, home.path(), 900, 900);
+    ASSERT_TRUE(shown->shown());
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        auto* palette = find<SettingsColorPalette>(*shown->editor);
+        ASSERT_NE(palette, nullptr);
+        auto swatch = [palette](int index) {
+            Gtk::Widget* w = palette->get_last_child()->get_first_child();
+            for (int i = 0; i < index && w; ++i)
+                w = w->get_next_sibling();
+            return w;
+        };
+        ASSERT_TRUE(test::wheelIntoView([&] { return swatch(0); }));
+        ASSERT_TRUE(test::clickWidget(*swatch(0)));
+        Gtk::ColorChooserDialog* chooser = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (chooser = openChooser()) != nullptr; }))
+            << "the click opened no chooser";
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return chooser->get_mapped(); }));
+        test::pumpFor(100);
+        EXPECT_EQ(palette->editIndex(), 0);
+        std::optional<std::string> picked;
+        switch (way) {
+        case Way::select: {
+            // A colour of the chooser's own palette, then Select.
+            Gtk::Widget* colour = nullptr;
+            walk(*chooser, [&](Gtk::Widget& w) {
+                if (!colour && std::string(gtk_widget_get_css_name(w.gobj())) == "colorswatch" &&
+                    w.get_mapped())
+                    colour = &w;
+            });
+            ASSERT_NE(colour, nullptr);
+            ASSERT_TRUE(test::clickWidget(*colour));
+            test::pumpFor(100);
+            const auto rgba = chooser->get_rgba();
+            picked =
+                ColorPaletteRules::toHex({rgba.get_red(), rgba.get_green(), rgba.get_blue(), 1});
+            auto* select = test::buttonWithText(*chooser, "Select");
+            ASSERT_NE(select, nullptr);
+            ASSERT_TRUE(test::clickWidget(*select));
+            break;
+        }
+        case Way::cancel: {
+            auto* cancel = test::buttonWithText(*chooser, "Cancel");
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(test::clickWidget(*cancel));
+            break;
+        }
+        case Way::escape:
+            ASSERT_TRUE(test::pressKeysIn(*chooser, "Escape"));
+            break;
+        case Way::titleBar:
+            // The window manager's close button; without one, the close
+            // request its delete message makes.
+            if (test::windowManagerRuns())
+                ASSERT_TRUE(test::clickTitleBarClose(*chooser));
+            else
+                gtk_window_close(GTK_WINDOW(chooser->gobj()));
+            break;
+        case Way::sameSwatch:
+        case Way::otherSwatch:
+            // The chooser is modal: the pointer cannot reach the swatches
+            // while it is open, so the click's own action runs.
+            palette->tapSwatch(way == Way::sameSwatch ? 0 : 1);
+            break;
+        case Way::editorGoes:
+            shown.reset();
+            break;
+        }
+        if (way == Way::otherSwatch) {
+            Gtk::ColorChooserDialog* moved = nullptr;
+            ASSERT_TRUE(test::pumpUntilTrue([&] {
+                moved = openChooser();
+                return moved && moved->get_mapped();
+            })) << "the chooser moved to no other swatch";
+            EXPECT_EQ(palette->editIndex(), 1);
+            const auto rgba = moved->get_rgba();
+            EXPECT_EQ(
+                ColorPaletteRules::toHex({rgba.get_red(), rgba.get_green(), rgba.get_blue(), 1}),
+                find<VantorelSettingsView>(*shown->editor)
+                    ->model()
+                    .config()
+                    .sessionColorPalette[1]);
+            palette->tapSwatch(1);
+        }
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return openChooser() == nullptr; }))
+            << "the chooser stayed open";
+        test::pumpFor(100);
+        if (!shown)
+            break;
+        EXPECT_EQ(palette->editIndex(), std::nullopt);
+        if (picked) {
+            EXPECT_EQ(find<VantorelSettingsView>(*shown->editor)
+                          ->model()
+                          .config()
+                          .sessionColorPalette.front(),
+                      *picked);
+        }
+    }
 }
