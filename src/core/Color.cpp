@@ -1,8 +1,9 @@
 // Hexadecimal colour texts, compositing and contrast.
 #include "core/Color.h"
 
+#include "core/claude/UnicodeText.h"
+
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,27 +34,7 @@ int hexValue(char c) {
 } // namespace
 
 std::string_view trimToAlphanumerics(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (isLetterMarkOrDigit(c))
-            break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t prev = end;
-        UChar32 c;
-        U8_PREV(s, begin, prev, c);
-        if (isLetterMarkOrDigit(c))
-            break;
-        end = prev;
-    }
-    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+    return UnicodeText::trimmedWhere(text, [](int32_t c) { return !isLetterMarkOrDigit(c); });
 }
 
 uint64_t scanHexPrefix(std::string_view rest) {

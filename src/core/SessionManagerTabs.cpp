@@ -2,15 +2,14 @@
 // of untouched application-created documents, and the terminals' reports.
 #include "core/SessionManager.h"
 
-#include "core/TerminalRegistry.h"
 #include "base/VRLog.h"
+#include "core/TerminalRegistry.h"
 #include "core/VantorelScoreTracker.h"
+#include "core/claude/UnicodeText.h"
 #include "core/config/VantorelConfig.h"
 #include "platform/FileIO.h"
 
 #include <glib.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,31 +45,6 @@ std::optional<std::string> percentDecoded(const std::string& text) {
     return out;
 }
 
-// Trims Unicode white space and line breaks from both ends of valid UTF-8.
-std::string trimmed(const std::string& text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-}
-
 bool pathExists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -87,7 +61,7 @@ bool SessionManager::isFilenameSafe(const std::string& name) {
 }
 
 bool SessionManager::isUntouchedDocument(const std::string& text, const TabKind& kind) {
-    const std::string t = trimmed(text);
+    const std::string_view t = UnicodeText::trimmed(text);
     return t.empty() || (kind.kase == TabKind::Case::markdown && t == "# " + kind.filename) ||
            t == "{}" || t == "{\n}";
 }
@@ -219,7 +193,8 @@ void SessionManager::closeTabWith(const SessionTab& tabToClose, const TerminalSe
             const auto text = FileIO::readRegularFile(path);
             if (text && g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
                 if (!isUntouchedDocument(*text, tab.kind)) {
-                    setPending(PendingFileCleanup{tab, owner, path, PendingFileCleanup::Question::keepFile, {}});
+                    setPending(PendingFileCleanup{
+                        tab, owner, path, PendingFileCleanup::Question::keepFile, {}});
                     return;
                 }
                 std::error_code ignored;

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -79,9 +81,23 @@ inline bool pointAt(Gtk::Widget& widget, double fx = 0.5, double fy = 0.5) {
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
     const long x = std::lround(out.x + sx), y = std::lround(out.y + sy);
-    return std::system(("xdotool mousemove --sync --window " + window + " " + std::to_string(x) +
-                        " " + std::to_string(y) + " >/dev/null 2>&1")
-                           .c_str()) == 0;
+    const auto moveTo = [&window](long toX, long toY) {
+        return std::system(("xdotool mousemove --sync --window " + window + " " +
+                            std::to_string(toX) + " " + std::to_string(toY) + " >/dev/null 2>&1")
+                               .c_str()) == 0;
+    };
+    // Already there: xdotool's --sync would wait many seconds for a motion
+    // that never comes, and a window mapped under the pointer since has seen
+    // none. A step aside first, as a hand is never quite still.
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget.gobj()));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    double px = -1, py = -1;
+    if (pointer &&
+        gdk_surface_get_device_position(gtk_native_get_surface(native), pointer, &px, &py,
+                                        nullptr) &&
+        std::lround(px) == x && std::lround(py) == y && !moveTo(x + 1, y))
+        return false;
+    return moveTo(x, y);
 }
 
 // Presses and releases a pointer button (1 primary, 3 secondary) on the widget.
@@ -118,6 +134,87 @@ inline bool typeText(const std::string& text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
     return std::system(("xdotool type --delay 5 " + quoted + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Turns the mouse wheel over the left margin of the outermost scrolled window
+// around the widget until the widget lies wholly inside it, its middle not
+// covered by anything floating over the page (a save bar), as a person
+// scrolls to it. The widget is looked up afresh at every turn: views may
+// rebuild meanwhile. False when it never came into view.
+inline bool wheelIntoView(const std::function<Gtk::Widget*()>& find) {
+    for (int turn = 0; turn < 80; ++turn) {
+        Gtk::Widget* widget = find();
+        if (!widget)
+            return false;
+        GtkWidget* outer = nullptr;
+        for (GtkWidget* w = gtk_widget_get_parent(widget->gobj()); w; w = gtk_widget_get_parent(w))
+            if (GTK_IS_SCROLLED_WINDOW(w))
+                outer = w;
+        GtkNative* native = gtk_widget_get_native(widget->gobj());
+        const graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+        const graphene_point_t middle =
+            GRAPHENE_POINT_INIT(widget->get_width() / 2.0f, widget->get_height() / 2.0f);
+        graphene_point_t at, inNative;
+        if (!outer || !native || !gtk_widget_compute_point(widget->gobj(), outer, &origin, &at) ||
+            !gtk_widget_compute_point(widget->gobj(), GTK_WIDGET(native), &middle, &inNative))
+            return false;
+        const int height = gtk_widget_get_height(outer);
+        const bool inside = at.y >= 0 && at.y + widget->get_height() <= height;
+        GtkWidget* top =
+            gtk_widget_pick(GTK_WIDGET(native), inNative.x, inNative.y, GTK_PICK_DEFAULT);
+        if (inside && top && (top == widget->gobj() || gtk_widget_is_ancestor(top, widget->gobj())))
+            return true;
+        // Covered near an edge: towards the middle.
+        const bool up = inside ? at.y + widget->get_height() / 2.0 < height / 2.0 : at.y < 0;
+        const graphene_point_t margin = GRAPHENE_POINT_INIT(12, static_cast<float>(height / 2.0));
+        graphene_point_t pointer;
+        if (!gtk_widget_compute_point(outer, GTK_WIDGET(native), &margin, &pointer))
+            return false;
+        double sx = 0, sy = 0;
+        gtk_native_get_surface_transform(native, &sx, &sy);
+        std::system(("xdotool mousemove --window " + xWindowOf(*widget) + " " +
+                     std::to_string(std::lround(pointer.x + sx)) + " " +
+                     std::to_string(std::lround(pointer.y + sy)) + " click " + (up ? "4" : "5") +
+                     " >/dev/null 2>&1")
+                        .c_str());
+        pumpFor(std::chrono::milliseconds(60));
+    }
+    return false;
+}
+
+inline bool wheelIntoView(Gtk::Widget& widget) {
+    return wheelIntoView([&widget] { return &widget; });
+}
+
+// Clicks the close button of the window's title bar, drawn by the window
+// manager: openbox's default theme puts it at the bar's right end, a square
+// as tall as the bar. False when no window manager frames the window.
+inline bool clickTitleBarClose(Gtk::Widget& window) {
+    const std::string xid = xWindowOf(window);
+    if (xid.empty())
+        return false;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::string extents = capture("xprop -id " + xid + " _NET_FRAME_EXTENTS");
+    const auto equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) !=
+            4 ||
+        top <= 0)
+        return false;
+    // The client's own place on the screen, inside the frame.
+    const std::string info = capture("xwininfo -id " + xid);
+    int x = 0, y = 0, width = 0;
+    const char* ax = std::strstr(info.c_str(), "Absolute upper-left X:");
+    const char* ay = std::strstr(info.c_str(), "Absolute upper-left Y:");
+    const char* w = std::strstr(info.c_str(), "Width:");
+    if (!ax || !ay || !w || std::sscanf(ax, "Absolute upper-left X: %d", &x) != 1 ||
+        std::sscanf(ay, "Absolute upper-left Y: %d", &y) != 1 ||
+        std::sscanf(w, "Width: %d", &width) != 1)
+        return false;
+    const int closeX = x + width + right - top / 2, closeY = y - top / 2;
+    return std::system(("xdotool mousemove --sync " + std::to_string(closeX) + " " +
+                        std::to_string(closeY) + " click 1 >/dev/null 2>&1")
+                           .c_str()) == 0;
 }
 
 // Shorthands used by the document and settings tests.

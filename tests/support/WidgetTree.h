@@ -42,6 +42,16 @@ template <typename Fn> void walk(Gtk::Widget& widget, const Fn& fn) {
         walk(*child, fn);
 }
 
+// Every widget of type T under root, root itself included, in tree order.
+template <typename T> std::vector<T*> all(Gtk::Widget& root) {
+    std::vector<T*> found;
+    walk(root, [&](Gtk::Widget& w) {
+        if (auto* match = dynamic_cast<T*>(&w))
+            found.push_back(match);
+    });
+    return found;
+}
+
 inline std::vector<std::string> labelTexts(Gtk::Widget& root) {
     std::vector<std::string> texts;
     walk(root, [&](Gtk::Widget& w) {

@@ -14,6 +14,7 @@
 #include "support/DesktopDriver.h"
 #include "support/PanelContext.h"
 #include "support/Peers.h"
+#include "support/PointerDriver.h"
 #include "support/Screenshot.h"
 #include "ui/mcp/MCPAddServerForm.h"
 #include "ui/mcp/MCPAddServerSection.h"
@@ -116,34 +117,6 @@ using Finder = std::function<Gtk::Widget*()>;
 // rebuilt between the press and the release of a click loses the click.
 std::function<bool()> viewsAreQuiet = [] { return true; };
 
-// Turns the mouse wheel over the page's margin until the widget is wholly
-// inside the outermost scrolled window around it, as a person scrolls to it.
-void reveal(const Finder& find) {
-    for (int turn = 0; turn < 80; ++turn) {
-        Gtk::Widget* widget = find();
-        if (!widget)
-            return;
-        Gtk::ScrolledWindow* outer = nullptr;
-        for (Gtk::Widget* w = widget->get_parent(); w; w = w->get_parent())
-            if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w))
-                outer = scroller;
-        double x = 0, y = 0;
-        if (!outer || !widget->translate_coordinates(*outer, 0, 0, x, y))
-            return;
-        if (y >= 0 && y + widget->get_height() <= outer->get_height())
-            return;
-        auto* native = dynamic_cast<Gtk::Widget*>(outer->get_native());
-        double mx = 0, my = 0, sx = 0, sy = 0;
-        if (!native ||
-            !outer->translate_coordinates(*native, 12, outer->get_height() / 2.0, mx, my))
-            return;
-        gtk_native_get_surface_transform(outer->get_native()->gobj(), &sx, &sy);
-        xdo("mousemove --window " + xidOf(*outer) + " " + std::to_string(int(mx + sx)) + " " +
-            std::to_string(int(my + sy)) + " click " + (y < 0 ? "4" : "5"));
-        settle(60);
-    }
-}
-
 // Presses and releases a pointer button over the centre of what `find`
 // returns. Views rebuild while the main loop runs, so the widget is looked
 // up again after every turn of it.
@@ -158,7 +131,7 @@ void clickOn(const Finder& find, int button = 1) {
     Gtk::Widget* widget = nullptr;
     double x = -1, y = -1, sx = 0, sy = 0;
     for (int still = 0; still < 3;) {
-        reveal(find);
+        test::wheelIntoView(find);
         settle(60);
         ASSERT_TRUE(waitUntil([&] { return (widget = find()) && widget->get_mapped(); }));
         auto* native = dynamic_cast<Gtk::Widget*>(widget->get_native());
@@ -781,6 +754,45 @@ TEST_F(MCPPointerFlows, AServerTheCliAddedIsAUserServerAndReactivatingChecksIt) 
     EXPECT_TRUE(waitUntil([&] { return entry("cliadded")->status == MCPStatus::connected(); }))
         << "checked at once, not left waiting";
     expectClaudeSees("cliadded", {"Scope: User config", "Command: echo"});
+
+    EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
+}
+
+// The example pasted as it stands and left behind names no server of the
+// user's: leaving the box takes it away, the example shows again and nothing
+// is offered for adding. Text that differs from it stays where it was left.
+TEST_F(MCPPointerFlows, TheExamplePastedAndLeftGivesWayToTheExampleAgain) {
+    StderrCapture stderrText;
+    Gtk::Widget* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showConfigPage(page));
+    auto* section = first<MCPAddServerSection>(*page);
+    ASSERT_NE(section, nullptr);
+    auto& editor = section->editor();
+    const json before = read();
+
+    // With blank lines around it, as a copy from a web page comes.
+    paste(editor, "\n" + MCPPasteForm::placeholder() + "  \n");
+    ASSERT_TRUE(waitUntil([&] { return named(*section, "mcp-add-parsed") != nullptr; }));
+    EXPECT_FALSE(editor.isPlaceholderDrawn());
+    // The box keeps Tab out of its text: the key moves the focus on.
+    keys("Tab");
+    ASSERT_TRUE(waitUntil([&] { return !editor.textView().has_focus(); }));
+    EXPECT_TRUE(editor.isShowingPlaceholder());
+    EXPECT_TRUE(editor.isPlaceholderDrawn());
+    EXPECT_EQ(editor.text(), "");
+    EXPECT_EQ(editor.textView().get_buffer()->get_text().raw(), "");
+    EXPECT_EQ(named(*section, "mcp-add-parsed"), nullptr);
+
+    std::string mine = MCPPasteForm::placeholder();
+    mine.replace(mine.find("my-server"), std::string("my-server").size(), "my-tools");
+    paste(editor, mine);
+    keys("Tab");
+    ASSERT_TRUE(waitUntil([&] { return !editor.textView().has_focus(); }));
+    EXPECT_FALSE(editor.isShowingPlaceholder());
+    EXPECT_FALSE(editor.isPlaceholderDrawn());
+    EXPECT_EQ(editor.text(), mine);
+    EXPECT_NE(named(*section, "mcp-add-parsed"), nullptr);
+    EXPECT_EQ(read(), before) << "leaving the box adds nothing";
 
     EXPECT_EQ(stderrText.toolkitComplaints(), std::vector<std::string>{});
 }

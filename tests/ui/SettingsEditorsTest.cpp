@@ -1,6 +1,9 @@
 // The settings editors built in-process: which editor a tab gets, the project
-// editor's create-file and save round trip, masked variables, and the
-// application editor's save bar.
+// editor's create-file and save round trip, masked variables, the
+// application editor's save bar, and on screen the rows' label column, the
+// picker's menu and the colour chooser.
+#include "core/settings/ColorPaletteRules.h"
+#include "support/GtkWarnings.h"
 #include "support/TempHome.h"
 #include "ui/settings/ClaudeSettingsView.h"
 #include "ui/settings/ConfigEditorView.h"
@@ -9,7 +12,9 @@
 #include "ui/settings/SettingsKeyValueEditor.h"
 #include "ui/settings/SettingsListEditor.h"
 #include "ui/settings/SettingsPicker.h"
+#include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSlider.h"
+#include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsTextField.h"
 #include "ui/settings/SettingsToggle.h"
 #include "ui/settings/VantorelSettingsView.h"
@@ -17,13 +22,17 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
+#include <gtkmm/colorchooserdialog.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "support/PointerDriver.h"
@@ -31,6 +40,7 @@
 #include "support/WidgetTree.h"
 
 using namespace vantorel;
+using test::all;
 using test::initGtk;
 using test::walk;
 
@@ -82,6 +92,68 @@ template <typename T> T* labelled(Gtk::Widget& root, const std::string& label) {
 
 nlohmann::json savedConfig() {
     return nlohmann::json::parse(test::readFile(VantorelConfig::configURL()));
+}
+
+// Where the widget is drawn, in the coordinates of another.
+graphene_rect_t boundsIn(Gtk::Widget& widget, Gtk::Widget& other) {
+    graphene_rect_t box{};
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), other.gobj(), &box));
+    return box;
+}
+
+// Resizes the window through the X server, as a person dragging its edge
+// does, and waits until it is laid out at the new width.
+bool resizeTo(Gtk::Window& window, int width, int height) {
+    const std::string xid = test::xWindowOf(window);
+    if (xid.empty() ||
+        std::system(("xdotool windowsize --sync " + xid + " " + std::to_string(width) + " " +
+                     std::to_string(height) + " >/dev/null 2>&1")
+                        .c_str()) != 0)
+        return false;
+    return test::pumpUntilTrue([&] { return window.get_width() == width; });
+}
+
+// A window holding the editor a settings tab shows, on screen.
+struct EditorWindow {
+    EditorWindow(ConfigEditorTarget target, const std::string& folder, int width, int height) {
+        window.set_default_size(width, height);
+        editor = Gtk::make_managed<ConfigEditorView>(target, folder);
+        window.set_child(*editor);
+        window.present();
+    }
+    ~EditorWindow() { window.destroy(); }
+    bool shown() {
+        return test::pumpUntilTrue([&] { return editor->get_mapped() && editor->get_width() > 0; });
+    }
+    Gtk::Window window;
+    ConfigEditorView* editor = nullptr;
+};
+
+// How many glyphs the label's text is drawn with, and whether every one of
+// them comes from a monospaced face.
+std::pair<int, bool> glyphsOf(Gtk::Label& label) {
+    int glyphs = 0;
+    bool monospaced = true;
+    PangoLayoutIter* runs = pango_layout_get_iter(gtk_label_get_layout(label.gobj()));
+    do {
+        if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(runs)) {
+            glyphs += run->glyphs->num_glyphs;
+            PangoFontFace* face = pango_font_get_face(run->item->analysis.font);
+            monospaced = monospaced && face &&
+                         pango_font_family_is_monospace(pango_font_face_get_family(face));
+        }
+    } while (pango_layout_iter_next_run(runs));
+    pango_layout_iter_free(runs);
+    return {glyphs, monospaced};
+}
+
+// The colour chooser the palette has open, or null.
+Gtk::ColorChooserDialog* openChooser() {
+    for (auto* window : Gtk::Window::list_toplevels())
+        if (auto* chooser = dynamic_cast<Gtk::ColorChooserDialog*>(window);
+            chooser && chooser->get_visible())
+            return chooser;
+    return nullptr;
 }
 
 } // namespace
@@ -496,5 +568,279 @@ TEST(VantorelSettingsView, DefaultShellOffersOnlyInstalledShells) {
     for (guint i = 0; i < model->get_n_items(); ++i) {
         const char* path = gtk_string_list_get_string(GTK_STRING_LIST(model->gobj()), i);
         EXPECT_TRUE(path && std::filesystem::exists(path)) << (path ? path : "(none)");
+    }
+}
+
+// Every row's label column is 140 wide with its texts wrapping inside it, so
+// the controls of a section start at one x, beside the column and level with
+// its top, in both editors and at two window widths. A help text once drew on
+// one line and pushed its switch 34 pixels to the right of the others.
+TEST(SettingsEditors, EveryRowsControlStartsBesideItsFixedLabelColumn) {
+    initGtk();
+    test::TempHome home;
+    for (const auto target : {ConfigEditorTarget::vantorel, ConfigEditorTarget::claudeGlobal,
+                              ConfigEditorTarget::claudeProject}) {
+        EditorWindow shown(target, home.file("proj"), 720, 900);
+        ASSERT_TRUE(shown.shown());
+        int wrapped = 0;
+        for (const int width : {720, 1240}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(target)) + " at " + std::to_string(width));
+            ASSERT_TRUE(resizeTo(shown.window, width, 900));
+            test::pumpFor(100);
+            int rows = 0;
+            for (auto* section : all<SettingsSection>(*shown.editor)) {
+                std::set<float> controlsX;
+                for (auto* row : all<SettingsRow>(*section)) {
+                    ++rows;
+                    auto* column = row->get_first_child();
+                    ASSERT_NE(column, nullptr);
+                    auto* control = column->get_next_sibling();
+                    ASSERT_NE(control, nullptr);
+                    const auto columnBox = boundsIn(*column, shown.window);
+                    const auto controlBox = boundsIn(*control, shown.window);
+                    const std::string label = test::labelTexts(*column).front();
+                    EXPECT_EQ(columnBox.size.width, SettingsRow::kLabelWidth) << label;
+                    // Right beside it, past the row's spacing.
+                    EXPECT_EQ(controlBox.origin.x,
+                              columnBox.origin.x + SettingsRow::kLabelWidth + 12)
+                        << label;
+                    EXPECT_EQ(controlBox.origin.y, columnBox.origin.y)
+                        << label << ": the control keeps to the row's top edge";
+                    controlsX.insert(controlBox.origin.x);
+                    for (auto* text : all<Gtk::Label>(*column)) {
+                        const auto box = boundsIn(*text, *column);
+                        PangoRectangle logical{};
+                        pango_layout_get_pixel_extents(gtk_label_get_layout(text->gobj()), nullptr,
+                                                       &logical);
+                        EXPECT_GE(box.origin.x, 0) << text->get_text();
+                        EXPECT_LE(box.origin.x + logical.width, SettingsRow::kLabelWidth)
+                            << text->get_text();
+                        wrapped +=
+                            pango_layout_get_line_count(gtk_label_get_layout(text->gobj())) > 1;
+                    }
+                }
+                EXPECT_LE(controlsX.size(), 1u) << "controls of one section out of line";
+            }
+            EXPECT_GT(rows, 0);
+        }
+        if (target == ConfigEditorTarget::vantorel) {
+            EXPECT_GT(wrapped, 0) << "\"Save markdown/JSON automatically\" wraps";
+        }
+    }
+}
+
+// A label too long for the column wraps onto further lines inside it; the
+// switch stays level with the row's top.
+TEST(SettingsEditors, ALongLabelWrapsInsideTheColumnAndTheControlStaysAtTheTop) {
+    initGtk();
+    SettingsStyle::install();
+    bool on = false;
+    Gtk::Window window;
+    auto* row = Gtk::make_managed<SettingsToggle>(
+        "Reopen every session of the last day", "Restores tabs and folders as they were",
+        SettingsBinding<bool>{[&] { return on; }, [&](bool value) { on = value; }});
+    window.set_child(*row);
+    window.set_default_size(600, 200);
+    window.present();
+    ASSERT_TRUE(test::pumpUntilTrue([&] { return row->get_mapped() && row->get_width() > 0; }));
+    test::pumpFor(100);
+    auto* column = row->get_first_child();
+    const auto columnBox = boundsIn(*column, *row);
+    const auto switchBox = boundsIn(row->control(), *row);
+    EXPECT_EQ(columnBox.size.width, SettingsRow::kLabelWidth);
+    auto* label = find<Gtk::Label>(*column);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(pango_layout_get_line_count(gtk_label_get_layout(label->gobj())), 1);
+    EXPECT_GT(columnBox.size.height, switchBox.size.height);
+    EXPECT_EQ(switchBox.origin.y, columnBox.origin.y);
+    window.destroy();
+}
+
+// The menu a real click opens lists its entries in the monospaced font at
+// 11 regular, as the button shows the choice; drawn in a monospaced face,
+// "/usr/bin/fish" keeps one glyph per character (no "fi" ligature).
+TEST(SettingsPicker, TheOpenMenusEntriesAreMonospaced) {
+    initGtk();
+    test::TempHome home;
+    // The entries of the menu a real click opens that the list has drawn,
+    // each checked, and their texts.
+    const auto checkMenu = [](SettingsPicker& picker) {
+        std::set<std::string> checked;
+        EXPECT_TRUE(test::clickWidget(picker.control()));
+        Gtk::Popover* menu = nullptr;
+        EXPECT_TRUE(test::pumpUntilTrue([&] {
+            menu = find<Gtk::Popover>(picker.control());
+            return menu && menu->get_mapped();
+        })) << "the click opened no menu";
+        if (!menu || !menu->get_mapped())
+            return checked;
+        const auto model = picker.control().get_model();
+        std::set<std::string> options;
+        for (guint i = 0; i < model->get_n_items(); ++i)
+            options.insert(gtk_string_list_get_string(GTK_STRING_LIST(model->gobj()), i));
+        const auto entries = [&] {
+            std::vector<Gtk::Label*> drawn;
+            for (auto* entry : all<Gtk::Label>(*menu))
+                if (entry->get_mapped() && options.count(entry->get_text()))
+                    drawn.push_back(entry);
+            return drawn;
+        };
+        EXPECT_TRUE(test::pumpUntilTrue([&] { return !entries().empty(); }));
+        test::pumpFor(100);
+        for (auto* entry : entries()) {
+            const std::string text = entry->get_text();
+            SCOPED_TRACE(text);
+            PangoLayout* layout = gtk_label_get_layout(entry->gobj());
+            const PangoFontDescription* font =
+                pango_context_get_font_description(pango_layout_get_context(layout));
+            EXPECT_STREQ(pango_font_description_get_family(font), "monospace");
+            EXPECT_TRUE(pango_font_description_get_size_is_absolute(font));
+            EXPECT_EQ(pango_font_description_get_size(font), 11 * PANGO_SCALE);
+            EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_NORMAL);
+            const auto [glyphs, monospaced] = glyphsOf(*entry);
+            EXPECT_TRUE(monospaced);
+            EXPECT_EQ(glyphs, g_utf8_strlen(text.c_str(), -1));
+            checked.insert(text);
+        }
+        EXPECT_TRUE(test::pressKey("Escape"));
+        EXPECT_TRUE(test::pumpUntilTrue([&] { return !menu->get_mapped(); }));
+        return checked;
+    };
+
+    {
+        // The application editor's own picker, offering this machine's shells.
+        EditorWindow editor(ConfigEditorTarget::vantorel, home.path(), 900, 700);
+        ASSERT_TRUE(editor.shown());
+        auto* shells = labelled<SettingsPicker>(*editor.editor, "Default Shell");
+        ASSERT_NE(shells, nullptr);
+        EXPECT_FALSE(checkMenu(*shells).empty());
+    }
+    // One offering a path with "fi" in it, whatever this machine has.
+    std::string chosen = "/bin/sh";
+    Gtk::Window window;
+    auto* fish = Gtk::make_managed<SettingsPicker>(
+        "Default Shell", "Shell for new sessions",
+        SettingsBinding<std::string>{[&] { return chosen; },
+                                     [&](const std::string& value) { chosen = value; }},
+        std::vector<std::string>{"/bin/sh", "/usr/bin/fish"});
+    window.set_child(*fish);
+    window.set_default_size(500, 200);
+    window.present();
+    EXPECT_EQ(checkMenu(*fish), (std::set<std::string>{"/bin/sh", "/usr/bin/fish"}));
+    window.destroy();
+}
+
+// Every way of closing the colour chooser (Select, Cancel, Escape, the title
+// bar's close, the swatch clicked again, another swatch, the editor going
+// away) leaves no toolkit complaint behind: Escape and the title bar once
+// let GTK destroy the dialog under the palette, which then hid it again.
+TEST(SettingsColorPalette, EveryWayOfClosingTheChooserIsQuiet) {
+    initGtk();
+    test::TempHome home;
+    test::WarningsAreFatal strict;
+    enum class Way { select, cancel, escape, titleBar, sameSwatch, otherSwatch, editorGoes };
+    const std::map<Way, const char*> ways{
+        {Way::select, "Select"},          {Way::cancel, "Cancel"},
+        {Way::escape, "Escape"},          {Way::titleBar, "title bar"},
+        {Way::sameSwatch, "same swatch"}, {Way::otherSwatch, "other swatch"},
+        {Way::editorGoes, "editor goes"}};
+    auto shown =
+        std::make_unique<EditorWindow>(ConfigEditorTarget::vantorel, home.path(), 900, 900);
+    ASSERT_TRUE(shown->shown());
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        auto* palette = find<SettingsColorPalette>(*shown->editor);
+        ASSERT_NE(palette, nullptr);
+        auto swatch = [palette](int index) {
+            Gtk::Widget* w = palette->get_last_child()->get_first_child();
+            for (int i = 0; i < index && w; ++i)
+                w = w->get_next_sibling();
+            return w;
+        };
+        ASSERT_TRUE(test::wheelIntoView([&] { return swatch(0); }));
+        ASSERT_TRUE(test::clickWidget(*swatch(0)));
+        Gtk::ColorChooserDialog* chooser = nullptr;
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return (chooser = openChooser()) != nullptr; }))
+            << "the click opened no chooser";
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return chooser->get_mapped(); }));
+        test::pumpFor(100);
+        EXPECT_EQ(palette->editIndex(), 0);
+        std::optional<std::string> picked;
+        switch (way) {
+        case Way::select: {
+            // A colour of the chooser's own palette, then Select.
+            Gtk::Widget* colour = nullptr;
+            walk(*chooser, [&](Gtk::Widget& w) {
+                if (!colour && std::string(gtk_widget_get_css_name(w.gobj())) == "colorswatch" &&
+                    w.get_mapped())
+                    colour = &w;
+            });
+            ASSERT_NE(colour, nullptr);
+            ASSERT_TRUE(test::clickWidget(*colour));
+            test::pumpFor(100);
+            const auto rgba = chooser->get_rgba();
+            picked =
+                ColorPaletteRules::toHex({rgba.get_red(), rgba.get_green(), rgba.get_blue(), 1});
+            auto* select = test::buttonWithText(*chooser, "Select");
+            ASSERT_NE(select, nullptr);
+            ASSERT_TRUE(test::clickWidget(*select));
+            break;
+        }
+        case Way::cancel: {
+            auto* cancel = test::buttonWithText(*chooser, "Cancel");
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(test::clickWidget(*cancel));
+            break;
+        }
+        case Way::escape:
+            ASSERT_TRUE(test::pressKeysIn(*chooser, "Escape"));
+            break;
+        case Way::titleBar:
+            // The window manager's close button; without one, the close
+            // request its delete message makes.
+            if (test::windowManagerRuns())
+                ASSERT_TRUE(test::clickTitleBarClose(*chooser));
+            else
+                gtk_window_close(GTK_WINDOW(chooser->gobj()));
+            break;
+        case Way::sameSwatch:
+        case Way::otherSwatch:
+            // The chooser is modal: the pointer cannot reach the swatches
+            // while it is open, so the click's own action runs.
+            palette->tapSwatch(way == Way::sameSwatch ? 0 : 1);
+            break;
+        case Way::editorGoes:
+            shown.reset();
+            break;
+        }
+        if (way == Way::otherSwatch) {
+            Gtk::ColorChooserDialog* moved = nullptr;
+            ASSERT_TRUE(test::pumpUntilTrue([&] {
+                moved = openChooser();
+                return moved && moved->get_mapped();
+            })) << "the chooser moved to no other swatch";
+            EXPECT_EQ(palette->editIndex(), 1);
+            const auto rgba = moved->get_rgba();
+            EXPECT_EQ(
+                ColorPaletteRules::toHex({rgba.get_red(), rgba.get_green(), rgba.get_blue(), 1}),
+                find<VantorelSettingsView>(*shown->editor)
+                    ->model()
+                    .config()
+                    .sessionColorPalette[1]);
+            palette->tapSwatch(1);
+        }
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return openChooser() == nullptr; }))
+            << "the chooser stayed open";
+        test::pumpFor(100);
+        if (!shown)
+            break;
+        EXPECT_EQ(palette->editIndex(), std::nullopt);
+        if (picked) {
+            EXPECT_EQ(find<VantorelSettingsView>(*shown->editor)
+                          ->model()
+                          .config()
+                          .sessionColorPalette.front(),
+                      *picked);
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "support/PointerDriver.h"
 #include "support/TempHome.h"
 #include "support/VisualOrder.h"
+#include "support/WidgetTree.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/sidebar/SessionSidebar.h"
 #include "ui/statusbar/BottomDrawer.h"
@@ -22,6 +23,7 @@
 #include <functional>
 
 using namespace vantorel;
+using test::all;
 
 namespace {
 
@@ -62,15 +64,6 @@ Gtk::Button* buttonWithTooltip(Gtk::Widget& root, const std::string& tooltip) {
 
 void click(Gtk::Button& button) {
     g_signal_emit_by_name(button.gobj(), "clicked");
-}
-
-template <class T> std::vector<T*> all(Gtk::Widget& root) {
-    std::vector<T*> out;
-    collect(root, [&](Gtk::Widget& w) {
-        if (auto* t = dynamic_cast<T*>(&w))
-            out.push_back(t);
-    });
-    return out;
 }
 
 } // namespace

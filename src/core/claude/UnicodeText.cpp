@@ -232,6 +232,34 @@ bool UnicodeText::isBlank(std::string_view utf8) {
     return true;
 }
 
+std::string_view UnicodeText::trimmed(std::string_view utf8) {
+    return trimmedWhere(utf8, [](int32_t c) { return c >= 0 && u_isUWhiteSpace(c); });
+}
+
+std::string_view UnicodeText::trimmedWhere(std::string_view utf8, bool (*strip)(int32_t)) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!strip(c))
+            break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (!strip(c))
+            break;
+        end = previous;
+    }
+    return utf8.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+}
+
 bool UnicodeText::containsIgnoringCase(std::string_view haystack, std::string_view needle) {
     auto fold = [](std::string_view v) {
         icu::UnicodeString s = icu::UnicodeString::fromUTF8(

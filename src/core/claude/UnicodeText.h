@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ class UnicodeText {
     static std::string firstGraphemes(std::string_view utf8, size_t n);
     // Whether the text holds nothing but white space and line breaks.
     static bool isBlank(std::string_view utf8);
+    // The text without the white space and line breaks at its two ends.
+    static std::string_view trimmed(std::string_view utf8);
+    // The text without the code points at its two ends for which strip
+    // holds; strip gets a negative value for a sequence that is not UTF-8.
+    static std::string_view trimmedWhere(std::string_view utf8, bool (*strip)(int32_t codePoint));
     // Case-insensitive containment after Unicode case folding.
     static bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
     static bool isValidUtf8(std::string_view bytes);

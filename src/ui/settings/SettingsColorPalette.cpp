@@ -88,6 +88,10 @@ void SettingsColorPalette::openChooser() {
     if (auto* window = dynamic_cast<Gtk::Window*>(get_root()))
         chooser_->set_transient_for(*window);
     chooser_->set_modal(true);
+    // Escape and the title bar's close ask the window to close, which would
+    // destroy it under the palette that owns it: hidden instead, it answers
+    // as Cancel does and goes the same way.
+    chooser_->set_hide_on_close(true);
     chooser_->set_use_alpha(true);
     const RGBA now = colorFromHex(colors[static_cast<size_t>(*editIndex_)]);
     Gdk::RGBA shown;

@@ -16,7 +16,7 @@ SettingsPicker::SettingsPicker(const std::string& label, const std::optional<std
     for (const auto& option : options_)
         list->append(option);
     dropDown_.set_model(list);
-    dropDown_.add_css_class("vr-mono");
+    dropDown_.add_css_class("vr-picker");
     hold(dropDown_.property_selected().signal_changed().connect([this] {
         const auto index = dropDown_.get_selected();
         if (!refreshing_ && index < options_.size())

@@ -1,7 +1,7 @@
 // Settings row layout.
 #include "ui/settings/SettingsRow.h"
 
-#include <gtkmm/label.h>
+#include "ui/settings/SettingsLabelColumn.h"
 
 namespace vantorel {
 
@@ -9,27 +9,13 @@ SettingsRow::SettingsRow(const std::string& label, const std::optional<std::stri
                          Gtk::Widget* control)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 12) {
     add_css_class("vr-row");
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    column->set_size_request(kLabelWidth, -1);
-    column->set_valign(Gtk::Align::START);
-    const auto wrapped = [](const std::string& text, const char* css) {
-        auto* l = Gtk::make_managed<Gtk::Label>(text);
-        l->set_xalign(0);
-        l->set_wrap(true);
-        l->set_max_width_chars(1); // wrap inside the fixed column
-        l->set_size_request(kLabelWidth, -1);
-        l->add_css_class(css);
-        return l;
-    };
-    column->append(*wrapped(label, "vr-row-label"));
-    if (help)
-        column->append(*wrapped(*help, "vr-row-help"));
-    append(*column);
+    append(*Gtk::make_managed<SettingsLabelColumn>(kLabelWidth, label, help));
     if (control)
         setControl(*control);
 }
 
 void SettingsRow::setControl(Gtk::Widget& control) {
+    // A label wrapping onto more lines leaves the control at the row's top.
     control.set_valign(Gtk::Align::START);
     append(control);
     auto* spacer = Gtk::make_managed<Gtk::Box>();

@@ -10,7 +10,6 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-
 namespace vantorel {
 
 namespace {
@@ -51,6 +50,10 @@ std::string SettingsStyle::css() {
     rule(".vr-row-help", "font-size: 9.5px; color: " + rgba(text3()) + ";");
     rule(".vr-text", "color: " + rgba(text1()) + ";");
     rule(".vr-mono", "font-family: monospace;");
+    // The menu's entries as well as the button: the theme gives the menu's
+    // popover a font of its own, which nothing set on the button reaches.
+    rule("dropdown.vr-picker label",
+         "font-family: monospace; font-size: 11px; font-weight: normal;");
     rule(".vr-hint", "font-size: 9.5px; color: " + rgba(text3()) + ";");
     // The field's chrome or flat look comes from the themed input style.
     rule(".vr-field", "color: " + rgba(text0()) + "; min-height: 0; padding: 5px 8px;");

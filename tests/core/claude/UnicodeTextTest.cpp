@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using vantorel::UnicodeText;
 
@@ -111,4 +113,19 @@ TEST(UnicodeText, BlankTextIsWhiteSpaceOnly) {
     EXPECT_FALSE(UnicodeText::isBlank("  x"));
     EXPECT_FALSE(UnicodeText::isBlank("\u3000文"));
     EXPECT_FALSE(UnicodeText::isBlank(std::string(" \xff")));
+}
+
+TEST(UnicodeText, TrimmedLeavesOutWhiteSpaceAtBothEndsOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\u00A0\u3000\u2028", ""},
+        {"\n x y \n", "x y"},
+        {"\u3000文\u00A0字\u2029", "文\u00A0字"},
+        {"x", "x"},
+        // A broken sequence is kept as it is, like any other character.
+        {std::string(" \xff "), std::string("\xff")},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(UnicodeText::trimmed(text), expected) << text;
 }

@@ -26,9 +26,10 @@ bool MCPTextEditorState::contentChanged(const std::string& content) {
 }
 
 bool MCPTextEditorState::endEditing(const std::string& content) {
-    // The example is drawn over the empty view, never put into it, so text
-    // equal to it can only be the user's own paste: it stays.
-    if (!UnicodeText::isBlank(content))
+    // The example pasted back as it stands names no server of the user's:
+    // left behind, it goes, and the example shows in its place again.
+    const auto kept = UnicodeText::trimmed(content);
+    if (!kept.empty() && kept != UnicodeText::trimmed(placeholder_))
         return false;
     showingPlaceholder_ = true;
     text_.clear();

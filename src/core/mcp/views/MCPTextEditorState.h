@@ -21,7 +21,8 @@ class MCPTextEditorState {
     // text changed. Typing while the example shows counts as editing.
     bool contentChanged(const std::string& content);
     // The user leaves the field. Returns true when the view must be emptied
-    // and the example shown again: nothing but blanks (Unicode ones too).
+    // and the example shown again: nothing but blanks (Unicode ones too), or
+    // the example itself, both with the blanks at their ends left out.
     bool endEditing(const std::string& content);
     // The host set its text. Returns true when the view must show the new
     // value (the example again for an empty one); false when they agree.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace vantorel;
 
-TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankText) {
+TEST(MCPTextEditorStateTest, PlaceholderComesBackForBlankTextOrTheExampleItself) {
     const std::string example = "{\n  \"a\": 1\n}";
     MCPTextEditorState s(example, "");
     EXPECT_TRUE(s.isShowingPlaceholder());
@@ -13,16 +17,21 @@ TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankText) {
     EXPECT_TRUE(s.endEditing(""));
     EXPECT_TRUE(s.isShowingPlaceholder());
 
-    // The example is drawn over the empty box, never put into it: the same
-    // text in the box is the user's own paste and stays.
+    // Left behind as it stands (blanks at its ends aside, Unicode ones
+    // too), the example goes; anything else typed into it stays.
     const std::vector<std::pair<std::string, bool>> leaving = {
         {" \n\t\n", true},
         {"\u00a0\n\u3000", true},
-        {example, false},
-        {"\n" + example + "  \n", false},
+        {example, true},
+        {"\n" + example + "  \n", true},
+        {"\u00a0" + example + "\u3000\r\n", true},
+        {example + ",", false},
+        {"{\n  \"a\": 2\n}", false},
+        {"{ \"a\": 1 }", false},
         {"\n\n{\"x\": \"a--b\"}\n", false},
     };
     for (const auto& [content, resets] : leaving) {
+        SCOPED_TRACE(content);
         MCPTextEditorState t(example, "");
         t.beginEditing();
         EXPECT_TRUE(t.contentChanged(content));
@@ -31,6 +40,13 @@ TEST(MCPTextEditorStateTest, PlaceholderComesBackOnlyForBlankText) {
         EXPECT_EQ(t.text(), resets ? "" : content);
         EXPECT_EQ(t.isShowingPlaceholder(), resets);
     }
+
+    // The example's own blanks at its ends count for nothing either.
+    MCPTextEditorState padded("\n  " + example + "\n\n", "");
+    padded.beginEditing();
+    padded.contentChanged(example);
+    EXPECT_TRUE(padded.endEditing(example));
+    EXPECT_EQ(padded.text(), "");
 }
 
 TEST(MCPTextEditorStateTest, HostChangesAreTakenOverOnlyWhenTheyDiffer) {
