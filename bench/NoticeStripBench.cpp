@@ -8,13 +8,15 @@
 // it the window's frames and size took. Run at the window's widest usual
 // width and at its narrowest, calm, in rounds (the strip dismissed between
 // them); the median round of each is printed for the first, tenth and
-// twentieth notice and the repeat.
+// twentieth notice, the repeat, and a twenty-first told while the strip
+// shows every line.
 //
 // Run under Xvfb (see README, "Benches").
 #include "CpuMeter.h"
 #include "PingProbe.h"
 #include "StallMeter.h"
 #include "app/MainWindow.h"
+#include "base/VRLog.h"
 #include "core/AppActions.h"
 #include "core/SessionStore.h"
 #include "core/UserNotices.h"
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // From gdk/x11/gdkx.h, which is not included: Xlib's macros break gtkmm.
@@ -135,8 +138,9 @@ void series(int width, AppActions& actions) {
     settle(1000);
     auto& bar = window.shell().noticeBar();
 
-    // Per printed notice (and the repeat), one figure a round.
-    std::vector<std::vector<Figures>> rounds(kPrinted.size() + 1);
+    // Per printed notice, the repeat and the one told with every line shown,
+    // one figure a round.
+    std::vector<std::vector<Figures>> rounds(kPrinted.size() + 2);
     for (int round = 0; round < kRounds; ++round) {
         if (bar.isShown()) {
             bar.dismissButton().activate();
@@ -150,7 +154,13 @@ void series(int width, AppActions& actions) {
         }
         // Taken by the window, the same text is posted anew, as a second
         // store replaced tells it again.
-        rounds.back().push_back(measure(bar, noticeText(kNotices)));
+        rounds[kPrinted.size()].push_back(measure(bar, noticeText(kNotices)));
+        // One more with every line shown, as after a click on the strip's
+        // "more".
+        bar.moreButton().activate();
+        settle(300);
+        rounds.back().push_back(measure(bar, noticeText(kNotices + 1)));
+        bar.moreButton().activate();
     }
 
     std::printf("\nwindow %d px wide, calm, median of %d rounds (ms)\n", width, kRounds);
@@ -164,8 +174,9 @@ void series(int width, AppActions& actions) {
         };
         const bool finished = std::all_of(rounds[i].begin(), rounds[i].end(),
                                           [](const Figures& f) { return f.finished; });
-        const std::string name =
-            i < kPrinted.size() ? "notice " + std::to_string(kPrinted[i]) : "notice 20 again";
+        const std::string name = i < kPrinted.size()    ? "notice " + std::to_string(kPrinted[i])
+                                 : i == kPrinted.size() ? "notice 20 again"
+                                                        : "notice 21, all shown";
         std::printf("%-22s %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", name.c_str(), pick(&Figures::stall),
                     pick(&Figures::ping), pick(&Figures::cpu), pick(&Figures::frames),
                     pick(&Figures::turn), finished ? "" : "  (did not finish)");
@@ -190,6 +201,11 @@ int main(int argc, char** argv) {
     // The acknowledgement sheet would cover the window.
     UserDefaults::setBool(UserDefaults::kAlphaDisclaimerAccepted, true);
 
+    // Each notice is logged as it comes; only errors are kept, beside the figures.
+    VRLog::setSinkForTesting([](VRLog::Level level, std::string_view message) {
+        if (level == VRLog::Level::Error)
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    });
     AppActions actions;
     std::printf("notice strip: one notice more, %d in a row, then the last again\n", kNotices);
     series(kWideWidth, actions);
