@@ -23,9 +23,11 @@
 // thread per core.
 //
 // Run under Xvfb with a screen wide enough for both windows (see README).
+#include "CpuMeter.h"
 #include "PingProbe.h"
 #include "PlainCopy.h"
 #include "ProcessCpu.h"
+#include "StallMeter.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
 #include "core/FileTabRules.h"
@@ -88,7 +90,6 @@ using namespace vantorel;
 
 namespace {
 
-constexpr int kTickMilliseconds = 5;
 constexpr double kIdleFloorMs = 1000;
 // Where the side window goes, right of the 1400-wide main window.
 constexpr int kSideWindowX = 1420;
@@ -102,9 +103,6 @@ constexpr double kMCPCpuTargetMs = 20;
 constexpr double kSwitchCpuTargetMs = 40;
 // No one turn of the main loop may run our code longer than a frame, calm.
 constexpr double kTurnCpuTargetMs = 16;
-// A turn with less CPU than this is the loop idling (a timer's tick): the
-// action has ended once only such turns follow it.
-constexpr double kIdleTurnCpuMs = 0.5;
 // Ordinary servers in ~/.claude.json: with the two big ones, the one each
 // condition adds and the twenty pasted, a list of about sixty.
 constexpr int kServers = 37;
@@ -118,211 +116,8 @@ double since(Steady::time_point start) {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
-// Notes, while running, how much later than due each turn of a 5 ms timer
-// at high priority comes: the time the main loop was busy elsewhere.
-class StallMeter {
-  public:
-    void start() {
-        stalls_.clear();
-        last_ = Steady::now();
-        id_ = g_timeout_add_full(G_PRIORITY_HIGH, kTickMilliseconds, &StallMeter::tick, this,
-                                 nullptr);
-    }
-    void stop() {
-        // The turn that was due when the flow ended counts too.
-        stalls_.push_back(std::max(0.0, since(last_) - kTickMilliseconds));
-        g_source_remove(id_);
-        id_ = 0;
-    }
-    double longest() const {
-        return stalls_.empty() ? 0 : *std::max_element(stalls_.begin(), stalls_.end());
-    }
-    double percentile99() const {
-        if (stalls_.empty())
-            return 0;
-        std::vector<double> sorted = stalls_;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    }
-
-  private:
-    static gboolean tick(gpointer data) {
-        auto* self = static_cast<StallMeter*>(data);
-        const double late = since(self->last_) - kTickMilliseconds;
-        self->stalls_.push_back(std::max(0.0, late));
-        self->last_ = Steady::now();
-        return G_SOURCE_CONTINUE;
-    }
-
-    std::vector<double> stalls_;
-    Steady::time_point last_;
-    guint id_ = 0;
-};
-
-StallMeter meter;
-
-// The main thread's own CPU time in what the main loop's turns dispatch
-// while a flow runs: what our code (and the toolkit's work for it) costs,
-// apart from the turns the scheduler gives others and from the bench's own
-// polling. The bench turns the loop far more often than an app that sleeps
-// in poll() does, so the loop's own preparing and checking of its sources
-// is left out. The action's figure runs from its start to the last turn
-// that did work; the longest single turn is what would stall a frame on an
-// idle machine.
-class CpuMeter {
-  public:
-    void start() {
-        on_ = true;
-        action_ = pending_ = longestTurn_ = frames_ = longestFrame_ = 0;
-        frameList_.clear();
-        turnList_.clear();
-        frameCount_ = 0;
-        lastBusy_ = Steady::now();
-    }
-    // Of that CPU, what the window's frames took (animation ticks, styles
-    // and sizes, snapshot and render): the toolkit drawing what changed,
-    // apart from the handlers of our own that changed it.
-    void watchFrames(Gtk::Widget& window) {
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(window.gobj());
-        if (!clock)
-            return;
-        g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
-                             static_cast<CpuMeter*>(p)->frameStart_ = bench::threadCpuMs();
-                         }),
-                         this);
-        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer p) {
-                             auto* self = static_cast<CpuMeter*>(p);
-                             if (self->on_ && self->frameStart_ > 0) {
-                                 const double used = bench::threadCpuMs() - self->frameStart_;
-                                 self->frames_ += used;
-                                 self->frameList_.push_back(used);
-                                 self->longestFrame_ = std::max(self->longestFrame_, used);
-                                 ++self->frameCount_;
-                             }
-                             self->frameStart_ = 0;
-                         }),
-                         this);
-        // On X11 the window computes its size (measuring every widget in it)
-        // from an idle of its own when a widget asks for a new size, ahead of
-        // the frame that lays it out: that is the toolkit's layout too. An
-        // emission hook runs before the window's own handler, an after
-        // handler once it is done.
-        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-        if (!surface || !GDK_IS_TOPLEVEL(surface))
-            return;
-        // Only the windows watched here: another's start would have no end.
-        static constexpr const char* kWatched = "stall-bench-watched";
-        g_object_set_data(G_OBJECT(surface), kWatched, this);
-        static const bool hooked = [] {
-            g_signal_add_emission_hook(
-                g_signal_lookup("compute-size", GDK_TYPE_TOPLEVEL), 0,
-                +[](GSignalInvocationHint*, guint, const GValue* params, gpointer) -> gboolean {
-                    auto* self = static_cast<CpuMeter*>(
-                        g_object_get_data(G_OBJECT(g_value_get_object(params)), kWatched));
-                    if (self && self->frameStart_ == 0)
-                        self->sizeStart_ = bench::threadCpuMs();
-                    return TRUE;
-                },
-                nullptr, nullptr);
-            return true;
-        }();
-        (void)hooked;
-        g_signal_connect_after(surface, "compute-size",
-                               G_CALLBACK(+[](GdkToplevel*, GdkToplevelSize*, gpointer p) {
-                                   auto* self = static_cast<CpuMeter*>(p);
-                                   if (self->on_ && self->sizeStart_ > 0) {
-                                       const double used = bench::threadCpuMs() - self->sizeStart_;
-                                       self->frames_ += used;
-                                       self->frameList_.push_back(-used);
-                                   }
-                                   self->sizeStart_ = 0;
-                               }),
-                               this);
-    }
-    double frames() const { return frames_; }
-    // STALL_FRAMES=1: each frame's CPU in order (a window size computed
-    // ahead of a frame negative), and each busy turn's own.
-    std::string frameLog() const {
-        std::string log = "frames";
-        char n[16];
-        for (double f : frameList_) {
-            std::snprintf(n, sizeof n, " %.1f", f);
-            log += n;
-        }
-        log += "; own turns";
-        for (double t : turnList_) {
-            std::snprintf(n, sizeof n, " %.1f", t);
-            log += n;
-        }
-        return log;
-    }
-    int frameCount() const { return frameCount_; }
-    double longestFrame() const { return longestFrame_; }
-    void stop() { on_ = false; }
-    // One turn of the default main context, without waiting, as
-    // g_main_context_iteration(nullptr, FALSE) makes it.
-    void turn() {
-        GMainContext* context = g_main_context_default();
-        if (!g_main_context_acquire(context))
-            return;
-        gint priority = 0, timeout = 0;
-        g_main_context_prepare(context, &priority);
-        gint count = 0;
-        while ((count = g_main_context_query(context, priority, &timeout, fds_.data(),
-                                             static_cast<gint>(fds_.size()))) >
-               static_cast<gint>(fds_.size()))
-            fds_.resize(static_cast<size_t>(count));
-        g_poll(fds_.data(), static_cast<guint>(count), 0);
-        if (!g_main_context_check(context, priority, fds_.data(), count)) {
-            g_main_context_release(context);
-            return;
-        }
-        const double before = bench::threadCpuMs();
-        const double framesBefore = frames_;
-        const auto began = Steady::now();
-        g_main_context_dispatch(context);
-        const double used = bench::threadCpuMs() - before;
-        g_main_context_release(context);
-        if (!on_)
-            return;
-        pending_ += used;
-        // Our own code's share of the turn: what the frame painted in it
-        // (the toolkit styling, laying out and drawing the windows) left out.
-        if (used >= kIdleTurnCpuMs)
-            turnList_.push_back(used - (frames_ - framesBefore));
-        if (const double own = used - (frames_ - framesBefore); own > longestTurn_) {
-            longestTurn_ = own;
-            longestTurnSpan_ = {began, Steady::now()};
-        }
-        if (used >= kIdleTurnCpuMs) {
-            action_ += pending_;
-            pending_ = 0;
-            lastBusy_ = Steady::now();
-        }
-    }
-    // How long only idle turns have run.
-    double quietMs() const { return since(lastBusy_); }
-    double action() const { return action_; }
-    // Idle turns after the last busy one too: the floor's whole second.
-    double all() const { return action_ + pending_; }
-    double longestTurn() const { return longestTurn_; }
-    std::pair<Steady::time_point, Steady::time_point> longestTurnSpan() const {
-        return longestTurnSpan_;
-    }
-
-  private:
-    std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
-    bool on_ = false;
-    double action_ = 0, pending_ = 0, longestTurn_ = 0, frames_ = 0, frameStart_ = 0;
-    double sizeStart_ = 0;
-    double longestFrame_ = 0;
-    int frameCount_ = 0;
-    std::vector<double> frameList_, turnList_;
-    Steady::time_point lastBusy_ = Steady::now();
-    std::pair<Steady::time_point, Steady::time_point> longestTurnSpan_;
-};
-
-CpuMeter cpu;
+bench::StallMeter meter;
+bench::CpuMeter cpu;
 
 bench::PingProbe probe;
 
@@ -399,13 +194,8 @@ const int kRounds = [] {
 // Runs the main loop until `done` holds (or the limit passes), then on for
 // `settle` milliseconds so the work the flow queued is measured too.
 bool runUntil(const std::function<bool()>& done, double limitMs = 20000, double settleMs = 300) {
-    const auto start = Steady::now();
-    while (!done()) {
-        if (since(start) > limitMs)
-            return false;
-        cpu.turn();
-        g_usleep(1000);
-    }
+    if (!cpu.turnUntil(done, limitMs))
+        return false;
     const auto end = Steady::now();
     while (since(end) < settleMs) {
         cpu.turn();
@@ -885,13 +675,14 @@ std::string misses(const Row& r, const std::array<Summary, kLoads>& s) {
 int printTable() {
     if (rows.empty())
         return 1;
-    std::printf("\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
-                "thread's CPU\nper action (frames: of it, the toolkit's layout and paint, in frames and "
-                "in the window's\nsize computed ahead of one); turn: the longest main-loop "
-                "turn's CPU of our own code\n(less that toolkit work); ping: the "
-                "outside probe's longest wait for the window's\nanswer to a _NET_WM_PING (median "
-                "round).\nTargets: stall / cpu per action; turn %.0f calm.\n",
-                kTurnCpuTargetMs);
+    std::printf(
+        "\nms; stall: longest main-loop stall, median round (worst round); cpu: the main "
+        "thread's CPU\nper action (frames: of it, the toolkit's layout and paint, in frames and "
+        "in the window's\nsize computed ahead of one); turn: the longest main-loop "
+        "turn's CPU of our own code\n(less that toolkit work); ping: the "
+        "outside probe's longest wait for the window's\nanswer to a _NET_WM_PING (median "
+        "round).\nTargets: stall / cpu per action; turn %.0f calm.\n",
+        kTurnCpuTargetMs);
     std::printf("%-58s %9s", "flow", "targets");
     for (const char* load : kLoadNames)
         std::printf(" | %-6s stall (worst) ping   cpu (frames) turn", load);

@@ -2,22 +2,59 @@
 #include "core/MenuActionHandlers.h"
 
 #include "base/VRLog.h"
+#include "core/BidiIsolation.h"
 #include "core/FileTabRules.h"
+#include "core/PathText.h"
 #include "core/config/VantorelConfig.h"
 #include "core/config/VantorelConfigCache.h"
 #include "core/terminal/TypedText.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace vantorel {
 
 using Flag = AppActions::Flag;
 
+namespace {
+
+// Why a path named on the command line cannot be a document tab, or null.
+const char* whyNotADocument(const std::string& path) {
+    // The path is shown as the tab's name, and told back to the user.
+    if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr))
+        return "has a name that is not UTF-8";
+    if (!TypedText::isSafe(path))
+        return "has control characters in its name";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "does not exist" : "cannot be reached";
+    if (S_ISDIR(st.st_mode))
+        return "is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "is not a file";
+    return nullptr;
+}
+
+// As the other notices name our files: under home with "~", each control
+// shown as its code, isolated from the sentence around it.
+std::string shownPath(const std::string& path) {
+    return std::string(BidiIsolation::kFirstStrongIsolate) +
+           BidiIsolation::isolatePath(TypedText::visible(shortenedWithTilde(path))) +
+           std::string(BidiIsolation::kPopDirectionalIsolate);
+}
+
+} // namespace
+
 MenuActionHandlers::MenuActionHandlers(AppActions& actions, SessionWorkspace& workspace,
-                                       WindowPresenter& presenter, NotificationCenter& center)
-    : actions_(actions), workspace_(workspace), presenter_(presenter), center_(center) {
+                                       WindowPresenter& presenter, NotificationCenter& center,
+                                       UserNotices& notices)
+    : actions_(actions), workspace_(workspace), presenter_(presenter), center_(center),
+      notices_(notices) {
     connections_ += actions_.signalFlagChanged().connect(
         [this](Flag flag, bool value) { onFlag(flag, value); });
     connections_ += actions_.signalOpenAtPathChanged().connect(
@@ -188,15 +225,10 @@ bool MenuActionHandlers::selectOpenTab(const TabKind& kind) {
 }
 
 void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> refused; // shown path, why
     for (const auto& path : paths) {
-        // The path is shown as the tab's name.
-        if (!TypedText::isSafe(path)) {
-            VRLog::error("A document path holds control characters or invalid UTF-8 and is "
-                         "refused");
-            continue;
-        }
-        if (!FileIO::isRegularFile(path)) {
-            VRLog::error("Cannot open " + path + " as a document: it is not a file");
+        if (const char* why = whyNotADocument(path)) {
+            refused.emplace_back(shownPath(path), why);
             continue;
         }
         const TabKind kind = FileTabRules::documentTab(path);
@@ -204,8 +236,16 @@ void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
             continue;
         const std::string target = sessionForNewTab();
         if (target.empty())
-            return;
+            break;
         workspace_.addTab(kind, target, false);
+    }
+    if (refused.size() == 1) {
+        notices_.post("Could not open " + refused[0].first + ": it " + refused[0].second + ".");
+    } else if (!refused.empty()) {
+        std::string each;
+        for (const auto& [shown, why] : refused)
+            each += (each.empty() ? "" : "; ") + shown + " " + why;
+        notices_.post("Could not open " + std::to_string(refused.size()) + " paths: " + each + ".");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/ConnectionHolder.h"
 #include "core/NotificationCenter.h"
 #include "core/SessionWorkspace.h"
+#include "core/UserNotices.h"
 #include "core/WindowPresenter.h"
 
 #include <memory>
@@ -18,7 +19,8 @@ namespace vantorel {
 class MenuActionHandlers {
   public:
     MenuActionHandlers(AppActions& actions, SessionWorkspace& workspace, WindowPresenter& presenter,
-                       NotificationCenter& center = NotificationCenter::defaultCenter());
+                       NotificationCenter& center = NotificationCenter::defaultCenter(),
+                       UserNotices& notices = UserNotices::shared());
     MenuActionHandlers(const MenuActionHandlers&) = delete;
     MenuActionHandlers& operator=(const MenuActionHandlers&) = delete;
 
@@ -32,7 +34,9 @@ class MenuActionHandlers {
     void openFileAsTab(const std::string& path);
     // Files named on the command line ("vantorel notes.md"), of this launch
     // or handed over by a second one: each opens as a document tab of the
-    // active session, or the tab already showing it is selected.
+    // active session, or the tab already showing it is selected. The paths
+    // that cannot open (a folder, a device, a missing file, a name holding
+    // control characters) are told in one notice, each named with why.
     void openDocuments(const std::vector<std::string>& paths);
     // Dropped files in drop order: typed into the active terminal, or opened
     // as document tabs of the active session.
@@ -59,6 +63,7 @@ class MenuActionHandlers {
     SessionWorkspace& workspace_;
     WindowPresenter& presenter_;
     NotificationCenter& center_;
+    UserNotices& notices_;
     ConnectionHolder connections_;
     // Lets a late open-panel answer notice that the handlers are gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace vantorel;
 using Flag = AppActions::Flag;
@@ -120,7 +121,8 @@ struct Fixture {
     FakeWorkspace workspace;
     FakePresenter presenter;
     NotificationCenter center;
-    MenuActionHandlers handlers{actions, workspace, presenter, center};
+    UserNotices notices;
+    MenuActionHandlers handlers{actions, workspace, presenter, center, notices};
 
     bool anyFlagSet() const {
         for (int i = 0; i < AppActions::kFlagCount; ++i)
@@ -292,19 +294,63 @@ TEST(MenuActionHandlers, DocumentsNamedOnTheCommandLineOpenAsTabs) {
     f.workspace.make("a", "/proj", TabKind::terminal());
     f.workspace.make("b", "/other", TabKind::terminal());
     f.workspace.active = "b";
-    test::LogCapture log;
     f.handlers.openDocuments(
-        {notes, data, home.file("missing.md"), home.path(), home.file("bad\nname.md")});
+        {notes, home.file("missing.md"), data, home.path(), home.file("bad\nname.md")});
     ASSERT_EQ(f.workspace.list[1].tabs.size(), 3u);
     EXPECT_EQ(f.workspace.list[1].tabs[1].kind, TabKind::markdown("notes.md", notes));
     EXPECT_EQ(f.workspace.list[1].tabs[2].kind, TabKind::json("data.json", data));
-    EXPECT_EQ(log.messages().size(), 3u) << "each path refused says why";
+    EXPECT_EQ(f.notices.take(),
+              std::vector<std::string>{
+                  "Could not open 3 paths: \u2068~/missing.md\u2069 does not exist; "
+                  "\u2068~\u2069 is a folder; \u2068~/bad<U+000A>name.md\u2069 has control "
+                  "characters in its name."})
+        << "one notice names each path refused and why";
 
     f.workspace.active = "a";
     f.handlers.openDocuments({notes});
     EXPECT_EQ(f.workspace.list[0].tabs.size(), 1u) << "the open tab is selected instead";
     EXPECT_EQ(f.workspace.active, "b");
     EXPECT_EQ(f.workspace.list[1].activeTab, f.workspace.list[1].tabs[1].id);
+    EXPECT_TRUE(f.notices.pending().empty()) << "nothing refused, nothing told";
+}
+
+// Whatever a command line names that cannot be a document is told by name
+// with why; a name's controls are shown as codes (never reaching the label
+// raw), its direction marks too, and the path is isolated from the sentence.
+TEST(MenuActionHandlers, EachPathRefusedOnTheCommandLineIsNamedWithWhy) {
+    test::TempHome home;
+    std::filesystem::create_directories(home.file("project"));
+    ASSERT_EQ(::mkfifo(home.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(home.file("gone.md"), home.file("dangling.md"));
+    const struct Case {
+        std::string path;
+        std::string told;
+    } cases[] = {
+        {home.file("project"), "\u2068~/project\u2069: it is a folder"},
+        {home.file("pipe"), "\u2068~/pipe\u2069: it is not a file"},
+        {"/dev/zero", "\u2068/dev/zero\u2069: it is not a file"},
+        {home.file("missing.md"), "\u2068~/missing.md\u2069: it does not exist"},
+        {home.file("dangling.md"), "\u2068~/dangling.md\u2069: it does not exist"},
+        {home.file("esc\x1b]0;owned\x07.md"),
+         "\u2068~/esc<U+001B>]0;owned<U+0007>.md\u2069: it has control characters in its name"},
+        {home.file("osc\xc2\x9d.md"),
+         "\u2068~/osc<U+009D>.md\u2069: it has control characters in its name"},
+        {home.file("latin1-caf\xe9.md"),
+         "\u2068~/latin1-caf<0xE9>.md\u2069: it has a name that is not UTF-8"},
+        // "evil\u202egnp.md" would read as "evilmd.png" were the override not shown.
+        {home.file("evil\u202egnp.md"), "\u2068~/evil<U+202E>gnp.md\u2069: it does not exist"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.workspace.make("a", "/proj", TabKind::terminal());
+        f.workspace.active = "a";
+        f.handlers.openDocuments({c.path});
+        EXPECT_EQ(f.workspace.list[0].tabs.size(), 1u) << c.told;
+        const auto told = f.notices.take();
+        ASSERT_EQ(told.size(), 1u) << c.told;
+        EXPECT_EQ(told[0], "Could not open " + c.told + ".");
+        EXPECT_TRUE(TypedText::isSafe(told[0])) << told[0];
+    }
 }
 
 TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {
@@ -342,35 +388,40 @@ TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {
 }
 
 // One guard decides for every way outside text reaches a shell or a terminal:
-// a vantorel:// folder, a dropped path and a shell's start folder.
+// a vantorel:// folder, a dropped path and a shell's start folder; a name it
+// refuses is told with what it holds written out.
 TEST(TypedTextGuard, EveryPathToAShellRefusesTheSameNames) {
     test::TempHome home;
     const struct Case {
         std::string name;
         bool safe;
+        std::string shown;
     } cases[] = {
-        {"tab\there", false},
-        {"line\nclear", false},
-        {"esc\x1b[2J", false},
-        {"kill\x15line", false},
-        {"del\x7f", false},
+        {"tab\there", false, "tab<U+0009>here"},
+        {"line\nclear", false, "line<U+000A>clear"},
+        {"esc\x1b[2J", false, "esc<U+001B>[2J"},
+        {"kill\x15line", false, "kill<U+0015>line"},
+        {"del\x7f", false, "del<U+007F>"},
         {"osc\xc2\x9d"
          "0;Claude\xc2\x9c",
-         false},
+         false, "osc<U+009D>0;Claude<U+009C>"},
         {"csi\xc2\x9b"
          "31m",
-         false},
-        {"c1 end\xc2\x9f", false},
-        {"bad\xff\xfe", false},
-        {"overlong\xc0\xaf", false},
-        {"cut\xe2\x82", false},
-        {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xc2\xa0\xc2\xa9 \xf0\x9f\x98\x80", true},
-        {"it's a $(plain) name", true},
+         false, "csi<U+009B>31m"},
+        {"c1 end\xc2\x9f", false, "c1 end<U+009F>"},
+        {"bad\xff\xfe", false, "bad<0xFF><0xFE>"},
+        {"overlong\xc0\xaf", false, "overlong<0xC0><0xAF>"},
+        {"cut\xe2\x82", false, "cut<0xE2><0x82>"},
+        {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xc2\xa0\xc2\xa9 \xf0\x9f\x98\x80", true,
+         "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xc2\xa0\xc2\xa9 \xf0\x9f\x98\x80"},
+        {"it's a $(plain) name", true, "it's a $(plain) name"},
     };
     for (const auto& c : cases) {
         const std::string dir = home.file(c.name);
         ASSERT_TRUE(std::filesystem::create_directory(dir)) << c.name;
         EXPECT_EQ(TypedText::isSafe(dir), c.safe) << c.name;
+        EXPECT_EQ(TypedText::visible(c.name), c.shown);
+        EXPECT_TRUE(TypedText::isSafe(TypedText::visible(c.name))) << c.shown;
 
         AppActions actions;
         test::LogCapture logs;

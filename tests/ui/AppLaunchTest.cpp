@@ -326,3 +326,48 @@ TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
                 << said;
     }
 }
+
+// `vantorel` with paths that cannot be documents beside one that can: the
+// window is told once which paths could not open, and why,
+// each named as the window shows it (a control character as its code, never
+// the byte). A second launch naming /dev/zero hands it to the running window,
+// which tells that too.
+TEST(AppLaunch, PathsRefusedOnTheCommandLineAreToldByName) {
+    const std::string home = test::makeTempDir("vantorel-ui-home");
+    test::writeFile(home + "/.local/share/dev.vantorel/user-defaults.ini",
+                    "[Defaults]\nalphaDisclaimerAccepted=true\n");
+    test::writeFile(home + "/notes.md", "# notes\n");
+    fs::create_directories(home + "/project");
+    ASSERT_EQ(::mkfifo((home + "/pipe").c_str(), 0600), 0);
+    test::writeFile(home + "/esc\x1b]0;owned\x07.md", "# not opened\n");
+    const std::string log = home + "/app.log";
+    {
+        test::AppProcess app(VANTOREL_EXECUTABLE, home,
+                             {home + "/notes.md", home + "/project", "/dev/zero", home + "/pipe",
+                              home + "/missing.md", home + "/esc\x1b]0;owned\x07.md"},
+                             log);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+        const std::string told =
+            "Could not open 5 paths: \u2068~/project\u2069 is a folder; \u2068/dev/zero\u2069 is "
+            "not a file; \u2068~/pipe\u2069 is not a file; \u2068~/missing.md\u2069 does not "
+            "exist; \u2068~/esc<U+001B>]0;owned<U+0007>.md\u2069 has control characters in its "
+            "name.";
+        ASSERT_TRUE(test::waitFor([&] {
+            return test::readFile(log).find(told) != std::string::npos;
+        })) << test::readFile(log);
+
+        test::AppProcess second(VANTOREL_EXECUTABLE, home, {"/dev/zero"}, home + "/second.log");
+        EXPECT_TRUE(test::waitFor([&] { return !second.running(); }))
+            << "the second launch did not hand over";
+        EXPECT_TRUE(test::waitFor([&] {
+            return test::readFile(log).find(
+                       "Could not open \u2068/dev/zero\u2069: it is not a file.") !=
+                   std::string::npos;
+        })) << test::readFile(log);
+        EXPECT_TRUE(app.running());
+        const std::string said = test::readFile(log);
+        EXPECT_EQ(occurrences(said, told), 1u) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << "a raw escape reached the log";
+    }
+    test::removeTree(home);
+}

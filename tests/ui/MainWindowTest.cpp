@@ -6,6 +6,7 @@
 #include "core/claude/ClaudeProjectLocator.h"
 #include "core/claude/TabTranscriptFinder.h"
 #include "core/config/VantorelConfig.h"
+#include "core/shell/ShellLayout.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
 #include "support/GtkWarnings.h"
@@ -20,6 +21,7 @@
 #include "ui/mcp/MCPPanel.h"
 #include "ui/mcp/MCPServerCard.h"
 #include "ui/sheets/SheetWindow.h"
+#include "ui/shell/NoticeLineRow.h"
 #include "ui/sidebar/SessionRowView.h"
 #include "ui/tabbar/TabBar.h"
 #include "ui/tabbar/TabPill.h"
@@ -30,6 +32,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
@@ -668,7 +671,7 @@ TEST_F(MainWindowByHand, AMovedAsideStoreIsNamedInTheWindowUntilDismissed) {
     close();
     const std::string damaged = "SQLite format 3" + std::string(4096, '\x5a');
     test::writeFile(support_ + "/vantorel.store", damaged);
-    // A second problem at the same start: the strip holds both, wrapped.
+    // A second problem at the same start: the strip holds both, a line each.
     nlohmann::json config = VantorelConfig{}.encode();
     config["terminalFontSize"] = "big";
     test::writeFile(support_ + "/config.json", config.dump(2));
@@ -734,7 +737,9 @@ TEST_F(MainWindowByHand, AStoreReplacedWhileTheWindowRunsIsToldOnceAndLosesNothi
     }
     test::pumpFor(std::chrono::milliseconds(300));
     const std::string text = bar.text();
+    // A repeat would be folded into the line with its count.
     EXPECT_EQ(text.find(told), text.rfind(told)) << "told more than once: " << text;
+    EXPECT_EQ(text.find("(\u00d7"), std::string::npos) << "told more than once: " << text;
     bool kept = false;
     for (const auto& entry : fs::directory_iterator(support_))
         kept =
@@ -744,6 +749,132 @@ TEST_F(MainWindowByHand, AStoreReplacedWhileTheWindowRunsIsToldOnceAndLosesNothi
 
     restart();
     EXPECT_EQ(manager().sessions().size(), 6u);
+}
+
+// Twenty notices reach the window one after the other, then two of them
+// again: the strip shows the newest three, a repeat once with its count, and
+// says how many more it holds. A click shows them all within a bounded
+// height, the oldest reached with the wheel and selected with the pointer;
+// a click puts them back, and Dismiss puts everything away.
+TEST_F(MainWindowByHand, TwentyNoticesShowTheNewestFewFoldedAndTheRestOnAClick) {
+    (void)UserNotices::shared().take();
+    test::WarningsAreFatal strict;
+    auto& bar = window_->shell().noticeBar();
+    // Long enough to wrap, as a notice naming two paths does.
+    const auto notice = [](int n) {
+        return "Notice " + std::to_string(n) +
+               ": the session store \u2068~/.local/share/dev.vantorel/vantorel.store\u2069 was "
+               "replaced while the app ran. What replaced it was moved to "
+               "\u2068~/.local/share/dev.vantorel/vantorel.store.damaged-2024-05-01T10:00:0" +
+               std::to_string(n) + "\u2069, and the open sessions were saved into a new store.";
+    };
+    // The rows on screen, top to bottom.
+    const auto rows = [&] {
+        std::vector<NoticeLineRow*> shown;
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* row = dynamic_cast<NoticeLineRow*>(&w); row && row->get_mapped())
+                shown.push_back(row);
+        });
+        return shown;
+    };
+    const auto shownTexts = [&] {
+        std::vector<std::string> texts;
+        for (auto* row : rows())
+            texts.push_back(row->shownText());
+        return texts;
+    };
+    const auto newestIs = [&](const std::string& text) {
+        return test::pumpUntil([&] {
+            const auto shown = shownTexts();
+            return !shown.empty() && shown.front() == text;
+        });
+    };
+    for (int n = 1; n <= 20; ++n) {
+        UserNotices::shared().post(notice(n));
+        ASSERT_TRUE(newestIs(notice(n))) << "notice " << n << " is not the newest shown";
+    }
+    UserNotices::shared().post(notice(7));
+    ASSERT_TRUE(newestIs(notice(7) + " (\u00d72)"));
+    UserNotices::shared().post(notice(7));
+    ASSERT_TRUE(newestIs(notice(7) + " (\u00d73)"));
+    UserNotices::shared().post(notice(20));
+    ASSERT_TRUE(newestIs(notice(20) + " (\u00d72)"));
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{notice(20) + " (\u00d72)",
+                                                      notice(7) + " (\u00d73)", notice(19)}));
+    const std::string held = bar.text();
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(held.find(notice(n)), held.rfind(notice(n))) << "notice " << n << " stacked";
+    ASSERT_TRUE(bar.moreButton().get_mapped());
+    EXPECT_EQ(bar.moreButton().get_label(), "Show 17 more");
+    Gtk::ScrolledWindow* scroller = nullptr;
+    test::walk(bar, [&](Gtk::Widget& w) {
+        if (auto* s = dynamic_cast<Gtk::ScrolledWindow*>(&w))
+            scroller = s;
+    });
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_LE(scroller->get_height(), WindowNoticeBar::kMaxLinesHeight);
+    const auto wholeInView = [&](Gtk::Widget& row) {
+        double x = 0, y = 0;
+        return row.translate_coordinates(*scroller, 0, 0, x, y) && y >= 0 &&
+               y + row.get_height() <= scroller->get_height();
+    };
+    // The strip as tall as the lines it shows up to its bound: the newest
+    // three wholly shown at this width; at the narrowest the lines wrap
+    // further and the strip grows with them, the newest still whole.
+    const auto fits = [&] {
+        Gtk::Widget* lines = rows().front()->get_parent();
+        return lines->get_height() > 0 &&
+               scroller->get_height() ==
+                   std::min(lines->get_height(), WindowNoticeBar::kMaxLinesHeight) &&
+               wholeInView(*rows().front());
+    };
+    ASSERT_TRUE(test::pumpUntil(fits)) << "the strip does not fit its lines";
+    for (auto* row : rows())
+        EXPECT_TRUE(wholeInView(*row)) << "the newest three need scrolling: " << row->shownText();
+    const int wideHeight = rows().front()->get_height();
+    EXPECT_GT(wideHeight, 25) << "the notice did not wrap";
+    const int wideWidth = scroller->get_width();
+    test::capture("xdotool windowsize --sync " + test::xWindowOf(*window_) + " " +
+                  std::to_string(ShellLayout::kMinWindowWidth) + " 800");
+    ASSERT_TRUE(test::pumpUntil([&] { return scroller->get_width() < wideWidth && fits(); }))
+        << "narrower, the strip does not fit its lines";
+    EXPECT_GT(rows().front()->get_height(), wideHeight) << "narrower, the notice wraps no more";
+
+    // All of them, the strip no taller.
+    ASSERT_TRUE(test::clickOn(bar.moreButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return rows().size() == 20; }));
+    EXPECT_EQ(bar.moreButton().get_label(), WindowNoticeBar::kFewerLabel);
+    test::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_LE(scroller->get_height(), WindowNoticeBar::kMaxLinesHeight);
+    NoticeLineRow* oldest = rows().back();
+    ASSERT_EQ(oldest->shownText(), notice(1));
+    const auto inView = [&] { return wholeInView(*oldest); };
+    EXPECT_FALSE(inView()) << "twenty lines fit in the bounded height";
+    ASSERT_TRUE(test::pointAt(*scroller));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        test::capture("xdotool click 5");
+        test::pumpFor(std::chrono::milliseconds(50));
+        return inView();
+    })) << "the wheel did not reach the oldest line";
+    auto* oldestText = withClass<Gtk::Label>(*oldest, "vr-notice-text");
+    ASSERT_NE(oldestText, nullptr);
+    ASSERT_TRUE(test::pointAt(*oldestText, 0.9, 0.5));
+    test::capture("xdotool click --repeat 3 --delay 80 1");
+    int start = 0, end = 0;
+    EXPECT_TRUE(test::pumpUntil([&] { return oldestText->get_selection_bounds(start, end); }))
+        << "the moved-aside path cannot be selected";
+
+    ASSERT_TRUE(test::clickOn(bar.moreButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return rows().size() == 3; }));
+    EXPECT_EQ(bar.moreButton().get_label(), "Show 17 more");
+
+    ASSERT_TRUE(test::clickOn(bar.dismissButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return !bar.isShown(); }));
+    UserNotices::shared().post(notice(7));
+    ASSERT_TRUE(test::pumpUntil([&] { return bar.isShown() && bar.get_mapped(); }));
+    ASSERT_TRUE(newestIs(notice(7)));
+    EXPECT_EQ(rows().size(), 1u) << "dismissed lines came back";
+    EXPECT_FALSE(bar.moreButton().get_visible());
 }
 
 // Pills clicked and hovered while tabs are added from the add menu and

@@ -127,7 +127,7 @@ TEST(VantorelURL, ASecondLaunchHandsItsURLToTheRunningInstance) {
 }
 
 // `vantorel big.md` beside the running window handed the file over and no
-// tab opened.
+// tab opened; a missing file named beside it is told.
 TEST(VantorelURL, ASecondLaunchOpensTheDocumentsItNames) {
     App app;
     app.acceptDisclaimerBeforehand();
@@ -142,9 +142,10 @@ TEST(VantorelURL, ASecondLaunchOpensTheDocumentsItNames) {
     EXPECT_TRUE(test::waitFor([] { return test::appActionEnabled("save-file") == true; }))
         << "the document's tab is the active one";
     EXPECT_TRUE(test::waitFor([&] {
-        return app.stderrText().find("Cannot open " + app.home + "/missing.md") !=
+        return app.stderrText().find(
+                   "Could not open \u2068~/missing.md\u2069: it does not exist.") !=
                std::string::npos;
-    }));
+    })) << "the missing file was not told";
 }
 
 TEST(VantorelURL, XdgOpenReachesTheRunningInstanceThroughTheDesktopEntry) {

@@ -2,6 +2,7 @@
 // start folder) before it is typed into a shell or shown by a terminal.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vantorel {
@@ -15,6 +16,11 @@ class TypedText {
     // UTF-8 (a terminal may decode them into anything). Quoting does not
     // help: the line discipline acts before any shell parses the line.
     static bool isSafe(std::string_view text);
+    // The text with each control isSafe refuses written as its code point
+    // ("<U+001B>") and each byte that is not UTF-8 as its value ("<0xFF>"),
+    // the form BidiIsolation gives direction controls: a refused name told
+    // to the user shows what it holds and can act on nothing.
+    static std::string visible(std::string_view text);
 };
 
 } // namespace vantorel

@@ -123,6 +123,12 @@ std::string baseCss(const ShellTheme::Palette& p) {
            ".vr-notice-text { color: " +
            cssColor(p.text2) +
            "; }\n"
+           ".vr-notice-count { color: " +
+           cssColor(p.text3) +
+           "; }\n"
+           ".vr-notice-more { padding: 0 4px; min-height: 0; color: " +
+           cssColor(p.text3) +
+           "; }\n"
            ".session-row.active, .tab-button.active { font-weight: 700; }\n";
 }
 
