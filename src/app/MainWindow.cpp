@@ -93,7 +93,7 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
         [this] {
             if (shell_->sessionManager().savePending())
                 return;
-            stopWaitingForSessions();
+            closeOnceSaved_.disconnect();
             if (sessionsQuestion_.dismiss)
                 sessionsQuestion_.dismiss();
             Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
@@ -103,7 +103,7 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
         [this](bool closeAnyway) {
             if (!closeOnceSaved_.connected())
                 return; // saved meanwhile: closing already
-            stopWaitingForSessions();
+            closeOnceSaved_.disconnect();
             if (!closeAnyway) {
                 // Kept open: the next close asks about running commands again.
                 closeAgreed_ = false;
@@ -120,14 +120,10 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
     return false;
 }
 
-void MainWindow::stopWaitingForSessions() {
-    closeOnceSaved_.disconnect();
-}
-
 void MainWindow::closeForSystem() {
     if (std::exchange(closingForSystem_, true) && closeOnceSaved_.connected()) {
         VRLog::error("Window closed without the sessions saved, as the system asked again");
-        stopWaitingForSessions();
+        closeOnceSaved_.disconnect();
         sessionsLossAgreed_ = true;
         if (sessionsQuestion_.dismiss)
             sessionsQuestion_.dismiss();

@@ -50,7 +50,6 @@ class MainWindow : public Gtk::ApplicationWindow {
     // Saves the sessions; when that fails, asks, and keeps the window until
     // the user agrees or a later try works. False while it waits.
     bool sessionsSavedOrLossAgreed();
-    void stopWaitingForSessions();
 
     AppShell* shell_;
     CloseQuestion closeQuestion_;

@@ -105,8 +105,8 @@ class SessionStore {
     // process had and no longer has. Rows another instance sharing the home
     // folder added or changed meanwhile are left as they are. The path is
     // followed first, so a store removed or replaced meanwhile gets every
-    // record again. Nothing waits for another program's lock:
-    // the save fails at once and the caller tries again later. A failure is
+    // record again. Another program's lock is waited for no longer than
+    // part of a frame: the save fails and the caller tries again later. A failure is
     // told to the user once, until a save works, and a save that works after
     // one was told says so.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions,
