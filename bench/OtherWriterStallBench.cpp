@@ -16,6 +16,8 @@
 //
 // Run under Xvfb (see README, "Benches").
 #include "PingProbe.h"
+#include "ProcessCpu.h"
+#include "StallMeter.h"
 #include "app/MainWindow.h"
 #include "core/AppActions.h"
 #include "core/SessionManager.h"
@@ -34,7 +36,6 @@
 #include <gtkmm/application.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,31 +68,11 @@ constexpr auto kLockHeld = 8s;
 constexpr auto kSaveLimit = 15s;
 constexpr auto kWriteEvery = 20ms;
 constexpr int kSessions = 4;
-constexpr double kTickMs = 5;
 constexpr double kTargetMs = 50;
 
 double msSince(Steady::time_point start) {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
-
-// The main thread's own CPU time so far, from the scheduler's count.
-double mainThreadCpuMs() {
-    std::ifstream in("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/schedstat");
-    double ns = 0;
-    in >> ns;
-    return ns / 1e6;
-}
-
-struct Lateness {
-    std::vector<double> late;
-    Steady::time_point last;
-    static gboolean tick(gpointer data) {
-        auto* self = static_cast<Lateness*>(data);
-        self->late.push_back(std::max(0.0, msSince(self->last) - kTickMs));
-        self->last = Steady::now();
-        return G_SOURCE_CONTINUE;
-    }
-};
 
 void turnFor(std::chrono::milliseconds span, const std::function<bool()>& until = {}) {
     const auto end = Steady::now() + span;
@@ -250,15 +231,13 @@ Figures run(MainWindow& window, Other otherProgram, bench::PingProbe& ping) {
                                      "{\"defaultShell\": \"/bin/sh\", oops"},
             usersConfig(13), std::chrono::duration_cast<std::chrono::milliseconds>(kRun),
             kWriteEvery);
-    Lateness meter;
-    meter.last = Steady::now();
-    const guint id = g_timeout_add_full(G_PRIORITY_HIGH, static_cast<guint>(kTickMs),
-                                        &Lateness::tick, &meter, nullptr);
+    bench::StallMeter meter;
+    meter.start();
     // From the end of the lock until the store held every session, watched
     // from a thread of its own as another program would.
     std::thread watcher;
     std::atomic<double> savedAfterMs = -1;
-    const double cpuBefore = mainThreadCpuMs();
+    const double cpuBefore = bench::threadCpuMs();
     ping.start();
     const auto start = Steady::now();
     std::atomic<bool> handBusy = false;
@@ -306,12 +285,11 @@ Figures run(MainWindow& window, Other otherProgram, bench::PingProbe& ping) {
         other->join();
     // The turns until the last version is taken in count too.
     turnFor(1500ms);
-    meter.late.push_back(std::max(0.0, msSince(meter.last) - kTickMs));
-    g_source_remove(id);
+    meter.stop();
     ping.stop();
 
     Figures f;
-    f.cpuMs = mainThreadCpuMs() - cpuBefore;
+    f.cpuMs = bench::threadCpuMs() - cpuBefore;
     f.ping = ping.longest();
     f.open = static_cast<int>(manager.sessions().size());
     if (watcher.joinable()) {
@@ -321,9 +299,8 @@ Figures run(MainWindow& window, Other otherProgram, bench::PingProbe& ping) {
         f.savedAfterMs = savedAfterMs;
     }
     f.stored = test::storedSessions(storePath);
-    std::sort(meter.late.begin(), meter.late.end());
-    f.longest = meter.late.back();
-    f.p99 = meter.late[std::min(meter.late.size() - 1, meter.late.size() * 99 / 100)];
+    f.longest = meter.longest();
+    f.p99 = meter.percentile99();
     f.sessions = static_cast<int>(manager.sessions().size() - sessionsBefore);
     f.backups = backupsBeside(path) - backupsBefore;
     f.writes = other ? other->writes() : 0;
