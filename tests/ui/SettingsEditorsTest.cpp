@@ -21,11 +21,13 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/colorchooserdialog.h>
 #include <gtkmm/init.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "support/PointerDriver.h"
@@ -111,6 +114,34 @@ bool resizeTo(Gtk::Window& window, int width, int height) {
                         .c_str()) != 0)
         return false;
     return test::pumpUntilTrue([&] { return window.get_width() == width; });
+}
+
+// The vertical adjustment of the page the widget scrolls with: the
+// outermost scrolled window around it.
+Glib::RefPtr<Gtk::Adjustment> pageAround(Gtk::Widget& widget) {
+    Gtk::ScrolledWindow* outer = nullptr;
+    for (auto* w = widget.get_parent(); w; w = w->get_parent())
+        if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w))
+            outer = scroller;
+    return outer ? outer->get_vadjustment() : nullptr;
+}
+
+// Waits until the page has stopped moving: the viewport glides, frame by
+// frame, to a widget that has just taken the focus. At rest once a frame
+// has been drawn without the page moving.
+bool atRest(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Adjustment>& page) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
+    for (int frame = 0; clock && frame < 200; ++frame) {
+        const double value = page->get_value();
+        const gint64 drawn = gdk_frame_clock_get_frame_counter(clock);
+        widget.queue_draw();
+        if (!test::pumpUntilTrue([&] { return gdk_frame_clock_get_frame_counter(clock) > drawn; },
+                                 5))
+            return false;
+        if (page->get_value() == value)
+            return true;
+    }
+    return false;
 }
 
 // A window holding the editor a settings tab shows, on screen.
@@ -548,6 +579,78 @@ TEST(VantorelSettingsView, ASwitchClickedAndSavedWithThePointerReachesTheFile) {
     ASSERT_TRUE(test::pumpUntilTrue([&] { return !view->model().manager().isDirty(); }));
     EXPECT_EQ(savedConfig()["deleteEmptyMarkdownOnClose"], !before);
     window.destroy();
+}
+
+// The wheel over a slider scrolls the page, as over any other row: a page
+// scrolled past a slider must not catch on it and change the setting. Once
+// the user has picked the slider, by a click or with Tab, the wheel turns it,
+// until the focus moves on.
+TEST(VantorelSettingsView, TheWheelScrollsPastASliderUntilTheSliderHasTheFocus) {
+    initGtk();
+    test::TempHome home;
+    for (const char* row : {"Font Size", "Save Delay"}) {
+        SCOPED_TRACE(row);
+        EditorWindow shown(ConfigEditorTarget::vantorel, home.file("proj"), 900, 450);
+        ASSERT_TRUE(shown.shown());
+        auto* view = find<VantorelSettingsView>(*shown.editor);
+        auto* slider = labelled<SettingsSlider>(*shown.editor, row);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(slider, nullptr);
+        Gtk::Scale& scale = slider->control();
+        const auto page = pageAround(scale);
+        ASSERT_TRUE(page);
+        const double step = scale.get_adjustment()->get_step_increment();
+        // One notch down with the pointer over the slider's track: how far the
+        // page and the slider moved, once either did.
+        struct Moved {
+            double page;
+            double value;
+        };
+        const auto notchDown = [&]() -> std::optional<Moved> {
+            if (!test::wheelIntoView(scale) || !test::pointAt(scale) || !atRest(scale, page))
+                return std::nullopt;
+            const double top = page->get_value(), value = scale.get_value();
+            if (!scale.has_focus()) {
+                EXPECT_LT(top, page->get_upper() - page->get_page_size()) << "no room to scroll";
+            }
+            if (std::system("xdotool click 5 >/dev/null 2>&1") != 0 ||
+                !test::pumpUntilTrue(
+                    [&] { return page->get_value() != top || scale.get_value() != value; }, 5))
+                return std::nullopt;
+            return Moved{page->get_value() - top, scale.get_value() - value};
+        };
+        const auto scrollsThePage = [&](int notches) {
+            for (int i = 0; i < notches; ++i) {
+                const auto moved = notchDown();
+                ASSERT_TRUE(moved) << "notch " << i << " went nowhere";
+                EXPECT_GT(moved->page, 0) << "notch " << i;
+                EXPECT_EQ(moved->value, 0) << "notch " << i;
+            }
+        };
+        const auto turnsTheSlider = [&] {
+            const auto moved = notchDown();
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(moved->page, 0);
+            EXPECT_DOUBLE_EQ(moved->value, -step) << "a notch down is one step down";
+        };
+
+        ASSERT_FALSE(scale.has_focus());
+        ASSERT_NO_FATAL_FAILURE(scrollsThePage(3));
+        EXPECT_FALSE(view->model().manager().isDirty());
+
+        ASSERT_TRUE(test::wheelIntoView(scale));
+        ASSERT_TRUE(test::clickOn(scale));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return scale.has_focus(); }));
+        ASSERT_NO_FATAL_FAILURE(turnsTheSlider());
+
+        ASSERT_TRUE(test::pressKeysIn(scale, "Tab"));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return !scale.has_focus(); }));
+        ASSERT_NO_FATAL_FAILURE(scrollsThePage(2));
+
+        ASSERT_TRUE(test::pressKeysIn(scale, "shift+Tab"));
+        ASSERT_TRUE(test::pumpUntilTrue([&] { return scale.has_focus(); }));
+        ASSERT_NO_FATAL_FAILURE(turnsTheSlider());
+    }
 }
 
 // The Default Shell picker offers the shells this machine has, never one

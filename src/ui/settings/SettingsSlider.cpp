@@ -3,7 +3,9 @@
 
 #include "core/settings/SliderReadout.h"
 
+#include <giomm/listmodel.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerscroll.h>
 
 #include <cmath>
 
@@ -40,6 +42,27 @@ SettingsSlider::SettingsSlider(const std::string& label, const std::optional<std
         scale_.set_value(binding_.get());
         readout_.set_text(SliderReadout::text(format_, binding_.get(), unit_));
     });
+    takeTheWheelOnlyWithFocus();
+}
+
+// GtkRange turns its value on every wheel notch over it and stops the event
+// there, so a page scrolled past a slider would catch on it and change the
+// setting behind the user's back. Its wheel handler is switched off until the
+// user has picked the slider (a click or Tab focuses it); meanwhile the notch
+// bubbles on to the scrolled window around the form.
+void SettingsSlider::takeTheWheelOnlyWithFocus() {
+    const auto controllers = scale_.observe_controllers();
+    for (guint i = 0; i < controllers->get_n_items(); ++i)
+        if (auto scroll =
+                std::dynamic_pointer_cast<Gtk::EventControllerScroll>(controllers->get_object(i)))
+            wheel_.push_back(scroll);
+    const auto apply = [this] {
+        for (const auto& wheel : wheel_)
+            wheel->set_propagation_phase(scale_.has_focus() ? Gtk::PropagationPhase::BUBBLE
+                                                            : Gtk::PropagationPhase::NONE);
+    };
+    hold(scale_.property_has_focus().signal_changed().connect(apply));
+    apply();
 }
 
 } // namespace vantorel

@@ -5,8 +5,11 @@
 #include "ui/settings/BoundControl.h"
 #include "ui/settings/SettingsRow.h"
 
+#include <gtkmm/eventcontroller.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scale.h>
+
+#include <vector>
 
 namespace vantorel {
 
@@ -22,6 +25,8 @@ class SettingsSlider : public SettingsRow, private BoundControl {
     static constexpr int kReadoutWidth = 40;
 
   private:
+    void takeTheWheelOnlyWithFocus();
+
     Gtk::Box box_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Scale scale_;
     Gtk::Label readout_;
@@ -30,6 +35,8 @@ class SettingsSlider : public SettingsRow, private BoundControl {
     double step_;
     std::string format_;
     std::string unit_;
+    // The scale's own wheel handlers, live only while it has the focus.
+    std::vector<Glib::RefPtr<Gtk::EventController>> wheel_;
 };
 
 } // namespace vantorel
