@@ -3,6 +3,7 @@
 #include "core/settings/ClaudeSettingsManager.h"
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
+#include "support/FolderWatch.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
@@ -14,13 +15,18 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vantorel;
 
 namespace {
+
+// Only a save that hangs takes this long for one step.
+constexpr std::chrono::seconds kStepWait{30};
 
 void age(const std::string& path) {
     const timespec old{time(nullptr) - 2 * 3600, 0};
@@ -147,15 +153,16 @@ TEST(StaleWriteCleanup, RemovesTheTemporaryFilesOfKilledSettingsBackups) {
     EXPECT_TRUE(FileIO::exists(fresh)) << "a save may still be running";
 }
 
-// Saves of both settings files killed at any moment, again and again: once
-// the temporary files are older than the clean-up's age, a start leaves
-// none, and every settings file and backup is whole.
+// Saves of both settings files killed again and again, each kill right
+// after one of the steps the saves take on disk: once the temporary files
+// are older than the clean-up's age, a start leaves none, and every
+// settings file and backup is whole.
 TEST(StaleWriteCleanup, AStartAfterKilledSavesLeavesNoTemporaryFileOfOurs) {
     test::TempHome home;
     const std::string project = home.file("project");
     ClaudeSettingsManager global(ConfigEditorTarget::claudeGlobal, {});
     ClaudeSettingsManager local(ConfigEditorTarget::claudeProject, project);
-    const std::string folders[] = {home.file(".claude"), project + "/.claude"};
+    const std::vector<std::string> folders = {home.file(".claude"), project + "/.claude"};
     int round = 0;
     auto saveBoth = [&] {
         ++round;
@@ -165,28 +172,37 @@ TEST(StaleWriteCleanup, AStartAfterKilledSavesLeavesNoTemporaryFileOfOurs) {
             manager->save();
         }
     };
-    // The kills are spread over twice the time both saves take here and
-    // now, whatever the machine's load.
+    // Both files exist from here on, so every save backs its file up first.
     saveBoth();
-    const auto start = std::chrono::steady_clock::now();
-    saveBoth();
-    const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
 
+    // Each save takes four steps, seen as they happen: its backup's
+    // temporary file made, the backup renamed into place, the settings'
+    // temporary file made, the settings renamed into place. Each kill comes
+    // one step later than the one before, over two rounds of both saves, so
+    // the kills land in every step whether the machine runs them fast or
+    // slowly; a timed kill missed the backups' writes on a loaded machine.
+    constexpr int kStepsSpanned = 16;
     constexpr int kKills = 50;
     constexpr int kMostKills = 400;
     int kills = 0;
     bool backupLeft = false;
     while (kills < kMostKills && (kills < kKills || !backupLeft)) {
+        // Entries made or renamed into the folders, one at a time as the
+        // writes make them.
+        test::FolderWatch steps(folders, IN_CREATE | IN_MOVED_TO);
+        ASSERT_TRUE(steps.ok());
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
             for (;;)
                 saveBoth();
-        usleep(static_cast<useconds_t>(cycle * 2 * ((kills * 7919) % 1000) / 1000));
+        const int step = 1 + kills % kStepsSpanned;
+        int seen = 0;
+        while (seen < step && steps.next(kStepWait))
+            ++seen;
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        ASSERT_EQ(seen, step) << "the saves stopped";
         ++kills;
         for (const auto& folder : folders)
             for (const auto& temp : temporaryFilesIn(folder))

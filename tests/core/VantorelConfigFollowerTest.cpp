@@ -6,7 +6,6 @@
 #include "core/config/VantorelConfigFollower.h"
 #include "core/UserNotices.h"
 #include "core/config/VantorelConfig.h"
-#include "core/config/VantorelConfigCache.h"
 #include "core/config/VantorelConfigWriter.h"
 #include "core/editor/TimerScheduler.h"
 #include "support/FileRewriter.h"
@@ -119,17 +118,18 @@ TEST(VantorelConfigRewrittenByAnotherProgram, LoadsJudgeOnlyAFileThatHoldsStill)
              return c.terminalFontSize == 13 && c.defaultShell == "/usr/bin/fish";
          },
          [](const std::string& text) {
-             const json j = json::parse(text);
-             return j["terminalFontSize"] == 13.0 && j["//note"] == "kept by hand" &&
-                    j["homeDirectory"] == "~/work";
+             const json j = json::parse(text, nullptr, false);
+             return j.is_object() && j.value("terminalFontSize", json()) == 13.0 &&
+                    j.value("//note", json()) == "kept by hand" &&
+                    j.value("homeDirectory", json()) == "~/work";
          }},
         {"not JSON", kNotJSON, 1, [](const VantorelConfig& c) { return c == VantorelConfig{}; },
          [](const std::string& text) {
-             return VantorelConfig::decode(json::parse(text)).has_value();
+             return VantorelConfig::decode(json::parse(text, nullptr, false)).has_value();
          }},
         {"empty", "", 0, [](const VantorelConfig& c) { return c == VantorelConfig{}; },
          [](const std::string& text) {
-             return VantorelConfig::decode(json::parse(text)).has_value();
+             return VantorelConfig::decode(json::parse(text, nullptr, false)).has_value();
          }},
     };
     for (const auto& c : cases) {
@@ -143,7 +143,8 @@ TEST(VantorelConfigRewrittenByAnotherProgram, LoadsJudgeOnlyAFileThatHoldsStill)
         test::FileRewriter other(path, theirVersions(), c.last, 1500ms);
         while (!other.finished())
             (void)VantorelConfig::load();
-        std::this_thread::sleep_for(VantorelConfigCache::kSettleTime);
+        // Right after the last write: the load itself waits until the file
+        // holds still, then judges it.
         const VantorelConfig last = VantorelConfig::load();
         EXPECT_TRUE(c.loaded(last)) << last.encode().dump();
         EXPECT_TRUE(c.fileAfter(test::readFile(path))) << test::readFile(path);

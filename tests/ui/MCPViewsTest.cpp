@@ -268,8 +268,9 @@ TEST_F(MCPViewsTest, ANameWithDirectionControlsShowsThemAndReadsInOrder) {
     EXPECT_EQ(test::visualText(*hebrewName), "x<U+202E>\u05dd\u05d5\u05dc\u05e9");
     EXPECT_TRUE(contains(labels(*row), shown));
     walk(*row, [&](Gtk::Widget& w) {
-        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown)
+        if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text().raw() == shown) {
             EXPECT_EQ(test::visualText(*l), shown);
+        }
     });
 
     click(byName(*card, "mcp-button-Remove"));

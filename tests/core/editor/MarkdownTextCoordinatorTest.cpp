@@ -427,8 +427,9 @@ TEST(MarkdownTextCoordinator, ClaudeCodesGlobalFileIsSavedOnlyUnderItsLock) {
         EXPECT_EQ(test::readFile(real), text);
         EXPECT_EQ(saves, 1) << "the save command's mark, once written";
         EXPECT_FALSE(fs::exists(lock)) << "ours is given back";
-        if (c.linkFrom)
+        if (c.linkFrom) {
             EXPECT_TRUE(fs::is_symlink(f.home.file(c.linkFrom)));
+        }
 
         fs::create_directory(lock); // and writing past our wait
         text = "{\"numStartups\": 1, \"mine\": 2}\n";
