@@ -83,7 +83,9 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
     const auto saved = sessions.saveBeforeQuit();
     if (saved)
         return true;
-    VRLog::error("Failed to save sessions before the window closes: " + saved.error());
+    const bool retrying = sessions.canSaveLater();
+    VRLog::error(std::string("Failed to save sessions before the window closes, ") +
+                 (retrying ? "trying again: " : "no later try can save them: ") + saved.error());
     if (!sessionsQuestion_.ask)
         return true;
     if (closeOnceSaved_.connected())
@@ -115,7 +117,7 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
             Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
         },
         *this);
-    sessionsQuestion_.ask(saved.error(),
+    sessionsQuestion_.ask(saved.error(), retrying,
                           [answered](bool closeAnyway) mutable { answered(closeAnyway); });
     return false;
 }

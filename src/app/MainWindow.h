@@ -28,12 +28,14 @@ class MainWindow : public Gtk::ApplicationWindow {
     void setCloseQuestion(CloseQuestion ask) { closeQuestion_ = std::move(ask); }
 
     // Asked when the sessions cannot be saved as the window closes: ask
-    // shows the reason and later calls answered(true) when the user chose
-    // to close anyway, answered(false) when the question went otherwise;
-    // dismiss puts it away when a later try saved them. Without one the
-    // window closes at once.
+    // shows the reason, and whether later tries go on, and later calls
+    // answered(true) when the user chose to close anyway, answered(false)
+    // when the question went otherwise; dismiss puts it away when a later
+    // try saved them. Without one the window closes at once.
     struct SessionsQuestion {
-        std::function<void(const std::string& reason, std::function<void(bool)> answered)> ask;
+        std::function<void(const std::string& reason, bool retrying,
+                           std::function<void(bool)> answered)>
+            ask;
         std::function<void()> dismiss;
     };
     void setSessionsQuestion(SessionsQuestion question) { sessionsQuestion_ = std::move(question); }

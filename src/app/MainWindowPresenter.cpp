@@ -83,13 +83,13 @@ void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, int unsaved
                                QuitConfirmation::kButton, std::move(close)));
 }
 
-void MainWindowPresenter::presentUnsavedSessionsConfirm(const std::string& reason,
+void MainWindowPresenter::presentUnsavedSessionsConfirm(const std::string& reason, bool retrying,
                                                         std::function<void(bool)> answered) {
     if (unsavedSessionsSheet_)
         return unsavedSessionsSheet_->present();
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
     auto* sheet = new ConfirmationSheet(window_, QuitConfirmation::kUnsavedSessionsTitle,
-                                        QuitConfirmation::unsavedSessionsMessage(reason),
+                                        QuitConfirmation::unsavedSessionsMessage(reason, retrying),
                                         QuitConfirmation::kUnsavedSessionsButton,
                                         [shared] { (*shared)(true); });
     // Hidden before its button's action runs: "no" waits for that answer.

@@ -49,10 +49,10 @@ class MainWindowPresenter : public WindowPresenter {
     // runs close.
     void presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
                                    std::function<void()> close);
-    // "Sessions Not Saved" with the reason: answered(true) once the user
-    // chose to close anyway, answered(false) when the question went
-    // otherwise (Cancel, Escape, dismissed).
-    void presentUnsavedSessionsConfirm(const std::string& reason,
+    // "Sessions Not Saved" with the reason, and whether later tries go on:
+    // answered(true) once the user chose to close anyway, answered(false)
+    // when the question went otherwise (Cancel, Escape, dismissed).
+    void presentUnsavedSessionsConfirm(const std::string& reason, bool retrying,
                                        std::function<void(bool)> answered);
     void dismissUnsavedSessionsConfirm();
 

@@ -126,9 +126,9 @@ void VantorelApp::on_activate() {
                                                                       std::move(close));
         });
     window->setSessionsQuestion(
-        {[this](const std::string& reason, std::function<void(bool)> answered) {
+        {[this](const std::string& reason, bool retrying, std::function<void(bool)> answered) {
              if (windowActions_)
-                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason,
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason, retrying,
                                                                            std::move(answered));
          },
          [this] {

@@ -2,7 +2,6 @@
 #include "core/MenuActionHandlers.h"
 
 #include "base/VRLog.h"
-#include "core/BidiIsolation.h"
 #include "core/FileTabRules.h"
 #include "core/PathText.h"
 #include "core/config/VantorelConfig.h"
@@ -32,7 +31,9 @@ const char* whyNotADocument(const std::string& path) {
         return "has control characters in its name";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "does not exist" : "cannot be reached";
+        return errno == ENOENT || errno == ENOTDIR ? "does not exist"
+               : errno == ENAMETOOLONG             ? "has a name that is too long"
+                                                   : "cannot be reached";
     if (S_ISDIR(st.st_mode))
         return "is a folder";
     if (!S_ISREG(st.st_mode))
@@ -40,13 +41,13 @@ const char* whyNotADocument(const std::string& path) {
     return nullptr;
 }
 
-// As the other notices name our files: under home with "~", each control
-// shown as its code, isolated from the sentence around it.
-std::string shownPath(const std::string& path) {
-    return std::string(BidiIsolation::kFirstStrongIsolate) +
-           BidiIsolation::isolatePath(TypedText::visible(shortenedWithTilde(path))) +
-           std::string(BidiIsolation::kPopDirectionalIsolate);
-}
+// A refused name past this many characters is shortened in its middle:
+// its start and its end still say which it was.
+constexpr size_t kMaxRefusedNameCharacters = 200;
+// The refused paths one notice names; the rest are counted there and named
+// in the log, so a shell glob of thousands cannot make a notice no strip
+// can lay out.
+constexpr size_t kMaxRefusedListBytes = 8 * 1024;
 
 } // namespace
 
@@ -225,10 +226,10 @@ bool MenuActionHandlers::selectOpenTab(const TabKind& kind) {
 }
 
 void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
-    std::vector<std::pair<std::string, std::string>> refused; // shown path, why
+    std::vector<std::pair<std::string, std::string>> refused; // path, why
     for (const auto& path : paths) {
         if (const char* why = whyNotADocument(path)) {
-            refused.emplace_back(shownPath(path), why);
+            refused.emplace_back(path, why);
             continue;
         }
         const TabKind kind = FileTabRules::documentTab(path);
@@ -240,12 +241,26 @@ void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
         workspace_.addTab(kind, target, false);
     }
     if (refused.size() == 1) {
-        notices_.post("Could not open " + refused[0].first + ": it " + refused[0].second + ".");
+        notices_.post("Could not open " +
+                      pathInSentence(refused[0].first, kMaxRefusedNameCharacters) + ": it " +
+                      refused[0].second + ".");
     } else if (!refused.empty()) {
         std::string each;
-        for (const auto& [shown, why] : refused)
-            each += (each.empty() ? "" : "; ") + shown + " " + why;
+        size_t named = 0;
+        for (; named < refused.size(); ++named) {
+            const auto& [path, why] = refused[named];
+            const std::string part = pathInSentence(path, kMaxRefusedNameCharacters) + " " + why;
+            if (named > 0 && each.size() + part.size() > kMaxRefusedListBytes)
+                break;
+            each += (each.empty() ? "" : "; ") + part;
+        }
+        const size_t more = refused.size() - named;
+        if (more > 0)
+            each += "; and " + std::to_string(more) + " more, named in the log";
         notices_.post("Could not open " + std::to_string(refused.size()) + " paths: " + each + ".");
+        for (; named < refused.size(); ++named)
+            VRLog::info("Could not open " + pathInSentence(refused[named].first) + ": it " +
+                        refused[named].second + ".");
     }
 }
 

@@ -1,6 +1,9 @@
 // Home-folder shortening and expansion.
 #include "core/PathText.h"
 
+#include "core/BidiIsolation.h"
+#include "core/TextLimits.h"
+#include "core/terminal/TypedText.h"
 #include "platform/SupportPaths.h"
 
 namespace vantorel {
@@ -10,6 +13,17 @@ std::string shortenedWithTilde(const std::string& path) {
     if (!home.empty() && path.compare(0, home.size(), home) == 0)
         return "~" + path.substr(home.size());
     return path;
+}
+
+std::string pathInSentence(const std::string& path, size_t maxCharacters) {
+    std::string shown = TypedText::visible(shortenedWithTilde(path));
+    if (maxCharacters > 0)
+        shown = middleShortenedGraphemes(shown, maxCharacters);
+    std::string laidOut = BidiIsolation::isolatePath(shown);
+    if (!BidiIsolation::movesText(laidOut))
+        return laidOut;
+    return std::string(BidiIsolation::kFirstStrongIsolate) + laidOut +
+           std::string(BidiIsolation::kPopDirectionalIsolate);
 }
 
 std::string expandTilde(const std::string& path) {

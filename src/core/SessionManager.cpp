@@ -83,7 +83,9 @@ Result<void> SessionManager::saveSessions() {
                                                         : SessionStore::WhenBusy::keepQuiet;
     auto saved = store_->saveAll(records, whenBusy);
     if (!saved) {
-        scheduleRetry();
+        // No later try can save sessions kept in memory for want of a store.
+        if (store_->canSaveLater())
+            scheduleRetry();
         return saved;
     }
     // Every record is written: a retry waiting would write nothing new.
@@ -96,6 +98,10 @@ Result<void> SessionManager::saveSessions() {
         savePendingChanged_.emit();
     }
     return saved;
+}
+
+bool SessionManager::canSaveLater() const {
+    return !store_ || store_->canSaveLater();
 }
 
 void SessionManager::saveAfter(const char* what) {

@@ -108,13 +108,16 @@ class SessionManager {
     void selectSessionByIndex(int index);
     // Writes every record as it stands in memory (the save-all command).
     // Every save that fails, this one or one after a change, is made again
-    // later until one works; the user hears of it from the store.
+    // later until one works, unless the store can never save in this run;
+    // the user hears of it from the store.
     Result<void> saveSessions();
     // Before the app ends: saves now; on failure the retries go on, and
     // the reason is for the user, who must hear of it before the window goes.
     Result<void> saveBeforeQuit() { return saveSessions(); }
     // A save failed and waits to be made again.
     bool savePending() const { return savePending_; }
+    // Whether a save that failed can still work later in this run.
+    bool canSaveLater() const;
     // For the terminal callbacks after they wrote a record's fields directly.
     void sessionDidChange(const TerminalSession& session);
 

@@ -261,7 +261,7 @@ std::optional<SessionStore::FileIdentity> identityOf(const std::string& path) {
 // Paths inside a sentence keep their own direction: a name holding a
 // right-to-left mark cannot reverse the words after it.
 std::string isolated(const std::string& path) {
-    return "\u2068" + shortenedWithTilde(path) + "\u2069";
+    return pathInSentence(path);
 }
 
 std::string cannotSave(const std::string& why) {
@@ -377,13 +377,15 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         VRLog::error("Failed to create app support directory: " + folderError);
     const std::string path = SupportPaths::storePath();
 
-    auto inMemoryWith = [](std::string notice) {
+    // why: the reason no save can work in this run.
+    auto inMemoryWith = [](std::string notice, std::string why) {
         auto memory = openInMemory();
         if (!memory) {
             VRLog::error("Failed to create an in-memory ModelContainer");
             std::abort();
         }
         memory->notice_ = std::move(notice);
+        memory->memoryOnly_ = std::move(why);
         return memory;
     };
     OpenError error;
@@ -399,10 +401,11 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
             VRLog::error("Failed to move the session store's sidecars aside, using memory for "
                          "this run: " +
                          path + ": " + aside.error());
-            return inMemoryWith(cannotSave("the session store " + isolated(path) +
-                                           " was missing, and the files it left beside it could "
-                                           "not be moved aside (" +
-                                           aside.error() + ")"));
+            std::string why = "the session store " + isolated(path) +
+                              " was missing, and the files it left beside it could not be moved "
+                              "aside (" +
+                              aside.error() + ")";
+            return inMemoryWith(cannotSave(why), why);
         }
         VRLog::info("Database files moved aside for fresh start: " + *aside);
         std::string moved;
@@ -432,6 +435,7 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
     if (!notice.empty())
         notice += " ";
 
+    std::string why;
     const bool foreign = error.reason == OpenError::Reason::foreign;
     if (notAFile || foreign || error.reason == OpenError::Reason::damaged) {
         VRLog::error("ModelContainer init failed, resetting database: " + error.description);
@@ -441,9 +445,9 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         if (!aside) {
             VRLog::error("Failed to move the session store aside, using memory for this run: " +
                          path + ": " + aside.error());
-            notice += cannotSave("the session store " + isolated(path) +
-                                 " could not be read and could not be moved aside (" +
-                                 aside.error() + ")");
+            why = "the session store " + isolated(path) +
+                  " could not be read and could not be moved aside (" + aside.error() + ")";
+            notice += cannotSave(why);
         } else {
             VRLog::info("Database files moved aside for fresh start: " + *aside);
             const std::string what =
@@ -460,27 +464,28 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
             }
             VRLog::error("Failed to create ModelContainer after reset: " + error.description +
                          " (" + path + ")");
-            notice +=
-                ". " + cannotSave("a new store could not be created (" + error.description + ")");
+            why = "a new store could not be created (" + error.description + ")";
+            notice += ". " + cannotSave(why);
         }
     } else if (error.reason == OpenError::Reason::busy) {
         // Moving a store another instance is using would take it from under it.
         VRLog::error("ModelContainer init failed, store is busy, using memory for this run: " +
                      error.description);
-        notice += cannotSave(isolated(path) + " is in use by another program");
+        why = isolated(path) + " is in use by another program";
+        notice += cannotSave(why);
     } else {
         VRLog::error("ModelContainer init failed, using memory for this run: " + error.description +
                      " (" + path + ")");
         if (error.reason == OpenError::Reason::readOnly)
-            notice += cannotSave(isolated(path) + " is read-only");
+            why = isolated(path) + " is read-only";
         else if (!folderError.empty())
-            notice += cannotSave("the folder " + isolated(SupportPaths::supportFolder()) +
-                                 " could not be created (" + folderError + ")");
+            why = "the folder " + isolated(SupportPaths::supportFolder()) +
+                  " could not be created (" + folderError + ")";
         else
-            notice +=
-                cannotSave(isolated(path) + " could not be opened (" + error.description + ")");
+            why = isolated(path) + " could not be opened (" + error.description + ")";
+        notice += cannotSave(why);
     }
-    return inMemoryWith(notice);
+    return inMemoryWith(notice, why);
 }
 
 void SessionStore::rememberFiles() {
@@ -510,7 +515,8 @@ void SessionStore::tellFailure(const std::string& text) {
 void SessionStore::replaceWith(SessionStore& fresh) {
     // Closing the last connection folds the log into the store and deletes
     // the sidecars by name: names that now belong to the store at the path.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (db_)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::swap(db_, fresh.db_);
     readOnly_ = fresh.readOnly_;
     file_ = fresh.file_;
@@ -529,12 +535,16 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
         VRLog::error(std::string("Session store ") + (removed ? "removed" : "replaced") +
                      " while running: " + path_);
     const std::string aside = freeAsideName(path_, now);
+    followBusy_ = false;
     auto fail = [&](const std::string& why) {
         if (firstTry)
             VRLog::error("Failed to start a new session store: " + path_ + ": " + why);
-        tellFailure(cannotSave(
-            "the session store " + isolated(path_) + " was " + (removed ? "removed" : "replaced") +
-            " while the app ran, and a new one could not be started (" + why + ")"));
+        followFailure_ = "the session store " + isolated(path_) + " was " +
+                         (removed ? "removed" : "replaced") +
+                         " while the app ran, and a new one could not be started (" + why + ")";
+        // Told as a lock on the store itself is: a lock is often brief.
+        if (!followBusy_)
+            tellFailure(cannotSave(followFailure_));
         return Follow::failed;
     };
     if (aside.empty())
@@ -559,8 +569,10 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     } else if (isOccupiedByNonFile(path_)) {
         movedAside = aside;
     } else if (auto found = damageOrLockFound(path_, kBusyWaitWhileRunningMs)) {
-        if (found->reason == OpenError::Reason::busy)
+        if (found->reason == OpenError::Reason::busy) {
+            followBusy_ = true;
             return fail("what stands there now is in use by another program");
+        }
         movedAside = aside;
     }
     if (!movedAside.empty())
@@ -588,6 +600,8 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
 }
 
 Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
+    if (!db_)
+        return makeError("the session store is not open");
     Statement st(db_, "SELECT id, name, workingDirectory, shellPath, createdAt, lastActivity, "
                       "colorIndex FROM TerminalSession ORDER BY createdAt ASC");
     if (!st)
@@ -622,26 +636,73 @@ Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
 Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
                                    WhenBusy whenBusy) {
     bool busy = false;
-    if (kind_ != Kind::File)
-        return writeRows(sessions, busy);
-    const Follow follow = followPath();
-    if (follow == Follow::failed)
-        return makeError("the session store at " + path_ +
-                         " is gone and no new one could be started");
-    auto written = writeRows(sessions, busy);
-    if (!written && !busy) {
-        tellFailure(cannotSave(isolated(path_) + ": " + written.error()));
+    if (kind_ != Kind::File) {
+        auto written = writeRows(sessions, busy);
+        // Kept for this run's reads, which is not saved: the user was told
+        // at start why.
+        if (written && memoryOnly_)
+            return makeError(*memoryOnly_);
         return written;
     }
-    if (!written) {
-        if (whenBusy == WhenBusy::tell)
-            tellFailure(cannotSave(isolated(path_) + " is in use by another program"));
-        return makeError("the store is in use by another program (" + written.error() + ")");
+    const Follow follow = followPath();
+    if (follow == Follow::failed)
+        return followBusy_ ? inUse(whenBusy) : makeError(followFailure_);
+    if ((readOnly_ || !db_) && !reopenWritable()) {
+        const std::string why =
+            db_ ? isolated(path_) + " is read-only"
+                : isolated(path_) + " could not be opened (" + reopenError_ + ")";
+        tellFailure(cannotSave(why));
+        return makeError(why);
     }
+    auto written = writeRows(sessions, busy);
+    if (!written && !busy) {
+        const std::string why = isolated(path_) + ": " + written.error();
+        tellFailure(cannotSave(why));
+        return makeError(why);
+    }
+    if (!written)
+        return inUse(whenBusy);
     // A restarted store said so itself.
     if (std::exchange(failureTold_, false) && follow != Follow::restarted)
         UserNotices::shared().post("Sessions are saved again.");
     return written;
+}
+
+Result<void> SessionStore::inUse(WhenBusy whenBusy) {
+    const std::string why = isolated(path_) + " is in use by another program";
+    if (whenBusy == WhenBusy::tell)
+        tellFailure(cannotSave(why));
+    return makeError(why);
+}
+
+bool SessionStore::reopenWritable() {
+    // SQLite shares the index of a store opened read-only with every later
+    // connection to it in this process, so a new one could not write either:
+    // the old one is closed first. Read-only, it has nothing to fold into
+    // the store, and must not try through a descriptor opened for reading.
+    if (db_)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+    OpenError error;
+    auto fresh = openFile(path_, &error);
+    if (!fresh) {
+        if (error.description != std::exchange(reopenError_, error.description))
+            VRLog::error("Failed to open the session store again: " + path_ + ": " +
+                         error.description);
+        return false;
+    }
+    reopenError_.clear();
+    // Rows read from another file say nothing of what this one holds.
+    if (fresh->file_ != file_)
+        known_.clear();
+    std::swap(db_, fresh->db_);
+    readOnly_ = fresh->readOnly_;
+    file_ = fresh->file_;
+    sidecars_ = fresh->sidecars_;
+    if (readOnly_)
+        return false;
+    VRLog::info("Session store can be written again: " + path_);
+    return true;
 }
 
 Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions, bool& busy) {

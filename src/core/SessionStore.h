@@ -75,8 +75,12 @@ class SessionStore {
     Kind kind() const { return kind_; }
     // Where a file store lives; empty in memory.
     const std::string& path() const { return path_; }
-    // A file store SQLite could open for reading only: every save fails.
+    // A file store SQLite could open for reading only: every save fails
+    // until one finds it can be written again.
     bool isReadOnly() const { return readOnly_; }
+    // False when the sessions live in memory because no store could be
+    // opened at start: no save can keep them before the next start.
+    bool canSaveLater() const { return !memoryOnly_; }
     // One line for the user about what start-up did to the store or why
     // sessions will not be saved; handed out once.
     std::optional<std::string> takeStartupNotice() { return std::exchange(notice_, std::nullopt); }
@@ -106,9 +110,13 @@ class SessionStore {
     // folder added or changed meanwhile are left as they are. The path is
     // followed first, so a store removed or replaced meanwhile gets every
     // record again. Another program's lock is waited for no longer than
-    // part of a frame: the save fails and the caller tries again later. A failure is
-    // told to the user once, until a save works, and a save that works after
-    // one was told says so.
+    // part of a frame: the save fails and the caller tries again later. A
+    // read-only store is opened again first, so a store whose folder can be
+    // written again takes the save. A save succeeds only once every record
+    // is in a store that can be written: never on a read-only store, nor in
+    // memory for want of a file. A failure is told to the user once, until
+    // a save works, and a save that works after one was told says so; the
+    // error is the reason as the user reads it.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions,
                          WhenBusy whenBusy = WhenBusy::tell);
 
@@ -136,6 +144,11 @@ class SessionStore {
     void replaceWith(SessionStore& fresh);
     // The user hears of save failures once until a save works again.
     void tellFailure(const std::string& text);
+    // Another program holds the store: told now or left to a later try.
+    Result<void> inUse(WhenBusy whenBusy);
+    // Closes the read-only connection and opens the store at the path
+    // again; true once it can be written.
+    bool reopenWritable();
     // busy: the failure was another program's lock.
     Result<void> writeRows(const std::vector<TerminalSession>& sessions, bool& busy);
 
@@ -148,6 +161,15 @@ class SessionStore {
     // The "-wal" and "-shm" files the connection opened, by suffix.
     std::map<std::string, FileIdentity> sidecars_;
     bool failureTold_ = false;
+    // Why sessions live in memory for this run, as the user reads it; set
+    // only for the memory store start-up falls back to.
+    std::optional<std::string> memoryOnly_;
+    // The last failure to open a read-only store again, logged once.
+    std::string reopenError_;
+    // Why the last follow of the path failed; busy when another program
+    // holds what stands there now.
+    std::string followFailure_;
+    bool followBusy_ = false;
     // The path has not held the open store since a save that could not
     // start a new one.
     bool pathLost_ = false;

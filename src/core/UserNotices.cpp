@@ -32,15 +32,18 @@ UserNotices& UserNotices::shared() {
 }
 
 void UserNotices::post(std::string text) {
-    text = bounded(std::move(text));
+    std::string shown = bounded(text);
     {
         std::lock_guard lock(mutex_);
-        if (std::find(texts_.begin(), texts_.end(), text) != texts_.end())
+        if (std::find(texts_.begin(), texts_.end(), shown) != texts_.end())
             return;
-        texts_.push_back(text);
+        texts_.push_back(std::move(shown));
     }
     VRLog::info(text);
-    MainThread::post([this] { posted_.emit(); });
+    MainThread::post([this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.lock())
+            posted_.emit();
+    });
 }
 
 std::vector<std::string> UserNotices::pending() const {

@@ -6,6 +6,7 @@
 #include <sigc++/signal.h>
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,11 +33,16 @@ class UserNotices {
     // Main thread, after each post.
     sigc::signal<void()>& signalPosted() { return posted_; }
 
-    // Longer texts are cut (with an ellipsis) before they reach a label.
-    static constexpr size_t kMaxTextBytes = 600;
+    // A notice is never cut to fit a line: the strip scrolls. Only a text
+    // far past what any notice of ours holds is cut (with an ellipsis)
+    // before it reaches a label; the log keeps it whole.
+    static constexpr size_t kMaxTextBytes = 16 * 1024;
 
   private:
     mutable std::mutex mutex_;
+    // A post's signal reaches the main loop later: one for an instance
+    // gone by then is dropped.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::vector<std::string> texts_;
     sigc::signal<void()> posted_;
 };

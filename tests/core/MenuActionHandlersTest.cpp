@@ -1,4 +1,5 @@
 #include "core/MenuActionHandlers.h"
+#include "core/UserNotices.h"
 #include "core/terminal/ShellLaunch.h"
 #include "core/terminal/TypedText.h"
 #include "support/LogCapture.h"
@@ -300,10 +301,9 @@ TEST(MenuActionHandlers, DocumentsNamedOnTheCommandLineOpenAsTabs) {
     EXPECT_EQ(f.workspace.list[1].tabs[1].kind, TabKind::markdown("notes.md", notes));
     EXPECT_EQ(f.workspace.list[1].tabs[2].kind, TabKind::json("data.json", data));
     EXPECT_EQ(f.notices.take(),
-              std::vector<std::string>{
-                  "Could not open 3 paths: \u2068~/missing.md\u2069 does not exist; "
-                  "\u2068~\u2069 is a folder; \u2068~/bad<U+000A>name.md\u2069 has control "
-                  "characters in its name."})
+              std::vector<std::string>{"Could not open 3 paths: ~/missing.md does not exist; "
+                                       "~ is a folder; ~/bad<U+000A>name.md has control "
+                                       "characters in its name."})
         << "one notice names each path refused and why";
 
     f.workspace.active = "a";
@@ -326,19 +326,23 @@ TEST(MenuActionHandlers, EachPathRefusedOnTheCommandLineIsNamedWithWhy) {
         std::string path;
         std::string told;
     } cases[] = {
-        {home.file("project"), "\u2068~/project\u2069: it is a folder"},
-        {home.file("pipe"), "\u2068~/pipe\u2069: it is not a file"},
-        {"/dev/zero", "\u2068/dev/zero\u2069: it is not a file"},
-        {home.file("missing.md"), "\u2068~/missing.md\u2069: it does not exist"},
-        {home.file("dangling.md"), "\u2068~/dangling.md\u2069: it does not exist"},
+        {home.file("project"), "~/project: it is a folder"},
+        {home.file("pipe"), "~/pipe: it is not a file"},
+        {"/dev/zero", "/dev/zero: it is not a file"},
+        {home.file("missing.md"), "~/missing.md: it does not exist"},
+        {home.file("dangling.md"), "~/dangling.md: it does not exist"},
+        {home.file(std::string(300, 'n') + ".md"), "~/" + std::string(97, 'n') + "\u2026" +
+                                                       std::string(97, 'n') +
+                                                       ".md: it has a name that is too long"},
         {home.file("esc\x1b]0;owned\x07.md"),
-         "\u2068~/esc<U+001B>]0;owned<U+0007>.md\u2069: it has control characters in its name"},
-        {home.file("osc\xc2\x9d.md"),
-         "\u2068~/osc<U+009D>.md\u2069: it has control characters in its name"},
-        {home.file("latin1-caf\xe9.md"),
-         "\u2068~/latin1-caf<0xE9>.md\u2069: it has a name that is not UTF-8"},
+         "~/esc<U+001B>]0;owned<U+0007>.md: it has control characters in its name"},
+        {home.file("osc\xc2\x9d.md"), "~/osc<U+009D>.md: it has control characters in its name"},
+        {home.file("latin1-caf\xe9.md"), "~/latin1-caf<0xE9>.md: it has a name that is not UTF-8"},
         // "evil\u202egnp.md" would read as "evilmd.png" were the override not shown.
-        {home.file("evil\u202egnp.md"), "\u2068~/evil<U+202E>gnp.md\u2069: it does not exist"},
+        {home.file("evil\u202egnp.md"), "~/evil<U+202E>gnp.md: it does not exist"},
+        // A right-to-left name is set apart, so it cannot turn the reason around.
+        {home.file("\u05e9\u05dc\u05d5\u05dd.md"),
+         "\u2068\u200e~/\u2068\u05e9\u05dc\u05d5\u05dd.md\u2069\u2069: it does not exist"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -351,6 +355,65 @@ TEST(MenuActionHandlers, EachPathRefusedOnTheCommandLineIsNamedWithWhy) {
         EXPECT_EQ(told[0], "Could not open " + c.told + ".");
         EXPECT_TRUE(TypedText::isSafe(told[0])) << told[0];
     }
+}
+
+// Many refused paths at once: each is named with its reason, nothing is cut
+// from the sentence; a very long name is shortened in its middle, keeping
+// its start and its end. A shell glob of thousands names as many as a
+// notice can hold, counts the rest and names each of them in the log.
+TEST(MenuActionHandlers, EveryRefusedPathIsNamedHoweverManyOrLong) {
+    test::TempHome home;
+    auto missing = [&](int i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        return home.file("missing-folder-number-" + n + "/some-document-" + n + ".md");
+    };
+    auto shown = [&](const std::string& path) { return "~" + path.substr(home.path().size()); };
+    Fixture f;
+    f.workspace.make("a", "/proj", TabKind::terminal());
+    f.workspace.active = "a";
+
+    std::vector<std::string> thirty;
+    for (int i = 1; i <= 30; ++i)
+        thirty.push_back(missing(i));
+    f.handlers.openDocuments(thirty);
+    std::string expected = "Could not open 30 paths: ";
+    for (int i = 1; i <= 30; ++i)
+        expected += shown(missing(i)) + " does not exist" + (i < 30 ? "; " : ".");
+    EXPECT_EQ(f.notices.take(), std::vector<std::string>{expected});
+
+    const std::string longName = "start-of-the-name-" + std::string(130, 'x') + "/" +
+                                 std::string(133, 'x') + "-end-of-the-name.md";
+    std::vector<std::string> eight(thirty.begin(), thirty.begin() + 7);
+    eight.push_back(home.file(longName));
+    f.handlers.openDocuments(eight);
+    const auto told = f.notices.take();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(shown(missing(7)) + " does not exist; ~/start-of-the-name-xxx"),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("xxx\u2026xxx"), std::string::npos) << told[0];
+    EXPECT_TRUE(told[0].ends_with("xxx-end-of-the-name.md does not exist.")) << told[0];
+    EXPECT_LT(told[0].size(), expected.size());
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(home.file("glob/file-" + std::to_string(i) + ".md"));
+    test::LogCapture logs;
+    f.handlers.openDocuments(many);
+    const auto text = f.notices.take().at(0);
+    EXPECT_LE(text.size(), UserNotices::kMaxTextBytes);
+    const size_t named = static_cast<size_t>(
+        std::count(text.begin(), text.end(), ';')); // the last ";" leads the count
+    EXPECT_GT(named, 100u);
+    EXPECT_TRUE(
+        text.ends_with("; and " + std::to_string(3000 - named) + " more, named in the log."))
+        << text.substr(text.size() - 200);
+    size_t inLog = 0;
+    for (const auto& message : logs.messages())
+        inLog += message.starts_with("Could not open ~/glob/file-") &&
+                 message.ends_with(".md: it does not exist.");
+    EXPECT_EQ(inLog, 3000 - named);
+    EXPECT_NE(logs.messages().back().find("file-2999.md"), std::string::npos);
 }
 
 TEST(MenuActionHandlers, DropsTypeQuotedPathsIntoTerminalsOrOpenTextFiles) {

@@ -228,6 +228,12 @@ TEST(SessionManager, RenameCapsUserPerceivedCharactersAndSaves) {
     w.manager->renameSession(*s, flags);
     EXPECT_EQ(s->name, flags.substr(0, 128 * 8));
     EXPECT_EQ(prefixGraphemes(accents, 128), accents.substr(0, 128 * 3));
+    // Shortened in the middle, a name keeps whole characters at both ends.
+    EXPECT_EQ(middleShortenedGraphemes(flags, 5),
+              flags.substr(0, 2 * 8) + "\u2026" + flags.substr(flags.size() - 2 * 8));
+    EXPECT_EQ(middleShortenedGraphemes(accents, 4),
+              accents.substr(0, 3) + "\u2026" + accents.substr(accents.size() - 2 * 3));
+    EXPECT_EQ(middleShortenedGraphemes(accents, 130), accents) << "no longer than allowed";
     w.manager->renameSession(*s, "");
     EXPECT_EQ(s->name, "");
 }
@@ -400,40 +406,61 @@ TEST(SessionManager, TheStoreWatchBringsBackAStoreRemovedOrReplacedMeanwhile) {
 // A save that meets another program's lock fails at once and is made again
 // with a back-off until the lock ends, with no further change to set it
 // off. A short lock is never mentioned; one that holds on is told once,
-// and so is the save that works after it.
+// and so is the save that works after it. A locked store renamed over ours
+// is the same lock to the user: told by the same rule, in the same words.
 TEST(SessionManager, SavesMetByAnotherProgramsLockAreMadeAgainOnceItEnds) {
     using namespace std::chrono_literals;
     const std::string toldBusy =
-        "Sessions can't be saved: \u2068~/.local/share/dev.vantorel/vantorel.store\u2069 is in "
+        "Sessions can't be saved: ~/.local/share/dev.vantorel/vantorel.store is in "
         "use by another program.";
+    const std::string toldReplaced =
+        "The session store ~/.local/share/dev.vantorel/vantorel.store was replaced while the "
+        "app ran. The open sessions were saved into the store now in its place.";
     struct Case {
         const char* name;
+        bool renamedOver;
         std::chrono::milliseconds held;
         std::vector<std::string> toldWhileHeld;
         std::vector<std::string> toldOnceSaved;
     };
     const std::vector<Case> cases = {
-        {"a moment", 1s, {}, {}},
-        {"a long while", 20s, {toldBusy}, {"Sessions are saved again."}},
+        {"the store, a moment", false, 1s, {}, {}},
+        {"the store, a long while", false, 20s, {toldBusy}, {"Sessions are saved again."}},
+        {"renamed over it, a moment", true, 1s, {}, {toldReplaced}},
+        {"renamed over it, a long while", true, 20s, {toldBusy}, {toldReplaced}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
         w.manager->restoreSessions();
         UserNotices::shared().take();
-        test::StoreLock lock(SupportPaths::storePath());
+        const std::string path = SupportPaths::storePath();
+        std::unique_ptr<test::StoreLock> lock;
+        if (c.renamedOver) {
+            const std::string incoming = path + ".incoming";
+            ASSERT_TRUE(SessionStore::openFile(incoming, nullptr));
+            lock = std::make_unique<test::StoreLock>(incoming, true);
+            ASSERT_TRUE(lock->locked());
+            ASSERT_EQ(::rename(incoming.c_str(), path.c_str()), 0);
+        } else {
+            lock = std::make_unique<test::StoreLock>(path);
+        }
         const auto first = w.manager->sessions().front();
         w.manager->createSession();
         w.manager->renameSession(*first, "renamed while locked");
         w.manager->createSession();
         EXPECT_TRUE(w.manager->savePending());
-        EXPECT_EQ(w.storedNames(), (std::vector<std::string>{"Session 1"}));
         EXPECT_EQ(w.timers.pending(), 1u) << "one retry waits, whatever changed meanwhile";
+        // What stops the window from closing names the lock as the notice does.
+        const auto saved = w.manager->saveBeforeQuit();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(),
+                  "~/.local/share/dev.vantorel/vantorel.store is in use by another program");
 
         w.timers.advance(c.held);
         EXPECT_EQ(UserNotices::shared().take(), c.toldWhileHeld);
         EXPECT_TRUE(w.manager->savePending());
-        lock.release();
+        lock->release();
         w.timers.advance(SessionManager::kLongestRetryDelay);
         EXPECT_FALSE(w.manager->savePending());
         EXPECT_EQ(w.timers.pending(), 0u);
@@ -441,6 +468,35 @@ TEST(SessionManager, SavesMetByAnotherProgramsLockAreMadeAgainOnceItEnds) {
                   (std::vector<std::string>{"renamed while locked", "Session 2", "Session 3"}));
         EXPECT_EQ(UserNotices::shared().take(), c.toldOnceSaved);
     }
+}
+
+// Sessions kept in memory for want of a store: a save says why and is not
+// made again, since nothing in this run can make it work.
+TEST(SessionManager, SessionsInMemoryForWantOfAStoreAreNotSavedAgainAndAgain) {
+    test::TempHome home;
+    test::writeFile(SupportPaths::supportFolder(), "a plain file");
+    auto store = SessionStore::openAtStartup();
+    ASSERT_EQ(store->kind(), SessionStore::Kind::Memory);
+    TerminalRegistry registry;
+    test::ManualTimerScheduler timers;
+    SessionManager::Dependencies deps;
+    deps.sessionColorCount = [] { return 10; };
+    deps.registry = &registry;
+    deps.shellPath = [] { return std::string("/bin/test-shell"); };
+    deps.timers = &timers;
+    SessionManager manager(deps);
+    manager.setStore(store.get());
+    manager.restoreSessions();
+    manager.createSession();
+    EXPECT_FALSE(manager.canSaveLater());
+    EXPECT_FALSE(manager.savePending());
+    EXPECT_EQ(timers.pending(), 0u);
+    const auto saved = manager.saveBeforeQuit();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(
+        saved.error().rfind("the folder ~/.local/share/dev.vantorel could not be created (", 0), 0u)
+        << saved.error();
+    EXPECT_EQ(manager.sessions().size(), 2u);
 }
 
 // A write that fails on the disk itself (full, an I/O error) is told at
@@ -458,11 +514,10 @@ TEST(SessionManager, AWriteFaultAtTheSaveIsToldAndTheSaveIsMadeAgain) {
     w.manager->createSession();
     EXPECT_GT(disk.failedWrites(), 0);
     EXPECT_TRUE(std::exchange(pendingChanged, false));
-    EXPECT_EQ(
-        UserNotices::shared().take(),
-        (std::vector<std::string>{
-            "Sessions can't be saved: \u2068~/.local/share/dev.vantorel/vantorel.store\u2069: "
-            "database or disk is full."}));
+    EXPECT_EQ(UserNotices::shared().take(),
+              (std::vector<std::string>{
+                  "Sessions can't be saved: ~/.local/share/dev.vantorel/vantorel.store: "
+                  "database or disk is full."}));
     w.timers.advance(30s);
     EXPECT_TRUE(w.manager->savePending());
     EXPECT_FALSE(pendingChanged);

@@ -233,6 +233,75 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
     }
 }
 
+// The store's folder is a read-only mount at start, with the log of a
+// writer that was killed beside the store; later the mount is lifted. While
+// it holds, no save claims to be made, with or without a changed session.
+// The first save after the lift opens the store again for writing, leaves
+// in it exactly the open sessions (one closed meanwhile is gone) and says
+// so once.
+TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWritten) {
+    test::TempHome home;
+    SupportPaths::ensureSupportFolder();
+    const std::string folder = SupportPaths::supportFolder();
+    const std::string path = SupportPaths::storePath();
+    writeStore(path, 2);
+    killWriterAfterALoggedChange(path);
+    ASSERT_TRUE(fs::exists(path + "-wal") && fs::exists(path + "-shm"));
+    if (!test::readOnlyFoldersAvailable(folder))
+        GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
+
+    const std::string report = inReadOnlyFolder(folder, [&] {
+        postedNotices();
+        test::LogCapture logs;
+        auto store = SessionStore::openAtStartup(kStartTime);
+        auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
+        std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
+        out += store->takeStartupNotice().value_or("no notice") + "\n";
+        auto sessions = *store->fetchAll();
+        out += std::to_string(sessions.size()) + " read\n";
+        out += "nothing changed: " + said(store->saveAll(sessions)) + "\n";
+        sessions.erase(sessions.begin());
+        sessions.emplace_back("new", "/tmp", "/bin/sh", 0);
+        // Forked alike, this process and the killed writer draw the same ids.
+        sessions.back().id = "a-session-of-this-run";
+        out += "one closed, one new: " + said(store->saveAll(sessions)) + "\n";
+        for (const auto& notice : postedNotices())
+            out += "told: " + notice + "\n";
+        out += test::liftReadOnlyFolder(folder) ? "lifted\n" : "still read-only\n";
+        out += "next save: " + said(store->saveAll(sessions)) + "\n";
+        out += "the one after: " + said(store->saveAll(sessions)) + "\n";
+        for (const auto& notice : postedNotices())
+            out += "told: " + notice + "\n";
+        for (const auto& message : logs.messages())
+            if (message.rfind("Session store can be written again: ", 0) == 0)
+                out += "logged: can be written again\n";
+        return out;
+    });
+    EXPECT_EQ(report, "read-only\n"
+                      "Sessions can't be saved: " +
+                          shown(kShownStore) +
+                          " is read-only.\n"
+                          "3 read\n"
+                          "nothing changed: " +
+                          shown(kShownStore) +
+                          " is read-only\n"
+                          "one closed, one new: " +
+                          shown(kShownStore) +
+                          " is read-only\n"
+                          "lifted\n"
+                          "next save: saved\n"
+                          "the one after: saved\n"
+                          "told: Sessions are saved again.\n"
+                          "logged: can be written again\n");
+    auto next = SessionStore::openAtStartup(kStartTime);
+    const auto stored = next->fetchAll();
+    ASSERT_TRUE(stored);
+    std::vector<std::string> names;
+    for (const auto& session : *stored)
+        names.push_back(session.name.substr(0, 9));
+    EXPECT_EQ(names, (std::vector<std::string>{"session 1", "only in t", "new"}));
+}
+
 // Another program replaces and removes the store while sessions are saved
 // in the same moments: whatever it leaves, the last save puts every session
 // at the path, and nothing it put there is deleted.

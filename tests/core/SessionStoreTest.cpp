@@ -339,10 +339,9 @@ TEST(SessionStore, AStoreThatCannotBeWrittenIsKeptAndSaidSo) {
                    store->takeStartupNotice().value_or("no notice");
         });
         chmod(folder.c_str(), 0700);
-        const bool inMemory = c.kind == SessionStore::Kind::Memory;
+        // Neither a read-only store nor memory ever says a save was made.
         EXPECT_EQ(report, std::to_string(static_cast<int>(c.kind)) + "\n" +
-                              std::to_string(c.sessions) + "\n" +
-                              (inMemory ? "saved" : "not saved") + "\n" + c.notice);
+                              std::to_string(c.sessions) + "\nnot saved\n" + c.notice);
         // Reading a store in WAL mode may leave its index and log beside it.
         auto after = snapshot(folder);
         after.erase("vantorel.store-shm");
@@ -370,7 +369,15 @@ TEST(SessionStore, SupportFolderTakenByAFileFallsBackToMemory) {
                                                 0),
               0u);
     EXPECT_EQ(test::readFile(SupportPaths::supportFolder()), "a plain file");
-    EXPECT_TRUE(store->saveAll({TerminalSession("x", "/", "/bin/sh", 0)}).ok());
+    // This run's sessions are kept, but a save never claims to have kept
+    // them past it, and says why.
+    const auto saved = store->saveAll({TerminalSession("x", "/", "/bin/sh", 0)});
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(
+        saved.error().rfind("the folder " + shown(kShownFolder) + " could not be created (", 0),
+        0u);
+    EXPECT_FALSE(store->canSaveLater());
+    EXPECT_EQ(store->fetchAll()->size(), 1u);
 }
 
 TEST(SessionStore, BusyStoreIsNotDeleted) {

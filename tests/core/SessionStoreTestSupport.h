@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/SessionStore.h"
+#include "support/ReadOnlyMount.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,10 @@ namespace fs = std::filesystem;
 inline constexpr std::time_t kStartTime = 1738333502;
 inline const std::string kAsideName = "vantorel.store.damaged-20250131-142502";
 
-// Paths in notices are isolated from the text around them.
+// Paths in notices as the user reads them: a plain path needs no marks
+// to keep its direction.
 inline std::string shown(const std::string& path) {
-    return "\u2068" + path + "\u2069";
+    return path;
 }
 inline const std::string kShownFolder = "~/.local/share/dev.vantorel";
 inline const std::string kShownStore = kShownFolder + "/vantorel.store";
@@ -90,26 +92,18 @@ inline std::map<std::string, std::string> snapshot(const std::string& root) {
     return out;
 }
 
-// Runs body in a child process that the file permissions bind even when
-// the tests run as root, and returns what it printed.
-inline std::string withoutPermissionOverride(const std::function<std::string()>& body) {
+// Runs body in a child process, after setUp there, and returns what it
+// printed; what setUp says instead when it fails.
+inline std::string inChild(const std::function<const char*()>& setUp,
+                           const std::function<std::string()>& body) {
     int out[2];
     if (pipe(out) != 0)
         return "pipe failed";
     const pid_t child = fork();
     if (child == 0) {
         close(out[0]);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[2]{};
-        std::string result = "capabilities not dropped";
-        if (syscall(SYS_capget, &header, caps) == 0) {
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-                caps[cap / 32].effective &= ~(1u << (cap % 32));
-                caps[cap / 32].permitted &= ~(1u << (cap % 32));
-            }
-            if (syscall(SYS_capset, &header, caps) == 0)
-                result = body();
-        }
+        const char* failure = setUp();
+        const std::string result = failure ? std::string(failure) : body();
         (void)!write(out[1], result.data(), result.size());
         _exit(0);
     }
@@ -121,6 +115,32 @@ inline std::string withoutPermissionOverride(const std::function<std::string()>&
     close(out[0]);
     waitpid(child, nullptr, 0);
     return result;
+}
+
+// Runs body in a child process that the file permissions bind even when
+// the tests run as root, and returns what it printed.
+inline std::string withoutPermissionOverride(const std::function<std::string()>& body) {
+    return inChild(
+        [] {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2]{};
+            if (syscall(SYS_capget, &header, caps) != 0)
+                return "capabilities not dropped";
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                caps[cap / 32].effective &= ~(1u << (cap % 32));
+                caps[cap / 32].permitted &= ~(1u << (cap % 32));
+            }
+            return syscall(SYS_capset, &header, caps) == 0 ? nullptr : "capabilities not dropped";
+        },
+        body);
+}
+
+// Runs body in a child process where folder is a read-only mount, which
+// binds root too; body may lift it. Returns what body printed.
+inline std::string inReadOnlyFolder(const std::string& folder,
+                                    const std::function<std::string()>& body) {
+    return inChild(
+        [&] { return test::enterReadOnlyFolder(folder) ? nullptr : "no read-only mount"; }, body);
 }
 
 } // namespace vantorel::test::store

@@ -1,6 +1,8 @@
 // Child-process control and X window lookup for UI tests.
 #include "support/AppProcess.h"
 
+#include "support/ReadOnlyMount.h"
+
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -13,9 +15,12 @@
 namespace vantorel::test {
 
 AppProcess::AppProcess(const std::string& executable, const std::string& home,
-                       const std::vector<std::string>& args, const std::string& logPath) {
+                       const std::vector<std::string>& args, const std::string& logPath,
+                       const std::string& readOnlyFolder) {
     pid_ = fork();
     if (pid_ == 0) {
+        if (!readOnlyFolder.empty() && !enterReadOnlyFolder(readOnlyFolder))
+            _exit(125);
         if (!logPath.empty()) {
             if (FILE* err = std::freopen(logPath.c_str(), "w", stderr); !err)
                 _exit(126);

@@ -13,9 +13,13 @@ class AppProcess {
   public:
     // Starts the executable with HOME and XDG folders inside home; its
     // standard output and error (where its log goes: info entries to the
-    // first, errors to the second) go to logPath when one is given.
+    // first, errors to the second) go to logPath when one is given. With a
+    // readOnlyFolder, the process sees that folder as a read-only mount
+    // (ReadOnlyMount.h), and exits at once with 125 where the machine
+    // offers none.
     AppProcess(const std::string& executable, const std::string& home,
-               const std::vector<std::string>& args = {}, const std::string& logPath = {});
+               const std::vector<std::string>& args = {}, const std::string& logPath = {},
+               const std::string& readOnlyFolder = {});
     ~AppProcess();
 
     pid_t pid() const { return pid_; }

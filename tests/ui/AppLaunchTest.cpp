@@ -1,6 +1,7 @@
 #include "core/SessionStore.h"
 #include "support/AppProcess.h"
 #include "support/DesktopDriver.h"
+#include "support/ReadOnlyMount.h"
 #include "support/StoreFiles.h"
 #include "support/TempHome.h"
 
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -214,6 +216,19 @@ struct AppWithOneSession {
     bool logged(const std::string& text) const {
         return test::waitFor([&] { return test::readFile(log).find(text) != std::string::npos; });
     }
+    // Another program's lock on the store, or on a store of its own it
+    // renamed over ours, locked against readers too.
+    std::unique_ptr<test::StoreLock> holdStore(bool renamedOver) const {
+        if (!renamedOver)
+            return std::make_unique<test::StoreLock>(store);
+        const std::string incoming = home + "/incoming.store";
+        SessionStore::openFile(incoming, nullptr);
+        fs::remove(incoming + "-wal");
+        fs::remove(incoming + "-shm");
+        auto lock = std::make_unique<test::StoreLock>(incoming, true);
+        fs::rename(incoming, store);
+        return lock;
+    }
 };
 
 } // namespace
@@ -231,20 +246,11 @@ TEST(AppLaunch, SessionsAddedWhileAnotherProgramHoldsTheStoreAreSavedOnceItLetsG
         const std::string& log = started.log;
         test::AppProcess& app = *started.app;
 
-        std::unique_ptr<test::StoreLock> lock;
+        const auto lock = started.holdStore(renamedOver);
+        ASSERT_TRUE(lock->locked());
         if (renamedOver) {
-            const std::string incoming = started.home + "/incoming.store";
-            ASSERT_TRUE(SessionStore::openFile(incoming, nullptr));
-            fs::remove(incoming + "-wal");
-            fs::remove(incoming + "-shm");
-            lock = std::make_unique<test::StoreLock>(incoming, true);
-            ASSERT_TRUE(lock->locked());
-            fs::rename(incoming, store);
             ASSERT_TRUE(started.logged("Failed to start a new session store"))
                 << test::readFile(log);
-        } else {
-            lock = std::make_unique<test::StoreLock>(store);
-            ASSERT_TRUE(lock->locked());
         }
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
@@ -262,19 +268,23 @@ TEST(AppLaunch, SessionsAddedWhileAnotherProgramHoldsTheStoreAreSavedOnceItLetsG
 // by itself, or goes at once when the user chooses to; Cancel keeps it.
 // Ended by SIGTERM, it saves as at every close; the same question shows
 // while the store is held, and a second SIGTERM ends it without the
-// sessions, which the log says.
+// sessions, which the log says. A locked store renamed over ours is told
+// as the lock it is, naming the store as the notices do.
 TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
     enum class End { quitThenLockEnds, quitCancelThenCloseAnyway, signalThenLockEnds, twoSignals };
     struct Case {
         const char* name;
         End end;
         int stored;
+        bool renamedOver = false;
     };
     const std::vector<Case> cases = {
         {"Quit, then the lock ends", End::quitThenLockEnds, 2},
         {"Quit, Cancel, then Close Anyway", End::quitCancelThenCloseAnyway, 1},
         {"SIGTERM, then the lock ends", End::signalThenLockEnds, 2},
         {"SIGTERM twice", End::twoSignals, 1},
+        {"a locked store renamed over it, Quit, then the lock ends", End::quitThenLockEnds, 2,
+         true},
     };
     const char* title = "Sessions Not Saved";
     for (const auto& c : cases) {
@@ -284,8 +294,9 @@ TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
         const std::string& store = started.store;
         const std::string& log = started.log;
         test::AppProcess& app = *started.app;
-        test::StoreLock lock(store);
-        ASSERT_TRUE(lock.locked());
+        const auto held = started.holdStore(c.renamedOver);
+        ASSERT_TRUE(held->locked());
+        test::StoreLock& lock = *held;
         ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
         ASSERT_TRUE(started.logged("Failed to save new session")) << test::readFile(log);
         const bool bySignal = c.end == End::signalThenLockEnds || c.end == End::twoSignals;
@@ -297,6 +308,11 @@ TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
             << "nothing said the sessions could not be saved\n"
             << test::readFile(log);
         EXPECT_TRUE(app.running());
+        EXPECT_NE(test::readFile(log).find(
+                      "before the window closes, trying again: "
+                      "~/.local/share/dev.vantorel/vantorel.store is in use by another program"),
+                  std::string::npos)
+            << test::readFile(log);
         switch (c.end) {
         case End::quitThenLockEnds:
         case End::signalThenLockEnds:
@@ -321,9 +337,10 @@ TEST(AppLaunch, TheAppEndsOnlyOnceItsSessionsAreSavedOrTheUserLetsThemGo) {
         lock.release();
         EXPECT_EQ(test::storedSessions(store), c.stored);
         const std::string said = test::readFile(log);
-        if (c.stored == 1)
+        if (c.stored == 1) {
             EXPECT_NE(said.find("Window closed without the sessions saved"), std::string::npos)
                 << said;
+        }
     }
 }
 
@@ -348,10 +365,9 @@ TEST(AppLaunch, PathsRefusedOnTheCommandLineAreToldByName) {
                              log);
         ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
         const std::string told =
-            "Could not open 5 paths: \u2068~/project\u2069 is a folder; \u2068/dev/zero\u2069 is "
-            "not a file; \u2068~/pipe\u2069 is not a file; \u2068~/missing.md\u2069 does not "
-            "exist; \u2068~/esc<U+001B>]0;owned<U+0007>.md\u2069 has control characters in its "
-            "name.";
+            "Could not open 5 paths: ~/project is a folder; /dev/zero is not a file; ~/pipe is "
+            "not a file; ~/missing.md does not exist; ~/esc<U+001B>]0;owned<U+0007>.md has "
+            "control characters in its name.";
         ASSERT_TRUE(test::waitFor([&] {
             return test::readFile(log).find(told) != std::string::npos;
         })) << test::readFile(log);
@@ -360,8 +376,7 @@ TEST(AppLaunch, PathsRefusedOnTheCommandLineAreToldByName) {
         EXPECT_TRUE(test::waitFor([&] { return !second.running(); }))
             << "the second launch did not hand over";
         EXPECT_TRUE(test::waitFor([&] {
-            return test::readFile(log).find(
-                       "Could not open \u2068/dev/zero\u2069: it is not a file.") !=
+            return test::readFile(log).find("Could not open /dev/zero: it is not a file.") !=
                    std::string::npos;
         })) << test::readFile(log);
         EXPECT_TRUE(app.running());
@@ -369,5 +384,116 @@ TEST(AppLaunch, PathsRefusedOnTheCommandLineAreToldByName) {
         EXPECT_EQ(occurrences(said, told), 1u) << said;
         EXPECT_EQ(said.find('\x1b'), std::string::npos) << "a raw escape reached the log";
     }
+    test::removeTree(home);
+}
+
+// `vantorel` with thirty missing paths, then eight handed to the running
+// window, the last with a name of 300 characters: every path is named with
+// why, in the window's notice and the log alike; the long name is
+// shortened in its middle, its start, its end and its reason kept.
+TEST(AppLaunch, EveryRefusedPathIsNamedHoweverManyOrLong) {
+    const std::string home = test::makeTempDir("vantorel-ui-home");
+    test::writeFile(home + "/.local/share/dev.vantorel/user-defaults.ini",
+                    "[Defaults]\nalphaDisclaimerAccepted=true\n");
+    auto missing = [&](int i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        return "/missing-folder-number-" + n + "/some-document-" + n + ".md";
+    };
+    std::vector<std::string> thirty;
+    std::string told = "Could not open 30 paths: ";
+    for (int i = 1; i <= 30; ++i) {
+        thirty.push_back(home + missing(i));
+        told += "~" + missing(i) + " does not exist" + (i < 30 ? "; " : ".");
+    }
+    const std::string log = home + "/app.log";
+    {
+        test::AppProcess app(VANTOREL_EXECUTABLE, home, thirty, log);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+        EXPECT_TRUE(test::waitFor([&] {
+            return test::readFile(log).find(told) != std::string::npos;
+        })) << test::readFile(log);
+
+        const std::string longName =
+            "/" + std::string(140, 'a') + "/" + std::string(140, 'z') + "-the-end-of-the-name.md";
+        std::vector<std::string> eight(thirty.begin(), thirty.begin() + 7);
+        eight.push_back(home + longName);
+        test::AppProcess second(VANTOREL_EXECUTABLE, home, eight, home + "/second.log");
+        EXPECT_TRUE(test::waitFor([&] { return !second.running(); }))
+            << "the second launch did not hand over";
+        const std::string start = "~" + missing(7) + " does not exist; ~/" + std::string(97, 'a');
+        const std::string end =
+            "\u2026" + std::string(77, 'z') + "-the-end-of-the-name.md does not exist.";
+        EXPECT_TRUE(test::waitFor([&] {
+            const std::string said = test::readFile(log);
+            const auto at = said.find("Could not open 8 paths: ");
+            return at != std::string::npos &&
+                   said.find(start + "\u2026", at) != std::string::npos &&
+                   said.find(end, at) != std::string::npos;
+        })) << test::readFile(log);
+        EXPECT_TRUE(app.running());
+    }
+    test::removeTree(home);
+}
+
+// The data folder is a read-only mount when the app starts, with the log
+// of a writer that was killed beside the store. Save All Sessions and two
+// new sessions are told as not saved, never as saved; once the mount is
+// lifted the next try stores every session and says so once, and Quit
+// ends the app at once.
+TEST(AppLaunch, AStoreOnAReadOnlyMountTakesTheSessionsOnceItCanBeWritten) {
+    const std::string home = test::makeTempDir("vantorel-ui-home");
+    const std::string support = home + "/.local/share/dev.vantorel";
+    const std::string store = support + "/vantorel.store";
+    test::writeFile(support + "/user-defaults.ini", "[Defaults]\nalphaDisclaimerAccepted=true\n");
+    if (!test::readOnlyFoldersAvailable(support))
+        GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
+    // A user who ran it before: its files are there.
+    {
+        test::AppProcess first(VANTOREL_EXECUTABLE, home);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+        ASSERT_TRUE(test::waitFor([&] { return !first.running(); }));
+    }
+    ASSERT_EQ(test::storedSessions(store), 1);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        auto open = SessionStore::openFile(store, nullptr);
+        auto sessions = *open->fetchAll();
+        sessions.emplace_back("only in the log", home, "/bin/sh", 1);
+        sessions.back().id = "written-by-a-killed-writer";
+        _exit(open->saveAll(sessions) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(fs::exists(store + "-wal"));
+
+    const std::string log = home + "/app.log";
+    test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
+    const auto logged = [&](const std::string& text) {
+        return test::waitFor([&] { return test::readFile(log).find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); })) << test::readFile(log);
+    const std::string readOnly = "~/.local/share/dev.vantorel/vantorel.store is read-only";
+    ASSERT_TRUE(logged("Session store is read-only")) << test::readFile(log);
+    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+alt+s"));
+    EXPECT_TRUE(logged("Failed to save sessions: " + readOnly)) << test::readFile(log);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+    EXPECT_TRUE(logged("Failed to save new session: " + readOnly)) << test::readFile(log);
+    EXPECT_EQ(test::storedSessions(store), 2);
+    std::string said = test::readFile(log);
+    EXPECT_EQ(said.find("All sessions saved"), std::string::npos) << said;
+    EXPECT_EQ(said.find("saved again"), std::string::npos) << said;
+
+    ASSERT_TRUE(test::liftReadOnlyFolderOf(app.pid(), support));
+    EXPECT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 4; }))
+        << "the sessions never reached the store; it holds " << test::storedSessions(store);
+    EXPECT_TRUE(logged("Sessions are saved again.")) << test::readFile(log);
+    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+    EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "Quit did not end the app";
+    EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
+    said = test::readFile(log);
+    EXPECT_EQ(occurrences(said, "Sessions are saved again."), 1u) << said;
+    EXPECT_EQ(test::storedSessions(store), 4);
     test::removeTree(home);
 }

@@ -21,6 +21,7 @@
 #include "support/LoginPathClaude.h"
 #include "support/Peers.h"
 #include "support/PointerDriver.h"
+#include "support/StoreFiles.h"
 #include "support/TempHome.h"
 #include "support/WidgetTree.h"
 #include "ui/FocusReturn.h"
@@ -173,8 +174,9 @@ class DesktopWindow : public ::testing::Test {
         openWindow();
     }
 
-    void openWindow() {
-        store_ = SessionStore::openInMemory();
+    // With the given store, else one in memory.
+    void openWindow(std::unique_ptr<SessionStore> store = nullptr) {
+        store_ = store ? std::move(store) : SessionStore::openInMemory();
         window_ = new MainWindow(actions_, *store_);
         window_->set_show_menubar(true);
         app_->add_window(*window_);
@@ -188,8 +190,8 @@ class DesktopWindow : public ::testing::Test {
                                                                   std::move(close));
         });
         window_->setSessionsQuestion(
-            {[this](const std::string& reason, std::function<void(bool)> answered) {
-                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason,
+            {[this](const std::string& reason, bool retrying, std::function<void(bool)> answered) {
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason, retrying,
                                                                            std::move(answered));
              },
              [this] { windowActions_->presenter().dismissUnsavedSessionsConfirm(); }});
@@ -608,6 +610,36 @@ TEST_F(DesktopWindow, ClosingAsksWhileCommandsRunAndTheSizeIsKept) {
     EXPECT_TRUE(runUntil([&] { return window_->get_width() == width; }, 5s))
         << window_->get_width() << " instead of " << width;
     EXPECT_EQ(window_->get_height(), height);
+}
+
+// The store was in use by another program at start, so this run's sessions
+// live in memory: closing the window says they cannot be saved before the
+// next start and promises no later save; Close Anyway closes it.
+TEST_F(DesktopWindow, ClosingWithSessionsNoSaveCanKeepSaysSoAndPromisesNothing) {
+    closeWindow();
+    const std::string store = SupportPaths::storePath();
+    ASSERT_TRUE(SessionStore::openFile(store, nullptr));
+    test::StoreLock lock(store, true);
+    ASSERT_TRUE(lock.locked());
+    openWindow(SessionStore::openAtStartup());
+    ASSERT_EQ(store_->kind(), SessionStore::Kind::Memory);
+
+    press("ctrl+shift+q");
+    Gtk::Window* question = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] { return (question = windowTitled(QuitConfirmation::kUnsavedSessionsTitle)); }));
+    const auto texts = test::labelTexts(*question);
+    const std::string said = QuitConfirmation::unsavedSessionsMessage(
+        "~/.local/share/dev.vantorel/vantorel.store is in use by another program", false);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end())
+        << (texts.empty() ? "" : texts.front());
+    EXPECT_NE(said.find("can't be saved before Vantorel starts again"), std::string::npos);
+    EXPECT_EQ(said.find("keeps trying"), std::string::npos);
+    auto* closeButton = test::buttonLabelled(*question, QuitConfirmation::kUnsavedSessionsButton);
+    ASSERT_TRUE(closeButton);
+    ASSERT_TRUE(runUntil([&] { return closeButton->get_mapped(); }));
+    click(GTK_WIDGET(closeButton->gobj()), 1);
+    EXPECT_TRUE(runUntil([&] { return closed_; })) << "Close Anyway did not close the window";
 }
 
 // Every application key the menus, the help sheet and the cheat sheet show,

@@ -40,6 +40,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace vantorel;
@@ -688,8 +689,8 @@ TEST_F(MainWindowByHand, AMovedAsideStoreIsNamedInTheWindowUntilDismissed) {
               std::string::npos)
         << lines;
     const std::string prefix =
-        "The session store could not be read. It was moved to \u2068~/.local/share/dev.vantorel/";
-    const std::string suffix = "\u2069, and a new store was started.";
+        "The session store could not be read. It was moved to ~/.local/share/dev.vantorel/";
+    const std::string suffix = ", and a new store was started.";
     ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
     ASSERT_GT(text.size(), prefix.size() + suffix.size());
     ASSERT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
@@ -763,10 +764,10 @@ TEST_F(MainWindowByHand, TwentyNoticesShowTheNewestFewFoldedAndTheRestOnAClick) 
     // Long enough to wrap, as a notice naming two paths does.
     const auto notice = [](int n) {
         return "Notice " + std::to_string(n) +
-               ": the session store \u2068~/.local/share/dev.vantorel/vantorel.store\u2069 was "
+               ": the session store ~/.local/share/dev.vantorel/vantorel.store was "
                "replaced while the app ran. What replaced it was moved to "
-               "\u2068~/.local/share/dev.vantorel/vantorel.store.damaged-2024-05-01T10:00:0" +
-               std::to_string(n) + "\u2069, and the open sessions were saved into a new store.";
+               "~/.local/share/dev.vantorel/vantorel.store.damaged-2024-05-01T10:00:0" +
+               std::to_string(n) + ", and the open sessions were saved into a new store.";
     };
     // The rows on screen, top to bottom.
     const auto rows = [&] {
@@ -875,6 +876,62 @@ TEST_F(MainWindowByHand, TwentyNoticesShowTheNewestFewFoldedAndTheRestOnAClick) 
     ASSERT_TRUE(newestIs(notice(7)));
     EXPECT_EQ(rows().size(), 1u) << "dismissed lines came back";
     EXPECT_FALSE(bar.moreButton().get_visible());
+}
+
+// A notice naming a path with right-to-left letters and an override keeps
+// the path's direction with invisible marks. The whole line selected with
+// the pointer (past the path's ends) and copied with Ctrl+C is the line as
+// it reads: no invisible mark, the override's visible code kept.
+TEST_F(MainWindowByHand, TextCopiedFromANoticeIsTheTextAsItReads) {
+    (void)UserNotices::shared().take();
+    auto& bar = window_->shell().noticeBar();
+    const std::string named =
+        pathInSentence(home_.path() + "/\u05e9\u05dc\u05d5\u05dd/evil\u202egnp.md");
+    ASSERT_NE(named.find("\u2068"), std::string::npos) << "the path is not set apart";
+    UserNotices::shared().post("The file " + named + " was moved aside.");
+    const std::string asRead =
+        "The file ~/\u05e9\u05dc\u05d5\u05dd/evil<U+202E>gnp.md was moved aside.";
+    NoticeLineRow* row = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        test::walk(bar, [&](Gtk::Widget& w) {
+            if (auto* r = dynamic_cast<NoticeLineRow*>(&w); r && r->get_mapped())
+                row = r;
+        });
+        return row != nullptr;
+    }));
+    auto* text = withClass<Gtk::Label>(*row, "vr-notice-text");
+    ASSERT_NE(text, nullptr);
+    const auto read = [](GdkClipboard* clipboard) {
+        std::optional<std::string> got;
+        gdk_clipboard_read_text_async(
+            clipboard, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                char* value =
+                    gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+                *static_cast<std::optional<std::string>*>(data) = value ? value : "";
+                g_free(value);
+            },
+            &got);
+        test::pumpUntil([&] { return got.has_value(); });
+        return got.value_or("(nothing read)");
+    };
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_clipboard_set_text(gdk_display_get_clipboard(display), "before");
+
+    // From the line's first letter to past its end.
+    ASSERT_TRUE(test::pointAt(*text, 0.002, 0.5));
+    test::capture("xdotool mousedown 1");
+    ASSERT_TRUE(test::pointAt(*text, 0.98, 0.5));
+    test::capture("xdotool mouseup 1");
+    int start = 0, end = 0;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return text->get_selection_bounds(start, end) &&
+               std::abs(end - start) == static_cast<int>(text->get_text().size());
+    })) << "the line was not selected whole: "
+        << start << ".." << end;
+    pressKeys(test::xWindowOf(*window_), "ctrl+c");
+    EXPECT_TRUE(test::pumpUntil([&] { return read(gdk_display_get_clipboard(display)) == asRead; }))
+        << read(gdk_display_get_clipboard(display));
 }
 
 // Pills clicked and hovered while tabs are added from the add menu and

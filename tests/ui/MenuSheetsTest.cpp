@@ -142,8 +142,7 @@ TEST(VantorelURL, ASecondLaunchOpensTheDocumentsItNames) {
     EXPECT_TRUE(test::waitFor([] { return test::appActionEnabled("save-file") == true; }))
         << "the document's tab is the active one";
     EXPECT_TRUE(test::waitFor([&] {
-        return app.stderrText().find(
-                   "Could not open \u2068~/missing.md\u2069: it does not exist.") !=
+        return app.stderrText().find("Could not open ~/missing.md: it does not exist.") !=
                std::string::npos;
     })) << "the missing file was not told";
 }

@@ -20,11 +20,12 @@ class QuitConfirmation {
     // "Some commands are still running in 2 tabs. …" with the counts.
     static std::string message(int runningTabs, int unsavedDocuments = 0);
 
-    // Asked when the sessions cannot be saved as the window closes; the
-    // window closes by itself once a later try saves them.
+    // Asked when the sessions cannot be saved as the window closes. While
+    // later tries go on, the window closes by itself once one saves them;
+    // when none can work before the next start, the question says so.
     static constexpr const char* kUnsavedSessionsTitle = "Sessions Not Saved";
     static constexpr const char* kUnsavedSessionsButton = "Close Anyway";
-    static std::string unsavedSessionsMessage(const std::string& reason);
+    static std::string unsavedSessionsMessage(const std::string& reason, bool retrying);
 };
 
 } // namespace vantorel

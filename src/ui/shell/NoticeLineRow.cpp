@@ -1,7 +1,10 @@
 // A notice strip line: its text and its count.
 #include "ui/shell/NoticeLineRow.h"
 
+#include "core/BidiIsolation.h"
 #include "core/TextLimits.h"
+
+#include <gdkmm/clipboard.h>
 
 #include <glib.h>
 
@@ -30,6 +33,8 @@ NoticeLineRow::NoticeLineRow(const std::string& text)
     text_.set_hexpand(true);
     text_.set_selectable(true);
     text_.set_text(displayable(text));
+    // Before the toolkit's own copy, which would take the marks along.
+    g_signal_connect(text_.gobj(), "copy-clipboard", G_CALLBACK(&NoticeLineRow::onCopy), this);
     append(text_);
     // At the row's end, level with its first line.
     count_.add_css_class("vr-notice-count");
@@ -41,6 +46,26 @@ NoticeLineRow::NoticeLineRow(const std::string& text)
 void NoticeLineRow::setCount(int count) {
     count_.set_text("(\u00d7" + std::to_string(count) + ")");
     count_.set_visible(count > 1);
+}
+
+void NoticeLineRow::onCopy(GtkLabel* label, NoticeLineRow* row) {
+    const std::string selected = row->selectedText();
+    if (selected.empty())
+        return;
+    row->get_clipboard()->set_text(BidiIsolation::withoutControls(selected));
+    g_signal_stop_emission_by_name(label, "copy-clipboard");
+}
+
+std::string NoticeLineRow::selectedText() const {
+    int start = 0;
+    int end = 0;
+    if (!text_.get_selection_bounds(start, end) || start == end)
+        return {};
+    // Offsets in characters, either way round.
+    const Glib::ustring text = text_.get_text();
+    const auto from = static_cast<Glib::ustring::size_type>(std::min(start, end));
+    const auto to = static_cast<Glib::ustring::size_type>(std::max(start, end));
+    return text.substr(from, to - from);
 }
 
 std::string NoticeLineRow::shownText() const {

@@ -3,6 +3,8 @@
 // many times it came once it came again.
 #pragma once
 
+#include "core/UserNotices.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -20,10 +22,17 @@ class NoticeLineRow : public Gtk::Box {
     // The text, then the count when it shows.
     std::string shownText() const;
 
-    // Paths can be long; a notice never needs more than this to be read.
-    static constexpr size_t kMaxCharacters = 2000;
+    // A notice is never cut to fit: the strip scrolls. This bounds only
+    // what Pango is given, as the notices themselves are.
+    static constexpr size_t kMaxCharacters = UserNotices::kMaxTextBytes;
 
   private:
+    // A copy takes the selection as it reads: without the invisible marks
+    // that keep a name's direction, which the toolkit's own copy carries
+    // along (the visible codes such as "<U+202E>" stay).
+    static void onCopy(GtkLabel* label, NoticeLineRow* row);
+    std::string selectedText() const;
+
     Gtk::Label text_;
     Gtk::Label count_;
 };
