@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vantorel {
@@ -647,12 +648,13 @@ Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
     const Follow follow = followPath();
     if (follow == Follow::failed)
         return followBusy_ ? inUse(whenBusy) : makeError(followFailure_);
-    if ((readOnly_ || !db_) && !reopenWritable()) {
-        const std::string why =
-            db_ ? isolated(path_) + " is read-only"
-                : isolated(path_) + " could not be opened (" + reopenError_ + ")";
-        tellFailure(cannotSave(why));
-        return makeError(why);
+    if (readOnly_ || !db_) {
+        if (const auto still = reopenWritable()) {
+            if (still->reason == OpenError::Reason::busy)
+                return inUse(whenBusy);
+            tellFailure(cannotSave(still->description));
+            return makeError(still->description);
+        }
     }
     auto written = writeRows(sessions, busy);
     if (!written && !busy) {
@@ -675,7 +677,12 @@ Result<void> SessionStore::inUse(WhenBusy whenBusy) {
     return makeError(why);
 }
 
-bool SessionStore::reopenWritable() {
+std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
+    const OpenError readOnly{isolated(path_) + " is read-only", OpenError::Reason::readOnly};
+    // Opening the store reads every page: not at each retry while the
+    // system still refuses to write the file (a read-only mount, its mode).
+    if (db_ && ::access(path_.c_str(), W_OK) != 0)
+        return readOnly;
     // SQLite shares the index of a store opened read-only with every later
     // connection to it in this process, so a new one could not write either:
     // the old one is closed first. Read-only, it has nothing to fold into
@@ -689,7 +696,10 @@ bool SessionStore::reopenWritable() {
         if (error.description != std::exchange(reopenError_, error.description))
             VRLog::error("Failed to open the session store again: " + path_ + ": " +
                          error.description);
-        return false;
+        if (error.reason != OpenError::Reason::busy)
+            error.description =
+                isolated(path_) + " could not be opened (" + error.description + ")";
+        return error;
     }
     reopenError_.clear();
     // Rows read from another file say nothing of what this one holds.
@@ -700,9 +710,9 @@ bool SessionStore::reopenWritable() {
     file_ = fresh->file_;
     sidecars_ = fresh->sidecars_;
     if (readOnly_)
-        return false;
+        return readOnly;
     VRLog::info("Session store can be written again: " + path_);
-    return true;
+    return std::nullopt;
 }
 
 Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions, bool& busy) {

@@ -147,8 +147,9 @@ class SessionStore {
     // Another program holds the store: told now or left to a later try.
     Result<void> inUse(WhenBusy whenBusy);
     // Closes the read-only connection and opens the store at the path
-    // again; true once it can be written.
-    bool reopenWritable();
+    // again; why it still cannot be written (the description as the user
+    // reads it), or nothing once it can.
+    std::optional<OpenError> reopenWritable();
     // busy: the failure was another program's lock.
     Result<void> writeRows(const std::vector<TerminalSession>& sessions, bool& busy);
 
@@ -164,7 +165,7 @@ class SessionStore {
     // Why sessions live in memory for this run, as the user reads it; set
     // only for the memory store start-up falls back to.
     std::optional<std::string> memoryOnly_;
-    // The last failure to open a read-only store again, logged once.
+    // The last failure to open a read-only store again, logged once each.
     std::string reopenError_;
     // Why the last follow of the path failed; busy when another program
     // holds what stands there now.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,12 +234,22 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
     }
 }
 
+// Another program's write lock on the store named by its argument, held
+// until its input ends; it prints "y" once it holds it.
+constexpr const char* kHoldTheStoresLock =
+    "import sqlite3, sys\n"
+    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+    "db.execute('BEGIN EXCLUSIVE')\n"
+    "print('y', flush=True)\n"
+    "sys.stdin.read()\n";
+
 // The store's folder is a read-only mount at start, with the log of a
 // writer that was killed beside the store; later the mount is lifted. While
 // it holds, no save claims to be made, with or without a changed session.
-// The first save after the lift opens the store again for writing, leaves
-// in it exactly the open sessions (one closed meanwhile is gone) and says
-// so once.
+// A save just after the lift that meets another program's lock is told as
+// that lock; the first save that finds the store free opens it again for
+// writing, leaves in it exactly the open sessions (one closed meanwhile is
+// gone) and says so once.
 TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWritten) {
     test::TempHome home;
     SupportPaths::ensureSupportFolder();
@@ -268,6 +279,31 @@ TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWrit
         for (const auto& notice : postedNotices())
             out += "told: " + notice + "\n";
         out += test::liftReadOnlyFolder(folder) ? "lifted\n" : "still read-only\n";
+        {
+            // Another program writing at that moment: a lock, not a failure.
+            // A program of its own: SQLite in a forked copy of this process
+            // would share this connection's read-only index.
+            int locked[2], release[2];
+            if (pipe2(locked, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
+                return std::string("no pipe");
+            const pid_t other = fork();
+            if (other == 0) {
+                dup2(release[0], 0);
+                dup2(locked[1], 1);
+                execlp("python3", "python3", "-c", kHoldTheStoresLock, path.c_str(), nullptr);
+                _exit(127);
+            }
+            close(release[0]);
+            close(locked[1]);
+            char held = 'n';
+            (void)!read(locked[0], &held, 1);
+            out += held == 'y' ? "locked: " : "not locked: ";
+            out += said(store->saveAll(sessions, SessionStore::WhenBusy::keepQuiet)) + "\n";
+            // Its pipe closed, the other program lets go.
+            close(release[1]);
+            close(locked[0]);
+            waitpid(other, nullptr, 0);
+        }
         out += "next save: " + said(store->saveAll(sessions)) + "\n";
         out += "the one after: " + said(store->saveAll(sessions)) + "\n";
         for (const auto& notice : postedNotices())
@@ -289,6 +325,9 @@ TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWrit
                           shown(kShownStore) +
                           " is read-only\n"
                           "lifted\n"
+                          "locked: " +
+                          shown(kShownStore) +
+                          " is in use by another program\n"
                           "next save: saved\n"
                           "the one after: saved\n"
                           "told: Sessions are saved again.\n"
