@@ -252,11 +252,9 @@ constexpr const char* kHoldTheStoresLock =
 // gone) and says so once.
 TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWritten) {
     test::TempHome home;
-    SupportPaths::ensureSupportFolder();
+    storeLeftByAKilledWriter(2);
     const std::string folder = SupportPaths::supportFolder();
     const std::string path = SupportPaths::storePath();
-    writeStore(path, 2);
-    killWriterAfterALoggedChange(path);
     ASSERT_TRUE(fs::exists(path + "-wal") && fs::exists(path + "-shm"));
     if (!test::readOnlyFoldersAvailable(folder))
         GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";

@@ -210,10 +210,8 @@ TEST(SessionStore, AStoreThatCannotBeReadIsMovedAsideWithItsSidecars) {
 // every session; nothing is moved.
 TEST(SessionStore, AStoreWithItsLogLeftBesideItOpensAsItIs) {
     test::TempHome home;
-    SupportPaths::ensureSupportFolder();
+    storeLeftByAKilledWriter(3);
     const std::string path = SupportPaths::storePath();
-    writeStore(path, 3);
-    killWriterAfterALoggedChange(path);
     ASSERT_TRUE(fs::exists(path + "-wal"));
     auto store = SessionStore::openAtStartup(kStartTime);
     EXPECT_EQ(store->kind(), SessionStore::Kind::File);
@@ -228,11 +226,9 @@ TEST(SessionStore, AStoreWithItsLogLeftBesideItOpensAsItIs) {
 // where, and the next start has nothing to say.
 TEST(SessionStore, SidecarsLeftWithoutTheirStoreAreMovedAsideAtStart) {
     test::TempHome home;
-    SupportPaths::ensureSupportFolder();
+    storeLeftByAKilledWriter(2);
     const std::string folder = SupportPaths::supportFolder();
     const std::string path = SupportPaths::storePath();
-    writeStore(path, 2);
-    killWriterAfterALoggedChange(path);
     fs::remove(path);
     const auto before = snapshot(folder);
     ASSERT_TRUE(before.count("vantorel.store-wal") && before.count("vantorel.store-shm"));

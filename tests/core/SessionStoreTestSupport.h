@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/SessionStore.h"
+#include "platform/SupportPaths.h"
 #include "support/ReadOnlyMount.h"
 #include "support/TempHome.h"
 
@@ -71,6 +72,14 @@ inline void killWriterAfterALoggedChange(const std::string& path) {
         _exit(0);
     }
     waitpid(child, nullptr, 0);
+}
+
+// The support folder holding a store of `sessions` sessions beside the log
+// and index of a writer killed after it saved one more.
+inline void storeLeftByAKilledWriter(int sessions) {
+    SupportPaths::ensureSupportFolder();
+    writeStore(SupportPaths::storePath(), sessions);
+    killWriterAfterALoggedChange(SupportPaths::storePath());
 }
 
 // Every entry of a folder tree with its contents (links by their target).
