@@ -880,8 +880,9 @@ TEST_F(MainWindowByHand, TwentyNoticesShowTheNewestFewFoldedAndTheRestOnAClick) 
 
 // A notice naming a path with right-to-left letters and an override keeps
 // the path's direction with invisible marks. The whole line selected with
-// the pointer (past the path's ends) and copied with Ctrl+C is the line as
-// it reads: no invisible mark, the override's visible code kept.
+// the pointer (past the path's ends) is the line as it reads, whether
+// another program pastes it with the middle button or it is copied with
+// Ctrl+C: no invisible mark, the override's visible code kept.
 TEST_F(MainWindowByHand, TextCopiedFromANoticeIsTheTextAsItReads) {
     (void)UserNotices::shared().take();
     auto& bar = window_->shell().noticeBar();
@@ -929,9 +930,27 @@ TEST_F(MainWindowByHand, TextCopiedFromANoticeIsTheTextAsItReads) {
                std::abs(end - start) == static_cast<int>(text->get_text().size());
     })) << "the line was not selected whole: "
         << start << ".." << end;
+    // Another connection to the display asks as another program does.
+    GdkDisplay* other = gdk_display_open(gdk_display_get_name(display));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(read(gdk_display_get_primary_clipboard(other)), asRead);
+    EXPECT_EQ(read(gdk_display_get_primary_clipboard(display)), asRead);
     pressKeys(test::xWindowOf(*window_), "ctrl+c");
-    EXPECT_TRUE(test::pumpUntil([&] { return read(gdk_display_get_clipboard(display)) == asRead; }))
-        << read(gdk_display_get_clipboard(display));
+    EXPECT_TRUE(test::pumpUntil([&] { return read(gdk_display_get_clipboard(other)) == asRead; }))
+        << read(gdk_display_get_clipboard(other));
+
+    // The next selection, the first word taken with the keys, is what is
+    // pasted next.
+    ASSERT_TRUE(test::pointAt(*text, 0.002, 0.5));
+    test::capture("xdotool click 1");
+    ASSERT_TRUE(test::pumpUntil([&] { return !text->get_selection_bounds(start, end); }));
+    pressKeys(test::xWindowOf(*window_), "ctrl+shift+Right");
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return text->get_selection_bounds(start, end) && std::abs(end - start) == 3;
+    })) << start
+        << ".." << end;
+    EXPECT_EQ(read(gdk_display_get_primary_clipboard(other)), "The");
+    gdk_display_close(other);
 }
 
 // Pills clicked and hovered while tabs are added from the add menu and

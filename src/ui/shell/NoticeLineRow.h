@@ -16,6 +16,9 @@ namespace vantorel {
 class NoticeLineRow : public Gtk::Box {
   public:
     explicit NoticeLineRow(const std::string& text);
+    ~NoticeLineRow() override;
+    NoticeLineRow(const NoticeLineRow&) = delete;
+    NoticeLineRow& operator=(const NoticeLineRow&) = delete;
 
     // Shown after the text from the second time on.
     void setCount(int count);
@@ -27,14 +30,20 @@ class NoticeLineRow : public Gtk::Box {
     static constexpr size_t kMaxCharacters = UserNotices::kMaxTextBytes;
 
   private:
-    // A copy takes the selection as it reads: without the invisible marks
-    // that keep a name's direction, which the toolkit's own copy carries
-    // along (the visible codes such as "<U+202E>" stay).
+    // A copy, and what the middle button pastes, take the selection as it
+    // reads: without the invisible marks that keep a name's direction,
+    // which the toolkit's own carry along (the visible codes such as
+    // "<U+202E>" stay).
     static void onCopy(GtkLabel* label, NoticeLineRow* row);
+    static void onPrimaryChanged(GdkClipboard* clipboard, NoticeLineRow* row);
     std::string selectedText() const;
 
     Gtk::Label text_;
     Gtk::Label count_;
+    GdkClipboard* primary_ = nullptr;
+    gulong primaryChanged_ = 0;
+    // The label's own provider of its selection, once it has offered one.
+    GdkContentProvider* provider_ = nullptr;
 };
 
 } // namespace vantorel
