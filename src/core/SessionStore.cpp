@@ -259,12 +259,6 @@ std::optional<SessionStore::FileIdentity> identityOf(const std::string& path) {
     return SessionStore::FileIdentity{st.st_dev, st.st_ino};
 }
 
-// Paths inside a sentence keep their own direction: a name holding a
-// right-to-left mark cannot reverse the words after it.
-std::string isolated(const std::string& path) {
-    return pathInSentence(path);
-}
-
 std::string cannotSave(const std::string& why) {
     return "Sessions can't be saved: " + why + ".";
 }
@@ -402,7 +396,7 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
             VRLog::error("Failed to move the session store's sidecars aside, using memory for "
                          "this run: " +
                          path + ": " + aside.error());
-            std::string why = "the session store " + isolated(path) +
+            std::string why = "the session store " + pathInSentence(path) +
                               " was missing, and the files it left beside it could not be moved "
                               "aside (" +
                               aside.error() + ")";
@@ -411,8 +405,8 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         VRLog::info("Database files moved aside for fresh start: " + *aside);
         std::string moved;
         for (const std::string& suffix : strays)
-            moved += (moved.empty() ? "" : ", ") + isolated(*aside + suffix);
-        notice = "The session store " + isolated(path) +
+            moved += (moved.empty() ? "" : ", ") + pathInSentence(*aside + suffix);
+        notice = "The session store " + pathInSentence(path) +
                  " was missing, and the files it left beside it were moved to " + moved + ".";
     }
     // Checked before SQLite opens it: opening a pipe for reading waits for
@@ -426,7 +420,7 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         sqlite3_busy_timeout(store->db_, kBusyWaitWhileRunningMs);
         if (store->readOnly_) {
             VRLog::error("Session store is read-only, sessions will not be saved: " + path);
-            store->notice_ = cannotSave(isolated(path) + " is read-only");
+            store->notice_ = cannotSave(pathInSentence(path) + " is read-only");
             store->failureTold_ = true;
         } else if (!notice.empty()) {
             store->notice_ = notice + " A new store was started.";
@@ -446,18 +440,19 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         if (!aside) {
             VRLog::error("Failed to move the session store aside, using memory for this run: " +
                          path + ": " + aside.error());
-            why = "the session store " + isolated(path) +
+            why = "the session store " + pathInSentence(path) +
                   " could not be read and could not be moved aside (" + aside.error() + ")";
             notice += cannotSave(why);
         } else {
             VRLog::info("Database files moved aside for fresh start: " + *aside);
             const std::string what =
-                notAFile
-                    ? isolated(path) + (isFolder(*aside) ? " is a folder" : " is a special file") +
-                          ", not a session store"
-                : foreign ? isolated(path) + " is another program's database, not a session store"
-                          : "The session store could not be read";
-            notice += what + ". It was moved to " + isolated(*aside);
+                notAFile ? pathInSentence(path) +
+                               (isFolder(*aside) ? " is a folder" : " is a special file") +
+                               ", not a session store"
+                : foreign
+                    ? pathInSentence(path) + " is another program's database, not a session store"
+                    : "The session store could not be read";
+            notice += what + ". It was moved to " + pathInSentence(*aside);
             if (auto store = openFile(path, &error, kBusyWaitAtStartupMs)) {
                 sqlite3_busy_timeout(store->db_, kBusyWaitWhileRunningMs);
                 store->notice_ = notice + ", and a new store was started.";
@@ -472,18 +467,18 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
         // Moving a store another instance is using would take it from under it.
         VRLog::error("ModelContainer init failed, store is busy, using memory for this run: " +
                      error.description);
-        why = isolated(path) + " is in use by another program";
+        why = pathInSentence(path) + " is in use by another program";
         notice += cannotSave(why);
     } else {
         VRLog::error("ModelContainer init failed, using memory for this run: " + error.description +
                      " (" + path + ")");
         if (error.reason == OpenError::Reason::readOnly)
-            why = isolated(path) + " is read-only";
+            why = pathInSentence(path) + " is read-only";
         else if (!folderError.empty())
-            why = "the folder " + isolated(SupportPaths::supportFolder()) +
+            why = "the folder " + pathInSentence(SupportPaths::supportFolder()) +
                   " could not be created (" + folderError + ")";
         else
-            why = isolated(path) + " could not be opened (" + error.description + ")";
+            why = pathInSentence(path) + " could not be opened (" + error.description + ")";
         notice += cannotSave(why);
     }
     return inMemoryWith(notice, why);
@@ -540,7 +535,7 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     auto fail = [&](const std::string& why) {
         if (firstTry)
             VRLog::error("Failed to start a new session store: " + path_ + ": " + why);
-        followFailure_ = "the session store " + isolated(path_) + " was " +
+        followFailure_ = "the session store " + pathInSentence(path_) + " was " +
                          (removed ? "removed" : "replaced") +
                          " while the app ran, and a new one could not be started (" + why + ")";
         // Told as a lock on the store itself is: a lock is often brief.
@@ -587,12 +582,12 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
         return fail(problem.description);
     replaceWith(*fresh);
     pathLost_ = false;
-    std::string notice = "The session store " + isolated(path_) + " was " +
+    std::string notice = "The session store " + pathInSentence(path_) + " was " +
                          (removed ? "removed" : "replaced") + " while the app ran. ";
     if (!removed && movedAside.empty())
         notice += "The open sessions were saved into the store now in its place.";
     else if (!removed)
-        notice += "What replaced it was moved to " + isolated(aside) +
+        notice += "What replaced it was moved to " + pathInSentence(aside) +
                   ", and the open sessions were saved into a new store.";
     else
         notice += "The open sessions were saved into a new store.";
@@ -658,7 +653,7 @@ Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
     }
     auto written = writeRows(sessions, busy);
     if (!written && !busy) {
-        const std::string why = isolated(path_) + ": " + written.error();
+        const std::string why = pathInSentence(path_) + ": " + written.error();
         tellFailure(cannotSave(why));
         return makeError(why);
     }
@@ -671,14 +666,14 @@ Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
 }
 
 Result<void> SessionStore::inUse(WhenBusy whenBusy) {
-    const std::string why = isolated(path_) + " is in use by another program";
+    const std::string why = pathInSentence(path_) + " is in use by another program";
     if (whenBusy == WhenBusy::tell)
         tellFailure(cannotSave(why));
     return makeError(why);
 }
 
 std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
-    const OpenError readOnly{isolated(path_) + " is read-only", OpenError::Reason::readOnly};
+    const OpenError readOnly{pathInSentence(path_) + " is read-only", OpenError::Reason::readOnly};
     // Opening the store reads every page: not at each retry while the
     // system still refuses to write the file (a read-only mount, its mode).
     if (db_ && ::access(path_.c_str(), W_OK) != 0)
@@ -698,7 +693,7 @@ std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
                          error.description);
         if (error.reason != OpenError::Reason::busy)
             error.description =
-                isolated(path_) + " could not be opened (" + error.description + ")";
+                pathInSentence(path_) + " could not be opened (" + error.description + ")";
         return error;
     }
     reopenError_.clear();
