@@ -163,8 +163,58 @@ std::string FileIO::resolveWriteTarget(const std::string& path) {
     return current;
 }
 
+namespace {
+
+enum class Exchange { done, refused, unsupported, failed };
+
+// Swaps the temporary file with the target and shows the check what came
+// out. A refused file goes back, unless another program has replaced ours
+// since: then theirs is the newer one and stays. Done: the temporary file
+// is gone and ours is in place; refused: the temporary file is gone.
+Exchange exchangeChecked(const std::string& temp, const std::string& target,
+                         const FileIO::ReplacedCheck& check) {
+    struct stat ours {};
+    if (::stat(temp.c_str(), &ours) != 0)
+        return Exchange::failed;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) {
+            // Nothing to exchange with: ours takes the name only while it
+            // is free, and one created there meanwhile stays.
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+                0)
+                return Exchange::done;
+            if (errno == EEXIST) {
+                ::unlink(temp.c_str());
+                return Exchange::refused;
+            }
+        }
+        return errno == EINVAL || errno == ENOSYS || errno == ENOENT ? Exchange::unsupported
+                                                                     : Exchange::failed;
+    }
+    struct stat out {};
+    if (::stat(temp.c_str(), &out) == 0 && check(out)) {
+        ::unlink(temp.c_str());
+        return Exchange::done;
+    }
+    const auto isOurs = [&](const struct stat& st) {
+        return st.st_dev == ours.st_dev && st.st_ino == ours.st_ino;
+    };
+    struct stat now {};
+    if (::stat(target.c_str(), &now) == 0 && isOurs(now) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 &&
+        (::stat(temp.c_str(), &out) != 0 || !isOurs(out)))
+        // Theirs landed on ours between the look and the swap back: it is
+        // the newest, so it goes back in place.
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    ::unlink(temp.c_str());
+    return Exchange::refused;
+}
+
+} // namespace
+
 Result<void> FileIO::writeAtomically(const std::string& path, const std::string& data,
-                                     mode_t newFileMode, const std::function<bool()>& mayReplace) {
+                                     mode_t newFileMode, const std::function<bool()>& mayReplace,
+                                     const ReplacedCheck& replacedIsChecked) {
     const std::string target = resolveWriteTarget(path);
     mode_t mode = newFileMode;
     if (struct stat st{}; stat(target.c_str(), &st) == 0) {
@@ -177,9 +227,28 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
         return makeError(describe("Cannot create a temporary file beside", target));
     if (auto filled = fillTemporary(temp, data, mode, target); !filled)
         return filled;
+    const std::string changed = "\"" + target + "\" changed while it was being written";
     if (mayReplace && !mayReplace()) {
         ::unlink(temp.path.c_str());
-        return makeError("\"" + target + "\" changed while it was being written");
+        return makeError(changed);
+    }
+    if (replacedIsChecked) {
+        switch (exchangeChecked(temp.path, target, replacedIsChecked)) {
+        case Exchange::done:
+            flushFolder(dirName(target));
+            return {};
+        case Exchange::refused:
+            return makeError(changed);
+        case Exchange::failed: {
+            const std::string err = describe("Cannot replace", target);
+            ::unlink(temp.path.c_str());
+            return makeError(err);
+        }
+        case Exchange::unsupported:
+            // No file to exchange with, or a file system that cannot: the
+            // rename below, with its window.
+            break;
+        }
     }
     if (::rename(temp.path.c_str(), target.c_str()) != 0) {
         const std::string err = describe("Cannot replace", target);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vantorel {
@@ -25,9 +26,16 @@ class FileIO {
     // right before the rename, after the slow write and flush, and a false
     // from it leaves the file as it is (an error, the temporary file gone):
     // a check made there leaves a race window of the rename alone.
+    // replacedIsChecked closes that window too, where the file system can:
+    // the new file is exchanged with the old one in one step, and it is
+    // shown what was taken out. A false from it (another program put its own
+    // file there after the check) puts that file back and the write is not
+    // done (an error, as for mayReplace).
+    using ReplacedCheck = std::function<bool(const struct stat& replaced)>;
     static Result<void> writeAtomically(const std::string& path, const std::string& data,
                                         mode_t newFileMode = 0600,
-                                        const std::function<bool()>& mayReplace = {});
+                                        const std::function<bool()>& mayReplace = {},
+                                        const ReplacedCheck& replacedIsChecked = {});
 
     // Creates a new file with data, failing when the name is already taken.
     // The data is written and flushed under a temporary name first and the

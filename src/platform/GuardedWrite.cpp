@@ -24,22 +24,29 @@ struct Identity {
     }
 };
 
+Identity identityOf(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 Identity identityOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return identityOf(st);
 }
 
 // Reading and comparing a large file takes milliseconds; another program's
 // write landing in that time would otherwise be replaced unseen. The identity
-// taken after the comparison leaves only the step to the rename open.
-bool stillHolds(const std::string& path, const GuardedWrite::Seen& seen, size_t maxBytes) {
+// taken after the comparison, left in `checked`, is what the replace must
+// take out.
+bool stillHolds(const std::string& path, const GuardedWrite::Seen& seen, size_t maxBytes,
+                Identity& checked) {
     const Identity before = identityOf(path);
     auto now = GuardedWrite::read(path, maxBytes);
     if (!now || *now != seen)
         return false;
-    return identityOf(path) == before;
+    checked = identityOf(path);
+    return checked == before;
 }
 
 } // namespace
@@ -73,12 +80,22 @@ GuardedWrite::Written GuardedWrite::write(const std::string& path, const Seen& s
     if (*before != seen)
         return {Outcome::changed, changedMessage};
     bool changed = false;
-    auto written = FileIO::writeAtomically(path, text, newFileMode, [&] {
-        if (testHooks().beforeRename)
-            testHooks().beforeRename(path);
-        changed = (beforeCheck && !beforeCheck()) || !stillHolds(path, seen, maxBytes);
-        return !changed;
-    });
+    Identity checked;
+    auto written = FileIO::writeAtomically(
+        path, text, newFileMode,
+        [&] {
+            if (testHooks().beforeRename)
+                testHooks().beforeRename(path);
+            changed = (beforeCheck && !beforeCheck()) || !stillHolds(path, seen, maxBytes, checked);
+            if (!changed && testHooks().afterCheck)
+                testHooks().afterCheck(path);
+            return !changed;
+        },
+        // Another program's file put there after the check goes back.
+        [&](const struct stat& replaced) {
+            changed = !(identityOf(replaced) == checked);
+            return !changed;
+        });
     if (changed)
         return {Outcome::changed, changedMessage};
     if (!written)

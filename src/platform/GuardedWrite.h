@@ -33,7 +33,10 @@ class GuardedWrite {
     };
     // Replaces the file atomically with text unless it stopped holding `seen`:
     // compared before the temporary file is written and again after its
-    // flush, right before the rename. The content is compared, not the
+    // flush, right before the rename; where the file system can exchange
+    // two files, a file another program put there after that check is put
+    // back, so even the rename's own moment loses it nothing. The content
+    // is compared, not the
     // timestamps, which a quick in-place rewrite of the same size can leave
     // unchanged. `beforeCheck` runs right before the check at the rename; a
     // false from it (the caller no longer holds the lock it writes under)
@@ -42,10 +45,11 @@ class GuardedWrite {
                          mode_t newFileMode, size_t maxBytes,
                          const std::function<bool()>& beforeCheck = {});
 
-    // Test seam: runs right before each rename check, to play another
-    // program writing at the worst moment.
+    // Test seam: to play another program writing at the worst moments,
+    // right before each rename check and right after one passed.
     struct TestHooks {
         std::function<void(const std::string& path)> beforeRename;
+        std::function<void(const std::string& path)> afterCheck;
     };
     static TestHooks& testHooks();
 };

@@ -1,5 +1,5 @@
-// Plays another program writing right before a guarded write's rename, for
-// the length of one test.
+// Plays another program writing right before a guarded write's rename
+// check, or right after it passed, for the length of one test.
 #pragma once
 
 #include "platform/GuardedWrite.h"
@@ -12,8 +12,10 @@ namespace vantorel::test {
 
 class GuardedWriteHook {
   public:
-    explicit GuardedWriteHook(std::function<void(const std::string& path)> act) {
-        GuardedWrite::testHooks().beforeRename = std::move(act);
+    explicit GuardedWriteHook(std::function<void(const std::string& path)> act,
+                              bool afterCheck = false) {
+        (afterCheck ? GuardedWrite::testHooks().afterCheck
+                    : GuardedWrite::testHooks().beforeRename) = std::move(act);
     }
     ~GuardedWriteHook() { GuardedWrite::testHooks() = {}; }
     GuardedWriteHook(const GuardedWriteHook&) = delete;

@@ -233,7 +233,9 @@ TEST_F(ClaudeConfigFileTest, AWriteLandingJustBeforeOurRenameIsKept) {
 }
 
 // Another program updates the file in a tight loop while we edit it; before,
-// 6 of 137 of its updates were lost. What remains is the rename itself.
+// 6 of 137 of its updates were lost, then a few when a loaded machine
+// stretched the moment between the last check and the rename. What remains
+// is its reading our file in the instant before we put its own back.
 TEST_F(ClaudeConfigFileTest, ConcurrentUpdatesOfAnotherProgramAreNotLost) {
     json doc = {{"mcpServers", json::object()}, {"theirs", {-1}}};
     for (int i = 0; i < 1000; ++i)
@@ -274,9 +276,8 @@ TEST_F(ClaudeConfigFileTest, ConcurrentUpdatesOfAnotherProgramAreNotLost) {
     const json after = test::readJson(file);
     ASSERT_TRUE(after["theirs"].is_array());
     const auto lost = kTheirUpdates + 1 - static_cast<int>(after["theirs"].size());
-    // Checked again right before the rename, only the rename's own moment
-    // (stretched when the machine is loaded) can meet one of their writes;
-    // checked before the write, about half of them were lost.
+    // Checked before the write only, about half of them were lost; none was
+    // lost in 25 runs beside a full test run.
     EXPECT_LE(lost, 2) << "of " << kTheirUpdates << " updates while we made " << ours << " edits";
 }
 
