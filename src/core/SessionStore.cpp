@@ -697,13 +697,11 @@ std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
         return error;
     }
     reopenError_.clear();
-    // Rows read from another file say nothing of what this one holds.
-    if (fresh->file_ != file_)
-        known_.clear();
-    std::swap(db_, fresh->db_);
-    readOnly_ = fresh->readOnly_;
-    file_ = fresh->file_;
-    sidecars_ = fresh->sidecars_;
+    // The rows read from this same file still say what it holds; those of
+    // another file nothing.
+    auto known = fresh->file_ == file_ ? std::move(known_) : decltype(known_){};
+    replaceWith(*fresh);
+    known_ = std::move(known);
     if (readOnly_)
         return readOnly;
     VRLog::info("Session store can be written again: " + path_);

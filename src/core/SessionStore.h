@@ -139,8 +139,9 @@ class SessionStore {
                                                  int busyWaitMs);
     // Notes what the path and its sidecars name now, as the open store's.
     void rememberFiles();
-    // Takes over the connection and files of a store opened at the path;
-    // the old connection closes without touching anything by name.
+    // Takes over the connection and files of a store opened at the path,
+    // forgetting the rows known from the old one; the old connection closes
+    // without touching anything by name.
     void replaceWith(SessionStore& fresh);
     // The user hears of save failures once until a save works again.
     void tellFailure(const std::string& text);
