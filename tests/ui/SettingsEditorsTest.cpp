@@ -588,9 +588,12 @@ TEST(VantorelSettingsView, ASwitchClickedAndSavedWithThePointerReachesTheFile) {
 TEST(VantorelSettingsView, TheWheelScrollsPastASliderUntilTheSliderHasTheFocus) {
     initGtk();
     test::TempHome home;
-    for (const char* row : {"Font Size", "Save Delay"}) {
-        SCOPED_TRACE(row);
-        EditorWindow shown(ConfigEditorTarget::vantorel, home.file("proj"), 900, 450);
+    // The rows lay out their track at its own width in a narrow and a wide
+    // window.
+    for (const auto& [row, width] : {std::pair{"Font Size", 900}, std::pair{"Save Delay", 900},
+                                     std::pair{"Save Delay", 1500}}) {
+        SCOPED_TRACE(std::string(row) + " at " + std::to_string(width));
+        EditorWindow shown(ConfigEditorTarget::vantorel, home.file("proj"), width, 450);
         ASSERT_TRUE(shown.shown());
         auto* view = find<VantorelSettingsView>(*shown.editor);
         auto* slider = labelled<SettingsSlider>(*shown.editor, row);
