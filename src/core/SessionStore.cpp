@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -171,6 +172,28 @@ std::optional<OpenError> damageOrLockFound(const std::string& path, int busyWait
 constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
 // Enough for several damaged stores within one second.
 constexpr int kMaxAsideAttempts = 100;
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A path as the path of a "file:" address, in which SQLite reads "?", "#"
+// and "%" as its own.
+std::string uriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out;
+}
 
 bool entryExists(const std::string& path) {
     struct stat st {};
@@ -341,8 +364,12 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
     for (int attempt = 1;; ++attempt) {
         const auto before = identityOf(path);
         auto store = openOnce();
-        if (!store)
+        if (!store) {
+            if (error && error->reason == OpenError::Reason::unavailable)
+                if (auto frozen = openFrozen(path))
+                    return frozen;
             return nullptr;
+        }
         store->path_ = path;
         store->rememberFiles();
         if (before && store->file_ == before)
@@ -354,6 +381,33 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
             return nullptr;
         }
     }
+}
+
+// SQLite reads a store in WAL mode through an index it keeps beside it, and
+// cannot open one whose folder it may not write when that index is not
+// there. Where no log of unfolded writes lies beside it either, the file
+// alone holds every session and nothing can change it while the folder
+// stays so: it is read as it stands, for reading only, and opened as usual
+// once the folder can be written.
+std::unique_ptr<SessionStore> SessionStore::openFrozen(const std::string& path) {
+    struct stat st {};
+    if (::access(folderOf(path).c_str(), W_OK) == 0 || ::stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || entryExists(path + "-wal"))
+        return nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(("file:" + uriPath(path) + "?immutable=1").c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    auto store = prepare(db, Kind::File, nullptr, kBusyWaitWhileRunningMs);
+    if (!store)
+        return nullptr;
+    store->path_ = path;
+    store->rememberFiles();
+    store->frozen_ = true;
+    return store;
 }
 
 std::unique_ptr<SessionStore> SessionStore::openInMemory() {
@@ -515,6 +569,7 @@ void SessionStore::replaceWith(SessionStore& fresh) {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::swap(db_, fresh.db_);
     readOnly_ = fresh.readOnly_;
+    frozen_ = fresh.frozen_;
     file_ = fresh.file_;
     sidecars_ = fresh.sidecars_;
     known_.clear();
@@ -675,8 +730,10 @@ Result<void> SessionStore::inUse(WhenBusy whenBusy) {
 std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
     const OpenError readOnly{pathInSentence(path_) + " is read-only", OpenError::Reason::readOnly};
     // Opening the store reads every page: not at each retry while the
-    // system still refuses to write the file (a read-only mount, its mode).
-    if (db_ && ::access(path_.c_str(), W_OK) != 0)
+    // system still refuses to write the file (a read-only mount, its mode),
+    // or, for a store read as it stands, the folder its index needs.
+    if (db_ && (::access(path_.c_str(), W_OK) != 0 ||
+                (frozen_ && ::access(folderOf(path_).c_str(), W_OK) != 0)))
         return readOnly;
     // SQLite shares the index of a store opened read-only with every later
     // connection to it in this process, so a new one could not write either:

@@ -137,6 +137,9 @@ class SessionStore {
                                                   int busyWaitMs);
     static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error,
                                                  int busyWaitMs);
+    // A store whose folder cannot be written, read as it stands; nothing
+    // where it cannot be.
+    static std::unique_ptr<SessionStore> openFrozen(const std::string& path);
     // Notes what the path and its sidecars name now, as the open store's.
     void rememberFiles();
     // Takes over the connection and files of a store opened at the path,
@@ -157,6 +160,8 @@ class SessionStore {
     sqlite3* db_;
     Kind kind_;
     bool readOnly_ = false;
+    // Read as it stands, without the index SQLite keeps beside it.
+    bool frozen_ = false;
     std::optional<std::string> notice_;
     std::string path_;
     std::optional<FileIdentity> file_;

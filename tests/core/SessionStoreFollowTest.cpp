@@ -244,99 +244,113 @@ constexpr const char* kHoldTheStoresLock =
     "sys.stdin.read()\n";
 
 // The store's folder is a read-only mount at start, with the log of a
-// writer that was killed beside the store; later the mount is lifted. While
+// writer that was killed beside the store, or with the store alone as a
+// clean close leaves it (SQLite cannot open that one as usual: it would
+// create its index beside it); later the mount is lifted. The sessions in
+// the store are read either way. While
 // it holds, no save claims to be made, with or without a changed session.
 // A save just after the lift that meets another program's lock is told as
 // that lock; the first save that finds the store free opens it again for
 // writing, leaves in it exactly the open sessions (one closed meanwhile is
 // gone) and says so once.
 TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWritten) {
-    test::TempHome home;
-    storeLeftByAKilledWriter(2);
-    const std::string folder = SupportPaths::supportFolder();
-    const std::string path = SupportPaths::storePath();
-    ASSERT_TRUE(fs::exists(path + "-wal") && fs::exists(path + "-shm"));
-    if (!test::readOnlyFoldersAvailable(folder))
-        GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
-
-    const std::string report = inReadOnlyFolder(folder, [&] {
-        postedNotices();
-        test::LogCapture logs;
-        auto store = SessionStore::openAtStartup(kStartTime);
-        auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
-        std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
-        out += store->takeStartupNotice().value_or("no notice") + "\n";
-        auto sessions = *store->fetchAll();
-        out += std::to_string(sessions.size()) + " read\n";
-        out += "nothing changed: " + said(store->saveAll(sessions)) + "\n";
-        sessions.erase(sessions.begin());
-        sessions.emplace_back("new", "/tmp", "/bin/sh", 0);
-        // Forked alike, this process and the killed writer draw the same ids.
-        sessions.back().id = "a-session-of-this-run";
-        out += "one closed, one new: " + said(store->saveAll(sessions)) + "\n";
-        for (const auto& notice : postedNotices())
-            out += "told: " + notice + "\n";
-        out += test::liftReadOnlyFolder(folder) ? "lifted\n" : "still read-only\n";
-        {
-            // Another program writing at that moment: a lock, not a failure.
-            // A program of its own: SQLite in a forked copy of this process
-            // would share this connection's read-only index.
-            int locked[2], release[2];
-            if (pipe2(locked, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
-                return std::string("no pipe");
-            const pid_t other = fork();
-            if (other == 0) {
-                dup2(release[0], 0);
-                dup2(locked[1], 1);
-                execlp("python3", "python3", "-c", kHoldTheStoresLock, path.c_str(), nullptr);
-                _exit(127);
-            }
-            close(release[0]);
-            close(locked[1]);
-            char held = 'n';
-            (void)!read(locked[0], &held, 1);
-            out += held == 'y' ? "locked: " : "not locked: ";
-            out += said(store->saveAll(sessions, SessionStore::WhenBusy::keepQuiet)) + "\n";
-            // Its pipe closed, the other program lets go.
-            close(release[1]);
-            close(locked[0]);
-            waitpid(other, nullptr, 0);
+    for (const bool killedWriter : {true, false}) {
+        SCOPED_TRACE(killedWriter ? "left by a killed writer" : "closed cleanly");
+        test::TempHome home;
+        const std::string folder = SupportPaths::supportFolder();
+        const std::string path = SupportPaths::storePath();
+        if (killedWriter) {
+            storeLeftByAKilledWriter(2);
+            ASSERT_TRUE(fs::exists(path + "-wal") && fs::exists(path + "-shm"));
+        } else {
+            SupportPaths::ensureSupportFolder();
+            writeStore(path, 3);
+            ASSERT_FALSE(fs::exists(path + "-wal") || fs::exists(path + "-shm"));
         }
-        out += "next save: " + said(store->saveAll(sessions)) + "\n";
-        out += "the one after: " + said(store->saveAll(sessions)) + "\n";
-        for (const auto& notice : postedNotices())
-            out += "told: " + notice + "\n";
-        for (const auto& message : logs.messages())
-            if (message.rfind("Session store can be written again: ", 0) == 0)
-                out += "logged: can be written again\n";
-        return out;
-    });
-    EXPECT_EQ(report, "read-only\n"
-                      "Sessions can't be saved: " +
-                          shown(kShownStore) +
-                          " is read-only.\n"
-                          "3 read\n"
-                          "nothing changed: " +
-                          shown(kShownStore) +
-                          " is read-only\n"
-                          "one closed, one new: " +
-                          shown(kShownStore) +
-                          " is read-only\n"
-                          "lifted\n"
-                          "locked: " +
-                          shown(kShownStore) +
-                          " is in use by another program\n"
-                          "next save: saved\n"
-                          "the one after: saved\n"
-                          "told: Sessions are saved again.\n"
-                          "logged: can be written again\n");
-    auto next = SessionStore::openAtStartup(kStartTime);
-    const auto stored = next->fetchAll();
-    ASSERT_TRUE(stored);
-    std::vector<std::string> names;
-    for (const auto& session : *stored)
-        names.push_back(session.name.substr(0, 9));
-    EXPECT_EQ(names, (std::vector<std::string>{"session 1", "only in t", "new"}));
+        if (!test::readOnlyFoldersAvailable(folder))
+            GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
+
+        const std::string report = inReadOnlyFolder(folder, [&] {
+            postedNotices();
+            test::LogCapture logs;
+            auto store = SessionStore::openAtStartup(kStartTime);
+            auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
+            std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
+            out += store->takeStartupNotice().value_or("no notice") + "\n";
+            auto sessions = *store->fetchAll();
+            out += std::to_string(sessions.size()) + " read\n";
+            out += "nothing changed: " + said(store->saveAll(sessions)) + "\n";
+            sessions.erase(sessions.begin());
+            sessions.emplace_back("new", "/tmp", "/bin/sh", 0);
+            // Forked alike, this process and the killed writer draw the same ids.
+            sessions.back().id = "a-session-of-this-run";
+            out += "one closed, one new: " + said(store->saveAll(sessions)) + "\n";
+            for (const auto& notice : postedNotices())
+                out += "told: " + notice + "\n";
+            out += test::liftReadOnlyFolder(folder) ? "lifted\n" : "still read-only\n";
+            {
+                // Another program writing at that moment: a lock, not a failure.
+                // A program of its own: SQLite in a forked copy of this process
+                // would share this connection's read-only index.
+                int locked[2], release[2];
+                if (pipe2(locked, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
+                    return std::string("no pipe");
+                const pid_t other = fork();
+                if (other == 0) {
+                    dup2(release[0], 0);
+                    dup2(locked[1], 1);
+                    execlp("python3", "python3", "-c", kHoldTheStoresLock, path.c_str(), nullptr);
+                    _exit(127);
+                }
+                close(release[0]);
+                close(locked[1]);
+                char held = 'n';
+                (void)!read(locked[0], &held, 1);
+                out += held == 'y' ? "locked: " : "not locked: ";
+                out += said(store->saveAll(sessions, SessionStore::WhenBusy::keepQuiet)) + "\n";
+                // Its pipe closed, the other program lets go.
+                close(release[1]);
+                close(locked[0]);
+                waitpid(other, nullptr, 0);
+            }
+            out += "next save: " + said(store->saveAll(sessions)) + "\n";
+            out += "the one after: " + said(store->saveAll(sessions)) + "\n";
+            for (const auto& notice : postedNotices())
+                out += "told: " + notice + "\n";
+            for (const auto& message : logs.messages())
+                if (message.rfind("Session store can be written again: ", 0) == 0)
+                    out += "logged: can be written again\n";
+            return out;
+        });
+        EXPECT_EQ(report, "read-only\n"
+                          "Sessions can't be saved: " +
+                              shown(kShownStore) +
+                              " is read-only.\n"
+                              "3 read\n"
+                              "nothing changed: " +
+                              shown(kShownStore) +
+                              " is read-only\n"
+                              "one closed, one new: " +
+                              shown(kShownStore) +
+                              " is read-only\n"
+                              "lifted\n"
+                              "locked: " +
+                              shown(kShownStore) +
+                              " is in use by another program\n"
+                              "next save: saved\n"
+                              "the one after: saved\n"
+                              "told: Sessions are saved again.\n"
+                              "logged: can be written again\n");
+        auto next = SessionStore::openAtStartup(kStartTime);
+        const auto stored = next->fetchAll();
+        ASSERT_TRUE(stored);
+        std::vector<std::string> names;
+        for (const auto& session : *stored)
+            names.push_back(session.name.substr(0, 9));
+        EXPECT_EQ(names, killedWriter
+                             ? (std::vector<std::string>{"session 1", "only in t", "new"})
+                             : (std::vector<std::string>{"session 1", "session 2", "new"}));
+    }
 }
 
 // Another program replaces and removes the store while sessions are saved
