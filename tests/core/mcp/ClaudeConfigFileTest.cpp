@@ -13,6 +13,10 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vantorel;
 using json = nlohmann::json;
 using ordered = nlohmann::ordered_json;
@@ -234,27 +238,54 @@ TEST_F(ClaudeConfigFileTest, AWriteLandingJustBeforeOurRenameIsKept) {
 
 // Another program updates the file in a tight loop while we edit it; before,
 // 6 of 137 of its updates were lost, then a few when a loaded machine
-// stretched the moment between the last check and the rename. What remains
-// is its reading our file in the instant before we put its own back.
+// stretched the moment between the last check and the rename. It takes no
+// lock, but it looks before it leaps as editors do: an update whose file has
+// left the path by the time it would replace it starts again. Without that,
+// it could build on our file in the instant it stands in place before we put
+// its own back, which no writer of ours can prevent.
 TEST_F(ClaudeConfigFileTest, ConcurrentUpdatesOfAnotherProgramAreNotLost) {
     json doc = {{"mcpServers", json::object()}, {"theirs", {-1}}};
     for (int i = 0; i < 1000; ++i)
         doc["projects"]["/p/" + std::to_string(i)] = {{"history", {"some text to write", i}}};
     test::writeFile(file, doc.dump(2));
 
+    // The version at the path: another program's replace gives a new file,
+    // an edit in place a new time or size.
+    auto sameVersion = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    };
     // Their update: read, add one number to "theirs", replace the file.
     constexpr int kTheirUpdates = 60;
     std::atomic<bool> done{false};
     std::thread other([&] {
         const std::string mark = "\"theirs\": [";
         for (int i = 0; i < kTheirUpdates; ++i) {
-            std::string text = test::readFile(file);
-            const auto at = text.find(mark);
-            if (at == std::string::npos)
-                break;
-            text.insert(at + mark.size(), std::to_string(i) + ", ");
-            test::writeFile(file + ".other", text);
-            std::filesystem::rename(file + ".other", file);
+            for (;;) {
+                // The version read is the one the descriptor holds.
+                struct stat read {};
+                std::string text;
+                if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+                    char buffer[65536];
+                    ssize_t n = ::fstat(fd, &read) == 0 ? 1 : -1;
+                    while (n > 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+                        text.append(buffer, static_cast<size_t>(n));
+                    ::close(fd);
+                }
+                const auto at = text.find(mark);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << "their update " << i << " found no list to add to";
+                    done = true;
+                    return;
+                }
+                text.insert(at + mark.size(), std::to_string(i) + ", ");
+                test::writeFile(file + ".other", text);
+                struct stat now {};
+                if (::stat(file.c_str(), &now) == 0 && sameVersion(now, read)) {
+                    std::filesystem::rename(file + ".other", file);
+                    break;
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         done = true;
