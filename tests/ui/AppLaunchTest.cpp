@@ -436,64 +436,82 @@ TEST(AppLaunch, EveryRefusedPathIsNamedHoweverManyOrLong) {
 }
 
 // The data folder is a read-only mount when the app starts, with the log
-// of a writer that was killed beside the store. Save All Sessions and two
+// of a writer that was killed beside the store, or with the store alone as
+// Quit leaves it; the stored sessions show either way. Save All Sessions and two
 // new sessions are told as not saved, never as saved; once the mount is
 // lifted the next try stores every session and says so once, and Quit
 // ends the app at once.
 TEST(AppLaunch, AStoreOnAReadOnlyMountTakesTheSessionsOnceItCanBeWritten) {
-    const std::string home = test::makeTempDir("vantorel-ui-home");
-    const std::string support = home + "/.local/share/dev.vantorel";
-    const std::string store = support + "/vantorel.store";
-    test::writeFile(support + "/user-defaults.ini", "[Defaults]\nalphaDisclaimerAccepted=true\n");
-    if (!test::readOnlyFoldersAvailable(support))
-        GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
-    // A user who ran it before: its files are there.
-    {
-        test::AppProcess first(VANTOREL_EXECUTABLE, home);
-        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+    for (const bool killedWriter : {true, false}) {
+        SCOPED_TRACE(killedWriter ? "left by a killed writer" : "closed by Quit");
+        const std::string home = test::makeTempDir("vantorel-ui-home");
+        const std::string support = home + "/.local/share/dev.vantorel";
+        const std::string store = support + "/vantorel.store";
+        test::writeFile(support + "/user-defaults.ini",
+                        "[Defaults]\nalphaDisclaimerAccepted=true\n");
+        if (!test::readOnlyFoldersAvailable(support))
+            GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
+        // A user who ran it before: its files are there.
+        {
+            test::AppProcess first(VANTOREL_EXECUTABLE, home);
+            ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+            ASSERT_TRUE(test::waitFor([&] { return !first.running(); }));
+        }
+        ASSERT_EQ(test::storedSessions(store), 1);
+        if (killedWriter) {
+            const pid_t writer = fork();
+            if (writer == 0) {
+                auto open = SessionStore::openFile(store, nullptr);
+                auto sessions = *open->fetchAll();
+                sessions.emplace_back("only in the log", home, "/bin/sh", 1);
+                sessions.back().id = "written-by-a-killed-writer";
+                _exit(open->saveAll(sessions) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            ASSERT_TRUE(fs::exists(store + "-wal"));
+        } else {
+            // The count above read it as others do, leaving SQLite's files
+            // beside it; a writer's last close takes them away, as Quit did.
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "SELECT count(*) FROM TerminalSession", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ASSERT_FALSE(fs::exists(store + "-wal") || fs::exists(store + "-shm"));
+        }
+        const int stored = killedWriter ? 2 : 1;
+
+        const std::string log = home + "/app.log";
+        test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
+        const auto logged = [&](const std::string& text) {
+            return test::waitFor(
+                [&] { return test::readFile(log).find(text) != std::string::npos; });
+        };
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }))
+            << test::readFile(log);
+        const std::string readOnly = "~/.local/share/dev.vantorel/vantorel.store is read-only";
+        ASSERT_TRUE(logged("Session store is read-only")) << test::readFile(log);
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+alt+s"));
+        EXPECT_TRUE(logged("Failed to save sessions: " + readOnly)) << test::readFile(log);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+        EXPECT_TRUE(logged("Failed to save new session: " + readOnly)) << test::readFile(log);
+        EXPECT_EQ(test::storedSessions(store), stored);
+        std::string said = test::readFile(log);
+        EXPECT_EQ(said.find("All sessions saved"), std::string::npos) << said;
+        EXPECT_EQ(said.find("saved again"), std::string::npos) << said;
+
+        ASSERT_TRUE(test::liftReadOnlyFolderOf(app.pid(), support));
+        EXPECT_TRUE(test::waitFor([&] { return test::storedSessions(store) == stored + 2; }))
+            << "the sessions never reached the store; it holds " << test::storedSessions(store);
+        EXPECT_TRUE(logged("Sessions are saved again.")) << test::readFile(log);
         ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
-        ASSERT_TRUE(test::waitFor([&] { return !first.running(); }));
+        EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "Quit did not end the app";
+        EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
+        said = test::readFile(log);
+        EXPECT_EQ(occurrences(said, "Sessions are saved again."), 1u) << said;
+        EXPECT_EQ(test::storedSessions(store), stored + 2);
+        test::removeTree(home);
     }
-    ASSERT_EQ(test::storedSessions(store), 1);
-    const pid_t writer = fork();
-    if (writer == 0) {
-        auto open = SessionStore::openFile(store, nullptr);
-        auto sessions = *open->fetchAll();
-        sessions.emplace_back("only in the log", home, "/bin/sh", 1);
-        sessions.back().id = "written-by-a-killed-writer";
-        _exit(open->saveAll(sessions) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(fs::exists(store + "-wal"));
-
-    const std::string log = home + "/app.log";
-    test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
-    const auto logged = [&](const std::string& text) {
-        return test::waitFor([&] { return test::readFile(log).find(text) != std::string::npos; });
-    };
-    ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); })) << test::readFile(log);
-    const std::string readOnly = "~/.local/share/dev.vantorel/vantorel.store is read-only";
-    ASSERT_TRUE(logged("Session store is read-only")) << test::readFile(log);
-    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+alt+s"));
-    EXPECT_TRUE(logged("Failed to save sessions: " + readOnly)) << test::readFile(log);
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
-    EXPECT_TRUE(logged("Failed to save new session: " + readOnly)) << test::readFile(log);
-    EXPECT_EQ(test::storedSessions(store), 2);
-    std::string said = test::readFile(log);
-    EXPECT_EQ(said.find("All sessions saved"), std::string::npos) << said;
-    EXPECT_EQ(said.find("saved again"), std::string::npos) << said;
-
-    ASSERT_TRUE(test::liftReadOnlyFolderOf(app.pid(), support));
-    EXPECT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 4; }))
-        << "the sessions never reached the store; it holds " << test::storedSessions(store);
-    EXPECT_TRUE(logged("Sessions are saved again.")) << test::readFile(log);
-    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
-    EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "Quit did not end the app";
-    EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
-    said = test::readFile(log);
-    EXPECT_EQ(occurrences(said, "Sessions are saved again."), 1u) << said;
-    EXPECT_EQ(test::storedSessions(store), 4);
-    test::removeTree(home);
 }
