@@ -173,11 +173,6 @@ constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
 // Enough for several damaged stores within one second.
 constexpr int kMaxAsideAttempts = 100;
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A path as the path of a "file:" address, in which SQLite reads "?", "#"
 // and "%" as its own.
 std::string uriPath(const std::string& path) {
@@ -391,7 +386,7 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
 // once the folder can be written.
 std::unique_ptr<SessionStore> SessionStore::openFrozen(const std::string& path) {
     struct stat st {};
-    if (::access(folderOf(path).c_str(), W_OK) == 0 || ::stat(path.c_str(), &st) != 0 ||
+    if (::access(FileIO::folderOf(path).c_str(), W_OK) == 0 || ::stat(path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || entryExists(path + "-wal"))
         return nullptr;
     sqlite3* db = nullptr;
@@ -733,7 +728,7 @@ std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
     // system still refuses to write the file (a read-only mount, its mode),
     // or, for a store read as it stands, the folder its index needs.
     if (db_ && (::access(path_.c_str(), W_OK) != 0 ||
-                (frozen_ && ::access(folderOf(path_).c_str(), W_OK) != 0)))
+                (frozen_ && ::access(FileIO::folderOf(path_).c_str(), W_OK) != 0)))
         return readOnly;
     // SQLite shares the index of a store opened read-only with every later
     // connection to it in this process, so a new one could not write either:

@@ -26,15 +26,6 @@ std::string describe(const std::string& what, const std::string& path) {
     return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
-std::string dirName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -58,7 +49,7 @@ struct Temporary {
 
 Temporary temporaryBeside(const std::string& target) {
     const std::string base = target.substr(target.rfind('/') + 1);
-    Temporary temp{dirName(target) + "/." + base + kTemporaryInfix + "XXXXXX"};
+    Temporary temp{FileIO::folderOf(target) + "/." + base + kTemporaryInfix + "XXXXXX"};
     temp.fd = mkostemp(temp.path.data(), O_CLOEXEC);
     return temp;
 }
@@ -146,6 +137,13 @@ Result<std::string> FileIO::readRegularFile(const std::string& path, size_t maxB
     return data;
 }
 
+std::string FileIO::folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string FileIO::resolveWriteTarget(const std::string& path) {
     std::string current = path;
     // Follow a bounded chain of links by hand: the final target may not exist yet.
@@ -158,7 +156,7 @@ std::string FileIO::resolveWriteTarget(const std::string& path) {
         if (n <= 0)
             return current;
         std::string target(buf, static_cast<size_t>(n));
-        current = target.front() == '/' ? target : dirName(current) + "/" + target;
+        current = target.front() == '/' ? target : FileIO::folderOf(current) + "/" + target;
     }
     return current;
 }
@@ -235,7 +233,7 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
     if (replacedIsChecked) {
         switch (exchangeChecked(temp.path, target, replacedIsChecked)) {
         case Exchange::done:
-            flushFolder(dirName(target));
+            flushFolder(FileIO::folderOf(target));
             return {};
         case Exchange::refused:
             return makeError(changed);
@@ -255,7 +253,7 @@ Result<void> FileIO::writeAtomically(const std::string& path, const std::string&
         ::unlink(temp.path.c_str());
         return makeError(err);
     }
-    flushFolder(dirName(target));
+    flushFolder(FileIO::folderOf(target));
     return {};
 }
 
@@ -285,7 +283,7 @@ Result<void> FileIO::createExclusively(const std::string& path, const std::strin
         ::unlink(temp.path.c_str());
         return makeError(err);
     }
-    flushFolder(dirName(path));
+    flushFolder(FileIO::folderOf(path));
     return {};
 }
 
@@ -308,7 +306,7 @@ Result<void> FileIO::moveWithoutReplacing(const std::string& source, const std::
 
 int FileIO::removeStaleTemporaryFiles(const std::string& path, std::chrono::seconds olderThan) {
     const std::string target = resolveWriteTarget(path);
-    const std::string folder = dirName(target);
+    const std::string folder = FileIO::folderOf(target);
     const std::string prefix = "." + target.substr(target.rfind('/') + 1) + kTemporaryInfix;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)

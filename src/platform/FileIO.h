@@ -54,6 +54,9 @@ class FileIO {
     // files of this user, unchanged for at least olderThan. Returns how many.
     static int removeStaleTemporaryFiles(const std::string& path, std::chrono::seconds olderThan);
 
+    // The folder that holds path: "." for a bare name, "/" for the root's.
+    static std::string folderOf(const std::string& path);
+
     // The path a write to `path` lands on: the final target of a symbolic link.
     static std::string resolveWriteTarget(const std::string& path);
 

@@ -1,6 +1,8 @@
 // Document paths and rename checks.
 #include "core/editor/DocumentNaming.h"
 
+#include "platform/FileIO.h"
+
 namespace vantorel {
 
 namespace {
@@ -36,10 +38,7 @@ std::string DocumentNaming::documentPath(const TabKind& kind, const std::string&
 }
 
 std::string DocumentNaming::folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return FileIO::folderOf(path);
 }
 
 DocumentNaming::RenameCheck DocumentNaming::checkRename(const std::string& newName,
