@@ -9,10 +9,10 @@
 #include "platform/FileIO.h"
 #include "platform/SupportPaths.h"
 
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -172,23 +172,6 @@ std::optional<OpenError> damageOrLockFound(const std::string& path, int busyWait
 constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
 // Enough for several damaged stores within one second.
 constexpr int kMaxAsideAttempts = 100;
-
-// A path as the path of a "file:" address, in which SQLite reads "?", "#"
-// and "%" as its own.
-std::string uriPath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xf];
-        }
-    }
-    return out;
-}
 
 bool entryExists(const std::string& path) {
     struct stat st {};
@@ -389,8 +372,12 @@ std::unique_ptr<SessionStore> SessionStore::openFrozen(const std::string& path) 
     if (::access(FileIO::folderOf(path).c_str(), W_OK) == 0 || ::stat(path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || entryExists(path + "-wal"))
         return nullptr;
+    // SQLite reads "?", "#" and "%" in a "file:" address as its own.
+    gchar* escaped = g_uri_escape_string(path.c_str(), "/", FALSE);
+    const std::string address = std::string("file:") + escaped + "?immutable=1";
+    g_free(escaped);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(("file:" + uriPath(path) + "?immutable=1").c_str(), &db,
+    if (sqlite3_open_v2(address.c_str(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);

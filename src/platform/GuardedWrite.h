@@ -36,11 +36,10 @@ class GuardedWrite {
     // flush, right before the rename; where the file system can exchange
     // two files, a file another program put there after that check is put
     // back, so even the rename's own moment loses it nothing. The content
-    // is compared, not the
-    // timestamps, which a quick in-place rewrite of the same size can leave
-    // unchanged. `beforeCheck` runs right before the check at the rename; a
-    // false from it (the caller no longer holds the lock it writes under)
-    // stops the write as `changed`.
+    // is compared, not the timestamps, which a quick in-place rewrite of the
+    // same size can leave unchanged. `beforeCheck` runs right before the
+    // check at the rename; a false from it (the caller no longer holds the
+    // lock it writes under) stops the write as `changed`.
     static Written write(const std::string& path, const Seen& seen, const std::string& text,
                          mode_t newFileMode, size_t maxBytes,
                          const std::function<bool()>& beforeCheck = {});

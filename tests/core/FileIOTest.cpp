@@ -19,6 +19,12 @@ class FileIOTest : public testing::Test {
     ~FileIOTest() override { test::removeTree(dir); }
 };
 
+TEST(FileIO, FolderOfAPath) {
+    EXPECT_EQ(FileIO::folderOf("/x/y/config.json"), "/x/y");
+    EXPECT_EQ(FileIO::folderOf("/a.md"), "/");
+    EXPECT_EQ(FileIO::folderOf("a.md"), ".");
+}
+
 TEST_F(FileIOTest, AtomicWriteKeepsPermissionBitsAndLinks) {
     const std::string real = dir + "/real.json";
     test::writeFile(real, "old");

@@ -1,8 +1,6 @@
 // Document paths and rename checks.
 #include "core/editor/DocumentNaming.h"
 
-#include "platform/FileIO.h"
-
 namespace vantorel {
 
 namespace {
@@ -35,10 +33,6 @@ std::string DocumentNaming::documentPath(const TabKind& kind, const std::string&
     if (!kind.filePath.empty() && kind.filePath.front() == '/')
         return kind.filePath;
     return appendComponent(workingDirectory, sanitizedFilename(kind.filename));
-}
-
-std::string DocumentNaming::folderOf(const std::string& path) {
-    return FileIO::folderOf(path);
 }
 
 DocumentNaming::RenameCheck DocumentNaming::checkRename(const std::string& newName,

@@ -19,8 +19,6 @@ class DocumentNaming {
     // The tab's own path when it carries an absolute one, else the sanitised name in the
     // session's folder.
     static std::string documentPath(const TabKind& kind, const std::string& workingDirectory);
-    // Everything before the last "/"; "/" for a file at the root.
-    static std::string folderOf(const std::string& path);
 
     enum class RenameCheck {
         unchanged, // empty or the current name: leave rename mode only

@@ -3,6 +3,7 @@
 
 #include "base/VRLog.h"
 #include "core/editor/DocumentNaming.h"
+#include "platform/FileIO.h"
 
 namespace vantorel {
 
@@ -118,8 +119,7 @@ void MarkdownEditorModel::setUnsavedRename(std::optional<std::string> name) {
 }
 
 void MarkdownEditorModel::moveTo(const std::string& name) {
-    const std::string target =
-        DocumentNaming::appendComponent(DocumentNaming::folderOf(filePath()), name);
+    const std::string target = DocumentNaming::appendComponent(FileIO::folderOf(filePath()), name);
     if (auto moved = DocumentFile::moveWithoutReplacing(filePath(), target); !moved) {
         VRLog::error("Failed to rename file: " + moved.error());
         return;

@@ -31,8 +31,6 @@ TEST(DocumentNaming, TabsTiedToAFileKeepTheirOwnPath) {
     EXPECT_EQ(
         DocumentNaming::documentPath(TabKind::json("config.json", "/x/y/config.json"), "/srv/docs"),
         "/x/y/config.json");
-    EXPECT_EQ(DocumentNaming::folderOf("/x/y/config.json"), "/x/y");
-    EXPECT_EQ(DocumentNaming::folderOf("/a.md"), "/");
 }
 
 TEST(DocumentNaming, RenameAcceptsOnlyPlainNewNames) {
