@@ -567,7 +567,6 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     if (firstTry)
         VRLog::error(std::string("Session store ") + (removed ? "removed" : "replaced") +
                      " while running: " + path_);
-    const std::string aside = freeAsideName(path_, now);
     followBusy_ = false;
     auto fail = [&](const std::string& why) {
         if (firstTry)
@@ -580,39 +579,49 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
             tellFailure(cannotSave(followFailure_));
         return Follow::failed;
     };
-    if (aside.empty())
-        return fail("no free name beside it");
     // The open store's log and index belong to the store that is gone:
-    // beside another store SQLite would read them as that store's.
+    // beside another store SQLite would read them as that store's. They go
+    // under a name of their own, never the one what replaced it goes under:
+    // there SQLite would read them as its log and fold our pages into it.
     std::vector<std::string> ours;
     for (const auto& [suffix, identity] : sidecars_)
         if (identityOf(path_ + suffix) == identity)
             ours.push_back(suffix);
-    if (auto moved = moveAside(path_, aside, ours); !moved)
-        return fail(moved.error());
+    if (!ours.empty()) {
+        const std::string oursAside = freeAsideName(path_, now);
+        if (oursAside.empty())
+            return fail("no free name beside it");
+        if (auto moved = moveAside(path_, oursAside, ours); !moved)
+            return fail(moved.error());
+        VRLog::info("The log of the session store that is gone moved aside: " + oursAside);
+    }
 
     // What stands there now is taken as start-up takes it.
-    std::string movedAside;
-    OpenError problem;
+    bool moveWhatStands = false;
     if (removed) {
         // Sidecars without their store cannot be read with a new one.
-        if (!ours.empty() || std::any_of(kAllSuffixes.begin(), kAllSuffixes.end(),
-                                         [&](const auto& s) { return entryExists(path_ + s); }))
-            movedAside = aside;
+        moveWhatStands = std::any_of(kAllSuffixes.begin(), kAllSuffixes.end(),
+                                     [&](const auto& s) { return entryExists(path_ + s); });
     } else if (isOccupiedByNonFile(path_)) {
-        movedAside = aside;
+        moveWhatStands = true;
     } else if (auto found = damageOrLockFound(path_, kBusyWaitWhileRunningMs)) {
         if (found->reason == OpenError::Reason::busy) {
             followBusy_ = true;
             return fail("what stands there now is in use by another program");
         }
-        movedAside = aside;
+        moveWhatStands = true;
     }
-    if (!movedAside.empty())
-        if (auto moved = moveAside(path_, aside, kAllSuffixes); !moved)
+    std::string movedAside;
+    OpenError problem;
+    if (moveWhatStands) {
+        // A name none of whose sidecars stands yet: our old log took one.
+        movedAside = freeAsideName(path_, now);
+        if (movedAside.empty())
+            return fail("no free name beside it");
+        if (auto moved = moveAside(path_, movedAside, kAllSuffixes); !moved)
             return fail(moved.error());
-    if (!movedAside.empty() || !ours.empty())
-        VRLog::info("Database files moved aside for fresh start: " + aside);
+        VRLog::info("Database files moved aside for fresh start: " + movedAside);
+    }
 
     auto fresh = openFile(path_, &problem);
     if (!fresh)
@@ -624,7 +633,7 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     if (!removed && movedAside.empty())
         notice += "The open sessions were saved into the store now in its place.";
     else if (!removed)
-        notice += "What replaced it was moved to " + pathInSentence(aside) +
+        notice += "What replaced it was moved to " + pathInSentence(movedAside) +
                   ", and the open sessions were saved into a new store.";
     else
         notice += "The open sessions were saved into a new store.";

@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -45,21 +47,16 @@ void renameOver(const std::string& path, const std::string& bytes) {
     fs::rename(path + ".incoming", path);
 }
 
-// The name the first thing moved aside in the folder went under, without
-// a sidecar's suffix; empty when nothing was.
+// The name what replaced the store was moved aside under; empty when
+// nothing was. The old store's log moved aside alone is not such a name.
 std::string asideName(const std::string& folder) {
-    std::string found;
-    for (const auto& [name, bytes] : snapshot(folder)) {
-        if (name.rfind("vantorel.store.damaged-", 0) != 0)
-            continue;
-        std::string base = name;
-        for (const std::string suffix : {"-wal", "-shm", "-journal"})
-            if (base.ends_with(suffix))
-                base = name.substr(0, name.size() - suffix.size());
-        if (found.empty() || base.size() < found.size())
-            found = base;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("vantorel.store.damaged-", 0) == 0 && !name.ends_with("-wal") &&
+            !name.ends_with("-shm") && !name.ends_with("-journal"))
+            return name;
     }
-    return found;
+    return {};
 }
 
 void writeForeignDatabase(const std::string& path) {
@@ -169,6 +166,132 @@ TEST(SessionStore, AStoreRemovedOrReplacedWhileOpenGetsEverySessionAgain) {
         // Nothing that stood at the path was deleted.
         for (const auto& [name, bytes] : snapshot(folder))
             EXPECT_TRUE(name.rfind("vantorel.store", 0) == 0) << name;
+    }
+}
+
+namespace {
+
+// A file moved aside and what stands beside it under its own name, copied
+// to a folder of their own and opened there as any program would open it:
+// its tables and rows, or why it could not be read.
+std::string asReadAfterwards(const std::string& folder, const std::string& name) {
+    const std::string copy = test::makeTempDir("vantorel-aside-copy");
+    for (const std::string suffix : {"", "-wal", "-shm", "-journal"})
+        if (fs::exists(folder + "/" + name + suffix))
+            fs::copy(folder + "/" + name + suffix, copy + "/" + name + suffix);
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2((copy + "/" + name).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        auto rows = [&](const std::string& sql) {
+            std::string text;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                return std::string("error: ") + sqlite3_errmsg(db);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                text += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
+                        ";";
+            sqlite3_finalize(st);
+            return text;
+        };
+        out = "tables " + rows("SELECT name FROM sqlite_master WHERE type = 'table'");
+        if (out.find("keep") != std::string::npos)
+            out += " rows " + rows("SELECT body FROM keep");
+        out += " check " + rows("PRAGMA integrity_check");
+    }
+    sqlite3_close(db);
+    test::removeTree(copy);
+    return out;
+}
+
+} // namespace
+
+// Another program puts something in the store's place while our log holds
+// writes not yet folded into the store. What is moved aside reads
+// afterwards exactly as it stood: our old log goes under a name of its own,
+// never beside a file SQLite would pair it with.
+TEST(SessionStore, WhatIsMovedAsideReadsAsItStood) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& incoming)> make;
+        std::string readsAs; // a copy of what was moved aside, opened
+    };
+    const std::vector<Case> cases = {
+        {"another program's database",
+         [](const std::string& incoming) {
+             sqlite3* db = nullptr;
+             sqlite3_open(incoming.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE keep (body TEXT); INSERT INTO keep VALUES ('theirs')",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "tables keep; rows theirs; check ok;"},
+        {"a damaged file",
+         [](const std::string& incoming) {
+             test::writeFile(incoming, std::string("SQLite format 3\0", 16) +
+                                           std::string(4080, '\x7f'));
+         },
+         "tables error: file is not a database check error: file is not a database"},
+        {"a folder", [](const std::string& incoming) { fs::create_directory(incoming); }, ""},
+        // Empty, it is a store SQLite can start: used in place, nothing moved.
+        {"a 0-byte file", [](const std::string& incoming) { test::writeFile(incoming, ""); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        const std::string folder = SupportPaths::supportFolder();
+        const std::string path = SupportPaths::storePath();
+        auto store = SessionStore::openAtStartup(kStartTime);
+        auto sessions = numberedSessions(1);
+        for (int i = 1; i < 4; ++i) {
+            sessions.emplace_back("open " + std::to_string(i), "/tmp", "/bin/sh", i);
+            ASSERT_TRUE(store->saveAll(sessions).ok());
+        }
+        ASSERT_GT(fs::file_size(path + "-wal"), 0u) << "the log holds writes not yet folded in";
+
+        c.make(path + ".incoming");
+        std::map<std::string, std::string> incoming;
+        if (fs::is_regular_file(path + ".incoming"))
+            incoming[""] = test::readFile(path + ".incoming");
+        // Only a file can be renamed over a file.
+        if (fs::is_directory(path + ".incoming"))
+            fs::remove(path);
+        fs::rename(path + ".incoming", path);
+        sessions.emplace_back("open 4", "/tmp", "/bin/sh", 4);
+        ASSERT_TRUE(store->saveAll(sessions).ok());
+        store.reset();
+
+        // Each name things went under, with the suffixes standing there.
+        std::map<std::string, std::set<std::string>> asides;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::string name = entry.path().filename();
+            if (name.rfind("vantorel.store.damaged-", 0) != 0)
+                continue;
+            std::string suffix;
+            for (const std::string s : {"-wal", "-shm", "-journal"})
+                if (name.ends_with(s)) {
+                    suffix = s;
+                    name.resize(name.size() - s.size());
+                }
+            asides[name].insert(suffix);
+        }
+        int moved = 0;
+        for (const auto& [name, suffixes] : asides) {
+            if (!suffixes.count("")) {
+                // Our old log and index alone: nothing to be read with.
+                EXPECT_TRUE(suffixes.count("-wal")) << name;
+                continue;
+            }
+            ++moved;
+            EXPECT_EQ(suffixes, std::set<std::string>{""}) << name << ": a log beside it";
+            if (fs::is_directory(folder + "/" + name))
+                continue;
+            EXPECT_TRUE(test::readFile(folder + "/" + name) == incoming[""]) << name;
+            EXPECT_EQ(asReadAfterwards(folder, name), c.readsAs) << name;
+        }
+        EXPECT_EQ(moved, c.readsAs.empty() && std::string(c.name) != "a folder" ? 0 : 1);
+        auto next = SessionStore::openAtStartup(kStartTime + 60);
+        EXPECT_EQ(next->fetchAll()->size(), sessions.size());
     }
 }
 
