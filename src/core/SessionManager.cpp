@@ -72,13 +72,31 @@ SessionManager::SessionRef SessionManager::session(const std::string& id) const 
     return nullptr;
 }
 
+std::vector<TerminalSession> SessionManager::records() const {
+    std::vector<TerminalSession> out;
+    out.reserve(sessions_.size());
+    for (const auto& s : sessions_)
+        out.push_back(*s);
+    return out;
+}
+
+Result<void> SessionManager::saveBeforeQuit() {
+    auto saved = saveSessions();
+    if (saved || unsavedSessions().any())
+        return saved;
+    VRLog::info("Sessions not saved, but the store holds every one as it stands: " +
+                saved.error());
+    return {};
+}
+
+SessionStore::Unsaved SessionManager::unsavedSessions() const {
+    return store_ ? store_->unsavedOf(records()) : SessionStore::Unsaved{};
+}
+
 Result<void> SessionManager::saveSessions() {
     if (!store_)
         return {};
-    std::vector<TerminalSession> records;
-    records.reserve(sessions_.size());
-    for (const auto& s : sessions_)
-        records.push_back(*s);
+    const auto records = this->records();
     const auto whenBusy = failingFor_ >= kTellBusyAfter ? SessionStore::WhenBusy::tell
                                                         : SessionStore::WhenBusy::keepQuiet;
     auto saved = store_->saveAll(records, whenBusy);

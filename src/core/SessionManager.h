@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "core/SessionStore.h"
 #include "models/SessionTab.h"
 #include "models/TerminalSession.h"
 
@@ -20,7 +21,6 @@
 namespace vantorel {
 
 class FileChangeWatch;
-class SessionStore;
 class TerminalRegistry;
 class TimerScheduler;
 class VantorelScoreTracker;
@@ -111,9 +111,14 @@ class SessionManager {
     // later until one works, unless the store can never save in this run;
     // the user hears of it from the store.
     Result<void> saveSessions();
-    // Before the app ends: saves now; on failure the retries go on, and
-    // the reason is for the user, who must hear of it before the window goes.
-    Result<void> saveBeforeQuit() { return saveSessions(); }
+    // Before the app ends: saves now. When that fails and closing would
+    // still lose nothing (the store holds every session as it stands here),
+    // the app may end all the same; otherwise the retries go on, and the
+    // reason is for the user, who must hear of it before the window goes.
+    Result<void> saveBeforeQuit();
+    // What closing now would lose: the sessions as they stand here against
+    // what the store holds.
+    SessionStore::Unsaved unsavedSessions() const;
     // A save failed and waits to be made again.
     bool savePending() const { return savePending_; }
     // Whether a save that failed can still work later in this run.
@@ -195,6 +200,7 @@ class SessionManager {
     sigc::signal<void(TabClosing&)>& signalTabClosing() { return tabClosing_; }
 
   private:
+    std::vector<TerminalSession> records() const;
     TerminalRegistry& registry() const;
     TimerScheduler& timers() const;
     void saveAfter(const char* what);

@@ -260,6 +260,27 @@ std::optional<SessionStore::FileIdentity> identityOf(const std::string& path) {
     return SessionStore::FileIdentity{st.st_dev, st.st_ino};
 }
 
+// SQLite makes a store's log and index with the store's own mode, so a
+// store read while its mode forbade writing leaves them read-only too, and
+// once the store can be written again every write would still fail on
+// them. Ours are given the store's mode again; nothing is changed in them.
+void letSidecarsFollowTheStore(const std::string& path) {
+    struct stat store {};
+    if (::stat(path.c_str(), &store) != 0 || !S_ISREG(store.st_mode) ||
+        ::access(path.c_str(), W_OK) != 0)
+        return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string sidecar = path + suffix;
+        struct stat st {};
+        if (::lstat(sidecar.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || ::access(sidecar.c_str(), W_OK) == 0)
+            continue;
+        if (::chmod(sidecar.c_str(), store.st_mode & 0777) == 0)
+            VRLog::info("Session store's " + std::string(suffix + 1) +
+                        " file can be written again, as the store can: " + sidecar);
+    }
+}
+
 std::string cannotSave(const std::string& why) {
     return "Sessions can't be saved: " + why + ".";
 }
@@ -322,6 +343,7 @@ std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, Op
 std::unique_ptr<SessionStore> SessionStore::openFile(const std::string& path, OpenError* error,
                                                      int busyWaitMs) {
     auto openOnce = [&]() -> std::unique_ptr<SessionStore> {
+        letSidecarsFollowTheStore(path);
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(
             path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -641,38 +663,85 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
     return Follow::restarted;
 }
 
-Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
+SessionStore::Row SessionStore::rowOf(const TerminalSession& s) {
+    return Row{s.name,
+               s.workingDirectory,
+               s.shellPath,
+               toSeconds(s.createdAt),
+               toSeconds(s.lastActivity),
+               s.colorIndex};
+}
+
+Result<std::vector<std::pair<std::string, SessionStore::Row>>> SessionStore::readRows() {
     if (!db_)
         return makeError("the session store is not open");
     Statement st(db_, "SELECT id, name, workingDirectory, shellPath, createdAt, lastActivity, "
                       "colorIndex FROM TerminalSession ORDER BY createdAt ASC");
     if (!st)
         return makeError(sqlite3_errmsg(db_));
-    std::vector<TerminalSession> out;
-    std::map<std::string, Row> rows;
+    std::vector<std::pair<std::string, Row>> rows;
     int rc;
-    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-        Row row{text(st.st, 1),
-                text(st.st, 2),
-                text(st.st, 3),
-                sqlite3_column_double(st.st, 4),
-                sqlite3_column_double(st.st, 5),
-                sqlite3_column_int(st.st, 6)};
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
+        rows.emplace_back(text(st.st, 0), Row{text(st.st, 1), text(st.st, 2), text(st.st, 3),
+                                              sqlite3_column_double(st.st, 4),
+                                              sqlite3_column_double(st.st, 5),
+                                              sqlite3_column_int(st.st, 6)});
+    if (rc != SQLITE_DONE)
+        return makeError(sqlite3_errmsg(db_));
+    return rows;
+}
+
+Result<std::vector<TerminalSession>> SessionStore::fetchAll() {
+    auto rows = readRows();
+    if (!rows)
+        return makeError(rows.error());
+    std::vector<TerminalSession> out;
+    known_.clear();
+    for (auto& [id, row] : *rows) {
         TerminalSession s;
-        s.id = text(st.st, 0);
+        s.id = id;
         s.name = row.name;
         s.workingDirectory = row.workingDirectory;
         s.shellPath = row.shellPath;
         s.createdAt = fromSeconds(row.createdAt);
         s.lastActivity = fromSeconds(row.lastActivity);
         s.colorIndex = row.colorIndex;
-        rows[s.id] = std::move(row);
         out.push_back(std::move(s));
+        known_[id] = std::move(row);
     }
-    if (rc != SQLITE_DONE)
-        return makeError(sqlite3_errmsg(db_));
-    known_ = std::move(rows);
     return out;
+}
+
+SessionStore::Unsaved SessionStore::unsavedOf(const std::vector<TerminalSession>& sessions) {
+    Unsaved unsaved;
+    // Sessions kept in memory for want of a store end with the run.
+    std::map<std::string, Row> stored;
+    if (kind_ == Kind::File) {
+        auto rows = readRows();
+        if (!rows) {
+            unsaved.unread = true;
+            return unsaved;
+        }
+        stored.insert(rows->begin(), rows->end());
+    }
+    for (const auto& session : sessions) {
+        const auto row = stored.find(session.id);
+        if (row == stored.end()) {
+            ++unsaved.opened;
+            continue;
+        }
+        // The time of the last activity moves with every prompt of a
+        // shell; losing it loses no session, name or folder.
+        Row shown = rowOf(session);
+        shown.lastActivity = row->second.lastActivity;
+        if (!(shown == row->second))
+            ++unsaved.changed;
+        stored.erase(row);
+    }
+    // Rows another instance added are its own, not sessions this run closed.
+    for (const auto& [id, row] : stored)
+        unsaved.closed += known_.count(id) > 0;
+    return unsaved;
 }
 
 Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
@@ -759,12 +828,7 @@ std::optional<SessionStore::OpenError> SessionStore::reopenWritable() {
 Result<void> SessionStore::writeRows(const std::vector<TerminalSession>& sessions, bool& busy) {
     std::map<std::string, Row> rows;
     for (const auto& s : sessions)
-        rows[s.id] = Row{s.name,
-                         s.workingDirectory,
-                         s.shellPath,
-                         toSeconds(s.createdAt),
-                         toSeconds(s.lastActivity),
-                         s.colorIndex};
+        rows[s.id] = rowOf(s);
 
     auto failed = [&](const std::string& message) -> Result<void> {
         const int code = sqlite3_extended_errcode(db_) & 0xff;

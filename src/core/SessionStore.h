@@ -97,6 +97,21 @@ class SessionStore {
     Follow followPath() { return followPath(std::time(nullptr)); }
     Follow followPath(std::time_t now);
 
+    // What closing now would lose of the given sessions, against what the
+    // store's file holds as read now: sessions it does not hold, ones it
+    // holds otherwise (their names, folders, shells or colours), and ones
+    // this process closed that it still holds, which would come back at the
+    // next start. Sessions kept in memory are all lost with the run.
+    struct Unsaved {
+        int opened = 0;
+        int changed = 0;
+        int closed = 0;
+        // The file could not be read: nothing is known to be kept.
+        bool unread = false;
+        bool any() const { return unread || opened > 0 || changed > 0 || closed > 0; }
+    };
+    Unsaved unsavedOf(const std::vector<TerminalSession>& sessions);
+
     // Whether a save that finds the store held by another program tells the
     // user at once, or leaves that to a later try (a lock is often brief).
     enum class WhenBusy { tell, keepQuiet };
@@ -133,6 +148,9 @@ class SessionStore {
     };
 
     SessionStore(sqlite3* db, Kind kind) : db_(db), kind_(kind) {}
+    static Row rowOf(const TerminalSession& session);
+    // Every stored row by id, oldest createdAt first, as the file holds it now.
+    Result<std::vector<std::pair<std::string, Row>>> readRows();
     static std::unique_ptr<SessionStore> openFile(const std::string& path, OpenError* error,
                                                   int busyWaitMs);
     static std::unique_ptr<SessionStore> prepare(sqlite3* db, Kind kind, OpenError* error,

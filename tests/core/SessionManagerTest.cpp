@@ -6,6 +6,7 @@
 #include "core/UserNotices.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/config/VantorelConfig.h"
+#include "SessionStoreTestSupport.h"
 #include "platform/SupportPaths.h"
 #include "support/FakeTerminal.h"
 #include "support/FaultyDisk.h"
@@ -467,6 +468,56 @@ TEST(SessionManager, SavesMetByAnotherProgramsLockAreMadeAgainOnceItEnds) {
         EXPECT_EQ(w.storedNames(),
                   (std::vector<std::string>{"renamed while locked", "Session 2", "Session 3"}));
         EXPECT_EQ(UserNotices::shared().take(), c.toldOnceSaved);
+    }
+}
+
+// The store cannot take a save (its file is read-only) and the app is asked
+// to end: it ends at once when every session stands in the store as the
+// window shows it, and otherwise says what would be lost.
+TEST(SessionManager, AStoreThatCannotBeWrittenLetsTheAppEndWhenNothingWouldBeLost) {
+    using namespace std::chrono_literals;
+    using Manager = SessionManager;
+    const std::string readOnly = "~/.local/share/dev.vantorel/vantorel.store is read-only";
+    struct Case {
+        const char* name;
+        std::function<void(Manager&)> act;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Manager&) {}, "ends; 0 opened, 0 changed, 0 closed"},
+        {"only the last activity moved",
+         [](Manager& m) {
+             m.sessions().front()->lastActivity += 1h;
+             m.sessionDidChange(*m.sessions().front());
+         },
+         "ends; 0 opened, 0 changed, 0 closed"},
+        {"a session renamed", [](Manager& m) { m.renameSession(*m.sessions().front(), "new name"); },
+         readOnly + "; 0 opened, 1 changed, 0 closed"},
+        {"a session opened", [](Manager& m) { m.createSession(); },
+         readOnly + "; 1 opened, 0 changed, 0 closed"},
+        {"a session closed", [](Manager& m) { m.destroySession(*m.sessions().front()); },
+         readOnly + "; 0 opened, 0 changed, 1 closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.manager->restoreSessions();
+        w.manager->createSession();
+        ASSERT_EQ(w.storedNames().size(), 2u);
+        chmod(SupportPaths::storePath().c_str(), 0444);
+        const std::string report = test::store::withoutPermissionOverride([&] {
+            w.restart();
+            if (!w.store->isReadOnly())
+                return std::string("the store can be written");
+            c.act(*w.manager);
+            const auto saved = w.manager->saveBeforeQuit();
+            const auto unsaved = w.manager->unsavedSessions();
+            return (saved ? std::string("ends") : saved.error()) + "; " +
+                   std::to_string(unsaved.opened) + " opened, " +
+                   std::to_string(unsaved.changed) + " changed, " +
+                   std::to_string(unsaved.closed) + " closed";
+        });
+        EXPECT_EQ(report, c.report);
     }
 }
 

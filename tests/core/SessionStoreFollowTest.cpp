@@ -5,6 +5,7 @@
 #include "core/UserNotices.h"
 #include "platform/SupportPaths.h"
 #include "support/LogCapture.h"
+#include "support/StoreFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,58 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
         });
         chmod(folder.c_str(), 0700);
         EXPECT_EQ(report, c.report);
+    }
+}
+
+// The store file's mode forbids writing it (the folder allows it) while the
+// app runs, then allows it again. Read meanwhile, SQLite left the store's
+// log and index beside it with the store's read-only mode; once the store
+// can be written again the next save takes every session, whether the
+// change comes while the app runs or before its next start.
+TEST(SessionStore, AStoreFileMadeWritableAgainTakesTheSessions) {
+    struct Case {
+        const char* name;
+        bool restarted;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"made writable meanwhile", false,
+         "once writable: saved\ntold: Sessions are saved again.\n3 stored"},
+        {"made writable before the next start", true,
+         "no notice\nonce writable: saved\n3 stored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        const std::string path = SupportPaths::storePath();
+        SupportPaths::ensureSupportFolder();
+        writeStore(path, 2);
+        chmod(path.c_str(), 0444);
+        const std::string report = withoutPermissionOverride([&] {
+            postedNotices();
+            auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
+            auto store = SessionStore::openAtStartup(kStartTime);
+            std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
+            auto sessions = *store->fetchAll();
+            sessions.emplace_back("new", "/tmp", "/bin/sh", 0);
+            out += "while read-only: " + said(store->saveAll(sessions)) + "\n";
+            postedNotices();
+            if (c.restarted) {
+                store.reset();
+                chmod(path.c_str(), 0644);
+                store = SessionStore::openAtStartup(kStartTime);
+                out += store->takeStartupNotice().value_or("no notice") + "\n";
+            } else {
+                chmod(path.c_str(), 0644);
+            }
+            out += "once writable: " + said(store->saveAll(sessions)) + "\n";
+            for (const auto& notice : postedNotices())
+                out += "told: " + notice + "\n";
+            store.reset();
+            return out + std::to_string(test::storedSessions(path)) + " stored";
+        });
+        EXPECT_EQ(report, "read-only\nwhile read-only: " + shown(kShownStore) +
+                              " is read-only\n" + c.report);
     }
 }
 
