@@ -54,7 +54,7 @@ void SessionManager::followStorePath() {
 
 void SessionManager::checkStorePath() {
     if (store_ && !store_->holdsItsPath())
-        saveAfter("Failed to save sessions into a new store: ");
+        saveAfter("Failed to save sessions into a new store: ", SessionStore::Asker::retry);
 }
 
 TerminalRegistry& SessionManager::registry() const {
@@ -81,7 +81,8 @@ std::vector<TerminalSession> SessionManager::records() const {
 }
 
 Result<void> SessionManager::saveBeforeQuit() {
-    auto saved = saveSessions();
+    // The question that follows a failure says why.
+    auto saved = save(SessionStore::Asker::retry);
     if (saved || unsavedSessions().any())
         return saved;
     VRLog::info("Sessions not saved, but the store holds every one as it stands: " +
@@ -93,13 +94,14 @@ SessionStore::Unsaved SessionManager::unsavedSessions() const {
     return store_ ? store_->unsavedOf(records()) : SessionStore::Unsaved{};
 }
 
-Result<void> SessionManager::saveSessions() {
+Result<void> SessionManager::save(SessionStore::Asker asker, bool tellBusyNow) {
     if (!store_)
         return {};
     const auto records = this->records();
-    const auto whenBusy = failingFor_ >= kTellBusyAfter ? SessionStore::WhenBusy::tell
-                                                        : SessionStore::WhenBusy::keepQuiet;
-    auto saved = store_->saveAll(records, whenBusy);
+    const auto whenBusy = tellBusyNow || failingFor_ >= kTellBusyAfter
+                              ? SessionStore::WhenBusy::tell
+                              : SessionStore::WhenBusy::keepQuiet;
+    auto saved = store_->saveAll(records, whenBusy, asker);
     if (!saved) {
         // No later try can save sessions kept in memory for want of a store.
         if (store_->canSaveLater())
@@ -122,8 +124,8 @@ bool SessionManager::canSaveLater() const {
     return !store_ || store_->canSaveLater();
 }
 
-void SessionManager::saveAfter(const char* what) {
-    if (auto saved = saveSessions(); !saved)
+void SessionManager::saveAfter(const char* what, SessionStore::Asker asker) {
+    if (auto saved = save(asker); !saved)
         VRLog::error(what + saved.error());
 }
 
@@ -142,7 +144,7 @@ void SessionManager::retrySave(std::chrono::milliseconds waited) {
     // This timer is spent; a failure below schedules the next.
     retry_ = {};
     failingFor_ += waited;
-    auto saved = saveSessions();
+    auto saved = save(SessionStore::Asker::retry);
     // The log hears of each new reason, not of every attempt.
     if (!saved && saved.error() != std::exchange(lastRetryError_, saved.error()))
         VRLog::error("Failed to save sessions, trying again: " + saved.error());
@@ -200,7 +202,7 @@ SessionManager::SessionRef SessionManager::createSession(std::optional<std::stri
     activeTabChanged_.emit(created->id, tab.id);
     setActiveSession(created);
 
-    saveAfter("Failed to save new session: ");
+    saveAfter("Failed to save new session: ", SessionStore::Asker::user);
     if (scoreTracker_)
         scoreTracker_->recordSessionCreated();
     return created;
@@ -283,7 +285,7 @@ void SessionManager::destroySession(const TerminalSession& target) {
     if (removed)
         sessionRemoved_.emit(id);
 
-    saveAfter("Failed to save after session destroy: ");
+    saveAfter("Failed to save after session destroy: ", SessionStore::Asker::user);
     if (activeSession_ && activeSession_->id == id)
         setActiveSession(sessions_.empty() ? nullptr : sessions_.back());
 }
@@ -295,7 +297,7 @@ void SessionManager::renameSession(const TerminalSession& target, const std::str
     record->name = prefixGraphemes(name, kMaxSessionNameCharacters);
     record->lastActivity = Clock::now();
     sessionChanged_.emit(record);
-    saveAfter("Failed to save session rename: ");
+    saveAfter("Failed to save session rename: ", SessionStore::Asker::user);
 }
 
 void SessionManager::sessionDidChange(const TerminalSession& target) {

@@ -110,7 +110,8 @@ class SessionManager {
     // Every save that fails, this one or one after a change, is made again
     // later until one works, unless the store can never save in this run;
     // the user hears of it from the store.
-    Result<void> saveSessions();
+    // The user asked: a failure is told on screen each time, a lock too.
+    Result<void> saveSessions() { return save(SessionStore::Asker::user, true); }
     // Before the app ends: saves now. When that fails and closing would
     // still lose nothing (the store holds every session as it stands here),
     // the app may end all the same; otherwise the retries go on, and the
@@ -203,7 +204,10 @@ class SessionManager {
     std::vector<TerminalSession> records() const;
     TerminalRegistry& registry() const;
     TimerScheduler& timers() const;
-    void saveAfter(const char* what);
+    // tellBusyNow: another program's lock is told at once, not only once it
+    // has held the store for kTellBusyAfter.
+    Result<void> save(SessionStore::Asker asker, bool tellBusyNow = false);
+    void saveAfter(const char* what, SessionStore::Asker asker);
     void scheduleRetry();
     void retrySave(std::chrono::milliseconds waited);
     SessionTab addFirstTerminalTab(const TerminalSession& session);

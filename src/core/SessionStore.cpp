@@ -561,7 +561,7 @@ bool SessionStore::holdsItsPath() const {
 }
 
 void SessionStore::tellFailure(const std::string& text) {
-    if (std::exchange(failureTold_, true))
+    if (std::exchange(failureTold_, true) && !userAsks_)
         return;
     UserNotices::shared().post(text);
 }
@@ -745,14 +745,22 @@ SessionStore::Unsaved SessionStore::unsavedOf(const std::vector<TerminalSession>
 }
 
 Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
-                                   WhenBusy whenBusy) {
+                                   WhenBusy whenBusy, Asker asker) {
+    userAsks_ = asker == Asker::user;
+    struct Done {
+        bool& asks;
+        ~Done() { asks = false; }
+    } done{userAsks_};
     bool busy = false;
     if (kind_ != Kind::File) {
         auto written = writeRows(sessions, busy);
         // Kept for this run's reads, which is not saved: the user was told
-        // at start why.
-        if (written && memoryOnly_)
+        // at start why, and again whenever a save of theirs fails.
+        if (written && memoryOnly_) {
+            if (userAsks_)
+                UserNotices::shared().post(cannotSave(*memoryOnly_));
             return makeError(*memoryOnly_);
+        }
         return written;
     }
     const Follow follow = followPath();

@@ -132,8 +132,14 @@ class SessionStore {
     // memory for want of a file. A failure is told to the user once, until
     // a save works, and a save that works after one was told says so; the
     // error is the reason as the user reads it.
+    //
+    // Who a save answers: a failure of a later try is told once until a
+    // save works, while a save the user's own action asks for (Save All, a
+    // session opened, closed or renamed) tells its failure each time, even
+    // after the user put the first notice away.
+    enum class Asker { retry, user };
     Result<void> saveAll(const std::vector<TerminalSession>& sessions,
-                         WhenBusy whenBusy = WhenBusy::tell);
+                         WhenBusy whenBusy = WhenBusy::tell, Asker asker = Asker::retry);
 
   private:
     // One stored row as its column values.
@@ -186,6 +192,8 @@ class SessionStore {
     // The "-wal" and "-shm" files the connection opened, by suffix.
     std::map<std::string, FileIdentity> sidecars_;
     bool failureTold_ = false;
+    // The save under way answers the user: its failure is told again.
+    bool userAsks_ = false;
     // Why sessions live in memory for this run, as the user reads it; set
     // only for the memory store start-up falls back to.
     std::optional<std::string> memoryOnly_;

@@ -521,6 +521,52 @@ TEST(SessionManager, AStoreThatCannotBeWrittenLetsTheAppEndWhenNothingWouldBeLos
     }
 }
 
+// With the store unable to take a save and its first notice put away, each
+// save the user asks for (Save All, a new session) says on screen why it
+// failed, while the retries behind them say nothing more.
+TEST(SessionManager, ASaveTheUserAsksForAlwaysAnswersOnScreen) {
+    using namespace std::chrono_literals;
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "sessions in memory for want of a store" : "a read-only store");
+        World w;
+        w.manager->restoreSessions();
+        const std::string folder = SupportPaths::supportFolder();
+        if (inMemory) {
+            // No folder can be made where a file stands.
+            std::filesystem::remove_all(folder);
+            test::writeFile(folder, "a plain file");
+        } else {
+            chmod(SupportPaths::storePath().c_str(), 0444);
+        }
+        const std::string report = test::store::withoutPermissionOverride([&] {
+            w.restart();
+            UserNotices::shared().take();
+            std::string out;
+            auto notices = [&](const char* after) {
+                out += std::string(after) + ":";
+                // Of the sessions only: no config.json can be read there either.
+                for (const auto& notice : UserNotices::shared().take())
+                    if (notice.rfind("Sessions", 0) == 0)
+                        out += " " + std::string(notice.rfind("Sessions can't be saved: ", 0) == 0
+                                                     ? "told"
+                                                     : notice);
+                out += "\n";
+            };
+            (void)w.manager->saveSessions();
+            notices("save all");
+            (void)w.manager->saveSessions();
+            notices("save all again");
+            w.manager->createSession();
+            notices("new session");
+            w.timers.advance(30s);
+            notices("retries");
+            return out;
+        });
+        EXPECT_EQ(report, std::string("save all: told\nsave all again: told\nnew session: told\n") +
+                              "retries:\n");
+    }
+}
+
 // Sessions kept in memory for want of a store: a save says why and is not
 // made again, since nothing in this run can make it work.
 TEST(SessionManager, SessionsInMemoryForWantOfAStoreAreNotSavedAgainAndAgain) {
