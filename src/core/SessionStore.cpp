@@ -530,14 +530,31 @@ std::unique_ptr<SessionStore> SessionStore::openAtStartup(std::time_t now) {
     } else {
         VRLog::error("ModelContainer init failed, using memory for this run: " + error.description +
                      " (" + path + ")");
+        const std::string folder = SupportPaths::supportFolder();
+        const bool folderReadOnly = folderError.empty() && ::access(folder.c_str(), W_OK) != 0 &&
+                                    (errno == EROFS || errno == EACCES);
+        // SQLite says only that it could not open the file; what it could
+        // not make is told by name. A store in WAL mode is read through its
+        // index, made beside it when missing.
+        const bool indexMissing = folderReadOnly && entryExists(path) &&
+                                  entryExists(path + "-wal") && !entryExists(path + "-shm");
         if (error.reason == OpenError::Reason::readOnly)
             why = pathInSentence(path) + " is read-only";
         else if (!folderError.empty())
-            why = "the folder " + pathInSentence(SupportPaths::supportFolder()) +
-                  " could not be created (" + folderError + ")";
+            why = "the folder " + pathInSentence(folder) + " could not be created (" + folderError +
+                  ")";
+        else if (indexMissing)
+            why = "the store's index file " + pathInSentence(path + "-shm") +
+                  " is missing and cannot be made there, since the folder " +
+                  pathInSentence(folder) + " is read-only";
+        else if (folderReadOnly && !entryExists(path))
+            why = "the folder " + pathInSentence(folder) + " is read-only";
         else
             why = pathInSentence(path) + " could not be opened (" + error.description + ")";
         notice += cannotSave(why);
+        if (indexMissing)
+            notice += " The sessions stored in it are kept and come back at the next start once "
+                      "the folder can be written.";
     }
     return inMemoryWith(notice, why);
 }

@@ -309,6 +309,22 @@ TEST(SessionStore, AStoreThatCannotBeWrittenIsKeptAndSaidSo) {
          SessionStore::Kind::Memory, 0,
          "Sessions can't be saved: " + shown(kShownStore) +
              " could not be opened (unable to open database file)."},
+        {"no store yet in a read-only folder",
+         [](const std::string& folder, const std::string&) { chmod(folder.c_str(), 0555); },
+         SessionStore::Kind::Memory, 0,
+         "Sessions can't be saved: the folder " + shown(kShownFolder) + " is read-only."},
+        {"a store and its log without their index in a read-only folder",
+         [](const std::string& folder, const std::string& store) {
+             writeStore(store, 2);
+             killWriterAfterALoggedChange(store);
+             fs::remove(store + "-shm");
+             chmod(folder.c_str(), 0555);
+         },
+         SessionStore::Kind::Memory, 0,
+         "Sessions can't be saved: the store's index file " + shown(kShownStore + "-shm") +
+             " is missing and cannot be made there, since the folder " + shown(kShownFolder) +
+             " is read-only. The sessions stored in it are kept and come back at the next start "
+             "once the folder can be written."},
         {"damaged store in a read-only folder",
          [](const std::string& folder, const std::string& store) {
              test::writeFile(store, std::string(4096, 'Z'));
