@@ -3,6 +3,9 @@
 
 #include "support/ReadOnlyMount.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -16,11 +19,17 @@ namespace vantorel::test {
 
 AppProcess::AppProcess(const std::string& executable, const std::string& home,
                        const std::vector<std::string>& args, const std::string& logPath,
-                       const std::string& readOnlyFolder) {
+                       const std::string& readOnlyFolder, bool bindPermissions) {
     pid_ = fork();
     if (pid_ == 0) {
         if (!readOnlyFolder.empty() && !enterReadOnlyFolder(readOnlyFolder))
             _exit(125);
+        // Dropped from the bounding set, root's overrides of file
+        // permissions are not given back by the exec.
+        if (bindPermissions)
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && ::geteuid() == 0)
+                    _exit(124);
         if (!logPath.empty()) {
             if (FILE* err = std::freopen(logPath.c_str(), "w", stderr); !err)
                 _exit(126);

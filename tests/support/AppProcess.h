@@ -16,10 +16,11 @@ class AppProcess {
     // first, errors to the second) go to logPath when one is given. With a
     // readOnlyFolder, the process sees that folder as a read-only mount
     // (ReadOnlyMount.h), and exits at once with 125 where the machine
-    // offers none.
+    // offers none. With bindPermissions, file permissions bind it as they
+    // bind a normal user, even when the tests run as root.
     AppProcess(const std::string& executable, const std::string& home,
                const std::vector<std::string>& args = {}, const std::string& logPath = {},
-               const std::string& readOnlyFolder = {});
+               const std::string& readOnlyFolder = {}, bool bindPermissions = false);
     ~AppProcess();
 
     pid_t pid() const { return pid_; }

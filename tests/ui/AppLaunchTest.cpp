@@ -107,14 +107,21 @@ size_t occurrences(const std::string& text, const std::string& part) {
 } // namespace
 
 // Another program removes the session store, or renames 100 KB of garbage
-// over it, while the app runs with two sessions. The app starts a store at
-// the path with both at once, the four sessions made next go into it, the
-// user is told once, and after the quit a new start finds all six; what
-// replaced the store is kept aside, never deleted.
+// or a database of its own over it, while the app runs with three sessions
+// (the last one's writes still in the store's log). The app starts a store
+// at the path with all three at once, the three sessions made next go into
+// it, the user is told once, and after the quit a new start finds all six;
+// what replaced the store is kept aside, never deleted, and reads as it
+// stood.
 TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
     const std::string garbage(100 * 1024, 'G');
-    for (const bool replaced : {false, true}) {
-        SCOPED_TRACE(replaced ? "replaced" : "removed");
+    enum class Other { removes, renamesGarbageOver, renamesItsDatabaseOver };
+    for (const Other other :
+         {Other::removes, Other::renamesGarbageOver, Other::renamesItsDatabaseOver}) {
+        const bool replaced = other != Other::removes;
+        SCOPED_TRACE(other == Other::removes              ? "removed"
+                     : other == Other::renamesGarbageOver ? "replaced by garbage"
+                                                          : "replaced by another database");
         const std::string home = test::makeTempDir("vantorel-ui-home");
         const std::string support = home + "/.local/share/dev.vantorel";
         const std::string store = support + "/vantorel.store";
@@ -135,7 +142,19 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
         ASSERT_TRUE(test::waitFor([&] { return fs::exists(store + "-wal"); }));
         const ino_t before = inodeOf(store);
 
-        if (replaced) {
+        // A session added first: our log holds writes not yet folded into
+        // the store.
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+        ASSERT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 3; }));
+        ASSERT_GT(fs::file_size(store + "-wal"), 0u);
+        if (other == Other::renamesItsDatabaseOver) {
+            sqlite3* db = nullptr;
+            sqlite3_open((home + "/incoming").c_str(), &db);
+            sqlite3_exec(db, "CREATE TABLE keep (body TEXT); INSERT INTO keep VALUES ('theirs')",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            fs::rename(home + "/incoming", store);
+        } else if (replaced) {
             test::writeFile(home + "/incoming", garbage);
             fs::rename(home + "/incoming", store);
         } else {
@@ -143,13 +162,13 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
         }
         // The watch of the folder: no save is needed to bring the store back.
         ASSERT_TRUE(test::waitFor([&] {
-            return inodeOf(store) != before && test::storedSessions(store) == 2;
+            return inodeOf(store) != before && test::storedSessions(store) == 3;
         })) << "no store with the open sessions came back at the path";
 
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
-            ASSERT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 3 + i; }))
-                << "session " << 3 + i << " was not saved";
+            ASSERT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 4 + i; }))
+                << "session " << 4 + i << " was not saved";
         }
         ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
         EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "the app did not quit";
@@ -161,7 +180,7 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
                                              : "was removed while the app ran"),
                   1u)
             << said;
-        if (replaced) {
+        if (other == Other::renamesGarbageOver) {
             bool kept = false;
             for (const auto& entry : fs::directory_iterator(support))
                 kept =
@@ -169,6 +188,35 @@ TEST(AppLaunch, SessionsSurviveTheStoreRemovedOrReplacedWhileTheAppRuns) {
                     (entry.path().filename().string().find(".damaged-") != std::string::npos &&
                      entry.is_regular_file() && test::readFile(entry.path().string()) == garbage);
             EXPECT_TRUE(kept) << "the garbage was not kept aside";
+        }
+        if (other == Other::renamesItsDatabaseOver) {
+            // A copy of what was moved aside, with whatever stands beside it
+            // under its name, opens as the other program left it.
+            std::string aside;
+            for (const auto& entry : fs::directory_iterator(support)) {
+                const std::string name = entry.path().filename();
+                if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal") &&
+                    !name.ends_with("-shm"))
+                    aside = name;
+            }
+            ASSERT_FALSE(aside.empty()) << "nothing was moved aside";
+            const std::string copy = home + "/copy";
+            fs::create_directories(copy);
+            for (const std::string suffix : {"", "-wal", "-shm"})
+                if (fs::exists(support + "/" + aside + suffix))
+                    fs::copy(support + "/" + aside + suffix, copy + "/db" + suffix);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((copy + "/db").c_str(), &db), SQLITE_OK);
+            std::string rows;
+            sqlite3_exec(
+                db, "SELECT name FROM sqlite_master UNION ALL SELECT body FROM keep",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<std::string*>(out) += std::string(values[0]) + ";";
+                    return 0;
+                },
+                &rows, nullptr);
+            sqlite3_close(db);
+            EXPECT_EQ(rows, "keep;theirs;");
         }
 
         // The next start restores all six and has nothing to say.
@@ -514,4 +562,137 @@ TEST(AppLaunch, AStoreOnAReadOnlyMountTakesTheSessionsOnceItCanBeWritten) {
         EXPECT_EQ(test::storedSessions(store), stored + 2);
         test::removeTree(home);
     }
+}
+
+namespace {
+
+// The store of a user who ran the app before: its files are there, its one
+// session works in ~/development.
+void runOnceAndQuit(const std::string& home) {
+    fs::create_directories(home + "/development");
+    test::writeFile(home + "/.local/share/dev.vantorel/user-defaults.ini",
+                    "[Defaults]\nalphaDisclaimerAccepted=true\n");
+    test::AppProcess first(VANTOREL_EXECUTABLE, home);
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }));
+    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+    ASSERT_TRUE(test::waitFor([&] { return !first.running(); }));
+}
+
+// The window's own close button, at its top right corner, clicked with the
+// pointer.
+bool clickCloseButton() {
+    const std::string window = test::windowTitled("Vantorel");
+    if (window.empty() || !test::focusWindow(window))
+        return false;
+    std::istringstream geometry(
+        test::capture("xdotool getwindowgeometry --shell " + window + " | grep -E 'WIDTH|HEIGHT'"));
+    int width = 0, height = 0;
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("WIDTH=", 0) == 0)
+            width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0)
+            height = std::stoi(line.substr(7));
+    }
+    return width > 100 && height > 100 &&
+           test::clickWindowAt(window, (width - 26.0) / width, 18.0 / height);
+}
+
+} // namespace
+
+// As a normal user, whom file permissions bind: the store file's mode
+// forbids writing it while the app runs, so the session added then cannot
+// be saved; once the mode allows it again the store takes the session with
+// no input, the window says so, and Quit ends the app at once.
+TEST(AppLaunch, AStoreFileMadeWritableAgainTakesTheSessions) {
+    const std::string home = test::makeTempDir("vantorel-ui-home");
+    const std::string store = home + "/.local/share/dev.vantorel/vantorel.store";
+    runOnceAndQuit(home);
+    ASSERT_EQ(test::storedSessions(store), 1);
+    ASSERT_EQ(chmod(store.c_str(), 0444), 0);
+    const std::string log = home + "/app.log";
+    test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, {}, true);
+    const auto logged = [&](const std::string& text) {
+        return test::waitFor([&] { return test::readFile(log).find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); })) << test::readFile(log);
+    ASSERT_TRUE(logged("Session store is read-only")) << test::readFile(log);
+    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+    ASSERT_TRUE(logged("Failed to save new session: ~/.local/share/dev.vantorel/vantorel.store "
+                       "is read-only"))
+        << test::readFile(log);
+
+    ASSERT_EQ(chmod(store.c_str(), 0644), 0);
+    EXPECT_TRUE(test::waitFor([&] { return test::storedSessions(store) == 2; }))
+        << "the session never reached the store: " << test::readFile(log);
+    EXPECT_TRUE(logged("Sessions are saved again.")) << test::readFile(log);
+    ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+    EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "Quit did not end the app";
+    EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
+    EXPECT_EQ(test::readFile(log).find("readonly database"), std::string::npos)
+        << test::readFile(log);
+    test::removeTree(home);
+}
+
+// The data folder is a read-only mount and the user changes nothing: the
+// system's end signal, Quit and the window's close button each end the app
+// at once, since every session stands in the store as the window shows it.
+// A session added first would be lost: then Quit asks, and names it.
+TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
+    const std::string home = test::makeTempDir("vantorel-ui-home");
+    const std::string support = home + "/.local/share/dev.vantorel";
+    runOnceAndQuit(home);
+    if (!test::readOnlyFoldersAvailable(support))
+        GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
+    enum class End { signal, quit, closeButton, quitAfterANewSession };
+    for (const End end : {End::signal, End::quit, End::closeButton, End::quitAfterANewSession}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const std::string log = home + "/app.log";
+        test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }))
+            << test::readFile(log);
+        ASSERT_TRUE(test::waitFor([&] {
+            return test::readFile(log).find("Session store is read-only") != std::string::npos;
+        })) << test::readFile(log);
+        switch (end) {
+        case End::signal:
+            kill(app.pid(), SIGTERM);
+            break;
+        case End::quit:
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+            break;
+        case End::closeButton:
+            // Just after the window maps, GTK may not take a click on its
+            // buttons yet; a person whose click did nothing clicks again.
+            for (int click = 0; click < 5 && app.running(); ++click) {
+                ASSERT_TRUE(clickCloseButton());
+                test::waitFor([&] { return !app.running(); }, std::chrono::seconds(3));
+            }
+            break;
+        case End::quitAfterANewSession:
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+t"));
+            ASSERT_TRUE(test::waitFor([&] {
+                return test::readFile(log).find("Failed to save new session") != std::string::npos;
+            }));
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+            break;
+        }
+        if (end != End::quitAfterANewSession) {
+            EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, std::chrono::seconds(20)))
+                << "the app asked although nothing would be lost: " << test::readFile(log);
+            EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
+            continue;
+        }
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Sessions Not Saved"); }))
+            << test::readFile(log);
+        EXPECT_TRUE(app.running());
+        // Asked by the system, then asked again, the app ends without them.
+        kill(app.pid(), SIGTERM);
+        ASSERT_TRUE(test::waitFor([&] {
+            return test::readFile(log).find("Asked to end by a signal") != std::string::npos;
+        }));
+        kill(app.pid(), SIGTERM);
+        EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << test::readFile(log);
+    }
+    EXPECT_EQ(test::storedSessions(support + "/vantorel.store"), 1);
+    test::removeTree(home);
 }
