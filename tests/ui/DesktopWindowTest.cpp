@@ -8,6 +8,7 @@
 #include "app/WindowCommands.h"
 #include "core/SessionManagerWorkspace.h"
 #include "core/SessionStore.h"
+#include "core/UserNotices.h"
 #include "core/help/HelpContent.h"
 #include "core/panels/CheatSheet.h"
 #include "core/shell/QuitConfirmation.h"
@@ -17,6 +18,7 @@
 #include "support/AppProcess.h"
 #include "support/BusyCores.h"
 #include "support/DesktopDriver.h"
+#include "support/FaultyDisk.h"
 #include "support/GtkWarnings.h"
 #include "support/LoginPathClaude.h"
 #include "support/Peers.h"
@@ -563,6 +565,43 @@ TEST_F(DesktopWindow, CtrlSSavesTheDocumentInFrontAndStaysTheShellsInATerminal) 
                text.find("\ncat-ended") != std::string::npos;
     })) << screen(*terminal());
     EXPECT_EQ(test::readFile(file), expected);
+}
+
+// The disk refuses the store's writes when a session is added; the user
+// puts the notice saying so away with the pointer, then presses Save All
+// Sessions twice: each answers on screen why the sessions were not saved,
+// the second folded into the first's row; once the disk takes writes
+// again, Save All says they are.
+TEST_F(DesktopWindow, SaveAllThatFailsAlwaysAnswersOnScreen) {
+    closeWindow();
+    test::FaultyDisk disk;
+    openWindow(SessionStore::openAtStartup());
+    ASSERT_EQ(store_->kind(), SessionStore::Kind::File);
+    (void)UserNotices::shared().take();
+    disk.failWrites("vantorel.store-wal", SQLITE_FULL);
+    const std::string told = "Sessions can't be saved: ~/.local/share/dev.vantorel/vantorel.store: "
+                             "database or disk is full.";
+    auto& bar = window_->shell().noticeBar();
+    const auto shows = [&](const std::string& text) {
+        return runUntil([&] { return bar.isShown() && bar.get_mapped() && bar.text() == text; });
+    };
+    press("ctrl+shift+t");
+    ASSERT_TRUE(shows(told)) << bar.text();
+    ASSERT_TRUE(runUntil([&] { return bar.dismissButton().get_mapped(); }));
+    click(GTK_WIDGET(bar.dismissButton().gobj()), 1);
+    ASSERT_TRUE(runUntil([&] { return !bar.isShown(); })) << "Dismiss left the strip up";
+
+    press("ctrl+shift+alt+s");
+    EXPECT_TRUE(shows(told)) << "Save All said nothing: " << bar.text();
+    press("ctrl+shift+alt+s");
+    EXPECT_TRUE(shows(told + " (\u00d72)")) << bar.text();
+
+    disk.clear();
+    press("ctrl+shift+alt+s");
+    EXPECT_TRUE(shows(told + " (\u00d72)\nSessions are saved again.")) << bar.text();
+    // Every connection closes before the disk that wraps them goes.
+    closeWindow();
+    store_.reset();
 }
 
 // The busy-tab question: an idle shell closes without one; a running
