@@ -1,6 +1,8 @@
 // VRLog over GLib structured logging: journald where it runs, stderr elsewhere.
 #include "base/VRLog.h"
 
+#include "base/MarkedPaths.h"
+
 #include <glib.h>
 
 #include <mutex>
@@ -60,10 +62,13 @@ void VRLog::setSinkForTesting(Sink sink) {
 }
 
 void VRLog::write(Level level, std::string_view message) {
+    // A path named in a notice or an error is whole and plain here, as the
+    // file's real name reads, whatever a window makes of it.
+    const std::string text = MarkedPaths::forLog(message);
     {
         std::lock_guard lock(sinkMutex());
         if (testSink()) {
-            testSink()(level, message);
+            testSink()(level, text);
             return;
         }
     }
@@ -87,7 +92,6 @@ void VRLog::write(Level level, std::string_view message) {
         priority = "7";
     }
     // The message travels as a field value, never as a format.
-    const std::string text(message);
     const GLogField fields[] = {
         {"GLIB_DOMAIN", kDomain, -1},
         {"PRIORITY", priority, -1},

@@ -1,4 +1,5 @@
-// The application's only way of logging: one ready-made message per entry.
+// The application's only way of logging: one ready-made message per entry,
+// each path marked in it (MarkedPaths) written whole and plain.
 #pragma once
 
 #include <functional>
@@ -15,8 +16,8 @@ class VRLog {
     static void debug(std::string_view message) { write(Level::Debug, message); }
 
     // Debug entries reach the system log only when G_MESSAGES_DEBUG names
-    // kDomain or "all". Tests observe every call here instead of the system
-    // log; pass nullptr to restore.
+    // kDomain or "all". Tests observe every entry here, as the log would
+    // write it, instead of the system log; pass nullptr to restore.
     using Sink = std::function<void(Level, std::string_view)>;
     static void setSinkForTesting(Sink sink);
 

@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -87,16 +88,55 @@ std::string codeOf(UChar32 c) {
     return code;
 }
 
-// The controls shown for a text laid out right to left: there the marks'
+// The length of the code written for a control or a stray byte at the
+// start of the text ("<U+202E>" here, "<U+001B>" or "<0xFF>" by
+// TypedText::visible), or 0.
+size_t codeLengthAt(std::string_view s) {
+    size_t fewest = 4, most = 6;
+    if (s.starts_with("<0x"))
+        fewest = most = 2;
+    else if (!s.starts_with("<U+"))
+        return 0;
+    size_t i = 3;
+    while (i < s.size() && i - 3 < most && std::isxdigit(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i - 3 < fewest || i >= s.size() || s[i] != '>')
+        return 0;
+    return i + 1;
+}
+
+// The controls shown for a text laid out right to left: there the codes'
 // angle brackets, which are no bracket pair to the bidi algorithm, would
 // take their directions from the letters on either side and come apart
-// ("<U+202E>x" after Hebrew reads "U+202E>x>"), so each mark is a
-// left-to-right isolate of its own.
+// ("<U+202E>x" after Hebrew reads "U+202E>x>"), so each code, whether
+// written here or already in the text, is a left-to-right isolate of its
+// own.
 std::string shownRightToLeft(std::string_view utf8) {
-    return replaceControls(utf8, [](UChar32 c) {
-        return std::string(kLeftToRightIsolate) + codeOf(c) +
-               std::string(BidiIsolation::kPopDirectionalIsolate);
-    });
+    std::string out;
+    out.reserve(utf8.size());
+    const auto isolated = [&](std::string_view code) {
+        out += kLeftToRightIsolate;
+        out += code;
+        out += BidiIsolation::kPopDirectionalIsolate;
+    };
+    size_t at = 0;
+    while (at < utf8.size()) {
+        if (const size_t code = codeLengthAt(utf8.substr(at))) {
+            isolated(utf8.substr(at, code));
+            at += code;
+            continue;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+        auto next = static_cast<int32_t>(at);
+        UChar32 c;
+        U8_NEXT(bytes, next, static_cast<int32_t>(utf8.size()), c);
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL))
+            isolated(codeOf(c));
+        else
+            out.append(utf8.substr(at, static_cast<size_t>(next) - at));
+        at = static_cast<size_t>(next);
+    }
+    return out;
 }
 
 } // namespace

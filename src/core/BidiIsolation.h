@@ -29,8 +29,10 @@ class BidiIsolation {
     // The text with its direction controls shown (visibleControls), then
     // between FSI and PDI when it still holds a right-to-left letter or
     // digit, so that it is laid out in the direction of its first strong
-    // letter without moving the text around it; there each mark is an
-    // LRI-PDI isolate of its own, so it reads left to right as one piece.
+    // letter without moving the text around it; there each mark's code,
+    // and each code the text already holds (TypedText::visible's "<U+001B>"
+    // and "<0xFF>"), is an LRI-PDI isolate of its own, so it reads left to
+    // right as one piece.
     // An LRM goes first: Pango takes a label's direction from its first
     // strong character without skipping isolates, so a name opening a
     // label with a right-to-left letter would turn the whole label around.
@@ -40,7 +42,7 @@ class BidiIsolation {
     static std::string isolate(std::string_view utf8);
     // A path with its controls shown and each piece between slashes isolated
     // on its own, so the slashes and the other pieces stay in place; one LRM
-    // first.
+    // first. A path whose controls are already codes reads the same.
     static std::string isolatePath(std::string_view path);
     // Whether the text holds a right-to-left letter or digit, or an explicit
     // direction mark, embedding, override or isolate.

@@ -246,12 +246,15 @@ void MenuActionHandlers::openDocuments(const std::vector<std::string>& paths) {
                       refused[0].second + ".");
     } else if (!refused.empty()) {
         std::string each;
+        size_t eachShown = 0; // its length as the window shows it
         size_t named = 0;
         for (; named < refused.size(); ++named) {
             const auto& [path, why] = refused[named];
             const std::string part = pathInSentence(path, kMaxRefusedNameCharacters) + " " + why;
-            if (named > 0 && each.size() + part.size() > kMaxRefusedListBytes)
+            const size_t partShown = textOnScreen(part).size();
+            if (named > 0 && eachShown + partShown > kMaxRefusedListBytes)
                 break;
+            eachShown += (each.empty() ? 0 : 2) + partShown;
             each += (each.empty() ? "" : "; ") + part;
         }
         const size_t more = refused.size() - named;

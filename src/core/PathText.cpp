@@ -1,6 +1,7 @@
-// Home-folder shortening and expansion.
+// Home-folder shortening and expansion, and paths named in sentences.
 #include "core/PathText.h"
 
+#include "base/MarkedPaths.h"
 #include "core/BidiIsolation.h"
 #include "core/TextLimits.h"
 #include "core/terminal/TypedText.h"
@@ -16,14 +17,22 @@ std::string shortenedWithTilde(const std::string& path) {
 }
 
 std::string pathInSentence(const std::string& path, size_t maxCharacters) {
-    std::string shown = TypedText::visible(shortenedWithTilde(path));
-    if (maxCharacters > 0)
-        shown = middleShortenedGraphemes(shown, maxCharacters);
-    std::string laidOut = BidiIsolation::isolatePath(shown);
-    if (!BidiIsolation::movesText(laidOut))
-        return laidOut;
-    return std::string(BidiIsolation::kFirstStrongIsolate) + laidOut +
-           std::string(BidiIsolation::kPopDirectionalIsolate);
+    return MarkedPaths::marked(
+        BidiIsolation::visibleControls(TypedText::visible(shortenedWithTilde(path))),
+        maxCharacters);
+}
+
+std::string textOnScreen(std::string_view text) {
+    return MarkedPaths::rendered(text, [](std::string_view path, size_t maxCharacters) {
+        std::string shown(path);
+        if (maxCharacters > 0)
+            shown = middleShortenedGraphemes(shown, maxCharacters);
+        std::string laidOut = BidiIsolation::isolatePath(shown);
+        if (!BidiIsolation::movesText(laidOut))
+            return laidOut;
+        return std::string(BidiIsolation::kFirstStrongIsolate) + laidOut +
+               std::string(BidiIsolation::kPopDirectionalIsolate);
+    });
 }
 
 std::string expandTilde(const std::string& path) {

@@ -2,6 +2,7 @@
 #include "core/UserNotices.h"
 
 #include "base/VRLog.h"
+#include "core/PathText.h"
 #include "platform/MainThread.h"
 
 #include <glib.h>
@@ -32,13 +33,16 @@ UserNotices& UserNotices::shared() {
 }
 
 void UserNotices::post(std::string text) {
-    std::string shown = bounded(text);
+    std::string shown = bounded(textOnScreen(text));
     {
         std::lock_guard lock(mutex_);
-        if (std::find(texts_.begin(), texts_.end(), shown) != texts_.end())
+        // Two long paths can read the same once shortened: each is told.
+        if (std::find_if(waiting_.begin(), waiting_.end(),
+                         [&](const Waiting& w) { return w.posted == text; }) != waiting_.end())
             return;
-        texts_.push_back(std::move(shown));
+        waiting_.push_back({text, std::move(shown)});
     }
+    // Its paths whole and plain there: the log is where they are searched.
     VRLog::info(text);
     MainThread::post([this, alive = std::weak_ptr<int>(lifetime_)] {
         if (alive.lock())
@@ -48,12 +52,21 @@ void UserNotices::post(std::string text) {
 
 std::vector<std::string> UserNotices::pending() const {
     std::lock_guard lock(mutex_);
-    return texts_;
+    std::vector<std::string> shown;
+    shown.reserve(waiting_.size());
+    for (const auto& w : waiting_)
+        shown.push_back(w.shown);
+    return shown;
 }
 
 std::vector<std::string> UserNotices::take() {
     std::lock_guard lock(mutex_);
-    return std::exchange(texts_, {});
+    std::vector<std::string> shown;
+    shown.reserve(waiting_.size());
+    for (auto& w : waiting_)
+        shown.push_back(std::move(w.shown));
+    waiting_.clear();
+    return shown;
 }
 
 } // namespace vantorel

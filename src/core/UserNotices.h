@@ -23,9 +23,11 @@ class UserNotices {
     UserNotices& operator=(const UserNotices&) = delete;
 
     // Any thread. A text equal to one still waiting is not added again. The
+    // text may name paths with pathInSentence: it is logged with each whole
+    // and plain, and waits as the window shows it (textOnScreen). The
     // posted signal follows on the main loop.
     void post(std::string text);
-    // The notices waiting, oldest first.
+    // The notices waiting, oldest first, as the window shows them.
     std::vector<std::string> pending() const;
     // The notices waiting, oldest first, no longer waiting.
     std::vector<std::string> take();
@@ -43,7 +45,11 @@ class UserNotices {
     // A post's signal reaches the main loop later: one for an instance
     // gone by then is dropped.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
-    std::vector<std::string> texts_;
+    struct Waiting {
+        std::string posted;
+        std::string shown;
+    };
+    std::vector<Waiting> waiting_;
     sigc::signal<void()> posted_;
 };
 

@@ -99,6 +99,12 @@ TEST(BidiIsolation, PathsShowTheirControlsAndIsolateRightToLeftPieces) {
                                                                PDI + HEBREW + PDI + "/" + FSI +
                                                                HEBREW + PDI + "/a<U+202E>"},
         {HEBREW + "/", LRM + FSI + HEBREW + PDI + "/"},
+        // Codes already written for a name's controls and stray bytes hold
+        // together in a right-to-left piece as the marks' codes do.
+        {"~/" + HEBREW + "<U+001B><0xFF>/x<U+0007>", LRM + "~/" + FSI + HEBREW + LRI + "<U+001B>" +
+                                                         PDI + LRI + "<0xFF>" + PDI + PDI +
+                                                         "/x<U+0007>"},
+        {"/" + HEBREW + "<U+12>a<0xF>", LRM + "/" + FSI + HEBREW + "<U+12>a<0xF>" + PDI},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BidiIsolation::isolatePath(c.path), c.shown) << c.path;

@@ -385,7 +385,15 @@ TEST(MenuActionHandlers, EveryRefusedPathIsNamedHoweverManyOrLong) {
                                  std::string(133, 'x') + "-end-of-the-name.md";
     std::vector<std::string> eight(thirty.begin(), thirty.begin() + 7);
     eight.push_back(home.file(longName));
-    f.handlers.openDocuments(eight);
+    {
+        test::LogCapture logs;
+        f.handlers.openDocuments(eight);
+        // The log names the long one whole: it is where a name is searched for.
+        ASSERT_EQ(logs.messages().size(), 1u);
+        EXPECT_TRUE(logs.messages()[0].ends_with(shown(missing(7)) + " does not exist; ~/" +
+                                                 longName + " does not exist."))
+            << logs.messages()[0];
+    }
     const auto told = f.notices.take();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(shown(missing(7)) + " does not exist; ~/start-of-the-name-xxx"),

@@ -1,4 +1,5 @@
 #include "core/SessionManager.h"
+#include "core/PathText.h"
 #include "core/SessionStore.h"
 #include "core/ShellPath.h"
 #include "core/TerminalRegistry.h"
@@ -455,7 +456,7 @@ TEST(SessionManager, SavesMetByAnotherProgramsLockAreMadeAgainOnceItEnds) {
         // What stops the window from closing names the lock as the notice does.
         const auto saved = w.manager->saveBeforeQuit();
         ASSERT_FALSE(saved);
-        EXPECT_EQ(saved.error(),
+        EXPECT_EQ(textOnScreen(saved.error()),
                   "~/.local/share/dev.vantorel/vantorel.store is in use by another program");
 
         w.timers.advance(c.held);
@@ -590,8 +591,9 @@ TEST(SessionManager, SessionsInMemoryForWantOfAStoreAreNotSavedAgainAndAgain) {
     EXPECT_EQ(timers.pending(), 0u);
     const auto saved = manager.saveBeforeQuit();
     ASSERT_FALSE(saved);
-    EXPECT_EQ(
-        saved.error().rfind("the folder ~/.local/share/dev.vantorel could not be created (", 0), 0u)
+    EXPECT_EQ(textOnScreen(saved.error())
+                  .rfind("the folder ~/.local/share/dev.vantorel could not be created (", 0),
+              0u)
         << saved.error();
     EXPECT_EQ(manager.sessions().size(), 2u);
 }

@@ -351,7 +351,7 @@ TEST(SessionStore, AFolderMadeReadOnlyBetweenSavesIsToldOnceAndLosesNothing) {
             store.reset();
             auto next = SessionStore::openAtStartup(kStartTime);
             return out + std::to_string(next->fetchAll()->size()) + "\n" +
-                   next->takeStartupNotice().value_or("no notice");
+                   onScreen(next->takeStartupNotice()).value_or("no notice");
         });
         chmod(folder.c_str(), 0700);
         EXPECT_EQ(report, c.report);
@@ -450,9 +450,11 @@ TEST(SessionStore, AStoreOnAReadOnlyMountClaimsNoSaveAndTakesThemOnceItCanBeWrit
             postedNotices();
             test::LogCapture logs;
             auto store = SessionStore::openAtStartup(kStartTime);
-            auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
+            auto said = [](const Result<void>& saved) {
+                return saved ? "saved" : textOnScreen(saved.error());
+            };
             std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
-            out += store->takeStartupNotice().value_or("no notice") + "\n";
+            out += onScreen(store->takeStartupNotice()).value_or("no notice") + "\n";
             auto sessions = *store->fetchAll();
             out += std::to_string(sessions.size()) + " read\n";
             out += "nothing changed: " + said(store->saveAll(sessions)) + "\n";

@@ -171,7 +171,7 @@ TEST(SessionStore, AStoreThatCannotBeReadIsMovedAsideWithItsSidecars) {
         ASSERT_TRUE(store);
         EXPECT_EQ(store->kind(), SessionStore::Kind::File);
         EXPECT_FALSE(store->isReadOnly());
-        EXPECT_EQ(store->takeStartupNotice(), c.notice);
+        EXPECT_EQ(onScreen(store->takeStartupNotice()), c.notice);
         EXPECT_EQ(store->takeStartupNotice(), std::nullopt) << "told once";
         ASSERT_TRUE(store->fetchAll().ok());
         EXPECT_TRUE(store->fetchAll()->empty());
@@ -235,7 +235,7 @@ TEST(SessionStore, SidecarsLeftWithoutTheirStoreAreMovedAsideAtStart) {
 
     auto store = SessionStore::openAtStartup(kStartTime);
     ASSERT_EQ(store->kind(), SessionStore::Kind::File);
-    EXPECT_EQ(store->takeStartupNotice(),
+    EXPECT_EQ(onScreen(store->takeStartupNotice()),
               "The session store " + shown(kShownStore) +
                   " was missing, and the files it left beside it were moved to " +
                   shown(kShownFolder + "/" + kAsideName + "-wal") + ", " +
@@ -348,7 +348,7 @@ TEST(SessionStore, AStoreThatCannotBeWrittenIsKeptAndSaidSo) {
             return std::to_string(static_cast<int>(store->kind())) + "\n" +
                    std::to_string(fetched ? fetched->size() : 99) + "\n" +
                    (saved ? "saved" : "not saved") + "\n" +
-                   store->takeStartupNotice().value_or("no notice");
+                   onScreen(store->takeStartupNotice()).value_or("no notice");
         });
         chmod(folder.c_str(), 0700);
         // Neither a read-only store nor memory ever says a save was made.
@@ -376,18 +376,19 @@ TEST(SessionStore, SupportFolderTakenByAFileFallsBackToMemory) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].rfind("Failed to create app support directory: ", 0), 0u);
     EXPECT_EQ(m[1].rfind("ModelContainer init failed, using memory for this run: ", 0), 0u);
-    EXPECT_EQ(store->takeStartupNotice()->rfind("Sessions can't be saved: the folder " +
-                                                    shown(kShownFolder) + " could not be created (",
-                                                0),
+    EXPECT_EQ(onScreen(store->takeStartupNotice())
+                  ->rfind("Sessions can't be saved: the folder " + shown(kShownFolder) +
+                              " could not be created (",
+                          0),
               0u);
     EXPECT_EQ(test::readFile(SupportPaths::supportFolder()), "a plain file");
     // This run's sessions are kept, but a save never claims to have kept
     // them past it, and says why.
     const auto saved = store->saveAll({TerminalSession("x", "/", "/bin/sh", 0)});
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(
-        saved.error().rfind("the folder " + shown(kShownFolder) + " could not be created (", 0),
-        0u);
+    EXPECT_EQ(textOnScreen(saved.error())
+                  .rfind("the folder " + shown(kShownFolder) + " could not be created (", 0),
+              0u);
     EXPECT_FALSE(store->canSaveLater());
     EXPECT_EQ(store->fetchAll()->size(), 1u);
 }
@@ -416,7 +417,7 @@ TEST(SessionStore, BusyStoreIsNotDeleted) {
     test::LogCapture logs;
     auto store = SessionStore::openAtStartup();
     EXPECT_EQ(store->kind(), SessionStore::Kind::Memory);
-    EXPECT_EQ(store->takeStartupNotice(),
+    EXPECT_EQ(onScreen(store->takeStartupNotice()),
               "Sessions can't be saved: " + shown(kShownStore) + " is in use by another program.");
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

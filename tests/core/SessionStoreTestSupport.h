@@ -2,6 +2,7 @@
 // a folder read back whole, a child process the file permissions bind.
 #pragma once
 
+#include "core/PathText.h"
 #include "core/SessionStore.h"
 #include "platform/SupportPaths.h"
 #include "support/ReadOnlyMount.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ inline std::string shown(const std::string& path) {
 }
 inline const std::string kShownFolder = "~/.local/share/dev.vantorel";
 inline const std::string kShownStore = kShownFolder + "/vantorel.store";
+// A start-up notice or an error text of the store as the window shows it:
+// the store names its paths marked for each place they go (pathInSentence).
+inline std::optional<std::string> onScreen(const std::optional<std::string>& text) {
+    return text ? std::optional(textOnScreen(*text)) : std::nullopt;
+}
 
 // A store of ours holding sessions over several pages, then closed; in
 // rollback-journal mode (as older SQLite files are) unless wal.

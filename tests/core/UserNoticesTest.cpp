@@ -1,5 +1,10 @@
 #include "core/UserNotices.h"
 
+#include "core/BidiIsolation.h"
+#include "core/PathText.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -46,4 +51,37 @@ TEST(UserNotices, WaitInOrderOnceEachAndAreBounded) {
     EXPECT_LE(shown.size(), UserNotices::kMaxTextBytes + 3);
     EXPECT_TRUE(g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr));
     EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+}
+
+// A notice naming paths waits as the window shows it (a long name shortened
+// in its middle, a right-to-left one set apart) and is logged with each path
+// whole and plain, its control written as its code: what is copied from
+// the log or searched for in it is the file's real name. Two long names
+// that read the same once shortened are both told.
+TEST(UserNotices, PathsAreShownShortenedAndSetApartAndLoggedWholeAndPlain) {
+    test::TempHome home;
+    const std::string HEBREW = "\u05e9\u05dc\u05d5\u05dd";
+    const std::string middle(100, 'm');
+    const std::string first = home.file(HEBREW + "\x1b/start" + middle + "1" + middle + "end.md");
+    const std::string second = home.file(HEBREW + "\x1b/start" + middle + "2" + middle + "end.md");
+    UserNotices notices;
+    test::LogCapture logs;
+    notices.post("Could not open " + pathInSentence(first, 40) + ".");
+    notices.post("Could not open " + pathInSentence(second, 40) + ".");
+
+    const std::string shown = "Could not open \u2068\u200e~/\u2068" + HEBREW +
+                              "\u2066<U+001B>\u2069\u2069/star\u2026" + std::string(14, 'm') +
+                              "end.md\u2069.";
+    EXPECT_EQ(notices.pending(), (std::vector<std::string>{shown, shown}));
+    const auto logged = [&](const std::string& path) {
+        return "Could not open ~/" + HEBREW + "<U+001B>" +
+               path.substr(path.find('/', home.path().size() + 1)) + ".";
+    };
+    EXPECT_EQ(logs.messages(), (std::vector<std::string>{logged(first), logged(second)}));
+    for (const auto& message : logs.messages())
+        EXPECT_EQ(BidiIsolation::withoutControls(message), message) << "a direction mark logged";
+
+    notices.post("Could not open " + pathInSentence(first, 40) + ".");
+    EXPECT_EQ(notices.take().size(), 2u) << "one still waiting is not added again";
+    EXPECT_EQ(logs.messages().size(), 2u);
 }

@@ -1,5 +1,10 @@
 #include "base/VRLog.h"
+
+#include "base/MarkedPaths.h"
+#include "base/Result.h"
+#include "core/PathText.h"
 #include "support/LogCapture.h"
+#include "support/TempHome.h"
 
 #include <glib.h>
 #include <gmock/gmock.h>
@@ -54,4 +59,38 @@ TEST(VRLog, DebugEntriesOnlyWhenGMessagesDebugAsks) {
                 AllOf(HasSubstr("error kept"), Not(HasSubstr("debug detail"))));
     EXPECT_EXIT(run("dev.vantorel.app"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
     EXPECT_EXIT(run("all"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
+}
+
+// An error text naming a path (a store that could not be saved) reaches the
+// log with the path whole and plain, at every level and through the real
+// writer too: no mark of ours and no direction mark rides along.
+TEST(VRLog, PathsNamedInAMessageAreLoggedWholeAndPlain) {
+    test::TempHome home;
+    const std::string HEBREW = "\u05e9\u05dc\u05d5\u05dd";
+    const std::string name = std::string(120, 'a') + "/" + HEBREW + "\x1b" + std::string(120, 'z');
+    const Result<void> failed =
+        makeError(pathInSentence(home.file(name), 30) + " is in use by another program");
+    const std::string logged = "~/" + std::string(120, 'a') + "/" + HEBREW + "<U+001B>" +
+                               std::string(120, 'z') + " is in use by another program";
+    {
+        test::LogCapture logs;
+        VRLog::error("Failed to save sessions: " + failed.error());
+        VRLog::info(failed.error());
+        VRLog::debug(failed.error());
+        EXPECT_EQ(logs.messages(),
+                  (std::vector<std::string>{"Failed to save sessions: " + logged, logged, logged}));
+    }
+    using testing::AllOf;
+    using testing::HasSubstr;
+    using testing::Not;
+    EXPECT_EXIT(
+        {
+            VRLog::error("Failed to save sessions: " + failed.error());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        AllOf(HasSubstr("Failed to save sessions: " + logged),
+              Not(HasSubstr(std::string(MarkedPaths::kOpen))),
+              Not(HasSubstr(std::string(MarkedPaths::kClose))), Not(HasSubstr("\u2068")),
+              Not(HasSubstr("\u200e"))));
 }

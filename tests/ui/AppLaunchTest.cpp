@@ -4,12 +4,16 @@
 #include "support/ReadOnlyMount.h"
 #include "support/StoreFiles.h"
 #include "support/TempHome.h"
+#include "support/WidgetTree.h"
+#include "support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -435,10 +439,47 @@ TEST(AppLaunch, PathsRefusedOnTheCommandLineAreToldByName) {
     test::removeTree(home);
 }
 
+namespace {
+
+// The notice strip's warning sign in a shot of the window: the one shape of
+// an icon's size in the warning colour near the window's top (the strip's
+// border, in the same colour, is far larger).
+std::optional<test::Box> noticeSign(const test::Pixels& shot) {
+    const auto warning = [](const test::Pixels& p, int x, int y) {
+        return std::abs(p.red(x, y) - 0xe8) < 40 && std::abs(p.green(x, y) - 0xa2) < 40 &&
+               std::abs(p.blue(x, y) - 0x4a) < 50;
+    };
+    for (const auto& box : test::shapes(shot, {0, 0, -1, shot.height / 3}, warning))
+        if (box.width() >= 8 && box.width() <= 32 && box.height() >= 8 && box.height() <= 32)
+            return box;
+    return std::nullopt;
+}
+
+// What the X server's primary selection holds, read as another program
+// pastes it with the middle button.
+std::string primarySelection() {
+    test::initGtk();
+    std::optional<std::string> got;
+    gdk_clipboard_read_text_async(
+        gdk_display_get_primary_clipboard(gdk_display_get_default()), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+            *static_cast<std::optional<std::string>*>(data) = text ? text : "";
+            g_free(text);
+        },
+        &got);
+    test::runLoopUntil([&] { return got.has_value(); });
+    return got.value_or("");
+}
+
+} // namespace
+
 // `vantorel` with thirty missing paths, then eight handed to the running
 // window, the last with a name of 300 characters: every path is named with
-// why, in the window's notice and the log alike; the long name is
-// shortened in its middle, its start, its end and its reason kept.
+// why, in the window's notice and the log alike. The window shortens the
+// long name in its middle, its start, its end and its reason kept, as the
+// line a person selects there and pastes elsewhere reads; the log holds it
+// whole, as it is searched for.
 TEST(AppLaunch, EveryRefusedPathIsNamedHoweverManyOrLong) {
     const std::string home = test::makeTempDir("vantorel-ui-home");
     test::writeFile(home + "/.local/share/dev.vantorel/user-defaults.ini",
@@ -468,17 +509,39 @@ TEST(AppLaunch, EveryRefusedPathIsNamedHoweverManyOrLong) {
         test::AppProcess second(VANTOREL_EXECUTABLE, home, eight, home + "/second.log");
         EXPECT_TRUE(test::waitFor([&] { return !second.running(); }))
             << "the second launch did not hand over";
+        const std::string told8 = "Could not open 8 paths: ";
+        const std::string whole =
+            "~" + missing(7) + " does not exist; ~" + longName + " does not exist.";
+        EXPECT_TRUE(test::waitFor([&] {
+            const std::string said = test::readFile(log);
+            const auto at = said.find(told8);
+            return at != std::string::npos && said.find(whole, at) != std::string::npos;
+        })) << test::readFile(log);
+        EXPECT_TRUE(app.running());
+
         const std::string start = "~" + missing(7) + " does not exist; ~/" + std::string(97, 'a');
         const std::string end =
             "\u2026" + std::string(77, 'z') + "-the-end-of-the-name.md does not exist.";
+        const std::string window = test::windowTitled("Vantorel");
+        ASSERT_TRUE(test::focusWindow(window));
+        std::optional<test::Box> sign;
+        ASSERT_TRUE(test::waitFor([&] {
+            return (sign = noticeSign(test::grab(window, home + "/shot.png"))).has_value();
+        })) << "no notice strip drawn";
+        // The newest line stands first, level with the sign; three clicks
+        // select all of it.
+        test::capture("xdotool mousemove --window " + window + " " +
+                      std::to_string(sign->right + 40) + " " + std::to_string(sign->middleY()) +
+                      " click --repeat 3 --delay 80 1");
+        std::string selected;
         EXPECT_TRUE(test::waitFor([&] {
-            const std::string said = test::readFile(log);
-            const auto at = said.find("Could not open 8 paths: ");
-            return at != std::string::npos &&
-                   said.find(start + "\u2026", at) != std::string::npos &&
-                   said.find(end, at) != std::string::npos;
-        })) << test::readFile(log);
-        EXPECT_TRUE(app.running());
+            selected = primarySelection();
+            return selected.rfind(told8, 0) == 0;
+        })) << "the newest line was not selected: "
+            << selected;
+        EXPECT_NE(selected.find(start + "\u2026"), std::string::npos) << selected;
+        EXPECT_TRUE(selected.ends_with(end)) << selected;
+        EXPECT_EQ(selected.find(std::string(98, 'a')), std::string::npos) << selected;
     }
     test::removeTree(home);
 }

@@ -888,7 +888,7 @@ TEST_F(MainWindowByHand, TextCopiedFromANoticeIsTheTextAsItReads) {
     auto& bar = window_->shell().noticeBar();
     const std::string named =
         pathInSentence(home_.path() + "/\u05e9\u05dc\u05d5\u05dd/evil\u202egnp.md");
-    ASSERT_NE(named.find("\u2068"), std::string::npos) << "the path is not set apart";
+    ASSERT_NE(textOnScreen(named).find("\u2068"), std::string::npos) << "the path is not set apart";
     UserNotices::shared().post("The file " + named + " was moved aside.");
     const std::string asRead =
         "The file ~/\u05e9\u05dc\u05d5\u05dd/evil<U+202E>gnp.md was moved aside.";

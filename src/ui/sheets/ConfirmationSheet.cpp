@@ -1,6 +1,8 @@
 // Confirmation sheet layout.
 #include "ui/sheets/ConfirmationSheet.h"
 
+#include "core/PathText.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -17,7 +19,9 @@ ConfirmationSheet::ConfirmationSheet(Gtk::Window& parent, const Glib::ustring& t
     auto* heading = Gtk::make_managed<Gtk::Label>(title);
     heading->add_css_class("title-3");
     box->append(*heading);
-    auto* text = Gtk::make_managed<Gtk::Label>(message);
+    // A reason may name a path (a store that cannot be saved): shortened and
+    // set apart here, as the notices show it.
+    auto* text = Gtk::make_managed<Gtk::Label>(textOnScreen(message.raw()));
     text->set_wrap(true);
     text->set_max_width_chars(48);
     box->append(*text);

@@ -2,6 +2,7 @@
 #include "ui/shell/NoticeLineRow.h"
 
 #include "core/BidiIsolation.h"
+#include "core/PathText.h"
 #include "core/TextLimits.h"
 
 #include <gdkmm/clipboard.h>
@@ -52,9 +53,12 @@ void readAsRead(GdkContentProvider* provider) {
     noticeProviders().insert(provider);
 }
 
-// File names need not be UTF-8; the label takes nothing else.
+// File names need not be UTF-8; the label takes nothing else. A path the
+// line names (a store's own notice comes here as the store wrote it) is
+// shortened and set apart as the window shows it.
 std::string displayable(const std::string& line) {
-    gchar* valid = g_utf8_make_valid(line.c_str(), static_cast<gssize>(line.size()));
+    const std::string shown = textOnScreen(line);
+    gchar* valid = g_utf8_make_valid(shown.c_str(), static_cast<gssize>(shown.size()));
     std::string out = prefixGraphemes(valid, NoticeLineRow::kMaxCharacters);
     g_free(valid);
     return out;
