@@ -513,7 +513,7 @@ TEST(SessionManager, AStoreThatCannotBeWrittenLetsTheAppEndWhenNothingWouldBeLos
             c.act(*w.manager);
             const auto saved = w.manager->saveBeforeQuit();
             const auto unsaved = w.manager->unsavedSessions();
-            return (saved ? std::string("ends") : saved.error()) + "; " +
+            return (saved ? std::string("ends") : textOnScreen(saved.error())) + "; " +
                    std::to_string(unsaved.opened) + " opened, " +
                    std::to_string(unsaved.changed) + " changed, " +
                    std::to_string(unsaved.closed) + " closed";

@@ -384,7 +384,9 @@ TEST(SessionStore, AStoreFileMadeWritableAgainTakesTheSessions) {
         chmod(path.c_str(), 0444);
         const std::string report = withoutPermissionOverride([&] {
             postedNotices();
-            auto said = [](const Result<void>& saved) { return saved ? "saved" : saved.error(); };
+            auto said = [](const Result<void>& saved) {
+                return saved ? "saved" : textOnScreen(saved.error());
+            };
             auto store = SessionStore::openAtStartup(kStartTime);
             std::string out = store->isReadOnly() ? "read-only\n" : "writable\n";
             auto sessions = *store->fetchAll();
@@ -395,7 +397,7 @@ TEST(SessionStore, AStoreFileMadeWritableAgainTakesTheSessions) {
                 store.reset();
                 chmod(path.c_str(), 0644);
                 store = SessionStore::openAtStartup(kStartTime);
-                out += store->takeStartupNotice().value_or("no notice") + "\n";
+                out += onScreen(store->takeStartupNotice()).value_or("no notice") + "\n";
             } else {
                 chmod(path.c_str(), 0644);
             }
