@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vantorel;
 
 TEST(VRLog, PassesMessagesLiterallyAtTheirLevels) {
@@ -43,8 +45,10 @@ TEST(VRLog, DebugEntriesOnlyWhenGMessagesDebugAsks) {
             g_setenv("G_MESSAGES_DEBUG", messagesDebug, TRUE);
         else
             g_unsetenv("G_MESSAGES_DEBUG");
-        // Info and debug would go to stdout, which the death test does not see.
-        g_log_writer_default_set_use_stderr(TRUE);
+        // Info and debug go to stdout, which the death test does not see.
+        // GLib's own switch to stderr refuses once any thread has been made,
+        // so the stream is joined to stderr underneath it instead.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         VRLog::debug("debug detail");
         VRLog::info("info kept");
         VRLog::error("error kept");
@@ -53,12 +57,16 @@ TEST(VRLog, DebugEntriesOnlyWhenGMessagesDebugAsks) {
     using testing::AllOf;
     using testing::HasSubstr;
     using testing::Not;
+    // "info kept" shows that entries bound for stdout are seen: a missing
+    // debug entry is then one the writer dropped.
+    const auto kept = AllOf(HasSubstr("error kept"), HasSubstr("info kept"));
     EXPECT_EXIT(run(nullptr), testing::ExitedWithCode(0),
-                AllOf(HasSubstr("error kept"), Not(HasSubstr("debug detail"))));
+                AllOf(kept, Not(HasSubstr("debug detail"))));
     EXPECT_EXIT(run("other.domain"), testing::ExitedWithCode(0),
-                AllOf(HasSubstr("error kept"), Not(HasSubstr("debug detail"))));
-    EXPECT_EXIT(run("dev.vantorel.app"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
-    EXPECT_EXIT(run("all"), testing::ExitedWithCode(0), HasSubstr("debug detail"));
+                AllOf(kept, Not(HasSubstr("debug detail"))));
+    EXPECT_EXIT(run("dev.vantorel.app"), testing::ExitedWithCode(0),
+                AllOf(kept, HasSubstr("debug detail")));
+    EXPECT_EXIT(run("all"), testing::ExitedWithCode(0), AllOf(kept, HasSubstr("debug detail")));
 }
 
 // An error text naming a path (a store that could not be saved) reaches the

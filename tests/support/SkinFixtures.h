@@ -1,6 +1,8 @@
 // Small skin packages and PNG images written on the fly for skin tests.
 #pragma once
 
+#include "core/skins/SkinFontRegistry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -22,5 +24,17 @@ void writePng(const std::string& path, int width, int height, unsigned rgba = 0x
 void writePngHeaderOnly(const std::string& path, uint32_t width, uint32_t height);
 
 std::string sourceSkinsDirectory();
+
+// Fontconfig keeps a skin's fonts registered for the whole process, and a
+// manager lists only the files it registered itself: a test that activates
+// skins with fonts holds one of these, so it starts with none registered by
+// an earlier test and leaves none to a later one.
+class FontsUnregistered {
+  public:
+    FontsUnregistered() { SkinFontRegistry::unregisterAll(); }
+    ~FontsUnregistered() { SkinFontRegistry::unregisterAll(); }
+    FontsUnregistered(const FontsUnregistered&) = delete;
+    FontsUnregistered& operator=(const FontsUnregistered&) = delete;
+};
 
 } // namespace vantorel::test

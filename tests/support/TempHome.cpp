@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,7 @@ std::string makeTempDir(const std::string& prefix) {
     return fs::canonical(pattern).string();
 }
 
-TempHome::TempHome() : path_(makeTempDir("vantorel-home")) {
+TempHome::TempHome() : path_(makeTempDir("vantorel-home")), maker_(getpid()) {
     for (const char* var : kVars) {
         const char* v = std::getenv(var);
         saved_[var] = v ? std::optional<std::string>(v) : std::nullopt;
@@ -36,6 +37,8 @@ TempHome::TempHome() : path_(makeTempDir("vantorel-home")) {
 }
 
 TempHome::~TempHome() {
+    if (getpid() != maker_)
+        return;
     for (const auto& [var, value] : saved_) {
         if (value)
             setenv(var.c_str(), value->c_str(), 1);

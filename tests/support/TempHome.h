@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace vantorel::test {
 
@@ -19,6 +20,9 @@ class TempHome {
 
   private:
     std::string path_;
+    // A child forked from the maker that ends with exit() leaves the folder
+    // and the environment to its parent.
+    pid_t maker_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -401,15 +401,17 @@ TEST_F(ClaudeCliPeerTest, SubagentToolCallOutlivesTheQuietLimit) {
             agentFile = *monitor.sessionDirPath() + "/subagents/" + s.subagents[0].id + ".jsonl";
         if (agentFile.empty())
             continue;
-        const std::string agent = readFile(agentFile);
-        const bool callRuns = agent.find("sleep 5") != std::string::npos &&
-                              agent.find("tool_result") == std::string::npos;
-        if (agent.find("Subagent finished.") == std::string::npos) {
+        const auto callRuns = [&] {
+            const std::string agent = readFile(agentFile);
+            return agent.find("sleep 5") != std::string::npos &&
+                   agent.find("tool_result") == std::string::npos;
+        };
+        if (readFile(agentFile).find("Subagent finished.") == std::string::npos) {
             EXPECT_TRUE(attention.empty()) << "finished while the subagent still worked";
         }
-        if (!callRuns)
+        if (!callRuns())
             continue;
-        if (ticksWhileRunning == 0) {
+        if (skippedMinutes == 0) {
             skippedMinutes += 10;
             const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() -
                                                                   std::chrono::minutes(10));
@@ -417,6 +419,11 @@ TEST_F(ClaudeCliPeerTest, SubagentToolCallOutlivesTheQuietLimit) {
             ASSERT_EQ(::utimensat(AT_FDCWD, agentFile.c_str(), times, 0), 0);
         }
         monitor.runPendingWork();
+        // The call may end while the monitor reads (a busy machine makes
+        // that read long): only what it read while the call still ran is
+        // judged. Read after it, the call still running means it ran then.
+        if (!callRuns())
+            continue;
         ++ticksWhileRunning;
         EXPECT_EQ(monitor.state().status, Status::toolCall("Agent"));
         ASSERT_EQ(monitor.state().subagents.size(), 1u);

@@ -63,6 +63,7 @@ std::vector<Background> textBackgrounds(const ResolvedSkin& skin) {
 
 TEST(SkinContrast, BuiltInSkinsReadInBothModes) {
     test::TempHome home;
+    test::FontsUnregistered fonts;
     SkinManager manager;
     manager.setApplicationSkinsDirectory(test::sourceSkinsDirectory());
     manager.discoverSkins();

@@ -47,10 +47,7 @@ class SkinFonts : public ::testing::Test {
         appFolder = test::makeTempDir("vantorel-font-skins");
         manager.setApplicationSkinsDirectory(appFolder);
     }
-    void TearDown() override {
-        SkinFontRegistry::unregisterAll();
-        test::removeTree(appFolder);
-    }
+    void TearDown() override { test::removeTree(appFolder); }
     std::string makeSkin(const std::string& id, std::optional<std::string> font) {
         json skin = test::minimalSkin(id);
         if (font)
@@ -60,6 +57,7 @@ class SkinFonts : public ::testing::Test {
     }
 
     test::TempHome home;
+    test::FontsUnregistered fonts;
     std::string appFolder;
     SkinManager manager;
 };

@@ -74,6 +74,7 @@ class SkinManagerTest : public ::testing::Test {
     std::string user() const { return SkinManager::userSkinsDirectory(); }
 
     test::TempHome home;
+    test::FontsUnregistered fonts;
     std::string appFolder;
     SkinManager manager;
     int themePosts = 0;
