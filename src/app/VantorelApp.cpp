@@ -123,16 +123,22 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
+    // Between its hide and its deletion the window has no presenter: no
+    // question is shown then.
     window->setCloseQuestion(
-        [this](int runningTabs, int unsavedDocuments, std::function<void()> close) {
-            if (windowActions_)
-                windowActions_->presenter().presentCloseWindowConfirm(runningTabs, unsavedDocuments,
-                                                                      std::move(close));
-        });
-    window->setSessionsQuestion(
-        {[this](const std::string& reason, bool retrying, std::function<void(bool)> answered) {
+        {[this](int runningTabs, int unsavedDocuments, std::function<void(bool)> answered) {
              if (windowActions_)
-                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason, retrying,
+                 windowActions_->presenter().presentCloseWindowConfirm(
+                     runningTabs, unsavedDocuments, std::move(answered));
+         },
+         [this] {
+             if (windowActions_)
+                 windowActions_->presenter().dismissCloseWindowConfirm();
+         }});
+    window->setSessionsQuestion(
+        {[this](const QuitConfirmation::Loss& loss, std::function<void(bool)> answered) {
+             if (windowActions_)
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(loss,
                                                                            std::move(answered));
          },
          [this] {

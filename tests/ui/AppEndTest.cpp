@@ -1,5 +1,6 @@
-// The app asked to end by the system (SIGTERM) while its sessions cannot be
-// saved: every signal counts.
+// The app asked to end by the system (SIGTERM) and by the user while its
+// sessions cannot be saved: every signal counts, and one question at a time
+// says all that closing loses.
 #include "core/SessionStore.h"
 #include "core/shell/QuitConfirmation.h"
 #include "support/AppProcess.h"
@@ -20,7 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kCloseWindow = QuitConfirmation::kTitle;
 constexpr const char* kSessionsNotSaved = QuitConfirmation::kUnsavedSessionsTitle;
+// How often a typed command line is tried, and how long each try waits for
+// its command to start.
+constexpr int kTypingAttempts = 5;
+constexpr auto kTypingWait = std::chrono::seconds(10);
 
 // A field of /proc/PID/status ("ShdPnd"), as its text.
 std::string statusField(pid_t pid, const std::string& field) {
@@ -50,6 +56,43 @@ bool terminateTwice(pid_t pid) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
     return kill(pid, SIGTERM) == 0;
+}
+
+// The processes whose parent is parent, with their command names.
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t parent) {
+    std::vector<std::pair<pid_t, std::string>> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = std::stoi(name);
+        // Empty once the process has gone.
+        const std::string ppid = statusField(pid, "PPid");
+        if (!ppid.empty() && std::stoi(ppid) == parent) {
+            std::string command = statusField(pid, "Name");
+            command.erase(0, command.find_first_not_of(" \t"));
+            out.emplace_back(pid, command);
+        }
+    }
+    return out;
+}
+
+// The `sleep` commands the app's shells run.
+std::vector<pid_t> sleepsUnder(pid_t app) {
+    std::vector<pid_t> out;
+    for (const auto& [shell, shellName] : childrenOf(app))
+        for (const auto& [command, name] : childrenOf(shell))
+            if (name == "sleep")
+                out.push_back(command);
+    return out;
+}
+
+bool holdsEventfd(pid_t pid) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec).string().find("eventfd") != std::string::npos)
+            return true;
+    return false;
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -84,6 +127,9 @@ struct EndingApp {
         }
         test::writeFile(support + "/user-defaults.ini",
                         "[Defaults]\nalphaDisclaimerAccepted=true\n");
+        // zsh, the shell of new sessions where installed, greets a home
+        // without a .zshrc with set-up questions that take the typed keys.
+        test::writeFile(home + "/.zshrc", "");
         if (readOnly && !test::readOnlyFoldersAvailable(support))
             GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
         process = std::make_unique<test::AppProcess>(VANTOREL_EXECUTABLE, home,
@@ -102,6 +148,44 @@ struct EndingApp {
     bool logged(const std::string& text) const {
         return test::waitFor([&] { return said().find(text) != std::string::npos; });
     }
+    // The text of the last question of that title the app asked.
+    std::string lastAsked(const std::string& title) const {
+        const std::string text = said();
+        const std::string mark = "Asked \"" + title + "\": ";
+        const auto at = text.rfind(mark);
+        if (at == std::string::npos)
+            return {};
+        const auto start = at + mark.size();
+        return text.substr(start, text.find('\n', start) - start);
+    }
+
+    // `sleep 1000` typed into the focused shell; its process is the event.
+    // Keys typed while the keyboard moves to a new session's terminal may
+    // go to the old one: as a person seeing "command not found", the line
+    // is cleared and typed again.
+    void runSleep() {
+        for (int attempt = 0; attempt < kTypingAttempts && sleepsUnder(pid()).empty(); ++attempt) {
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+u"));
+            ASSERT_TRUE(test::typeText("Vantorel", "sleep 1000"));
+            ASSERT_TRUE(test::pressKeys("Vantorel", "Return"));
+            test::waitFor([&] { return !sleepsUnder(pid()).empty(); }, kTypingWait);
+        }
+        ASSERT_EQ(sleepsUnder(pid()).size(), 1u) << "no sleep ran in one shell";
+    }
+    // Started, then Quit while that command runs: "Close Window?", alone.
+    // Whether the test goes on.
+    bool quitWhileACommandRuns(bool readOnly) {
+        if (start(readOnly))
+            askToClose();
+        return goesOn();
+    }
+    void askToClose() {
+        ASSERT_NO_FATAL_FAILURE(runSleep());
+        ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
+        ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kCloseWindow); })) << said();
+        EXPECT_FALSE(test::hasWindow(kSessionsNotSaved));
+    }
+
     // The app ended by itself, having said why in its log.
     void endsWithoutTheSessions(const std::string& why) {
         EXPECT_TRUE(test::waitFor([&] { return !running(); })) << "the app did not end";
@@ -142,4 +226,75 @@ TEST(AppEnd, ASecondSignalEndsTheAppWithoutTheSessionsHoweverSoonItComes) {
         EXPECT_EQ(occurrences(app.said(), "Asked to end by SIGTERM"), 2u) << app.said();
         EXPECT_EQ(test::storedSessions(app.store), 1);
     }
+}
+
+// A command runs and "Close Window?" is up when the system asks to end
+// while the sessions cannot be saved: that question goes, and the one
+// shown names the sessions and the busy tab. Cancel leaves no question and
+// the window; two signals then end the app. The command the shell runs
+// has the signals as the app found them and none of its descriptors.
+TEST(AppEnd, TheSystemsEndOverCloseWindowAsksOneQuestionSayingAllThatIsLost) {
+    EndingApp app;
+    if (!app.quitWhileACommandRuns(true))
+        return;
+    const pid_t sleep = sleepsUnder(app.pid()).front();
+    for (const char* mask : {"SigIgn", "SigBlk"})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            EXPECT_FALSE(maskHolds(statusField(sleep, mask), signal)) << mask << " " << signal;
+    EXPECT_FALSE(holdsEventfd(sleep));
+    for (const auto& [shell, name] : childrenOf(app.pid()))
+        EXPECT_FALSE(holdsEventfd(shell)) << name;
+
+    kill(app.pid(), SIGTERM);
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kSessionsNotSaved); })) << app.said();
+    EXPECT_TRUE(test::windowsTitled(kCloseWindow).empty()) << "two questions at once";
+    EXPECT_EQ(test::windowsTitled(kSessionsNotSaved).size(), 1u);
+    const std::string asked = app.lastAsked(kSessionsNotSaved);
+    EXPECT_NE(asked.find("The open sessions can't be saved: "
+                         "~/.local/share/dev.vantorel/vantorel.store is read-only"),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find(QuitConfirmation::message(1)), std::string::npos) << asked;
+
+    ASSERT_TRUE(test::pressKeys(kSessionsNotSaved, "Escape"));
+    EXPECT_TRUE(test::waitFor([] {
+        return !test::hasWindow(kSessionsNotSaved) && !test::hasWindow(kCloseWindow);
+    })) << "a question stayed";
+    EXPECT_TRUE(app.running());
+    EXPECT_TRUE(test::hasWindow("Vantorel"));
+    EXPECT_EQ(sleepsUnder(app.pid()).size(), 1u) << "Cancel ended the command";
+
+    ASSERT_TRUE(terminateTwice(app.pid()));
+    app.endsWithoutTheSessions("as the system asked again");
+}
+
+// The user's own Quit while a command runs: "Close Window?" alone first;
+// once agreed, "Sessions Not Saved" alone, about the sessions only; Close
+// Anyway ends the app.
+TEST(AppEnd, AUsersQuitAsksAboutTheCommandsFirstThenAboutTheSessions) {
+    EndingApp app;
+    if (!app.quitWhileACommandRuns(true))
+        return;
+    // Cancel holds the keyboard: Tab moves to the button beside it.
+    ASSERT_TRUE(test::pressKeys(kCloseWindow, "Tab space"));
+    ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kSessionsNotSaved); })) << app.said();
+    EXPECT_TRUE(test::windowsTitled(kCloseWindow).empty()) << "two questions at once";
+    const std::string asked = app.lastAsked(kSessionsNotSaved);
+    EXPECT_NE(asked.find("The open sessions can't be saved"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("still running"), std::string::npos) << "asked about the commands twice";
+
+    ASSERT_TRUE(test::pressKeys(kSessionsNotSaved, "Tab space"));
+    app.endsWithoutTheSessions("as the user chose");
+}
+
+// The sessions save: a SIGTERM while "Close Window?" is up closes the
+// window at once and leaves no question behind; nobody is there to answer.
+TEST(AppEnd, WithTheSessionsSavedTheSystemsEndClosesOverCloseWindowAtOnce) {
+    EndingApp app;
+    if (!app.quitWhileACommandRuns(false))
+        return;
+    kill(app.pid(), SIGTERM);
+    EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << "the app did not end";
+    EXPECT_FALSE(test::hasWindow(kCloseWindow));
+    EXPECT_EQ(app.said().find(kSessionsNotSaved), std::string::npos) << app.said();
 }
