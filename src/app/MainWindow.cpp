@@ -53,17 +53,16 @@ void MainWindow::perform(MenuCommands::WindowCommand command) {
 }
 
 bool MainWindow::onCloseRequest() {
-    if (!closeAgreed_ && closeQuestion_) {
+    // One question at a time: the one up stands for this close too.
+    if (asking_ != Asking::nothing)
+        return true;
+    if (!closeAgreed_ && closeQuestion_.ask) {
         const int running = WindowCommands::runningTabCount(*shell_);
         // Every document writes what it can now; what stays is only in memory.
         const int unsaved = shell_->sessionManager().flushDocumentsBeforeQuit();
         if (QuitConfirmation::asks(running, unsaved)) {
-            closeQuestion_(running, unsaved, [this] {
-                closeAgreed_ = true;
-                // Not from inside the question's own button handler; the
-                // idle goes with the window should it close first.
-                Glib::signal_idle().connect_once(sigc::mem_fun(*this, &MainWindow::close));
-            });
+            closeQuestion_.ask(running, unsaved,
+                               answerOf(Asking::closeWindow, &MainWindow::onCloseWindowAnswer));
             return true;
         }
     }
@@ -88,52 +87,88 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
                  (retrying ? "trying again: " : "no later try can save them: ") + saved.error());
     if (!sessionsQuestion_.ask)
         return true;
-    if (closeOnceSaved_.connected())
-        return false; // the question is up already
     // The retries go on behind the question; the first that works closes.
     closeOnceSaved_ = sessions.signalSavePendingChanged().connect(sigc::track_obj(
         [this] {
             if (shell_->sessionManager().savePending())
                 return;
             closeOnceSaved_.disconnect();
-            if (sessionsQuestion_.dismiss)
-                sessionsQuestion_.dismiss();
+            putAwayQuestion();
             Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
         },
         *this));
-    sigc::slot<void(bool)> answered = sigc::track_obj(
-        [this](bool closeAnyway) {
-            if (!closeOnceSaved_.connected())
-                return; // saved meanwhile: closing already
-            closeOnceSaved_.disconnect();
-            if (!closeAnyway) {
-                // Kept open: the next close asks about running commands again.
-                closeAgreed_ = false;
-                closingForSystem_ = false;
-                return;
-            }
-            VRLog::error("Window closed without the sessions saved, as the user chose");
-            sessionsLossAgreed_ = true;
-            Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
-        },
-        *this);
-    sessionsQuestion_.ask(saved.error(), retrying,
-                          [answered](bool closeAnyway) mutable { answered(closeAnyway); });
+    sessionsQuestion_.ask(
+        {saved.error(), retrying, unagreedRunningTabs_, unagreedUnsavedDocuments_},
+        answerOf(Asking::sessions, &MainWindow::onSessionsAnswer));
     return false;
 }
 
+void MainWindow::onCloseWindowAnswer(bool agreed) {
+    if (!agreed)
+        return;
+    closeAgreed_ = true;
+    // Not from inside the question's own button handler; the idle goes
+    // with the window should it close first.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &MainWindow::close));
+}
+
+void MainWindow::onSessionsAnswer(bool closeAnyway) {
+    closeOnceSaved_.disconnect();
+    if (!closeAnyway) {
+        // Kept open: the next close asks about running commands again.
+        closeAgreed_ = false;
+        closingForSystem_ = false;
+        unagreedRunningTabs_ = unagreedUnsavedDocuments_ = 0;
+        return;
+    }
+    VRLog::error("Window closed without the sessions saved, as the user chose");
+    sessionsLossAgreed_ = true;
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { close(); }, *this));
+}
+
+std::function<void(bool)> MainWindow::answerOf(Asking kind, void (MainWindow::*take)(bool)) {
+    asking_ = kind;
+    sigc::slot<void(bool)> answer = sigc::track_obj(
+        [this, asked = ++questionsAsked_, take](bool yes) {
+            if (asked != questionsAsked_ || asking_ == Asking::nothing)
+                return;
+            asking_ = Asking::nothing;
+            (this->*take)(yes);
+        },
+        *this);
+    return [answer](bool yes) mutable { answer(yes); };
+}
+
+void MainWindow::putAwayQuestion() {
+    const Asking up = std::exchange(asking_, Asking::nothing);
+    if (up == Asking::closeWindow && closeQuestion_.dismiss)
+        closeQuestion_.dismiss();
+    if (up == Asking::sessions && sessionsQuestion_.dismiss)
+        sessionsQuestion_.dismiss();
+}
+
 void MainWindow::closeForSystem() {
-    if (std::exchange(closingForSystem_, true) && closeOnceSaved_.connected()) {
+    // Closing already: nothing is left to ask or save.
+    if (!get_visible())
+        return;
+    if (std::exchange(closingForSystem_, true) && asking_ == Asking::sessions) {
         VRLog::error("Window closed without the sessions saved, as the system asked again");
         closeOnceSaved_.disconnect();
         sessionsLossAgreed_ = true;
-        if (sessionsQuestion_.dismiss)
-            sessionsQuestion_.dismiss();
+        putAwayQuestion();
     }
-    // What documents hold is written now; nobody is there to answer for
-    // the commands still running.
-    shell_->sessionManager().flushDocumentsBeforeQuit();
-    closeAgreed_ = true;
+    // What documents hold is written now.
+    const int unsaved = shell_->sessionManager().flushDocumentsBeforeQuit();
+    if (!closeAgreed_) {
+        // Nobody is there to answer for the commands still running; should
+        // the sessions fail to save, their question names these too, in
+        // place of any "Close Window?" up now.
+        unagreedRunningTabs_ = WindowCommands::runningTabCount(*shell_);
+        unagreedUnsavedDocuments_ = unsaved;
+        if (asking_ == Asking::closeWindow)
+            putAwayQuestion();
+        closeAgreed_ = true;
+    }
     close();
 }
 

@@ -1,9 +1,9 @@
 // Sheets and alerts of the main window.
 #include "app/MainWindowPresenter.h"
 
+#include "base/VRLog.h"
 #include "core/MenuActionHandlers.h"
 #include "core/MenuCommands.h"
-#include "core/shell/QuitConfirmation.h"
 #include "platform/ChosenFiles.h"
 #include "platform/UserDefaults.h"
 #include "ui/sheets/AboutView.h"
@@ -74,33 +74,46 @@ void MainWindowPresenter::presentCloseAllConfirm() {
 }
 
 void MainWindowPresenter::presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
-                                                    std::function<void()> close) {
-    if (closeWindowSheet_)
-        return closeWindowSheet_->present();
-    show(std::nullopt, closeWindowSheet_,
-         new ConfirmationSheet(window_, QuitConfirmation::kTitle,
-                               QuitConfirmation::message(runningTabs, unsavedDocuments),
-                               QuitConfirmation::kButton, std::move(close)));
+                                                    std::function<void(bool)> answered) {
+    presentQuestion(closeWindowSheet_, QuitConfirmation::kTitle,
+                    QuitConfirmation::message(runningTabs, unsavedDocuments),
+                    QuitConfirmation::kButton, std::move(answered));
 }
 
-void MainWindowPresenter::presentUnsavedSessionsConfirm(const std::string& reason, bool retrying,
+void MainWindowPresenter::dismissCloseWindowConfirm() {
+    if (closeWindowSheet_)
+        closeWindowSheet_->close();
+}
+
+void MainWindowPresenter::presentUnsavedSessionsConfirm(const QuitConfirmation::Loss& loss,
                                                         std::function<void(bool)> answered) {
-    if (unsavedSessionsSheet_)
-        return unsavedSessionsSheet_->present();
-    auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
-    auto* sheet = new ConfirmationSheet(window_, QuitConfirmation::kUnsavedSessionsTitle,
-                                        QuitConfirmation::unsavedSessionsMessage(reason, retrying),
-                                        QuitConfirmation::kUnsavedSessionsButton,
-                                        [shared] { (*shared)(true); });
-    // Hidden before its button's action runs: "no" waits for that answer.
-    sheet->signal_hide().connect(
-        [shared] { Glib::signal_idle().connect_once([shared] { (*shared)(false); }); });
-    show(std::nullopt, unsavedSessionsSheet_, sheet);
+    presentQuestion(unsavedSessionsSheet_, QuitConfirmation::kUnsavedSessionsTitle,
+                    QuitConfirmation::unsavedSessionsMessage(loss),
+                    QuitConfirmation::kUnsavedSessionsButton, std::move(answered));
 }
 
 void MainWindowPresenter::dismissUnsavedSessionsConfirm() {
     if (unsavedSessionsSheet_)
         unsavedSessionsSheet_->close();
+}
+
+void MainWindowPresenter::presentQuestion(Gtk::Window*& slot, const char* title,
+                                          const std::string& message, const char* button,
+                                          std::function<void(bool)> answered) {
+    if (slot)
+        return slot->present();
+    // What the user was asked, for a report of how the app ended.
+    VRLog::info(std::string("Asked \"") + title + "\": " + message);
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
+    auto* sheet =
+        new ConfirmationSheet(window_, title, message, button, [shared] { (*shared)(true); });
+    // Connected ahead of show()'s own: the answer comes before the keyboard
+    // goes back to the window, and before anything can ask again.
+    sheet->signal_hide().connect([sheet, shared] {
+        if (!sheet->confirmed())
+            (*shared)(false);
+    });
+    show(std::nullopt, slot, sheet);
 }
 
 void MainWindowPresenter::presentAbout() {

@@ -4,6 +4,7 @@
 
 #include "core/ConnectionHolder.h"
 #include "core/WindowPresenter.h"
+#include "core/shell/QuitConfirmation.h"
 #include "core/shell/ShellState.h"
 
 #include <gtkmm/filechoosernative.h>
@@ -45,14 +46,16 @@ class MainWindowPresenter : public WindowPresenter {
     void presentOpenPanel(const std::string& startDirectory,
                           std::function<void(std::vector<std::string>)> onChosen) override;
     void focusActiveTerminal() override;
-    // "Close Window?" with the number of busy tabs; the destructive button
-    // runs close.
+    // The two questions before the window closes, one at a time: each
+    // later calls answered(true) once the user took its destructive button,
+    // answered(false) as soon as it went otherwise (Cancel, Escape,
+    // dismissed). "Close Window?" counts the busy tabs and unsaved
+    // documents; "Sessions Not Saved" gives the reason, whether later tries
+    // go on, and what else closing loses.
     void presentCloseWindowConfirm(int runningTabs, int unsavedDocuments,
-                                   std::function<void()> close);
-    // "Sessions Not Saved" with the reason, and whether later tries go on:
-    // answered(true) once the user chose to close anyway, answered(false)
-    // when the question went otherwise (Cancel, Escape, dismissed).
-    void presentUnsavedSessionsConfirm(const std::string& reason, bool retrying,
+                                   std::function<void(bool)> answered);
+    void dismissCloseWindowConfirm();
+    void presentUnsavedSessionsConfirm(const QuitConfirmation::Loss& loss,
                                        std::function<void(bool)> answered);
     void dismissUnsavedSessionsConfirm();
 
@@ -65,6 +68,9 @@ class MainWindowPresenter : public WindowPresenter {
     // has one); closing it lowers the flag, hands the keyboard back to the
     // active tab and deletes the window.
     void show(std::optional<ShellState::Sheet> kind, Gtk::Window*& slot, Gtk::Window* sheet);
+    // A confirmation in slot whose every way of going reaches answered once.
+    void presentQuestion(Gtk::Window*& slot, const char* title, const std::string& message,
+                         const char* button, std::function<void(bool)> answered);
 
     Gtk::Window& window_;
     ShellState& state_;

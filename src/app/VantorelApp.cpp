@@ -11,17 +11,18 @@
 #include "core/StaleWriteCleanup.h"
 #include "core/config/VantorelConfig.h"
 #include "core/skins/SkinManager.h"
+#include "platform/EndSignals.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuKeyLabels.h"
 #include "ui/sheets/HelpView.h"
 
-#include <glib-unix.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/icontheme.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace vantorel {
 
@@ -69,8 +70,13 @@ void VantorelApp::on_startup() {
     Gtk::Window::set_default_icon_name(ProductInfo::kIconName);
     // Ended by the system, a logout or Ctrl+C in the terminal that started
     // it: the window closes as a user closes it, so the sessions are saved.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        g_unix_signal_add(signal, &VantorelApp::onEndSignal, this);
+    // Each signal counts: the second one ends the app however soon it
+    // follows the first.
+    if (auto ends = EndSignals::install({SIGTERM, SIGINT, SIGHUP},
+                                        [this](int signal) { onEndSignal(signal); }))
+        endSignals_ = std::move(*ends);
+    else
+        VRLog::error("Signals cannot close the window; they end the app at once: " + ends.error());
     AppMenu::install(*this, actions_, [this](MenuCommands::WindowCommand command) {
         if (command == MenuCommands::WindowCommand::quit) {
             // Each window asks first when its tabs still run commands; the
@@ -84,18 +90,16 @@ void VantorelApp::on_startup() {
     });
 }
 
-gboolean VantorelApp::onEndSignal(gpointer self) {
-    auto* app = static_cast<VantorelApp*>(self);
-    VRLog::info("Asked to end by a signal");
+void VantorelApp::onEndSignal(int signal) {
+    VRLog::info(std::string("Asked to end by SIG") + sigabbrev_np(signal));
     bool closing = false;
-    for (auto* window : app->get_windows())
+    for (auto* window : get_windows())
         if (auto* main = dynamic_cast<MainWindow*>(window)) {
             main->closeForSystem();
             closing = true;
         }
     if (!closing)
-        app->quit();
-    return G_SOURCE_CONTINUE;
+        quit();
 }
 
 void VantorelApp::on_shutdown() {
@@ -119,16 +123,22 @@ void VantorelApp::on_activate() {
         std::make_unique<MainWindowActions>(*window, actions_, *workspace_, shell.state());
     windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
     windowActions_->presenter().setHelpViewFactory([] { return Gtk::make_managed<HelpView>(); });
+    // Between its hide and its deletion the window has no presenter: no
+    // question is shown then.
     window->setCloseQuestion(
-        [this](int runningTabs, int unsavedDocuments, std::function<void()> close) {
-            if (windowActions_)
-                windowActions_->presenter().presentCloseWindowConfirm(runningTabs, unsavedDocuments,
-                                                                      std::move(close));
-        });
-    window->setSessionsQuestion(
-        {[this](const std::string& reason, bool retrying, std::function<void(bool)> answered) {
+        {[this](int runningTabs, int unsavedDocuments, std::function<void(bool)> answered) {
              if (windowActions_)
-                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason, retrying,
+                 windowActions_->presenter().presentCloseWindowConfirm(
+                     runningTabs, unsavedDocuments, std::move(answered));
+         },
+         [this] {
+             if (windowActions_)
+                 windowActions_->presenter().dismissCloseWindowConfirm();
+         }});
+    window->setSessionsQuestion(
+        {[this](const QuitConfirmation::Loss& loss, std::function<void(bool)> answered) {
+             if (windowActions_)
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(loss,
                                                                            std::move(answered));
          },
          [this] {

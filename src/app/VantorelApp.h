@@ -10,6 +10,7 @@
 
 namespace vantorel {
 
+class EndSignals;
 class MainWindowActions;
 class SessionManagerWorkspace;
 
@@ -34,13 +35,14 @@ class VantorelApp : public Gtk::Application {
     void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
   private:
-    // SIGTERM, SIGINT and SIGHUP, on the main loop.
-    static gboolean onEndSignal(gpointer self);
+    // SIGTERM, SIGINT and SIGHUP, on the main loop, once for each delivery.
+    void onEndSignal(int signal);
 
     std::unique_ptr<SessionStore> store_;
     AppActions actions_;
     std::unique_ptr<SessionManagerWorkspace> workspace_;
     std::unique_ptr<MainWindowActions> windowActions_;
+    std::unique_ptr<EndSignals> endSignals_;
 };
 
 } // namespace vantorel

@@ -43,7 +43,10 @@ bool hasWindow(const std::string& title) {
     return !windowTitled(title).empty();
 }
 
-bool pressKeys(const std::string& title, const std::string& keys) {
+namespace {
+
+// Focuses the window titled title and runs `xdotool ACTION` there.
+bool inFocusedWindow(const std::string& title, const std::string& action) {
     // A dialog that has just appeared may still be mapping, or be mapped
     // again under another id, and without a window manager X refuses the
     // focus of a window that is not viewable yet: each attempt looks the
@@ -53,12 +56,22 @@ bool pressKeys(const std::string& title, const std::string& keys) {
         const std::string id = windowTitled(title);
         if (!id.empty() && isViewable(id) &&
             std::system(("xdotool windowfocus --sync " + id + " >/dev/null 2>&1").c_str()) == 0 &&
-            std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0)
+            std::system(("xdotool " + action + " >/dev/null 2>&1").c_str()) == 0)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(kPressKeysRetry);
     }
+}
+
+} // namespace
+
+bool pressKeys(const std::string& title, const std::string& keys) {
+    return inFocusedWindow(title, "key --clearmodifiers " + keys);
+}
+
+bool typeText(const std::string& title, const std::string& text) {
+    return inFocusedWindow(title, "type --clearmodifiers --delay 5 " + shellWord(text));
 }
 
 bool clickWindowAt(const std::string& windowID, double x, double y) {

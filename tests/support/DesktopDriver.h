@@ -15,6 +15,8 @@ bool hasWindow(const std::string& title);
 // Focuses the window titled title and presses keys ("ctrl+shift+t", "Escape");
 // false when the window could not be found and focused within 20 seconds.
 bool pressKeys(const std::string& title, const std::string& keys);
+// The same, typing text character by character ("sleep 1000").
+bool typeText(const std::string& title, const std::string& text);
 
 // Clicks the window with the X id windowID at a fraction of its width and
 // height, through the X server as a person clicks; false when the window

@@ -187,13 +187,15 @@ class DesktopWindow : public ::testing::Test {
         windowActions_ =
             std::make_unique<MainWindowActions>(*window_, actions_, *workspace_, shell.state());
         windowActions_->presenter().setFocusTerminal([&shell] { shell.focusActiveTerminal(); });
-        window_->setCloseQuestion([this](int running, int unsaved, std::function<void()> close) {
-            windowActions_->presenter().presentCloseWindowConfirm(running, unsaved,
-                                                                  std::move(close));
-        });
+        window_->setCloseQuestion(
+            {[this](int running, int unsaved, std::function<void(bool)> answered) {
+                 windowActions_->presenter().presentCloseWindowConfirm(running, unsaved,
+                                                                       std::move(answered));
+             },
+             [this] { windowActions_->presenter().dismissCloseWindowConfirm(); }});
         window_->setSessionsQuestion(
-            {[this](const std::string& reason, bool retrying, std::function<void(bool)> answered) {
-                 windowActions_->presenter().presentUnsavedSessionsConfirm(reason, retrying,
+            {[this](const QuitConfirmation::Loss& loss, std::function<void(bool)> answered) {
+                 windowActions_->presenter().presentUnsavedSessionsConfirm(loss,
                                                                            std::move(answered));
              },
              [this] { windowActions_->presenter().dismissUnsavedSessionsConfirm(); }});
@@ -669,7 +671,7 @@ TEST_F(DesktopWindow, ClosingWithSessionsNoSaveCanKeepSaysSoAndPromisesNothing) 
         [&] { return (question = windowTitled(QuitConfirmation::kUnsavedSessionsTitle)); }));
     const auto texts = test::labelTexts(*question);
     const std::string said = QuitConfirmation::unsavedSessionsMessage(
-        "~/.local/share/dev.vantorel/vantorel.store is in use by another program", false);
+        {"~/.local/share/dev.vantorel/vantorel.store is in use by another program", false});
     EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end())
         << (texts.empty() ? "" : texts.front());
     EXPECT_NE(said.find("can't be saved before Vantorel starts again"), std::string::npos);

@@ -19,14 +19,16 @@ std::string QuitConfirmation::message(int runningTabs, int unsavedDocuments) {
     return text;
 }
 
-std::string QuitConfirmation::unsavedSessionsMessage(const std::string& reason, bool retrying) {
-    if (!retrying)
-        return "The open sessions can't be saved: " + reason +
-               ". They can't be saved before Vantorel starts again. Closing the window loses "
-               "the sessions opened or changed since it started.";
-    return "The open sessions can't be saved: " + reason +
-           ". Vantorel keeps trying and closes the window once they are saved. Closing it now "
-           "loses the sessions opened or changed since the last save.";
+std::string QuitConfirmation::unsavedSessionsMessage(const Loss& loss) {
+    std::string text =
+        "The open sessions can't be saved: " + loss.reason +
+        (loss.retrying ? ". Vantorel keeps trying and closes the window once they are saved. "
+                         "Closing it now loses the sessions opened or changed since the last save."
+                       : ". They can't be saved before Vantorel starts again. Closing the window "
+                         "loses the sessions opened or changed since it started.");
+    if (asks(loss.runningTabs, loss.unsavedDocuments))
+        text += " " + message(loss.runningTabs, loss.unsavedDocuments);
+    return text;
 }
 
 } // namespace vantorel

@@ -25,7 +25,17 @@ class QuitConfirmation {
     // when none can work before the next start, the question says so.
     static constexpr const char* kUnsavedSessionsTitle = "Sessions Not Saved";
     static constexpr const char* kUnsavedSessionsButton = "Close Anyway";
-    static std::string unsavedSessionsMessage(const std::string& reason, bool retrying);
+    // What closing now loses: the sessions, for reason, and what the close
+    // also ends or drops that nobody agreed to yet (the system asked to end,
+    // so the close-window question was not asked or was put away for this
+    // one). One question says all of it.
+    struct Loss {
+        std::string reason;
+        bool retrying = false;
+        int runningTabs = 0;
+        int unsavedDocuments = 0;
+    };
+    static std::string unsavedSessionsMessage(const Loss& loss);
 };
 
 } // namespace vantorel

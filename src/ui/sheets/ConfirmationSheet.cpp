@@ -33,6 +33,7 @@ ConfirmationSheet::ConfirmationSheet(Gtk::Window& parent, const Glib::ustring& t
     auto* confirm = Gtk::make_managed<Gtk::Button>(destructiveLabel);
     confirm->add_css_class("destructive-action");
     confirm->signal_clicked().connect([this, onConfirm = std::move(onConfirm)] {
+        confirmed_ = true;
         close();
         if (onConfirm)
             onConfirm();
