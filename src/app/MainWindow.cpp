@@ -83,6 +83,7 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
     if (saved)
         return true;
     const bool retrying = sessions.canSaveLater();
+    const auto lost = sessions.unsavedSessions();
     VRLog::error(std::string("Failed to save sessions before the window closes, ") +
                  (retrying ? "trying again: " : "no later try can save them: ") + saved.error());
     if (!sessionsQuestion_.ask)
@@ -98,7 +99,7 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
         },
         *this));
     sessionsQuestion_.ask(
-        {saved.error(), retrying, unagreedRunningTabs_, unagreedUnsavedDocuments_},
+        {saved.error(), retrying, unagreedRunningTabs_, unagreedUnsavedDocuments_, lost},
         answerOf(Asking::sessions, &MainWindow::onSessionsAnswer));
     return false;
 }

@@ -748,6 +748,10 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
         ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Sessions Not Saved"); }))
             << test::readFile(log);
         EXPECT_TRUE(app.running());
+        const std::string said = test::readFile(log);
+        EXPECT_NE(said.find("Closing it now loses 1 session opened since the last save."),
+                  std::string::npos)
+            << said;
         // Asked by the system, then asked again, the app ends without them.
         kill(app.pid(), SIGTERM);
         ASSERT_TRUE(test::waitFor([&] {

@@ -671,10 +671,14 @@ TEST_F(DesktopWindow, ClosingWithSessionsNoSaveCanKeepSaysSoAndPromisesNothing) 
         [&] { return (question = windowTitled(QuitConfirmation::kUnsavedSessionsTitle)); }));
     const auto texts = test::labelTexts(*question);
     const std::string said = QuitConfirmation::unsavedSessionsMessage(
-        {"~/.local/share/dev.vantorel/vantorel.store is in use by another program", false});
+        {"~/.local/share/dev.vantorel/vantorel.store is in use by another program", false, 0, 0,
+         SessionStore::Unsaved{.opened = 1}});
     EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end())
         << (texts.empty() ? "" : texts.front());
     EXPECT_NE(said.find("can't be saved before Vantorel starts again"), std::string::npos);
+    EXPECT_NE(said.find("Closing the window loses 1 session opened since Vantorel started."),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find("keeps trying"), std::string::npos);
     auto* closeButton = test::buttonLabelled(*question, QuitConfirmation::kUnsavedSessionsButton);
     ASSERT_TRUE(closeButton);

@@ -3,6 +3,8 @@
 // not take (invalid JSON, a file changed on disk): closing drops that text.
 #pragma once
 
+#include "core/SessionStore.h"
+
 #include <string>
 
 namespace vantorel {
@@ -29,11 +31,14 @@ class QuitConfirmation {
     // also ends or drops that nobody agreed to yet (the system asked to end,
     // so the close-window question was not asked or was put away for this
     // one). One question says all of it.
+    // The sessions are named by what closing loses of them; not known,
+    // as those opened or changed.
     struct Loss {
         std::string reason;
         bool retrying = false;
         int runningTabs = 0;
         int unsavedDocuments = 0;
+        SessionStore::Unsaved sessions{.unread = true};
     };
     static std::string unsavedSessionsMessage(const Loss& loss);
 };
