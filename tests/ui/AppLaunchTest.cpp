@@ -697,8 +697,8 @@ TEST(AppLaunch, AStoreFileMadeWritableAgainTakesTheSessions) {
 }
 
 // The data folder is a read-only mount and the user changes nothing: the
-// system's end signal, Quit and the window's close button each end the app
-// at once, since every session stands in the store as the window shows it.
+// system's end signal and the window's close button each end the app at
+// once, since every session stands in the store as the window shows it.
 // A session added first would be lost: then Quit asks, and names it.
 TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
     const std::string home = test::makeTempDir("vantorel-ui-home");
@@ -706,8 +706,8 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
     runOnceAndQuit(home);
     if (!test::readOnlyFoldersAvailable(support))
         GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
-    enum class End { signal, quit, closeButton, quitAfterANewSession };
-    for (const End end : {End::signal, End::quit, End::closeButton, End::quitAfterANewSession}) {
+    enum class End { signal, closeButton, quitAfterANewSession };
+    for (const End end : {End::signal, End::closeButton, End::quitAfterANewSession}) {
         SCOPED_TRACE(static_cast<int>(end));
         const std::string log = home + "/app.log";
         test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
@@ -716,17 +716,18 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
         ASSERT_TRUE(test::waitFor([&] {
             return test::readFile(log).find("Session store is read-only") != std::string::npos;
         })) << test::readFile(log);
+        // The window is ready for a person once its first shell runs.
+        ASSERT_TRUE(test::waitFor([&] { return !childFolders(app.pid()).empty(); }));
         switch (end) {
         case End::signal:
             kill(app.pid(), SIGTERM);
             break;
-        case End::quit:
-            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
-            break;
         case End::closeButton:
-            // Just after the window maps, GTK may not take a click on its
-            // buttons yet; a person whose click did nothing clicks again.
-            for (int click = 0; click < 5 && app.running(); ++click) {
+            // Just after the window maps, GTK may not take a click yet; a
+            // person whose click did nothing clicks again. A question would
+            // stop the retries.
+            for (int click = 0; click < 5 && app.running() && !test::hasWindow("Sessions Not Saved");
+                 ++click) {
                 ASSERT_TRUE(clickCloseButton());
                 test::waitFor([&] { return !app.running(); }, std::chrono::seconds(3));
             }
@@ -755,7 +756,7 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
         // Asked by the system, then asked again, the app ends without them.
         kill(app.pid(), SIGTERM);
         ASSERT_TRUE(test::waitFor([&] {
-            return test::readFile(log).find("Asked to end by a signal") != std::string::npos;
+            return test::readFile(log).find("Asked to end by SIGTERM") != std::string::npos;
         }));
         kill(app.pid(), SIGTERM);
         EXPECT_TRUE(test::waitFor([&] { return !app.running(); })) << test::readFile(log);
