@@ -241,7 +241,10 @@ TEST(MCPFaultInjection, WriterKilledMidWriteLeavesAWholeFile) {
             test::spawnQuietly({std::filesystem::read_symlink("/proc/self/exe").string(),
                                 "--gtest_filter=MCPFaultInjection.ChildDiesDuringItsWrite"},
                                {{"VANTOREL_FAULT_CHILD_HOME", home.path()},
-                                {"VANTOREL_FAULT_CHILD_DELAY_US", std::to_string(delay)}});
+                                {"VANTOREL_FAULT_CHILD_DELAY_US", std::to_string(delay)},
+                                // The killed child cannot remove the home its
+                                // start made: it goes with ours.
+                                {"TMPDIR", home.path()}});
         ASSERT_NE(pid, 0);
         waitpid(pid, nullptr, 0);
         // Killed while it held Claude Code's lock, it leaves the lock behind

@@ -40,7 +40,8 @@ TEST(MCPPasteFormTest, ResultAndButtonFollowTheCurrentText) {
 static MCPPasteForm::AddOutcome addAndWait(const MCPPasteForm& form, MCPServerRegistry& registry) {
     std::optional<MCPPasteForm::AddOutcome> written;
     form.addParsedServers(registry, [&](const auto& outcome) { written = outcome; });
-    test::runMainLoopUntil([&] { return written.has_value(); }, 30);
+    if (!test::runMainLoopUntil([&] { return written.has_value(); }, 30))
+        ADD_FAILURE() << "the press had no outcome within 30 s";
     return written.value_or(MCPPasteForm::AddOutcome{});
 }
 
@@ -53,11 +54,15 @@ class MCPPasteFormAddTest : public testing::Test {
         test::writeFile(home.file(".claude.json"), R"({"mcpServers": {"old": {"command": "o"}}})");
         test::writeFile(home.file(".claude/mcp-needs-auth-cache.json"), R"({"cloudy": {}})");
     }
-    // The list loaded and its first discovery run over.
+    // The list loaded and its first discovery run over. A load's own run
+    // does not mark the registry refreshing: a refresh queued behind it
+    // ends after it, so no run begun before the test writes list.txt is
+    // still reading it.
     static void load(MCPServerRegistry& registry, const std::string& project) {
         registry.setProjectDirectory(project);
         registry.loadFromClaudeConfig();
         ASSERT_TRUE(test::settle(registry));
+        registry.refreshAllStatuses();
         ASSERT_TRUE(test::runMainLoopUntil([&] { return !registry.isRefreshing(); }));
     }
 };
