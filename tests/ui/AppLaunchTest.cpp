@@ -660,6 +660,22 @@ bool clickCloseButton() {
            test::clickWindowAt(window, (width - 26.0) / width, 18.0 / height);
 }
 
+// Programs in folder come first for every process started meanwhile.
+class ProgramsFirst {
+  public:
+    explicit ProgramsFirst(const std::string& folder) {
+        const char* path = std::getenv("PATH");
+        saved_ = path ? path : "";
+        setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+    }
+    ~ProgramsFirst() { setenv("PATH", saved_.c_str(), 1); }
+    ProgramsFirst(const ProgramsFirst&) = delete;
+    ProgramsFirst& operator=(const ProgramsFirst&) = delete;
+
+  private:
+    std::string saved_;
+};
+
 } // namespace
 
 // As a normal user, whom file permissions bind: the store file's mode
@@ -697,37 +713,47 @@ TEST(AppLaunch, AStoreFileMadeWritableAgainTakesTheSessions) {
 }
 
 // The data folder is a read-only mount and the user changes nothing: the
-// system's end signal and the window's close button each end the app at
-// once, since every session stands in the store as the window shows it.
-// A session added first would be lost: then Quit asks, and names it.
+// system's end signal, Quit and the window's close button each end the app
+// at once, since every session stands in the store as the window shows it.
+// Each lands while the clear typed into the first tab still runs (made slow
+// here): that is no command of the user's to ask about. A session added
+// first would be lost: then Quit asks, and names only that.
 TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
     const std::string home = test::makeTempDir("vantorel-ui-home");
     const std::string support = home + "/.local/share/dev.vantorel";
     runOnceAndQuit(home);
     if (!test::readOnlyFoldersAvailable(support))
         GTEST_SKIP() << "this machine offers no mount namespace to make a folder read-only in";
-    enum class End { signal, closeButton, quitAfterANewSession };
-    for (const End end : {End::signal, End::closeButton, End::quitAfterANewSession}) {
+    const std::string clearRan = home + "/clear-ran";
+    const std::string slowClear = home + "/bin/clear";
+    test::writeFile(slowClear, "#!/bin/sh\n: > \"$HOME/clear-ran\"\nsleep 15\n");
+    ASSERT_EQ(chmod(slowClear.c_str(), 0755), 0);
+    const ProgramsFirst programs(home + "/bin");
+    enum class End { signal, quit, closeButton, quitAfterANewSession };
+    for (const End end : {End::signal, End::quit, End::closeButton, End::quitAfterANewSession}) {
         SCOPED_TRACE(static_cast<int>(end));
         const std::string log = home + "/app.log";
+        fs::remove(clearRan);
         test::AppProcess app(VANTOREL_EXECUTABLE, home, {}, log, support);
         ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Vantorel"); }))
             << test::readFile(log);
         ASSERT_TRUE(test::waitFor([&] {
             return test::readFile(log).find("Session store is read-only") != std::string::npos;
         })) << test::readFile(log);
-        // The window is ready for a person once its first shell runs.
-        ASSERT_TRUE(test::waitFor([&] { return !childFolders(app.pid()).empty(); }));
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(clearRan); }));
         switch (end) {
         case End::signal:
             kill(app.pid(), SIGTERM);
+            break;
+        case End::quit:
+            ASSERT_TRUE(test::pressKeys("Vantorel", "ctrl+shift+q"));
             break;
         case End::closeButton:
             // Just after the window maps, GTK may not take a click yet; a
             // person whose click did nothing clicks again. A question would
             // stop the retries.
-            for (int click = 0; click < 5 && app.running() && !test::hasWindow("Sessions Not Saved");
-                 ++click) {
+            for (int click = 0;
+                 click < 5 && app.running() && !test::hasWindow("Sessions Not Saved"); ++click) {
                 ASSERT_TRUE(clickCloseButton());
                 test::waitFor([&] { return !app.running(); }, std::chrono::seconds(3));
             }
@@ -743,7 +769,8 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
         if (end != End::quitAfterANewSession) {
             EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, std::chrono::seconds(20)))
                 << "the app asked although nothing would be lost: " << test::readFile(log);
-            EXPECT_FALSE(test::hasWindow("Sessions Not Saved"));
+            EXPECT_EQ(test::readFile(log).find("Asked \""), std::string::npos)
+                << test::readFile(log);
             continue;
         }
         ASSERT_TRUE(test::waitFor([] { return test::hasWindow("Sessions Not Saved"); }))
@@ -753,6 +780,8 @@ TEST(AppLaunch, AStoreThatCannotBeWrittenAsksOnlyWhenSomethingWouldBeLost) {
         EXPECT_NE(said.find("Closing it now loses 1 session opened since the last save."),
                   std::string::npos)
             << said;
+        EXPECT_EQ(said.find("Close Window?"), std::string::npos) << said;
+        EXPECT_EQ(said.find("still running"), std::string::npos) << said;
         // Asked by the system, then asked again, the app ends without them.
         kill(app.pid(), SIGTERM);
         ASSERT_TRUE(test::waitFor([&] {

@@ -76,7 +76,8 @@ std::string ShellLaunch::startLine(bool claude, bool clearScreen,
         command += " --session-id " + shellEscaped(*claudeSessionId);
     if (!clearScreen)
         return claude ? command + "\n" : "";
-    return claude ? "clear && " + command + "\n" : "clear\n";
+    const std::string clear = kClearProgram;
+    return claude ? clear + " && " + command + "\n" : clear + "\n";
 }
 
 } // namespace vantorel

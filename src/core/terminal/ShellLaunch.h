@@ -43,6 +43,8 @@ class ShellLaunch {
     // nothing typed at all.
     static std::string startLine(bool claude, bool clearScreen = true,
                                  const std::optional<std::string>& claudeSessionId = std::nullopt);
+    // The program the start line runs to empty the screen.
+    static constexpr const char* kClearProgram = "clear";
 };
 
 } // namespace vantorel

@@ -4,6 +4,7 @@
 #include "base/VRLog.h"
 #include "core/terminal/DirectoryReport.h"
 #include "core/terminal/ForegroundProcess.h"
+#include "core/terminal/ShellLaunch.h"
 #include "ui/CaretBlink.h"
 #include "ui/theme/GdkColor.h"
 
@@ -69,8 +70,8 @@ VteTerminalView::VteTerminalView() : surface_([this] { followSurface(); }) {
     gtk_widget_set_vexpand(w, TRUE);
     // GTK's own caret blink is off app-wide (see CaretBlink); the terminal's
     // cursor blinks as the desktop asked.
-    vte_terminal_set_cursor_blink_mode(terminal_, CaretBlink::desktopBlinks() ? VTE_CURSOR_BLINK_ON
-                                                                              : VTE_CURSOR_BLINK_OFF);
+    vte_terminal_set_cursor_blink_mode(
+        terminal_, CaretBlink::desktopBlinks() ? VTE_CURSOR_BLINK_ON : VTE_CURSOR_BLINK_OFF);
     vte_terminal_set_scroll_on_output(terminal_, FALSE);
     vte_terminal_set_scroll_on_keystroke(terminal_, TRUE);
     vte_terminal_set_scrollback_lines(terminal_, kScrollbackLines);
@@ -167,6 +168,7 @@ void VteTerminalView::spawnFinished(pid_t pid, GError* error) {
     }
     childPid_ = pid;
     if (startText_) {
+        typedClear_ = startText_->starts_with(ShellLaunch::kClearProgram);
         sendText(*startText_);
         startText_.reset();
     }
@@ -334,7 +336,12 @@ bool VteTerminalView::runsCommand() const {
         return false;
     const pid_t group = foregroundGroup();
     // The shell leads its own group; a job it starts gets a group of its own.
-    return group > 0 && group != childPid_;
+    if (group <= 0 || group == childPid_)
+        return false;
+    // The clear we typed at the start is no command of the user's, and it
+    // ends at once: a window closed right after it opened asks nothing.
+    return !typedClear_ ||
+           ForegroundProcess::programName("/proc", group) != ShellLaunch::kClearProgram;
 }
 
 std::optional<std::string> VteTerminalView::foregroundProgram() const {

@@ -90,7 +90,8 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     // The foreground process group of the terminal, or -1.
     pid_t foregroundGroup() const;
     // True while the shell has handed the terminal to a command (a job in
-    // the foreground, Claude Code included); an idle shell runs nothing.
+    // the foreground, Claude Code included); an idle shell runs nothing,
+    // nor does one still running the clear its start line typed.
     bool runsCommand() const;
     // The name of the program in the foreground (bash, vim, claude), or
     // nothing before the child runs or after it ended.
@@ -135,6 +136,7 @@ class VteTerminalView : public TerminalView, public std::enable_shared_from_this
     bool childExited_ = false;
     std::string spawnedPath_;
     std::optional<std::string> startText_;
+    bool typedClear_ = false;
     bool sawDirectoryReport_ = false;
     bool reportDirectoryOnStart_ = false;
     std::optional<std::string> lastFallbackDirectory_;
