@@ -341,9 +341,10 @@ void AppShell::onAppear() {
     sessionManager_.restoreSessions();
     sessionManager_.followStorePath();
     // What start-up did to the store, or that nothing of this run will be
-    // kept: the sessions list alone would not say.
+    // kept: the sessions list alone would not say. Shown as a posted notice
+    // is, so a later failure told in the same words folds into its row.
     if (auto notice = store_.takeStartupNotice())
-        showNotice(*notice);
+        showNotice(UserNotices::onScreen(*notice));
     // What happened to our own files (a setting set back, a settings file
     // left unread), at start-up and whenever a later read finds it.
     showPostedNotices();

@@ -32,8 +32,12 @@ UserNotices& UserNotices::shared() {
     return *notices;
 }
 
+std::string UserNotices::onScreen(const std::string& text) {
+    return bounded(textOnScreen(text));
+}
+
 void UserNotices::post(std::string text) {
-    std::string shown = bounded(textOnScreen(text));
+    std::string shown = onScreen(text);
     {
         std::lock_guard lock(mutex_);
         // Two long paths can read the same once shortened: each is told.

@@ -27,6 +27,9 @@ class UserNotices {
     // and plain, and waits as the window shows it (textOnScreen). The
     // posted signal follows on the main loop.
     void post(std::string text);
+    // A text as posting leaves it for the window: in the same words, a
+    // notice shown without posting reads the same as a posted one.
+    static std::string onScreen(const std::string& text);
     // The notices waiting, oldest first, as the window shows them.
     std::vector<std::string> pending() const;
     // The notices waiting, oldest first, no longer waiting.

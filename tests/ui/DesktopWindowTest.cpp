@@ -41,7 +41,9 @@
 #include <gtkmm/textview.h>
 #include <vte/vte.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -604,6 +606,64 @@ TEST_F(DesktopWindow, SaveAllThatFailsAlwaysAnswersOnScreen) {
     // Every connection closes before the disk that wraps them goes.
     closeWindow();
     store_.reset();
+}
+
+namespace {
+
+// This thread loses root's overrides of file modes while it lives, as a
+// normal user has none; the process keeps them to give them back.
+class ModesBindThisThread {
+  public:
+    ModesBindThisThread() { set(false); }
+    ~ModesBindThisThread() { set(true); }
+    ModesBindThisThread(const ModesBindThisThread&) = delete;
+    ModesBindThisThread& operator=(const ModesBindThisThread&) = delete;
+
+  private:
+    static void set(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0)
+            return;
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            if (on)
+                caps[cap / 32].effective |= caps[cap / 32].permitted & (1u << (cap % 32));
+            else
+                caps[cap / 32].effective &= ~(1u << (cap % 32));
+        }
+        (void)syscall(SYS_capset, &header, caps);
+    }
+};
+
+} // namespace
+
+// The store's mode forbids writing it from the start, and the window says
+// so; Save All Sessions meets the same failure, told in the same words:
+// it folds into that row instead of standing beside it.
+TEST_F(DesktopWindow, AFailureToldAtStartFoldsWhatRepeatsIt) {
+    closeWindow();
+    const std::string path = SupportPaths::storePath();
+    ASSERT_TRUE(SessionStore::openAtStartup()->saveAll(
+        {TerminalSession("kept", home_.path(), "/bin/sh", 0)}));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    (void)UserNotices::shared().take();
+    {
+        const ModesBindThisThread bound;
+        openWindow(SessionStore::openAtStartup());
+        ASSERT_TRUE(store_->isReadOnly()) << "file modes do not bind here";
+        const std::string told =
+            "Sessions can't be saved: ~/.local/share/dev.vantorel/vantorel.store is read-only.";
+        auto& bar = window_->shell().noticeBar();
+        const auto shows = [&](const std::string& text) {
+            return runUntil([&] { return bar.isShown() && bar.text() == text; });
+        };
+        EXPECT_TRUE(shows(told)) << bar.text();
+        press("ctrl+shift+alt+s");
+        EXPECT_TRUE(shows(told + " (\u00d72)")) << bar.text();
+        closeWindow();
+        store_.reset();
+    }
+    chmod(path.c_str(), 0644);
 }
 
 // The busy-tab question: an idle shell closes without one; a running
