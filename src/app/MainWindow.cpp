@@ -79,11 +79,11 @@ bool MainWindow::sessionsSavedOrLossAgreed() {
     if (sessionsLossAgreed_)
         return true;
     auto& sessions = shell_->sessionManager();
-    const auto saved = sessions.saveBeforeQuit();
+    SessionStore::Unsaved lost;
+    const auto saved = sessions.saveBeforeQuit(&lost);
     if (saved)
         return true;
     const bool retrying = sessions.canSaveLater();
-    const auto lost = sessions.unsavedSessions();
     VRLog::error(std::string("Failed to save sessions before the window closes, ") +
                  (retrying ? "trying again: " : "no later try can save them: ") + saved.error());
     if (!sessionsQuestion_.ask)

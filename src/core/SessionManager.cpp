@@ -80,13 +80,18 @@ std::vector<TerminalSession> SessionManager::records() const {
     return out;
 }
 
-Result<void> SessionManager::saveBeforeQuit() {
+Result<void> SessionManager::saveBeforeQuit(SessionStore::Unsaved* lost) {
     // The question that follows a failure says why.
     auto saved = save(SessionStore::Asker::retry);
-    if (saved || unsavedSessions().any())
+    if (saved)
         return saved;
-    VRLog::info("Sessions not saved, but the store holds every one as it stands: " +
-                saved.error());
+    // The store's file is read once, for this choice and for the question.
+    const auto unsaved = unsavedSessions();
+    if (lost)
+        *lost = unsaved;
+    if (unsaved.any())
+        return saved;
+    VRLog::info("Sessions not saved, but the store holds every one as it stands: " + saved.error());
     return {};
 }
 

@@ -115,8 +115,9 @@ class SessionManager {
     // Before the app ends: saves now. When that fails and closing would
     // still lose nothing (the store holds every session as it stands here),
     // the app may end all the same; otherwise the retries go on, and the
-    // reason is for the user, who must hear of it before the window goes.
-    Result<void> saveBeforeQuit();
+    // reason is for the user, who must hear of it before the window goes,
+    // with what closing would lose, handed back in lost when given.
+    Result<void> saveBeforeQuit(SessionStore::Unsaved* lost = nullptr);
     // What closing now would lose: the sessions as they stand here against
     // what the store holds.
     SessionStore::Unsaved unsavedSessions() const;

@@ -577,8 +577,8 @@ bool SessionStore::holdsItsPath() const {
     return S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == *file_;
 }
 
-void SessionStore::tellFailure(const std::string& text) {
-    if (std::exchange(failureTold_, true) && !userAsks_)
+void SessionStore::tellFailure(const std::string& text, Asker asker) {
+    if (std::exchange(failureTold_, true) && asker != Asker::user)
         return;
     UserNotices::shared().post(text);
 }
@@ -596,7 +596,7 @@ void SessionStore::replaceWith(SessionStore& fresh) {
     known_.clear();
 }
 
-SessionStore::Follow SessionStore::followPath(std::time_t now) {
+SessionStore::Follow SessionStore::followPath(std::time_t now, Asker asker) {
     if (holdsItsPath())
         return Follow::unchanged;
     const bool removed = !entryExists(path_);
@@ -615,7 +615,7 @@ SessionStore::Follow SessionStore::followPath(std::time_t now) {
                          " while the app ran, and a new one could not be started (" + why + ")";
         // Told as a lock on the store itself is: a lock is often brief.
         if (!followBusy_)
-            tellFailure(cannotSave(followFailure_));
+            tellFailure(cannotSave(followFailure_), asker);
         return Follow::failed;
     };
     // The open store's log and index belong to the store that is gone:
@@ -699,10 +699,10 @@ Result<std::vector<std::pair<std::string, SessionStore::Row>>> SessionStore::rea
     std::vector<std::pair<std::string, Row>> rows;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
-        rows.emplace_back(text(st.st, 0), Row{text(st.st, 1), text(st.st, 2), text(st.st, 3),
-                                              sqlite3_column_double(st.st, 4),
-                                              sqlite3_column_double(st.st, 5),
-                                              sqlite3_column_int(st.st, 6)});
+        rows.emplace_back(text(st.st, 0),
+                          Row{text(st.st, 1), text(st.st, 2), text(st.st, 3),
+                              sqlite3_column_double(st.st, 4), sqlite3_column_double(st.st, 5),
+                              sqlite3_column_int(st.st, 6)});
     if (rc != SQLITE_DONE)
         return makeError(sqlite3_errmsg(db_));
     return rows;
@@ -761,54 +761,49 @@ SessionStore::Unsaved SessionStore::unsavedOf(const std::vector<TerminalSession>
     return unsaved;
 }
 
-Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions,
-                                   WhenBusy whenBusy, Asker asker) {
-    userAsks_ = asker == Asker::user;
-    struct Done {
-        bool& asks;
-        ~Done() { asks = false; }
-    } done{userAsks_};
+Result<void> SessionStore::saveAll(const std::vector<TerminalSession>& sessions, WhenBusy whenBusy,
+                                   Asker asker) {
     bool busy = false;
     if (kind_ != Kind::File) {
         auto written = writeRows(sessions, busy);
         // Kept for this run's reads, which is not saved: the user was told
         // at start why, and again whenever a save of theirs fails.
         if (written && memoryOnly_) {
-            if (userAsks_)
+            if (asker == Asker::user)
                 UserNotices::shared().post(cannotSave(*memoryOnly_));
             return makeError(*memoryOnly_);
         }
         return written;
     }
-    const Follow follow = followPath();
+    const Follow follow = followPath(asker);
     if (follow == Follow::failed)
-        return followBusy_ ? inUse(whenBusy) : makeError(followFailure_);
+        return followBusy_ ? inUse(whenBusy, asker) : makeError(followFailure_);
     if (readOnly_ || !db_) {
         if (const auto still = reopenWritable()) {
             if (still->reason == OpenError::Reason::busy)
-                return inUse(whenBusy);
-            tellFailure(cannotSave(still->description));
+                return inUse(whenBusy, asker);
+            tellFailure(cannotSave(still->description), asker);
             return makeError(still->description);
         }
     }
     auto written = writeRows(sessions, busy);
     if (!written && !busy) {
         const std::string why = pathInSentence(path_) + ": " + written.error();
-        tellFailure(cannotSave(why));
+        tellFailure(cannotSave(why), asker);
         return makeError(why);
     }
     if (!written)
-        return inUse(whenBusy);
+        return inUse(whenBusy, asker);
     // A restarted store said so itself.
     if (std::exchange(failureTold_, false) && follow != Follow::restarted)
         UserNotices::shared().post("Sessions are saved again.");
     return written;
 }
 
-Result<void> SessionStore::inUse(WhenBusy whenBusy) {
+Result<void> SessionStore::inUse(WhenBusy whenBusy, Asker asker) {
     const std::string why = pathInSentence(path_) + " is in use by another program";
     if (whenBusy == WhenBusy::tell)
-        tellFailure(cannotSave(why));
+        tellFailure(cannotSave(why), asker);
     return makeError(why);
 }
 

@@ -65,6 +65,11 @@ class SessionStore {
         ino_t inode = 0;
         friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     };
+    // Who a save answers: a failure of a later try is told once until a
+    // save works, while a save the user's own action asks for (Save All, a
+    // session opened, closed or renamed) tells its failure each time, even
+    // after the user put the first notice away.
+    enum class Asker { retry, user };
     // The result of following the store's path.
     enum class Follow {
         unchanged, // the path still holds the open store
@@ -94,8 +99,8 @@ class SessionStore {
     // store is moved aside with its sidecars, never deleted; a store of ours
     // is used), the open store's own sidecars are moved out of its way, and
     // the user is told once. The next save then writes every record.
-    Follow followPath() { return followPath(std::time(nullptr)); }
-    Follow followPath(std::time_t now);
+    Follow followPath(Asker asker = Asker::retry) { return followPath(std::time(nullptr), asker); }
+    Follow followPath(std::time_t now, Asker asker = Asker::retry);
 
     // What closing now would lose of the given sessions, against what the
     // store's file holds as read now: sessions it does not hold, ones it
@@ -129,15 +134,9 @@ class SessionStore {
     // read-only store is opened again first, so a store whose folder can be
     // written again takes the save. A save succeeds only once every record
     // is in a store that can be written: never on a read-only store, nor in
-    // memory for want of a file. A failure is told to the user once, until
-    // a save works, and a save that works after one was told says so; the
-    // error is the reason as the user reads it.
-    //
-    // Who a save answers: a failure of a later try is told once until a
-    // save works, while a save the user's own action asks for (Save All, a
-    // session opened, closed or renamed) tells its failure each time, even
-    // after the user put the first notice away.
-    enum class Asker { retry, user };
+    // memory for want of a file. A failure is told to the user as the asker
+    // wants it, and a save that works after one was told says so; the error
+    // is the reason as the user reads it.
     Result<void> saveAll(const std::vector<TerminalSession>& sessions,
                          WhenBusy whenBusy = WhenBusy::tell, Asker asker = Asker::retry);
 
@@ -170,10 +169,11 @@ class SessionStore {
     // forgetting the rows known from the old one; the old connection closes
     // without touching anything by name.
     void replaceWith(SessionStore& fresh);
-    // The user hears of save failures once until a save works again.
-    void tellFailure(const std::string& text);
+    // The user hears of save failures once until a save works again; a
+    // save the user asked for is answered each time.
+    void tellFailure(const std::string& text, Asker asker);
     // Another program holds the store: told now or left to a later try.
-    Result<void> inUse(WhenBusy whenBusy);
+    Result<void> inUse(WhenBusy whenBusy, Asker asker);
     // Closes the read-only connection and opens the store at the path
     // again; why it still cannot be written (the description as the user
     // reads it), or nothing once it can.
@@ -192,8 +192,6 @@ class SessionStore {
     // The "-wal" and "-shm" files the connection opened, by suffix.
     std::map<std::string, FileIdentity> sidecars_;
     bool failureTold_ = false;
-    // The save under way answers the user: its failure is told again.
-    bool userAsks_ = false;
     // Why sessions live in memory for this run, as the user reads it; set
     // only for the memory store start-up falls back to.
     std::optional<std::string> memoryOnly_;

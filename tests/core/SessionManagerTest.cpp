@@ -1,4 +1,5 @@
 #include "core/SessionManager.h"
+#include "SessionStoreTestSupport.h"
 #include "core/PathText.h"
 #include "core/SessionStore.h"
 #include "core/ShellPath.h"
@@ -7,7 +8,6 @@
 #include "core/UserNotices.h"
 #include "core/VantorelScoreTracker.h"
 #include "core/config/VantorelConfig.h"
-#include "SessionStoreTestSupport.h"
 #include "platform/SupportPaths.h"
 #include "support/FakeTerminal.h"
 #include "support/FaultyDisk.h"
@@ -492,7 +492,8 @@ TEST(SessionManager, AStoreThatCannotBeWrittenLetsTheAppEndWhenNothingWouldBeLos
              m.sessionDidChange(*m.sessions().front());
          },
          "ends; 0 opened, 0 changed, 0 closed"},
-        {"a session renamed", [](Manager& m) { m.renameSession(*m.sessions().front(), "new name"); },
+        {"a session renamed",
+         [](Manager& m) { m.renameSession(*m.sessions().front(), "new name"); },
          readOnly + "; 0 opened, 1 changed, 0 closed"},
         {"a session opened", [](Manager& m) { m.createSession(); },
          readOnly + "; 1 opened, 0 changed, 0 closed"},
@@ -511,12 +512,11 @@ TEST(SessionManager, AStoreThatCannotBeWrittenLetsTheAppEndWhenNothingWouldBeLos
             if (!w.store->isReadOnly())
                 return std::string("the store can be written");
             c.act(*w.manager);
-            const auto saved = w.manager->saveBeforeQuit();
-            const auto unsaved = w.manager->unsavedSessions();
+            SessionStore::Unsaved unsaved;
+            const auto saved = w.manager->saveBeforeQuit(&unsaved);
             return (saved ? std::string("ends") : textOnScreen(saved.error())) + "; " +
-                   std::to_string(unsaved.opened) + " opened, " +
-                   std::to_string(unsaved.changed) + " changed, " +
-                   std::to_string(unsaved.closed) + " closed";
+                   std::to_string(unsaved.opened) + " opened, " + std::to_string(unsaved.changed) +
+                   " changed, " + std::to_string(unsaved.closed) + " closed";
         });
         EXPECT_EQ(report, c.report);
     }
