@@ -190,8 +190,8 @@ std::string asReadAfterwards(const std::string& folder, const std::string& name)
             if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
                 return std::string("error: ") + sqlite3_errmsg(db);
             while (sqlite3_step(st) == SQLITE_ROW)
-                text += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
-                        ";";
+                text +=
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ";";
             sqlite3_finalize(st);
             return text;
         };
@@ -229,8 +229,8 @@ TEST(SessionStore, WhatIsMovedAsideReadsAsItStood) {
          "tables keep; rows theirs; check ok;"},
         {"a damaged file",
          [](const std::string& incoming) {
-             test::writeFile(incoming, std::string("SQLite format 3\0", 16) +
-                                           std::string(4080, '\x7f'));
+             test::writeFile(incoming,
+                             std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'));
          },
          "tables error: file is not a database check error: file is not a database"},
         {"a folder", [](const std::string& incoming) { fs::create_directory(incoming); }, ""},
@@ -372,8 +372,7 @@ TEST(SessionStore, AStoreFileMadeWritableAgainTakesTheSessions) {
     const std::vector<Case> cases = {
         {"made writable meanwhile", false,
          "once writable: saved\ntold: Sessions are saved again.\n3 stored"},
-        {"made writable before the next start", true,
-         "no notice\nonce writable: saved\n3 stored"},
+        {"made writable before the next start", true, "no notice\nonce writable: saved\n3 stored"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,9 +406,82 @@ TEST(SessionStore, AStoreFileMadeWritableAgainTakesTheSessions) {
             store.reset();
             return out + std::to_string(test::storedSessions(path)) + " stored";
         });
-        EXPECT_EQ(report, "read-only\nwhile read-only: " + shown(kShownStore) +
-                              " is read-only\n" + c.report);
+        EXPECT_EQ(report, "read-only\nwhile read-only: " + shown(kShownStore) + " is read-only\n" +
+                              c.report);
     }
+}
+
+// Two instances sharing the home read the store while its mode forbade
+// writing; it is made writable, and both save at that moment, each giving
+// the log and index the store's mode again while the other writes through
+// them. Neither loses a session, and the store stays sound.
+TEST(SessionStore, TwoInstancesTakingAStoreMadeWritableAgainLoseNothing) {
+    test::TempHome home;
+    const std::string path = SupportPaths::storePath();
+    SupportPaths::ensureSupportFolder();
+    writeStore(path, 2);
+    chmod(path.c_str(), 0444);
+    const std::string report = withoutPermissionOverride([&] {
+        // Each instance saves until it gets through, as its retries do.
+        const auto saveUntilDone = [](SessionStore& store,
+                                      const std::vector<TerminalSession>& sessions) {
+            for (int i = 0; i < 5000; ++i) {
+                if (store.saveAll(sessions, SessionStore::WhenBusy::keepQuiet))
+                    return true;
+                usleep(1000);
+            }
+            return false;
+        };
+        // The other instance is its own process, forked before either
+        // opens the store: nothing of SQLite's is shared between them.
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0)
+            return std::string("no pipe");
+        const pid_t other = fork();
+        if (other == 0) {
+            auto store = SessionStore::openAtStartup(kStartTime);
+            auto sessions = *store->fetchAll();
+            sessions.emplace_back("theirs", "/tmp", "/bin/sh", 0);
+            sessions.back().id = "their-session";
+            const bool refused = !store->saveAll(sessions);
+            (void)!write(ready[1], "r", 1);
+            char start = 0;
+            (void)!read(go[0], &start, 1);
+            _exit(refused && saveUntilDone(*store, sessions) ? 0 : 1);
+        }
+        auto store = SessionStore::openAtStartup(kStartTime);
+        auto sessions = *store->fetchAll();
+        sessions.emplace_back("ours", "/tmp", "/bin/sh", 0);
+        sessions.back().id = "our-session";
+        std::string out = store->saveAll(sessions) ? "saved while read-only\n" : "refused\n";
+        char readyByte = 0;
+        (void)!read(ready[0], &readyByte, 1);
+        chmod(path.c_str(), 0644);
+        (void)!write(go[1], "g", 1);
+        out += saveUntilDone(*store, sessions) ? "ours saved\n" : "ours never saved\n";
+        int status = 0;
+        waitpid(other, &status, 0);
+        out += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "theirs saved\n"
+                                                             : "theirs never saved\n";
+        store.reset();
+        return out;
+    });
+    EXPECT_EQ(report, "refused\nours saved\ntheirs saved\n");
+    EXPECT_EQ(test::storedSessions(path), 4);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string found;
+    sqlite3_exec(
+        db,
+        "SELECT name FROM TerminalSession WHERE id IN ('our-session', 'their-session') "
+        "ORDER BY name; PRAGMA integrity_check",
+        [](void* text, int, char** values, char**) {
+            *static_cast<std::string*>(text) += std::string(values[0] ? values[0] : "") + ";";
+            return 0;
+        },
+        &found, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(found, "ours;theirs;ok;");
 }
 
 // Another program's write lock on the store named by its argument, held
