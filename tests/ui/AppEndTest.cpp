@@ -242,8 +242,14 @@ TEST(AppEnd, TheSystemsEndOverCloseWindowAsksOneQuestionSayingAllThatIsLost) {
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             EXPECT_FALSE(maskHolds(statusField(sleep, mask), signal)) << mask << " " << signal;
     EXPECT_FALSE(holdsEventfd(sleep));
+    std::error_code ec;
+    const auto exe = [&](pid_t pid) {
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    };
     for (const auto& [shell, name] : childrenOf(app.pid()))
-        EXPECT_FALSE(holdsEventfd(shell)) << name;
+        // A child caught between its fork and its exec is the app still.
+        if (exe(shell) != exe(app.pid()))
+            EXPECT_FALSE(holdsEventfd(shell)) << name;
 
     kill(app.pid(), SIGTERM);
     ASSERT_TRUE(test::waitFor([] { return test::hasWindow(kSessionsNotSaved); })) << app.said();
